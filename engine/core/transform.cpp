@@ -1,0 +1,221 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+namespace eng {
+
+Transform::Transform(const Transform& other)
+    : Component(other),
+      localPosition_(other.localPosition_),
+      localRotation_(other.localRotation_),
+      localScale_(other.localScale_) {}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+Vector3 Transform::position() const {
+  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(const Vector3& p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+Quaternion Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+  localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+Vector3 Transform::lossyScale() const {
+  Vector3 s = localScale_;
+  for (Transform* p = parent_; p; p = p->parent_) s = Vector3::Scale(s, p->localScale_);
+  return s;
+}
+
+void Transform::SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction, Vector3::up)); }
+
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+  Vector3 r = localRotation_ * Vector3::Scale(p, localScale_) + localPosition_;
+  return parent_ ? parent_->TransformPoint(r) : r;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+  Vector3 local = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Vector3 v = Quaternion::Inverse(localRotation_) * (local - localPosition_);
+  return Vector3(localScale_.x != 0 ? v.x / localScale_.x : 0, localScale_.y != 0 ? v.y / localScale_.y : 0,
+                 localScale_.z != 0 ? v.z / localScale_.z : 0);
+}
+
+Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
+
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
+
+Vector3 Transform::TransformVector(const Vector3& v) const {
+  Vector3 r = localRotation_ * Vector3::Scale(v, localScale_);
+  return parent_ ? parent_->TransformVector(r) : r;
+}
+
+Vector3 Transform::InverseTransformVector(const Vector3& v) const {
+  Vector3 local = parent_ ? parent_->InverseTransformVector(v) : v;
+  Vector3 r = Quaternion::Inverse(localRotation_) * local;
+  return Vector3(localScale_.x != 0 ? r.x / localScale_.x : 0, localScale_.y != 0 ? r.y / localScale_.y : 0,
+                 localScale_.z != 0 ? r.z / localScale_.z : 0);
+}
+
+void Transform::Translate(const Vector3& delta, bool worldSpace) {
+  if (worldSpace) SetPosition(position() + delta);
+  else SetPosition(position() + TransformDirection(delta));
+}
+
+void Transform::Rotate(const Vector3& euler, bool worldSpace) {
+  Quaternion q = Quaternion::Euler(euler);
+  if (worldSpace) SetRotation(q * rotation());
+  else localRotation_ = localRotation_ * q;
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+  Quaternion q = Quaternion::AngleAxis(degrees, axis);
+  SetPosition(point + q * (position() - point));
+  SetRotation(q * rotation());
+}
+
+void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
+  Vector3 dir = worldPosition - position();
+  if (dir.sqrMagnitude() < 1e-12f) return;
+  SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  for (Transform* p = newParent; p; p = p->parent_)
+    if (p == this) {
+      Log::Error("Can't set a transform's parent to itself or to one of its children.");
+      return;
+    }
+  GameObject* go = gameObject();
+  bool wasActive = go ? go->activeInHierarchy() : false;
+  Vector3 wp;
+  Quaternion wr;
+  Vector3 ws;
+  if (worldPositionStays) {
+    wp = position();
+    wr = rotation();
+    ws = lossyScale();
+  }
+  if (parent_) parent_->RemoveChild(this);
+  parent_ = newParent;
+  if (newParent) newParent->children_.push_back(this);
+  if (go && newParent && newParent->gameObject() && !go->isTemplate_) {
+    // A root that joins another tree moves into that tree's scene.
+    std::vector<Transform*> stack{this};
+    Scene* scene = newParent->gameObject()->scene();
+    while (!stack.empty()) {
+      Transform* t = stack.back();
+      stack.pop_back();
+      if (t->gameObject()) t->gameObject()->scene_ = scene;
+      for (Transform* c : t->children_) stack.push_back(c);
+    }
+  }
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    Vector3 parentScale = newParent ? newParent->lossyScale() : Vector3(1, 1, 1);
+    localScale_ = Vector3(parentScale.x != 0 ? ws.x / parentScale.x : ws.x, parentScale.y != 0 ? ws.y / parentScale.y : ws.y,
+                          parentScale.z != 0 ? ws.z / parentScale.z : ws.z);
+  }
+  if (go && go->world_) {
+    bool nowActive = go->activeInHierarchy();
+    if (nowActive != wasActive) go->world_->OnActiveChanged(go, nowActive);
+  }
+}
+
+void Transform::RemoveChild(Transform* child) {
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it != children_.end()) children_.erase(it);
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= int(children_.size())) return nullptr;
+  return children_[index];
+}
+
+Transform* Transform::root() const {
+  const Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return const_cast<Transform*>(t);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == other) return true;
+  return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* c : cur->children_)
+      if (c->gameObject() && c->gameObject()->name() == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    path = path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(cur);
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) {
+    // Roots: their order among the roots of their scene.
+    GameObject* go = gameObject();
+    if (!go || !go->scene()) return 0;
+    auto roots = go->scene()->GetRootGameObjects();
+    for (int i = 0; i < int(roots.size()); ++i)
+      if (roots[i] == go) return i;
+    return 0;
+  }
+  auto& sib = parent_->children_;
+  return int(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  auto it = std::find(sib.begin(), sib.end(), this);
+  if (it == sib.end()) return;
+  sib.erase(it);
+  index = std::clamp(index, 0, int(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+  if (parent_) SetSiblingIndex(int(parent_->children_.size()) - 1);
+}
+
+void Transform::DetachChildren() {
+  auto kids = children_;
+  for (Transform* c : kids) c->SetParent(nullptr, true);
+}
+
+}  // namespace eng

@@ -1,0 +1,96 @@
+#pragma once
+// Position, rotation and scale of a scene object, and its place in the hierarchy.
+// Conventions: y up, z forward, x right; Euler angles in degrees, applied about z, then x, then y;
+// Euler angles read back in 0..360.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+
+namespace eng {
+
+class Transform final : public Component {
+ public:
+  Transform() = default;
+  /// A copy keeps the local pose; it has no parent and no children until the cloner places it.
+  Transform(const Transform& other);
+
+  // Local pose -----------------------------------------------------------------------------
+  const Vector3& localPosition() const { return localPosition_; }
+  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+  const Quaternion& localRotation() const { return localRotation_; }
+  void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+  const Vector3& localScale() const { return localScale_; }
+  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+
+  // World pose -----------------------------------------------------------------------------
+  Vector3 position() const;
+  void SetPosition(const Vector3& p);
+  Quaternion rotation() const;
+  void SetRotation(const Quaternion& q);
+  void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e)); }
+  /// The world scale, approximated as the product of the local scales (exact without rotations).
+  Vector3 lossyScale() const;
+  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const;
+
+  Vector3 forward() const { return rotation() * Vector3::forward; }
+  Vector3 right() const { return rotation() * Vector3::right; }
+  Vector3 up() const { return rotation() * Vector3::up; }
+  /// Turns the object so that its forward axis points along `direction` (up stays world up).
+  void SetForward(const Vector3& direction);
+
+  // Space conversions ----------------------------------------------------------------------
+  /// Local point -> world point (position, rotation and scale).
+  Vector3 TransformPoint(const Vector3& p) const;
+  Vector3 InverseTransformPoint(const Vector3& p) const;
+  /// Local direction -> world direction (rotation only, length kept).
+  Vector3 TransformDirection(const Vector3& d) const;
+  Vector3 InverseTransformDirection(const Vector3& d) const;
+  /// Local vector -> world vector (rotation and scale, no position).
+  Vector3 TransformVector(const Vector3& v) const;
+  Vector3 InverseTransformVector(const Vector3& v) const;
+
+  void Translate(const Vector3& delta, bool worldSpace = false);
+  /// Rotates by Euler angles (degrees), in local space by default.
+  void Rotate(const Vector3& euler, bool worldSpace = false);
+  void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
+  void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up);
+
+  // Hierarchy ------------------------------------------------------------------------------
+  Transform* parent() const { return parent_; }
+  /// Re-parents; with worldPositionStays the world pose is kept, otherwise the local pose is.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return int(children_.size()); }
+  Transform* GetChild(int index) const;
+  Transform* root() const;
+  bool IsChildOf(const Transform* other) const;
+  /// A direct child by name, or a path of names "a/b/c"; null when absent.
+  Transform* Find(std::string_view path) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  void DetachChildren();
+
+ private:
+  friend class World;
+  friend class GameObject;
+  void RemoveChild(Transform* child);
+
+  Vector3 localPosition_{0, 0, 0};
+  Quaternion localRotation_ = Quaternion::identity;
+  Vector3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace eng

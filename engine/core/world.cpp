@@ -1,0 +1,677 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace eng {
+namespace {
+std::atomic<World*> g_current{nullptr};
+constexpr const char* kKeptSceneName = "DontDestroyOnLoad";
+}  // namespace
+
+// --- construction -----------------------------------------------------------------------------
+
+World::World(WorldSettings settings) : settings_(settings) {
+  if (settings_.manualRealClock) realClock_ = std::make_shared<ManualClock>();
+  else realClock_ = std::make_shared<SteadyClock>();
+  clocks_.fixedDeltaTime = settings_.fixedDeltaTime;
+  clocks_.maximumDeltaTime = settings_.maximumDeltaTime;
+  clocks_.targetFrameRate = settings_.targetFrameRate;
+  clocks_.realStart = realClock_->Seconds();
+
+  auto kept = std::make_unique<Scene>();
+  kept->name_ = kKeptSceneName;
+  kept->loaded_ = true;
+  kept->world_ = this;
+  keptScene_ = kept.get();
+  scenes_.push_back(std::move(kept));
+  // An unnamed scene holds objects created before any scene is loaded.
+  auto untitled = std::make_unique<Scene>();
+  untitled->name_ = "";
+  untitled->loaded_ = true;
+  untitled->world_ = this;
+  activeScene_ = untitled.get();
+  scenes_.push_back(std::move(untitled));
+
+  previous_ = g_current.exchange(this);
+}
+
+World::~World() {
+  // Tear down without lifecycle calls into game code that may already be half gone: objects are
+  // deleted in reverse creation order; routines first, since their frames may hold references.
+  routines_.clear();
+  for (auto& go : objects_) go->MarkDead();
+  for (auto& go : objects_)
+    for (auto& c : go->components_) c->MarkDead();
+  objects_.clear();
+  systems_.clear();
+  World* expected = this;
+  g_current.compare_exchange_strong(expected, previous_);
+}
+
+World& World::current() {
+  World* w = g_current.load();
+  if (!w) throw std::logic_error("no engine world exists");
+  return *w;
+}
+
+World* World::currentOrNull() { return g_current.load(); }
+
+void World::SetRealClock(std::shared_ptr<RealClock> clock) {
+  realClock_ = std::move(clock);
+  clocks_.realStart = realClock_->Seconds();
+}
+
+// --- frame ------------------------------------------------------------------------------------
+
+void World::StepFrame(float gameDelta, float realDelta) {
+  double realBefore = realClock_->Seconds();
+  if (auto* manual = manualClock()) manual->Advance(realDelta);
+  clocks_.realDeltaTime = float(realClock_->Seconds() - realBefore);
+  if (!manualClock()) clocks_.realDeltaTime = realDelta > 0 ? realDelta : clocks_.realDeltaTime;
+
+  ++clocks_.frameCount;
+  float unscaled = std::min(std::max(gameDelta, 0.0f), clocks_.maximumDeltaTime);
+  clocks_.unscaledDeltaTime = unscaled;
+  clocks_.unscaledTime += unscaled;
+  clocks_.deltaTime = unscaled * clocks_.timeScale;
+  double frameTime = clocks_.time + clocks_.deltaTime;
+
+  input_.BeginFrame();
+  for (auto& s : systems_) s->OnFrameStart();
+
+  // Asynchronous scene loads: progress over two frames, then the scene is built.
+  if (!pendingLoads_.empty()) {
+    auto loads = std::move(pendingLoads_);
+    pendingLoads_.clear();
+    for (auto& p : loads) {
+      if (--p.framesLeft > 0) {
+        p.op->progress_ = 0.5f;
+        pendingLoads_.push_back(std::move(p));
+        continue;
+      }
+      p.op->progress_ = 0.9f;
+      LoadScene(p.name, p.mode);
+      p.op->progress_ = 1.0f;
+      p.op->done_ = true;
+      if (p.op->completed) p.op->completed(*p.op);
+    }
+  }
+
+  // Fixed steps catch game time up in whole steps.
+  if (clocks_.fixedDeltaTime > 0) {
+    const double eps = 1e-7;
+    while (clocks_.fixedTime + clocks_.fixedDeltaTime <= frameTime + eps) {
+      clocks_.fixedTime += clocks_.fixedDeltaTime;
+      clocks_.inFixedStep = true;
+      clocks_.time = clocks_.fixedTime;
+      FixedStep();
+      clocks_.inFixedStep = false;
+    }
+  }
+  clocks_.time = frameTime;
+
+  RunPendingStarts();
+  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (IsLive(c) && c->started_ && c->enableCalled_) c->Update();
+  }
+  ResumeRoutines(WaitKind::NextFrame);
+  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (IsLive(c) && c->started_ && c->enableCalled_) c->LateUpdate();
+  }
+  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (IsLive(c) && c->started_ && c->enableCalled_) c->OnGUI();
+  }
+  for (auto& s : systems_) s->OnGUI();
+  for (auto& s : systems_) s->OnRender();
+  ResumeRoutines(WaitKind::EndOfFrame);
+  ProcessDestroys();
+}
+
+void World::StepFrames(int frames, float delta) {
+  for (int i = 0; i < frames; ++i) StepFrame(delta, delta);
+}
+
+void World::RunRealTime(int maxFrames) {
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  for (int frame = 0; !quitRequested_ && (maxFrames <= 0 || frame < maxFrames); ++frame) {
+    auto now = clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    StepFrame(dt, dt);
+    if (clocks_.targetFrameRate > 0) {
+      auto next = now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / clocks_.targetFrameRate));
+      std::this_thread::sleep_until(next);
+    }
+  }
+}
+
+void World::FixedStep() {
+  RunPendingStarts();
+  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (IsLive(c) && c->started_ && c->enableCalled_) c->FixedUpdate();
+  }
+  for (auto& s : systems_) s->OnFixedStep(clocks_.fixedDeltaTime);
+  ResumeRoutines(WaitKind::FixedUpdate);
+}
+
+bool World::IsLive(const Component* c) const { return c && !c->destroyed_; }
+
+void World::RunPendingStarts() {
+  // Starts may add components that want a start too; those run in the same pass.
+  for (int guard = 0; !pendingStart_.empty() && guard < 64; ++guard) {
+    auto pending = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (Component* c : pending) {
+      c->startQueued_ = false;
+      if (!IsLive(c) || c->started_ || !c->enableCalled_) continue;
+      c->started_ = true;
+      try {
+        c->Start();
+      } catch (const std::exception& e) {
+        Log::Exception(e);
+      }
+    }
+  }
+}
+
+// --- objects ----------------------------------------------------------------------------------
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+  auto go = std::unique_ptr<GameObject>(new GameObject());
+  GameObject* raw = go.get();
+  raw->name_ = std::move(name);
+  raw->world_ = this;
+  raw->isTemplate_ = templateBuildDepth_ > 0;
+  raw->scene_ = raw->isTemplate_ ? nullptr : (loadingScene_ ? loadingScene_ : activeScene_);
+  objects_.push_back(std::move(go));
+  auto t = std::make_unique<Transform>();
+  t->cloner_ = [](const Component& src) -> std::unique_ptr<Component> {
+    auto copy = std::make_unique<Transform>(static_cast<const Transform&>(src));
+    copy->cloner_ = src.cloner_;
+    return copy;
+  };
+  raw->transform_ = static_cast<Transform*>(raw->AttachComponent(std::move(t)));
+  if (parent) raw->transform_->SetParent(parent, false);
+  return raw;
+}
+
+void World::RegisterComponent(Component* c) { components_.push_back(c); }
+
+void World::ActivateComponent(Component* c) {
+  GameObject* go = c->gameObject_;
+  if (!go || go->isTemplate_ || c->destroyed_) return;
+  if (suspendWakeDepth_ > 0 || !go->activeInHierarchy()) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    try {
+      c->Awake();
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+    }
+  }
+  if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy() && !c->destroyed_) {
+    c->enableCalled_ = true;
+    try {
+      c->OnEnable();
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+    }
+    if (!c->started_ && !c->startQueued_) {
+      c->startQueued_ = true;
+      pendingStart_.push_back(c);
+    }
+  }
+}
+
+void World::DeactivateComponent(Component* c, bool stopRoutines) {
+  if (c->enableCalled_) {
+    c->enableCalled_ = false;
+    try {
+      c->OnDisable();
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+    }
+  }
+  if (stopRoutines) StopRoutines(c);
+}
+
+void World::OnActiveChanged(GameObject* go, bool nowActive) {
+  // Depth first, the object first; children whose own flag is off keep their state.
+  if (go->isTemplate_) return;
+  std::vector<Component*> comps;
+  for (auto& c : go->components_) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (nowActive) ActivateComponent(c);
+    else DeactivateComponent(c, true);
+  }
+  std::vector<Transform*> kids = go->transform_->children_;
+  for (Transform* child : kids)
+    if (child->gameObject_->activeSelf_) OnActiveChanged(child->gameObject_, nowActive);
+}
+
+void World::Destroy(Object* object) {
+  if (!object || !object->alive()) return;
+  if (auto* go = dynamic_cast<GameObject*>(object)) {
+    if (go->destroyQueued_) return;
+    go->destroyQueued_ = true;
+    destroyQueue_.push_back(go);
+  } else if (auto* c = dynamic_cast<Component*>(object)) {
+    if (dynamic_cast<Transform*>(c)) {
+      Log::Error("Destroying the transform component is not permitted. Destroy the object instead.");
+      return;
+    }
+    if (c->destroyQueued_) return;
+    c->destroyQueued_ = true;
+    destroyQueue_.push_back(c);
+  }
+}
+
+void World::DestroyImmediate(Object* object) {
+  if (!object || !object->alive()) return;
+  if (auto* go = dynamic_cast<GameObject*>(object)) DestroyNow(go);
+  else if (auto* c = dynamic_cast<Component*>(object)) {
+    if (!dynamic_cast<Transform*>(c)) DestroyComponentNow(c);
+  }
+  Compact();
+}
+
+void World::ProcessDestroys() {
+  for (int guard = 0; !destroyQueue_.empty() && guard < 64; ++guard) {
+    auto queue = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    // Resolve through lives: an entry may have been deleted with its parent already.
+    std::vector<std::shared_ptr<ObjectLife>> lives;
+    for (Object* o : queue) lives.push_back(o->life());
+    for (auto& life : lives) {
+      if (!life->alive || !life->object) continue;
+      if (auto* go = dynamic_cast<GameObject*>(life->object)) DestroyNow(go);
+      else if (auto* c = dynamic_cast<Component*>(life->object)) DestroyComponentNow(c);
+    }
+  }
+  if (needsCompaction_) Compact();
+}
+
+void World::CollectDestroyOrder(GameObject* go, std::vector<GameObject*>& out) {
+  out.push_back(go);
+  for (Transform* child : go->transform_->children_) CollectDestroyOrder(child->gameObject_, out);
+}
+
+void World::DestroyNow(GameObject* root) {
+  std::vector<GameObject*> order;
+  CollectDestroyOrder(root, order);
+  // Disable, then destroy callbacks, parent first.
+  for (GameObject* go : order) {
+    go->destroyQueued_ = true;
+    for (auto& c : go->components_) DeactivateComponent(c.get(), true);
+  }
+  for (GameObject* go : order)
+    for (auto& c : go->components_)
+      if (c->awoken_ && !c->destroyed_) {
+        try {
+          c->OnDestroy();
+        } catch (const std::exception& e) {
+          Log::Exception(e);
+        }
+      }
+  if (Transform* p = root->transform_->parent_) p->RemoveChild(root->transform_);
+  root->transform_->parent_ = nullptr;
+  for (GameObject* go : order) {
+    for (auto& c : go->components_) {
+      c->destroyed_ = true;
+      for (auto& s : systems_) s->OnComponentDestroyed(*c);
+      c->MarkDead();
+    }
+    go->MarkDead();
+  }
+  for (auto& r : routines_)
+    if (r->owner && !r->owner->alive) r->stopRequested = true;
+  std::erase_if(routines_, [](auto& r) { return r->stopRequested && !r->running; });
+  for (Component*& c : components_)
+    if (c && c->destroyed_) c = nullptr;
+  std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g->alive(); });
+  needsCompaction_ = true;
+}
+
+void World::DestroyComponentNow(Component* c) {
+  GameObject* go = c->gameObject_;
+  DeactivateComponent(c, true);
+  if (c->awoken_) {
+    try {
+      c->OnDestroy();
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+    }
+  }
+  c->destroyed_ = true;
+  for (auto& s : systems_) s->OnComponentDestroyed(*c);
+  c->MarkDead();
+  for (Component*& p : components_)
+    if (p == c) p = nullptr;
+  std::erase(pendingStart_, c);
+  if (go) std::erase_if(go->components_, [c](auto& u) { return u.get() == c; });
+  needsCompaction_ = true;
+}
+
+void World::Compact() {
+  std::erase(components_, nullptr);
+  needsCompaction_ = false;
+}
+
+GameObject* World::CloneTree(const GameObject* src, Transform* parent, CloneScope& scope,
+                             std::vector<GameObject*>& created) {
+  auto go = std::unique_ptr<GameObject>(new GameObject());
+  GameObject* raw = go.get();
+  raw->name_ = src->name_;
+  raw->tag_ = src->tag_;
+  raw->layer_ = src->layer_;
+  raw->activeSelf_ = src->activeSelf_;
+  raw->world_ = this;
+  raw->isTemplate_ = templateBuildDepth_ > 0;
+  raw->scene_ = raw->isTemplate_ ? nullptr : (parent ? parent->gameObject_->scene_ : (loadingScene_ ? loadingScene_ : activeScene_));
+  objects_.push_back(std::move(go));
+  created.push_back(raw);
+  scope.Map(src, raw);
+  for (auto& c : src->components_) {
+    if (c->destroyed_) continue;
+    if (!c->cloner_) {
+      Log::Error("Component " + std::string(typeid(*c).name()) + " can't be copied; the clone of " + src->name_ +
+                 " goes without it");
+      continue;
+    }
+    std::unique_ptr<Component> copy = c->cloner_(*c);
+    copy->gameObject_ = raw;
+    scope.Map(c.get(), copy.get());
+    Component* cr = copy.get();
+    raw->components_.push_back(std::move(copy));
+    RegisterComponent(cr);
+    if (auto* t = dynamic_cast<Transform*>(cr)) raw->transform_ = t;
+  }
+  if (parent) {
+    raw->transform_->parent_ = parent;
+    parent->children_.push_back(raw->transform_);
+  }
+  for (Transform* child : src->transform_->children_)
+    CloneTree(child->gameObject_, raw->transform_, scope, created);
+  return raw;
+}
+
+GameObject* World::Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+  if (!original || !original->alive()) {
+    Log::Error("The object you want to instantiate is null.");
+    return nullptr;
+  }
+  Vector3 worldPos = original->transform_->position();
+  Quaternion worldRot = original->transform_->rotation();
+  std::vector<GameObject*> created;
+  GameObject* root;
+  {
+    CloneScope scope;
+    root = CloneTree(original, nullptr, scope, created);
+    scope.Remap();
+  }
+  if (parent) {
+    root->transform_->SetParent(parent, false);
+    if (worldPositionStays) root->transform_->SetPositionAndRotation(worldPos, worldRot);
+  } else if (worldPositionStays) {
+    root->transform_->SetPositionAndRotation(worldPos, worldRot);
+  }
+  if (root->isTemplate_) return root;
+  if (root->activeInHierarchy()) OnActiveChanged(root, true);
+  return root;
+}
+
+GameObject* World::Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                               Transform* parent) {
+  GameObject* go = Instantiate(original, nullptr, false);
+  if (!go) return nullptr;
+  // Place before waking so Awake sees the final pose.
+  if (parent) go->transform_->SetParent(parent, false);
+  go->transform_->SetPositionAndRotation(position, rotation);
+  return go;
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  Transform* t = object->transform_;
+  if (t->parent_) {
+    Log::Warning("DontDestroyOnLoad only works for root objects.");
+    return;
+  }
+  std::vector<GameObject*> all;
+  CollectDestroyOrder(object, all);
+  for (GameObject* g : all) g->scene_ = keptScene_;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& g : objects_)
+    if (!g->isTemplate_ && g->tag_ == tag && g->activeInHierarchy()) out.push_back(g.get());
+  return out;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  for (auto& g : objects_)
+    if (!g->isTemplate_ && g->tag_ == tag && g->activeInHierarchy()) return g.get();
+  return nullptr;
+}
+
+GameObject* World::Find(std::string_view name) const {
+  for (auto& g : objects_)
+    if (!g->isTemplate_ && g->name_ == name && g->activeInHierarchy()) return g.get();
+  return nullptr;
+}
+
+// --- templates --------------------------------------------------------------------------------
+
+void World::RegisterTemplate(std::string path, std::function<GameObject*()> builder) {
+  templates_[std::move(path)] = TemplateEntry{std::move(builder), nullptr};
+}
+
+bool World::HasTemplate(std::string_view path) const { return templates_.find(path) != templates_.end(); }
+
+GameObject* World::GetTemplate(std::string_view path) {
+  auto it = templates_.find(path);
+  if (it == templates_.end()) return nullptr;
+  if (it->second.root && it->second.root->alive()) return it->second.root;
+  ++templateBuildDepth_;
+  GameObject* root = nullptr;
+  try {
+    root = it->second.builder();
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  }
+  --templateBuildDepth_;
+  it->second.root = root;
+  return root;
+}
+
+// --- scenes -----------------------------------------------------------------------------------
+
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+  int index = int(sceneRegistry_.size());
+  sceneRegistry_[std::move(name)] = SceneEntry{std::move(builder), index};
+}
+
+void World::AddSceneProvider(std::function<SceneBuilder(std::string_view)> provider) {
+  sceneProviders_.push_back(std::move(provider));
+}
+
+SceneBuilder World::FindSceneBuilder(std::string_view name) const {
+  auto it = sceneRegistry_.find(name);
+  if (it != sceneRegistry_.end()) return it->second.builder;
+  for (auto& p : sceneProviders_)
+    if (SceneBuilder b = p(name)) return b;
+  return {};
+}
+
+bool World::CanLoadScene(std::string_view name) const { return bool(FindSceneBuilder(name)); }
+
+Scene* World::GetScene(std::string_view name) const {
+  for (auto& s : scenes_)
+    if (s->loaded_ && s->name_ == name && s.get() != keptScene_) return s.get();
+  return nullptr;
+}
+
+std::vector<Scene*> World::loadedScenes() const {
+  std::vector<Scene*> out;
+  for (auto& s : scenes_)
+    if (s->loaded_ && s.get() != keptScene_) out.push_back(s.get());
+  return out;
+}
+
+void World::UnloadSceneObjects(Scene* scene) {
+  std::vector<GameObject*> roots;
+  for (auto& g : objects_)
+    if (g->scene_ == scene && !g->transform_->parent_) roots.push_back(g.get());
+  std::vector<std::shared_ptr<ObjectLife>> lives;
+  for (GameObject* g : roots) lives.push_back(g->life());
+  for (auto& l : lives)
+    if (l->alive) DestroyNow(static_cast<GameObject*>(l->object));
+  Compact();
+}
+
+bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
+  SceneBuilder builder = FindSceneBuilder(name);
+  if (!builder) {
+    Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build settings or the bundle has not been loaded.");
+    return false;
+  }
+  if (mode == LoadSceneMode::Single) {
+    for (auto& s : scenes_) {
+      if (!s->loaded_ || s.get() == keptScene_) continue;
+      UnloadSceneObjects(s.get());
+      s->loaded_ = false;
+      sceneUnloaded.SafeInvoke(s.get());
+    }
+    std::erase_if(scenes_, [this](auto& s) { return !s->loaded_ && s.get() != keptScene_; });
+  }
+  auto scene = std::make_unique<Scene>();
+  scene->name_ = std::string(name);
+  scene->world_ = this;
+  auto it = sceneRegistry_.find(name);
+  scene->buildIndex_ = it != sceneRegistry_.end() ? it->second.buildIndex : -1;
+  Scene* raw = scene.get();
+  scenes_.push_back(std::move(scene));
+  BuildScene(raw, builder, mode);
+  return true;
+}
+
+void World::BuildScene(Scene* scene, const SceneBuilder& builder, LoadSceneMode mode) {
+  // Wake calls wait until the builder is done, so that a scene's Awake calls see the whole scene
+  // with the values the builder set.
+  Scene* previousLoading = loadingScene_;
+  loadingScene_ = scene;
+  ++suspendWakeDepth_;
+  std::size_t firstObject = objects_.size();
+  try {
+    builder(*scene);
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  }
+  --suspendWakeDepth_;
+  loadingScene_ = previousLoading;
+  scene->loaded_ = true;
+  if (mode == LoadSceneMode::Single || !activeScene_ || !activeScene_->loaded_) activeScene_ = scene;
+  std::vector<std::shared_ptr<ObjectLife>> built;
+  for (std::size_t i = firstObject; i < objects_.size(); ++i)
+    if (!objects_[i]->isTemplate_) built.push_back(objects_[i]->life());
+  if (suspendWakeDepth_ == 0) {
+    for (auto& life : built) {
+      if (!life->alive) continue;
+      auto* g = static_cast<GameObject*>(life->object);
+      if (!g->activeInHierarchy()) continue;
+      std::vector<Component*> comps;
+      for (auto& c : g->components_) comps.push_back(c.get());
+      for (Component* c : comps) ActivateComponent(c);
+    }
+  }
+  sceneLoaded.SafeInvoke(scene, mode);
+}
+
+std::shared_ptr<AsyncOperation> World::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+  auto op = std::make_shared<AsyncOperation>();
+  if (!CanLoadScene(name)) {
+    Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build settings or the bundle has not been loaded.");
+    op->done_ = true;
+    return op;
+  }
+  pendingLoads_.push_back(PendingLoad{std::string(name), mode, op, 2});
+  return op;
+}
+
+bool World::UnloadScene(std::string_view name) {
+  Scene* s = GetScene(name);
+  if (!s) return false;
+  UnloadSceneObjects(s);
+  s->loaded_ = false;
+  sceneUnloaded.SafeInvoke(s);
+  if (activeScene_ == s) {
+    activeScene_ = nullptr;
+    for (auto& other : scenes_)
+      if (other->loaded_ && other.get() != keptScene_ && other.get() != s) activeScene_ = other.get();
+    if (!activeScene_) {
+      auto untitled = std::make_unique<Scene>();
+      untitled->loaded_ = true;
+      untitled->world_ = this;
+      activeScene_ = untitled.get();
+      scenes_.push_back(std::move(untitled));
+    }
+  }
+  std::erase_if(scenes_, [s](auto& p) { return p.get() == s; });
+  return true;
+}
+
+std::vector<GameObject*> World::RootObjectsOf(const Scene* scene) const {
+  std::vector<GameObject*> out;
+  for (auto& g : objects_)
+    if (g->scene_ == scene && !g->transform_->parent_ && !g->isTemplate_) out.push_back(g.get());
+  return out;
+}
+
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+  return world_ ? world_->RootObjectsOf(this) : std::vector<GameObject*>{};
+}
+
+// --- application ------------------------------------------------------------------------------
+
+void World::SetApplicationPause(bool paused) {
+  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (IsLive(c) && c->enableCalled_) {
+      try {
+        c->OnApplicationPause(paused);
+      } catch (const std::exception& e) {
+        Log::Exception(e);
+      }
+    }
+  }
+}
+
+void World::Quit() {
+  if (quitRequested_) return;
+  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (IsLive(c) && c->enableCalled_) {
+      try {
+        c->OnApplicationQuit();
+      } catch (const std::exception& e) {
+        Log::Exception(e);
+      }
+    }
+  }
+  quitRequested_ = true;
+}
+
+}  // namespace eng
