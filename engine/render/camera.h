@@ -1,0 +1,56 @@
+#pragma once
+// Cameras: projection, per-layer cull distances and the conversions between world, viewport and
+// screen space. A camera looks along its transform's forward axis (+z). Screen points are in pixels
+// from the bottom-left corner of the screen (Screen::width x Screen::height); viewport points are 0..1.
+#include <array>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/layers.h"
+#include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/ray.h"
+#include "engine/math/rect.h"
+#include "engine/math/vector3.h"
+
+namespace eng {
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.0f;    ///< vertical, degrees
+  float nearClipPlane = 0.3f;   ///< m
+  float farClipPlane = 1000.0f; ///< m
+  bool orthographic = false;
+  float orthographicSize = 5.0f;  ///< half the view height, m
+  /// Normalised viewport rectangle on the screen.
+  Rect rect{0, 0, 1, 1};
+  int cullingMask = Layers::kAll;
+  /// Per-layer far distances (m); 0 = the far clip plane.
+  std::array<float, Layers::kCount> layerCullDistances{};
+  float depth = 0;
+  Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
+
+  /// The enabled camera tagged "MainCamera" (first in creation order), or null.
+  static Camera* main();
+  /// Every enabled camera in the loaded scenes.
+  static std::vector<Camera*> allCameras();
+
+  int pixelWidth() const;
+  int pixelHeight() const;
+  float aspect() const;
+  Matrix4x4 projectionMatrix() const;
+  /// World -> view space (right-handed view space: the camera looks down -z).
+  Matrix4x4 worldToCameraMatrix() const;
+
+  Vector3 WorldToViewportPoint(const Vector3& world) const;
+  /// x, y in pixels; z is the distance along the view axis in metres.
+  Vector3 WorldToScreenPoint(const Vector3& world) const;
+  /// z is the distance from the camera in metres.
+  Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
+  Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+  /// A ray from the near plane through the screen point (pixels).
+  Ray ScreenPointToRay(const Vector3& screen) const;
+  Ray ViewportPointToRay(const Vector3& viewport) const;
+};
+
+}  // namespace eng
