@@ -41,7 +41,7 @@ fuzz-run: fuzz
 	@bash scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 bench: build
-	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort | while read -r b; do "$$b"; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_DIR) $(FUZZ_DIR)

@@ -5,8 +5,7 @@ dir=${1:-build-fuzz}
 seconds=${2:-60}
 shopt -s nullglob
 ran=0
-for f in "$dir"/fuzz/*/fuzz_*; do
-  [ -x "$f" ] || continue
+for f in $(find "$dir/fuzz" -type f -name 'fuzz_*' -perm -u+x | sort); do
   name=$(basename "$f")
   corpus_src="fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)
