@@ -1,0 +1,107 @@
+#pragma once
+// Binary encoding of typed objects (layout in docs/protocol.md), and the bounded byte reader and
+// writer that the frame and datagram codecs share.
+//
+// Decoding is strict: an unknown kind tag, a truncated value, a length or count larger than the
+// bytes left, a non-canonical number form, a duplicate key, invalid UTF-8, or a tree deeper or
+// larger than the limits throws ProtocolError. Nothing is allocated for a length or count before it
+// has been checked against the bytes that remain, so a decoded tree is bounded by its input size.
+// A value that decodes re-encodes to exactly the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/net/typed_object.h"
+
+namespace eng::net {
+
+/// Malformed or oversized input from the other side; the connection that carried it is ended.
+class ProtocolError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Bounds on one decoded typed-object tree.
+struct DecodeLimits {
+  /// Deepest nesting of objects and arrays; the outermost object is depth 1.
+  std::size_t maxDepth = 32;
+  /// Most values of any kind in one tree (array elements included).
+  std::size_t maxValues = 1u << 18;
+};
+
+/// Appends little-endian numbers, varints and length-prefixed texts to a byte buffer.
+class ByteWriter {
+ public:
+  explicit ByteWriter(Bytes& out) : out_(out) {}
+
+  void U8(std::uint8_t v) { out_.push_back(v); }
+  void U16(std::uint16_t v);
+  void U32(std::uint32_t v);
+  void U64(std::uint64_t v);
+  /// Unsigned LEB128 varint, 1 to 5 bytes.
+  void Varint(std::uint32_t v);
+  void Raw(std::span<const std::uint8_t> bytes);
+  /// Varint byte length, then the bytes. Throws TypedError when `text` is not valid UTF-8.
+  void Text(std::string_view text);
+
+  std::size_t size() const { return out_.size(); }
+  Bytes& buffer() { return out_; }
+
+ private:
+  Bytes& out_;
+};
+
+/// Reads from a fixed byte span; every read past the end throws ProtocolError.
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const std::uint8_t> in) : in_(in) {}
+
+  std::uint8_t U8() {
+    if (pos_ >= in_.size()) Truncated(1);
+    return in_[pos_++];
+  }
+  std::uint16_t U16();
+  std::uint32_t U32();
+  std::uint64_t U64();
+  /// Canonical (shortest-form) unsigned LEB128 of at most 32 bits.
+  std::uint32_t Varint();
+  /// `count` bytes, checked against what remains.
+  std::span<const std::uint8_t> Take(std::size_t count) {
+    if (count > remaining()) Truncated(count);
+    auto out = in_.subspan(pos_, count);
+    pos_ += count;
+    return out;
+  }
+  /// A varint-length UTF-8 text.
+  std::string Text();
+  /// Throws unless every byte has been read.
+  void ExpectEnd(const char* what) const;
+
+  std::size_t remaining() const { return in_.size() - pos_; }
+  std::size_t position() const { return pos_; }
+
+ private:
+  [[noreturn]] void Truncated(std::size_t wanted) const;
+
+  std::span<const std::uint8_t> in_;
+  std::size_t pos_ = 0;
+};
+
+/// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
+/// Appends the encoding of `object` (its entry count, then each entry). Throws TypedError when a
+/// string value or key is not UTF-8, or when the tree is deeper than `maxDepth` (the other side
+/// would refuse it).
+void EncodeObject(const TypedObject& object, ByteWriter& out, std::size_t maxDepth = DecodeLimits{}.maxDepth);
+Bytes EncodeObject(const TypedObject& object);
+
+/// Reads one encoded object from `in` (which may hold more after it).
+TypedObject DecodeObject(ByteReader& in, const DecodeLimits& limits = {});
+/// Decodes a buffer that holds exactly one encoded object.
+TypedObject DecodeObject(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
+
+}  // namespace eng::net
