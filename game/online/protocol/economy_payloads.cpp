@@ -1,0 +1,35 @@
+// Parse constructors and writers of the economy payloads, all over the generic reader and writer.
+#include "game/online/protocol/economy_payloads.h"
+
+#include "game/online/protocol/payload_io.h"
+#include "game/online/protocol/protocol.h"
+
+namespace game {
+
+KV_PROTOCOL_PAYLOAD_IO(FreeChestAcquireProxy)
+KV_PROTOCOL_PAYLOAD_IO(InstantlyOpenChestProxy)
+KV_PROTOCOL_PAYLOAD_IO(ChestOpeningResultProxy)
+KV_PROTOCOL_PAYLOAD_IO(PurchaseResultProxy)
+KV_PROTOCOL_PAYLOAD_IO(BuyRequestProxy)
+KV_PROTOCOL_PAYLOAD_IO(BuyCarResultProxy)
+KV_PROTOCOL_PAYLOAD_IO(UpgradeCarResultProxy)
+KV_PROTOCOL_PAYLOAD_IO(PromoCardsListProxy)
+KV_PROTOCOL_PAYLOAD_IO(PromoCardProxy)
+KV_PROTOCOL_PAYLOAD_IO(BuyPromoCardResultProxy)
+KV_PROTOCOL_PAYLOAD_IO(BuyCustomizationProxy)
+KV_PROTOCOL_PAYLOAD_IO(BuyCustomizationArrayProxy)
+KV_PROTOCOL_PAYLOAD_IO(BuyCustomizationResultProxy)
+KV_PROTOCOL_PAYLOAD_IO(BuyCustomizationArrayResultProxy)
+KV_PROTOCOL_PAYLOAD_IO(ChangeCustomizationProxy)
+KV_PROTOCOL_PAYLOAD_IO(ChangeSuspensionProxy)
+KV_PROTOCOL_PAYLOAD_IO(PrizeResultProxy)
+KV_PROTOCOL_PAYLOAD_IO(PrizePartProxy)
+KV_PROTOCOL_PAYLOAD_IO(PrizeProxy)
+KV_PROTOCOL_PAYLOAD_IO(BonusResultProxy)
+KV_PROTOCOL_PAYLOAD_IO(DailyBonusResultProxy)
+KV_PROTOCOL_PAYLOAD_IO(MissionCompleteProxy)
+KV_PROTOCOL_PAYLOAD_IO(MissionRewardProxy)
+KV_PROTOCOL_PAYLOAD_IO(SeasonStateProxy)
+KV_PROTOCOL_PAYLOAD_IO(SeasonRewardProxy)
+
+}  // namespace game
