@@ -1,0 +1,110 @@
+// gzip with its size cap, MD5 and GUID text.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/data/digest.h"
+#include "engine/data/gzip.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using eng::Gzip;
+
+// "hello\n" as written by the gzip tool (gzip -9 -n).
+const Bytes kHelloGz = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xcb, 0x48, 0xcd,
+                        0xc9, 0xc9, 0xe7, 0x02, 0x00, 0x20, 0x30, 0x3a, 0x36, 0x06, 0x00, 0x00, 0x00};
+
+TEST(Gzip, RoundTripsTextAndReadsOtherWriters) {
+  for (std::string text : {std::string(), std::string("x"), std::string("Привет, İstanbul 日本語 \xF0\x9F\x98\x80"),
+                           std::string(300000, 'a') + "tail"}) {
+    Bytes gz = Gzip::CompressText(text);
+    ASSERT_TRUE(Gzip::LooksLikeGzip(gz));
+    auto back = Gzip::DecompressText(gz);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back.value(), text);
+  }
+  auto hello = Gzip::DecompressText(kHelloGz);
+  ASSERT_TRUE(hello.ok()) << hello.error();
+  EXPECT_EQ(hello.value(), "hello\n");
+
+  // The same stream with an original file name in its header.
+  Bytes named = kHelloGz;
+  named[3] = 0x08;  // FNAME
+  named.insert(named.begin() + 10, {'a', '.', 't', 'x', 't', 0});
+  EXPECT_EQ(Gzip::DecompressText(named).ValueOr("?"), "hello\n");
+
+  // Two members one after the other unpack to both texts.
+  Bytes two = kHelloGz;
+  Bytes second = Gzip::CompressText("world");
+  two.insert(two.end(), second.begin(), second.end());
+  EXPECT_EQ(Gzip::DecompressText(two).ValueOr("?"), "hello\nworld");
+}
+
+TEST(Gzip, ABombStopsAtTheCap) {
+  const std::size_t unpacked = std::size_t(64) << 20;  // 64 MiB of zeros packs into about 64 KiB
+  Bytes zeros(unpacked, 0);
+  Bytes bomb = Gzip::Compress(zeros, 9);
+  zeros = {};
+  ASSERT_LT(bomb.size(), std::size_t(200) << 10);
+  auto r = Gzip::Decompress(bomb, std::size_t(1) << 20);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("cap of 1048576 bytes"), std::string::npos) << r.error();
+
+  // Exactly at the cap is fine, one byte under is not.
+  Bytes small = Gzip::CompressText(std::string(1000, 'z'));
+  EXPECT_TRUE(Gzip::Decompress(small, 1000).ok());
+  EXPECT_FALSE(Gzip::Decompress(small, 999).ok());
+}
+
+TEST(Gzip, DamagedStreamsAreErrors) {
+  struct Case {
+    const char* what;
+    Bytes data;
+    const char* errorPart;
+  };
+  Bytes truncated(kHelloGz.begin(), kHelloGz.end() - 5);
+  Bytes badCrc = kHelloGz;
+  badCrc[kHelloGz.size() - 8] ^= 0xff;
+  Bytes trailing = kHelloGz;
+  trailing.push_back('x');
+  Bytes badLength = kHelloGz;
+  badLength.back() = 1;
+  const Case cases[] = {
+      {"not gzip", Bytes{'h', 'e', 'l', 'l', 'o'}, "not a gzip stream"},
+      {"empty", Bytes{}, "not a gzip stream"},
+      {"truncated", truncated, "truncated"},
+      {"bad CRC", badCrc, "corrupt"},
+      {"bad length", badLength, "corrupt"},
+      {"trailing bytes", trailing, "trailing"},
+  };
+  for (const Case& c : cases) {
+    auto r = Gzip::Decompress(c.data);
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_NE(r.error().find(c.errorPart), std::string::npos) << c.what << ": " << r.error();
+  }
+}
+
+TEST(Digest, Md5KnownValues) {
+  EXPECT_EQ(eng::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(eng::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(eng::Md5Hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
+  EXPECT_EQ(eng::Md5Hex(kHelloGz), eng::Md5Hex(std::string_view(reinterpret_cast<const char*>(kHelloGz.data()),
+                                                                 kHelloGz.size())));
+}
+
+TEST(Digest, GuidsAreVersion4LowerCaseAndDistinct) {
+  std::set<std::string> seen;
+  for (int k = 0; k < 2000; ++k) {
+    std::string g = eng::NewGuid();
+    ASSERT_TRUE(eng::IsGuidText(g)) << g;
+    EXPECT_EQ(g[14], '4') << g;
+    EXPECT_NE(std::string("89ab").find(g[19]), std::string::npos) << g;
+    seen.insert(g);
+  }
+  EXPECT_EQ(seen.size(), 2000u);
+  EXPECT_FALSE(eng::IsGuidText("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+  EXPECT_FALSE(eng::IsGuidText("6f9619ff8b86d011b42d00c04fc964ff"));
+}
+
+}  // namespace
