@@ -1,0 +1,233 @@
+#include "engine/web/image_codec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <png.h>
+
+namespace eng {
+namespace {
+
+bool DimensionsAllowed(long long width, long long height, const ImageLimits& limits, std::string& error) {
+  if (width <= 0 || height <= 0) {
+    error = "image has no pixels";
+    return false;
+  }
+  if (width > limits.maxWidth || height > limits.maxHeight) {
+    error = "image is " + std::to_string(width) + "x" + std::to_string(height) + ", larger than the allowed " +
+            std::to_string(limits.maxWidth) + "x" + std::to_string(limits.maxHeight);
+    return false;
+  }
+  return true;
+}
+
+// ---- JPEG ---------------------------------------------------------------------------------------
+
+struct JpegErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+struct JpegProgress {
+  jpeg_progress_mgr base;
+  int maxScans;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+void JpegEmitMessage(j_common_ptr cinfo, int level) {
+  // A truncated stream decodes to grey padding with only a warning; such an image is corrupt.
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(cinfo);
+}
+
+void JpegOutputMessage(j_common_ptr) {}
+
+void JpegProgressMonitor(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  auto* progress = reinterpret_cast<JpegProgress*>(cinfo->progress);
+  if (d->input_scan_number > progress->maxScans) {
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof(err->message), "too many scans (more than %d)", progress->maxScans);
+    std::longjmp(err->jump, 1);
+  }
+}
+
+// Everything that setjmp/longjmp may skip over lives in this plain struct, outside the frame of
+// the function that calls setjmp, so no destructor is jumped over.
+struct JpegJob {
+  jpeg_decompress_struct cinfo;
+  JpegErrorManager err;
+  JpegProgress progress;
+  bool created = false;
+};
+
+bool RunJpeg(JpegJob& job, std::span<const std::uint8_t> bytes, DecodedImage& image, const ImageLimits& limits,
+             std::string& error) {
+  jpeg_decompress_struct& cinfo = job.cinfo;
+  if (setjmp(job.err.jump)) {
+    error = job.err.message;
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  job.created = true;
+  cinfo.progress = &job.progress.base;
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+    error = "no JPEG image in the data";
+    return false;
+  }
+  if (!DimensionsAllowed(cinfo.image_width, cinfo.image_height, limits, error)) return false;
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  cinfo.mem->max_memory_to_use = 512L * 1024 * 1024;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 4) {
+    error = "unexpected JPEG output layout";
+    return false;
+  }
+  const int width = static_cast<int>(cinfo.output_width);
+  const int height = static_cast<int>(cinfo.output_height);
+  if (!DimensionsAllowed(width, height, limits, error)) return false;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Color32{});
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(&image.pixels[static_cast<size_t>(cinfo.output_scanline) * width]);
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
+      error = "JPEG data ended early";
+      return false;
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  if (cmyk) {
+    // Inverted CMYK as written by the common image tools: channel = c * k / 255.
+    for (Color32& p : image.pixels) {
+      const unsigned k = p.a;
+      p = Color32{static_cast<std::uint8_t>(p.r * k / 255), static_cast<std::uint8_t>(p.g * k / 255),
+                 static_cast<std::uint8_t>(p.b * k / 255), 255};
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ImageFormat DetectImageFormat(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return ImageFormat::Png;
+  if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ImageFormat::Jpeg;
+  return ImageFormat::Unknown;
+}
+
+bool DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage& out, std::string& error,
+                 const ImageLimits& limits) {
+  switch (DetectImageFormat(bytes)) {
+    case ImageFormat::Png: return DecodePng(bytes, out, error, limits);
+    case ImageFormat::Jpeg: return DecodeJpeg(bytes, out, error, limits);
+    case ImageFormat::Unknown: break;
+  }
+  error = bytes.empty() ? "no image data" : "the data is neither PNG nor JPEG";
+  return false;
+}
+
+bool DecodePng(std::span<const std::uint8_t> bytes, DecodedImage& out, std::string& error,
+               const ImageLimits& limits) {
+  if (DetectImageFormat(bytes) != ImageFormat::Png) {
+    error = "no PNG signature";
+    return false;
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    error = std::string("PNG: ") + image.message;  // the simplified reader has freed itself
+    return false;
+  }
+  if (!DimensionsAllowed(image.width, image.height, limits, error)) {
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  DecodedImage decoded;
+  decoded.width = static_cast<int>(image.width);
+  decoded.height = static_cast<int>(image.height);
+  decoded.pixels.assign(static_cast<size_t>(image.width) * image.height, Color32{});
+  if (!png_image_finish_read(&image, nullptr, decoded.pixels.data(), 0, nullptr)) {
+    error = std::string("PNG: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  png_image_free(&image);
+  out = std::move(decoded);
+  return true;
+}
+
+bool DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedImage& out, std::string& error,
+                const ImageLimits& limits) {
+  if (DetectImageFormat(bytes) != ImageFormat::Jpeg) {
+    error = "no JPEG signature";
+    return false;
+  }
+  if (bytes.size() > std::numeric_limits<unsigned long>::max()) {
+    error = "JPEG data too large";
+    return false;
+  }
+  auto job = std::make_unique<JpegJob>();
+  std::memset(&job->cinfo, 0, sizeof(job->cinfo));
+  job->cinfo.err = jpeg_std_error(&job->err.base);
+  job->err.base.error_exit = JpegErrorExit;
+  job->err.base.emit_message = JpegEmitMessage;
+  job->err.base.output_message = JpegOutputMessage;
+  job->err.message[0] = '\0';
+  std::memset(&job->progress, 0, sizeof(job->progress));
+  job->progress.base.progress_monitor = JpegProgressMonitor;
+  job->progress.maxScans = limits.maxJpegScans;
+  DecodedImage decoded;
+  std::string message;
+  const bool ok = RunJpeg(*job, bytes, decoded, limits, message);
+  if (job->created) jpeg_destroy_decompress(&job->cinfo);
+  if (!ok) {
+    error = "JPEG: " + message;
+    return false;
+  }
+  out = std::move(decoded);
+  return true;
+}
+
+std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const Color32> pixels, std::string& error) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    error = "pixel count does not match the size";
+    return {};
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
+    error = std::string("PNG: ") + image.message;
+    return {};
+  }
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr)) {
+    error = std::string("PNG: ") + image.message;
+    return {};
+  }
+  out.resize(size);
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,50 @@
+#pragma once
+// The byte-holding assets of asset bundles: texts, scene descriptions and encoded audio clips.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/web/asset_object.h"
+
+namespace eng {
+
+/// A text or a block of raw bytes.
+class TextAsset : public AssetObject {
+ public:
+  explicit TextAsset(std::vector<std::uint8_t> bytes, AssetKind kind = AssetKind::Text)
+      : AssetObject(kind), bytes_(std::move(bytes)) {}
+
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  /// The bytes as UTF-8 text, without a leading byte-order mark.
+  std::string_view text() const;
+
+ protected:
+  void ReleaseData() override { std::vector<std::uint8_t>().swap(bytes_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+/// The description of a scene (its object tree as text); the scene manager builds the scene from it.
+class SceneAsset : public TextAsset {
+ public:
+  explicit SceneAsset(std::vector<std::uint8_t> bytes) : TextAsset(std::move(bytes), AssetKind::SceneDescription) {}
+};
+
+/// Encoded audio (the file's bytes as packed); the audio engine decodes it.
+class AudioClipAsset : public AssetObject {
+ public:
+  explicit AudioClipAsset(std::vector<std::uint8_t> bytes) : AssetObject(AssetKind::AudioClip), bytes_(std::move(bytes)) {}
+
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+ protected:
+  void ReleaseData() override { std::vector<std::uint8_t>().swap(bytes_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace eng

@@ -1,0 +1,28 @@
+#include "engine/web/web_system.h"
+
+#include <string>
+
+#include "engine/web/asset_bundle.h"
+
+namespace eng {
+
+WebSystem* WebSystem::Install(World& world, std::unique_ptr<WebServices> services) {
+  if (WebSystem* existing = world.GetSystem<WebSystem>()) return existing;
+  WebSystem* system = world.AddSystem(std::unique_ptr<WebSystem>(new WebSystem(std::move(services))));
+  world.AddSceneProvider([system](std::string_view name) -> SceneBuilder {
+    std::optional<std::string> description = AssetBundle::FindSceneDescription(name);
+    if (!description) return {};
+    return [system, text = std::move(*description)](Scene& scene) {
+      if (system->sceneBuilder_) system->sceneBuilder_(scene, text);
+      else GameObject::Create(scene.name());
+    };
+  });
+  return system;
+}
+
+WebSystem* WebSystem::Get() {
+  World* w = World::currentOrNull();
+  return w ? w->GetSystem<WebSystem>() : nullptr;
+}
+
+}  // namespace eng
