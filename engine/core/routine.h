@@ -66,6 +66,7 @@ struct WaitState {
   std::function<bool()> ready;            // Predicate: resume when true
   std::shared_ptr<const Waitable> object;  // Object
   std::shared_ptr<RoutineState> other;    // Routine
+  int frame = 0;                          // frame in which the routine suspended
 };
 
 class Routine {

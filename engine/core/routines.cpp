@@ -57,6 +57,7 @@ void World::Resume(const std::shared_ptr<RoutineState>& s) {
   s->handle.promise().wait = WaitState{};
   s->handle.resume();
   s->running = false;
+  if (s->handle && !s->handle.done()) s->handle.promise().wait.frame = clocks_.frameCount;
   t_running = outer;
   auto& promise = s->handle.promise();
   if (promise.error) {
@@ -126,6 +127,9 @@ void World::ResumeRoutines(WaitKind phase) {
       ready = w.kind == WaitKind::FixedUpdate;
     } else if (phase == WaitKind::EndOfFrame) {
       ready = w.kind == WaitKind::EndOfFrame;
+    } else if (w.frame >= clocks_.frameCount) {
+      // Never in the frame in which it suspended: a wait for the next frame means the next frame.
+      ready = false;
     } else {
       switch (w.kind) {
         case WaitKind::None:

@@ -162,3 +162,30 @@ TEST_F(RoutineTest, FixedStepsFollowGameTimeAndTheFrameHasItsPhases) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST(RoutineFrameTest, ARoutineStartedDuringUpdateResumesInTheNextFrame) {
+  World world;
+  struct Starter : Component {
+    std::vector<int> frames;
+    bool started = false;
+    void Update() override {
+      if (started) return;
+      started = true;
+      StartCoroutine(Body(&frames));
+    }
+    static Routine Body(std::vector<int>* out) {
+      out->push_back(Time::frameCount());
+      co_await NextFrame{};
+      out->push_back(Time::frameCount());
+    }
+  };
+  auto* s = GameObject::Create("s")->AddComponent<Starter>();
+  world.StepFrames(3);
+  EXPECT_EQ(s->frames, (std::vector<int>{1, 2}));
+}
+
+}  // namespace
+}  // namespace eng
