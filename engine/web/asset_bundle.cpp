@@ -173,7 +173,7 @@ std::shared_ptr<AssetObject> AssetBundle::LoadEntry(int i, std::string& error) {
   }
   std::shared_ptr<AssetObject> asset;
   switch (entry.kind) {
-    case AssetKind::Text: asset = std::make_shared<TextAsset>(std::move(bytes)); break;
+    case AssetKind::Text: asset = std::make_shared<BundleTextAsset>(std::move(bytes)); break;
     case AssetKind::SceneDescription: asset = std::make_shared<SceneAsset>(std::move(bytes)); break;
     case AssetKind::AudioClip: asset = std::make_shared<AudioClipAsset>(std::move(bytes)); break;
     case AssetKind::Texture: {

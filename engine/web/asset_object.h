@@ -9,7 +9,7 @@ namespace eng {
 
 /// What an entry of an asset bundle holds. The values are stored in bundle files: never renumber.
 enum class AssetKind : unsigned char {
-  Text = 1,              ///< text or raw bytes (TextAsset)
+  Text = 1,              ///< text or raw bytes (BundleTextAsset)
   SceneDescription = 2,  ///< a scene's description text (SceneAsset)
   AudioClip = 3,         ///< encoded audio bytes (AudioClipAsset)
   Texture = 4,           ///< PNG or JPEG bytes, decoded into a Texture2D

@@ -11,9 +11,9 @@
 namespace eng {
 
 /// A text or a block of raw bytes.
-class TextAsset : public AssetObject {
+class BundleTextAsset : public AssetObject {
  public:
-  explicit TextAsset(std::vector<std::uint8_t> bytes, AssetKind kind = AssetKind::Text)
+  explicit BundleTextAsset(std::vector<std::uint8_t> bytes, AssetKind kind = AssetKind::Text)
       : AssetObject(kind), bytes_(std::move(bytes)) {}
 
   std::span<const std::uint8_t> bytes() const { return bytes_; }
@@ -28,9 +28,9 @@ class TextAsset : public AssetObject {
 };
 
 /// The description of a scene (its object tree as text); the scene manager builds the scene from it.
-class SceneAsset : public TextAsset {
+class SceneAsset : public BundleTextAsset {
  public:
-  explicit SceneAsset(std::vector<std::uint8_t> bytes) : TextAsset(std::move(bytes), AssetKind::SceneDescription) {}
+  explicit SceneAsset(std::vector<std::uint8_t> bytes) : BundleTextAsset(std::move(bytes), AssetKind::SceneDescription) {}
 };
 
 /// Encoded audio (the file's bytes as packed); the audio engine decodes it.

@@ -80,7 +80,7 @@ TEST(AssetBundleTest, AFolderPacksIntoABundleThatReadsBack) {
   EXPECT_EQ(texture->height(), 4);
   EXPECT_EQ(texture->name(), "Textures/road");
   EXPECT_EQ(texture->GetPixel(0, 3), test::PatternPixels(8, 4)[0]);
-  auto notes = bundle->LoadAsset<TextAsset>("notes");
+  auto notes = bundle->LoadAsset<BundleTextAsset>("notes");
   ASSERT_TRUE(notes);
   EXPECT_EQ(notes->text(), "hello bundle");
   auto clip = bundle->LoadAsset<AudioClipAsset>("Audio/engine");
@@ -148,7 +148,7 @@ TEST(AssetBundleTest, LoadsRunOnTheQueueAndCompleteInItsPump) {
   ASSERT_TRUE(test::PumpUntil([&] { queue.Pump(); }, [&] { return texture->isDone() && absent->isDone(); }));
   ASSERT_TRUE(texture->assetAs<Texture2D>());
   EXPECT_EQ(texture->assetAs<Texture2D>()->width(), 8);
-  EXPECT_FALSE(texture->assetAs<TextAsset>());
+  EXPECT_FALSE(texture->assetAs<BundleTextAsset>());
   EXPECT_FALSE(absent->asset());
   EXPECT_NE(absent->error().find("no asset named 'nothing'"), std::string::npos);
   bundle->Unload(true);
