@@ -1,0 +1,30 @@
+#include "game/core/platform_services.h"
+
+#include <algorithm>
+
+namespace game {
+namespace {
+struct PlatformState {
+  float volume = 1.0f;
+  int qualityLevel = 1;
+  SystemLanguage language = SystemLanguage::Unknown;
+};
+PlatformState& P() {
+  static PlatformState state;
+  return state;
+}
+}  // namespace
+
+float PlatformServices::audioListenerVolume() { return P().volume; }
+void PlatformServices::SetAudioListenerVolume(float volume) {
+  P().volume = volume != volume ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+int PlatformServices::qualityLevel() { return P().qualityLevel; }
+void PlatformServices::SetQualityLevel(int level, bool /*applyExpensiveChanges*/) {
+  if (level >= 0 && level < kQualityLevelCount) P().qualityLevel = level;
+}
+SystemLanguage PlatformServices::systemLanguage() { return P().language; }
+void PlatformServices::SetSystemLanguage(SystemLanguage language) { P().language = language; }
+void PlatformServices::Reset() { P() = PlatformState{}; }
+
+}  // namespace game
