@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -11,6 +12,8 @@
 namespace eng {
 namespace {
 std::atomic<World*> g_current{nullptr};
+std::mutex g_worldsMutex;
+std::vector<World*> g_worlds;  // live worlds, oldest first; the newest is current
 constexpr const char* kKeptSceneName = "DontDestroyOnLoad";
 }  // namespace
 
@@ -38,7 +41,9 @@ World::World(WorldSettings settings) : settings_(settings) {
   activeScene_ = untitled.get();
   scenes_.push_back(std::move(untitled));
 
-  previous_ = g_current.exchange(this);
+  std::lock_guard<std::mutex> lock(g_worldsMutex);
+  g_worlds.push_back(this);
+  g_current.store(this);
 }
 
 World::~World() {
@@ -50,8 +55,9 @@ World::~World() {
     for (auto& c : go->components_) c->MarkDead();
   objects_.clear();
   systems_.clear();
-  World* expected = this;
-  g_current.compare_exchange_strong(expected, previous_);
+  std::lock_guard<std::mutex> lock(g_worldsMutex);
+  std::erase(g_worlds, this);
+  g_current.store(g_worlds.empty() ? nullptr : g_worlds.back());
 }
 
 World& World::current() {
@@ -83,7 +89,7 @@ void World::StepFrame(float gameDelta, float realDelta) {
   double frameTime = clocks_.time + clocks_.deltaTime;
 
   input_.BeginFrame();
-  for (auto& s : systems_) s->OnFrameStart();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameStart();
 
   // Asynchronous scene loads: progress over two frames, then the scene is built.
   if (!pendingLoads_.empty()) {
@@ -119,19 +125,19 @@ void World::StepFrame(float gameDelta, float realDelta) {
   RunPendingStarts();
   for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
     Component* c = components_[i];
-    if (IsLive(c) && c->started_ && c->enableCalled_) c->Update();
+    if (IsLive(c) && c->started_ && c->enableCalled_) Guarded(c, &Component::Update);
   }
   ResumeRoutines(WaitKind::NextFrame);
   for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
     Component* c = components_[i];
-    if (IsLive(c) && c->started_ && c->enableCalled_) c->LateUpdate();
+    if (IsLive(c) && c->started_ && c->enableCalled_) Guarded(c, &Component::LateUpdate);
   }
   for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
     Component* c = components_[i];
-    if (IsLive(c) && c->started_ && c->enableCalled_) c->OnGUI();
+    if (IsLive(c) && c->started_ && c->enableCalled_) Guarded(c, &Component::OnGUI);
   }
-  for (auto& s : systems_) s->OnGUI();
-  for (auto& s : systems_) s->OnRender();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnGUI();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
   ResumeRoutines(WaitKind::EndOfFrame);
   ProcessDestroys();
 }
@@ -159,13 +165,24 @@ void World::FixedStep() {
   RunPendingStarts();
   for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
     Component* c = components_[i];
-    if (IsLive(c) && c->started_ && c->enableCalled_) c->FixedUpdate();
+    if (IsLive(c) && c->started_ && c->enableCalled_) Guarded(c, &Component::FixedUpdate);
   }
-  for (auto& s : systems_) s->OnFixedStep(clocks_.fixedDeltaTime);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFixedStep(clocks_.fixedDeltaTime);
   ResumeRoutines(WaitKind::FixedUpdate);
 }
 
 bool World::IsLive(const Component* c) const { return c && !c->destroyed_; }
+
+void World::Guarded(Component* c, void (Component::*call)()) {
+  // A failing component is logged and the frame goes on with the others.
+  try {
+    (c->*call)();
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  } catch (...) {
+    Log::Exception(std::current_exception());
+  }
+}
 
 void World::RunPendingStarts() {
   // Starts may add components that want a start too; those run in the same pass.
@@ -329,7 +346,7 @@ void World::DestroyNow(GameObject* root) {
   for (GameObject* go : order) {
     for (auto& c : go->components_) {
       c->destroyed_ = true;
-      for (auto& s : systems_) s->OnComponentDestroyed(*c);
+      for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnComponentDestroyed(*c);
       c->MarkDead();
     }
     go->MarkDead();
@@ -355,7 +372,7 @@ void World::DestroyComponentNow(Component* c) {
     }
   }
   c->destroyed_ = true;
-  for (auto& s : systems_) s->OnComponentDestroyed(*c);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnComponentDestroyed(*c);
   c->MarkDead();
   for (Component*& p : components_)
     if (p == c) p = nullptr;

@@ -60,7 +60,7 @@ class World {
   World& operator=(const World&) = delete;
 
   /// The world the static facades (Time, Input, GameObject::Create, ...) act on: the most recently
-  /// constructed one that is still alive.
+  /// constructed one that is still alive (worlds may end in any order).
   static World& current();
   static World* currentOrNull();
 
@@ -206,12 +206,12 @@ class World {
   template <class T>
   T* ComponentAtSameIndex(const T* original, GameObject* clone);
   bool IsLive(const Component* c) const;
+  static void Guarded(Component* c, void (Component::*call)());
 
   WorldSettings settings_;
   Clocks clocks_;
   std::shared_ptr<RealClock> realClock_;
   InputState input_;
-  World* previous_ = nullptr;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; null where deleted until compaction

@@ -167,3 +167,39 @@ TEST_F(LifecycleTest, SceneLoadWakesAfterTheBuilderAndSingleLoadKeepsOnlyKeptObj
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST(WorldTest, CurrentIsTheNewestLiveWorldWhateverOrderTheyEnd) {
+  auto a = std::make_unique<World>();
+  auto b = std::make_unique<World>();
+  EXPECT_EQ(&World::current(), b.get());
+  a.reset();
+  EXPECT_EQ(&World::current(), b.get());
+  auto c = std::make_unique<World>();
+  c.reset();
+  EXPECT_EQ(&World::current(), b.get());
+  b.reset();
+  EXPECT_EQ(World::currentOrNull(), nullptr);
+}
+
+TEST(WorldTest, AThrowingUpdateIsLoggedAndTheOthersRun) {
+  World world;
+  LogCapture log;
+  struct Bad : Component {
+    void Update() override { throw std::runtime_error("update failed"); }
+  };
+  struct Good : Component {
+    int n = 0;
+    void Update() override { ++n; }
+  };
+  GameObject::Create("bad")->AddComponent<Bad>();
+  auto* good = GameObject::Create("good")->AddComponent<Good>();
+  world.StepFrames(2);
+  EXPECT_EQ(good->n, 2);
+  EXPECT_EQ(log.Count("update failed", LogType::Exception), 2);
+}
+
+}  // namespace
+}  // namespace eng
