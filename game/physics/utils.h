@@ -25,6 +25,7 @@
 
 namespace eng {
 class GameObject;
+class Rigidbody;
 class Transform;
 }  // namespace eng
 
@@ -81,6 +82,12 @@ class Utils {
   static float GetDriftAngle(const eng::Quaternion& bodyRotation, const eng::Vector3& velocity);
   /// The same for a transform (0 when there is none).
   static float GetDriftAngle(const eng::Transform* transform, const eng::Vector3& velocity);
+  /// The drift angle of a body from its own velocity (0 when there is none).
+  static float GetDriftAngle(const eng::Rigidbody* rigidbody);
+  /// The velocity a point of the body would have if the body moved with the given velocities:
+  /// velocity + angVelocity × (point − the body's world centre of mass). m/s, rad/s, world axes.
+  static eng::Vector3 GetPointVelocityFor(const eng::Rigidbody& rigidbody, const eng::Vector3& point,
+                                          const eng::Vector3& velocity, const eng::Vector3& angVelocity);
 
   /// The name of the enumeration value before (or after) the one named `currentValue`, wrapping
   /// around at the ends; the first value's name when no name matches.

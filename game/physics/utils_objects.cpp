@@ -1,5 +1,6 @@
 // The helpers of Utils that work on scene objects.
 #include "engine/core/world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
 #include "game/physics/utils.h"
 
@@ -8,6 +9,16 @@ namespace game {
 float Utils::GetDriftAngle(const eng::Transform* transform, const eng::Vector3& velocity) {
   if (!transform) return 0.0f;
   return GetDriftAngle(transform->rotation(), velocity);
+}
+
+float Utils::GetDriftAngle(const eng::Rigidbody* rigidbody) {
+  if (!rigidbody) return 0.0f;
+  return GetDriftAngle(rigidbody->transform(), rigidbody->velocity());
+}
+
+eng::Vector3 Utils::GetPointVelocityFor(const eng::Rigidbody& rigidbody, const eng::Vector3& point,
+                                        const eng::Vector3& velocity, const eng::Vector3& angVelocity) {
+  return velocity + eng::Vector3::Cross(angVelocity, point - rigidbody.worldCenterOfMass());
 }
 
 void Utils::DisableRenderers(eng::GameObject* go) {

@@ -126,3 +126,27 @@ TEST(ExtensionsTest, MousePointOnTheGroundCountsFromTheTopEdge) {
 
 }  // namespace
 }  // namespace game
+
+#include "engine/physics/physics.h"
+
+namespace game {
+namespace {
+
+TEST(UtilsBodyTest, PointVelocityAndDriftAngleOfABody) {
+  eng::World world;
+  eng::GameObject* go = eng::GameObject::Create("body");
+  go->AddComponent<eng::BoxCollider>();
+  auto* rb = go->AddComponent<eng::Rigidbody>();
+  rb->SetCenterOfMass({0, 0, 1});
+  // Spinning about y at 2 rad/s: a point 1 m to the right of the centre of mass moves backwards.
+  eng::Vector3 v = Utils::GetPointVelocityFor(*rb, go->transform()->TransformPoint({1, 0, 1}), {0, 0, 3}, {0, 2, 0});
+  EXPECT_NEAR(v.x, 0, 1e-5);
+  EXPECT_NEAR(v.z, 1, 1e-5);
+  EXPECT_EQ(Utils::GetDriftAngle(static_cast<eng::Rigidbody*>(nullptr)), 0.0f);
+  EXPECT_EQ(Utils::GetDriftAngle(rb), 0.0f) << "at rest";
+  rb->SetVelocity({0, 0, -5});
+  EXPECT_NEAR(Utils::GetDriftAngle(rb), 180.0f, 1e-4);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,43 @@
+#include "game/physics/tyres/base_friction_model.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "game/physics/settings/wheel_settings.h"
+#include "game/physics/tyres/simple_friction_model.h"
+
+namespace game {
+
+std::unique_ptr<BaseFrictionModel> BaseFrictionModel::CreateInstance(FrictionModel model, WheelSettings& settings,
+                                                                     eng::Rigidbody* body) {
+  switch (model) {
+    case FrictionModel::Simple:
+      return std::make_unique<SimpleFrictionModel>(settings, body);
+    case FrictionModel::PacejkaMoto:
+    case FrictionModel::PacejkaCar:
+    case FrictionModel::PacejkaClassicCar:
+    case FrictionModel::PacejkaCarCombined:
+      // The Magic Formula models register here once they are part of the build.
+      return nullptr;
+  }
+  return nullptr;
+}
+
+BaseFrictionModel::Result BaseFrictionModel::Calculate(const Inputs& inputs) {
+  Result result = MakeCalculation(inputs);
+  const bool hasNaN =
+      std::isnan(result.F.x) || std::isnan(result.F.y) || std::isnan(result.slip.x) || std::isnan(result.slip.y);
+  if (!hasNaN) {
+    m_nanWarningIssued = false;
+    return result;
+  }
+  if (!m_nanWarningIssued) {
+    eng::Log::Warning("Output from " + std::string(m_className) + " contains NaN");
+    m_nanWarningIssued = true;
+  }
+  result.F = eng::Vector2(0, 0);
+  result.slip = eng::Vector2(0, 0);
+  return result;
+}
+
+}  // namespace game

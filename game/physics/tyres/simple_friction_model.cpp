@@ -1,0 +1,45 @@
+// The simple tyre model's view of its vehicle.
+#include "game/physics/tyres/simple_friction_model.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "game/physics/base_vehicle.h"
+#include "game/physics/car.h"
+#include "game/physics/input_data_holder.h"
+#include "game/physics/settings/wheel_settings.h"
+#include "game/physics/utils.h"
+
+namespace game {
+
+SimpleFrictionModel::SimpleFrictionModel(WheelSettings& settings, eng::Rigidbody* body)
+    : BaseFrictionModel(settings, "SimpleFrictionModel"), m_simpleSettings(&settings.simpleSettings), m_rigidbody(body) {
+  if (body) {
+    m_vehicle = body->gameObject()->GetComponent<BaseVehicle>();
+    m_car = dynamic_cast<Car*>(m_vehicle);
+  }
+}
+
+SimpleFrictionModel::VehicleState SimpleFrictionModel::ReadVehicleState() const {
+  VehicleState state;
+  if (m_car) state.driftCheatEnabledParam = m_car->driftCheatEnabledParam();
+  if (m_vehicle && m_vehicle->inputData) {
+    state.hasInputData = true;
+    state.rearHandbrake = m_vehicle->inputData->rearHandbrake();
+  }
+  if (m_rigidbody) {
+    const eng::Vector3 v = m_rigidbody->velocity();
+    state.bodyMass = m_rigidbody->mass();
+    state.speedKmH = Utils::MperSecToKmPerHour(v.magnitude());
+    state.driftAngleDeg = Utils::GetDriftAngle(m_rigidbody->transform()->rotation(), v);
+  }
+  state.gravityY = eng::Physics::gravity().y;
+  return state;
+}
+
+BaseFrictionModel::Result SimpleFrictionModel::MakeCalculation(const Inputs& inputs) {
+  return Compute(*m_simpleSettings, inputs, ReadVehicleState());
+}
+
+}  // namespace game

@@ -1,0 +1,60 @@
+#pragma once
+// The curve-based tyre model: race and drift friction curves blended by the car's drift-layer
+// parameter, optionally combined by a friction ellipse scaled by the wheel's load (FERZ).
+#include "game/physics/tyres/base_friction_model.h"
+#include "game/physics/tyres/friction_curve.h"
+#include "game/physics/tyres/wheel_settings_simple.h"
+
+namespace game {
+
+class BaseVehicle;
+class Car;
+
+class SimpleFrictionModel final : public BaseFrictionModel {
+ public:
+  using FrictionPoint = game::FrictionPoint;
+  using FrictionCurve = game::FrictionCurve;
+  using SimpleForcesCombinationType = game::SimpleForcesCombinationType;
+
+  /// What the model reads of its vehicle in every call.
+  struct VehicleState {
+    float driftCheatEnabledParam = 0;  ///< the car's drift-layer switch (0 without a car)
+    bool hasInputData = false;         ///< the vehicle has an input record
+    bool rearHandbrake = false;        ///< that record's rear handbrake
+    float bodyMass = 0;                ///< kg
+    float gravityY = -9.81f;           ///< vertical component of gravity, m/s²
+    float speedKmH = 0;                ///< body speed |v|, km/h
+    float driftAngleDeg = 0;           ///< signed drift angle of the body, degrees
+  };
+
+  /// The model for a wheel record on a vehicle body (the body's vehicle and car are looked up here).
+  SimpleFrictionModel(WheelSettings& settings, eng::Rigidbody* body);
+
+  Result MakeCalculation(const Inputs& inputs) override;
+
+  /// The whole computation for a given vehicle state (MakeCalculation reads the state from the body).
+  static Result Compute(WheelSettingsSimple& settings, const Inputs& inputs, const VehicleState& vehicle);
+  VehicleState ReadVehicleState() const;
+
+  /// Slip ratio −V_sx / max(|V_cx|, 0.001).
+  static float Make_k_x(float V_cx, float V_sx);
+  /// Slip-angle tangent −V_cy / max(|V_cx|, 0.001).
+  static float Make_alpha_y(float V_cx, float V_cy);
+  /// Lateral boost by drift angle: |fyo| grows by t × maxDeltaFY with t the position of |curDA|
+  /// between startDa and endDA (clamped); the sign of fyo is kept and the magnitude never negative.
+  static float ApplyCheatDiapazon(float fyo, float curDA, float startDa, float endDA, float maxDeltaFY);
+
+  /// The two-segment curve from explicit values (the extremum slip clamped to the asymptote slip).
+  static float CalcFriction(float slip, float extrValue, float extrSlip, float asympValue, float asympSlip);
+  /// A three-segment form with a first break point below the extremum.
+  static float CalcFriction(float slip, float be1Value, float be1Slip, float extrValue, float extrSlip,
+                            float asympValue, float asympSlip);
+
+ private:
+  WheelSettingsSimple* m_simpleSettings;
+  eng::Rigidbody* m_rigidbody;
+  BaseVehicle* m_vehicle = nullptr;
+  Car* m_car = nullptr;
+};
+
+}  // namespace game

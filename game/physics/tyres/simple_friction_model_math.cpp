@@ -1,0 +1,116 @@
+// The pure computation of the simple tyre model and its curves.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/math/mathf.h"
+#include "game/physics/tyres/simple_friction_model.h"
+#include "game/physics/utils.h"
+
+namespace game {
+
+float FrictionCurve::Evaluate(float slip) {
+  if (extremum.slip > asymptote.slip) extremum.slip = asymptote.slip;
+  const float a = std::fabs(slip);
+  float v;
+  if (a < extremum.slip) {
+    v = Utils::SinLerp(0.0f, extremum.value, a / extremum.slip);
+  } else if (a < asymptote.slip) {
+    v = Utils::SinLerp(extremum.value, asymptote.value, (a - extremum.slip) / (asymptote.slip - extremum.slip));
+  } else {
+    v = asymptote.value;
+  }
+  return slip >= 0 ? v : -v;
+}
+
+float SimpleFrictionModel::Make_k_x(float V_cx, float V_sx) { return -V_sx / std::max(std::fabs(V_cx), EpsilonK); }
+
+float SimpleFrictionModel::Make_alpha_y(float V_cx, float V_cy) {
+  return -V_cy / std::max(std::fabs(V_cx), EpsilonY);
+}
+
+float SimpleFrictionModel::ApplyCheatDiapazon(float fyo, float curDA, float startDa, float endDA, float maxDeltaFY) {
+  const float t = startDa == endDA ? 0.0f : eng::Mathf::Clamp01((std::fabs(curDA) - startDa) / (endDA - startDa));
+  const float magnitude = std::max(std::fabs(fyo) + t * maxDeltaFY, 0.0f);
+  return fyo < 0 ? -magnitude : magnitude;
+}
+
+float SimpleFrictionModel::CalcFriction(float slip, float extrValue, float extrSlip, float asympValue,
+                                        float asympSlip) {
+  FrictionCurve curve(FrictionPoint(extrSlip, extrValue), FrictionPoint(asympSlip, asympValue));
+  return curve.Evaluate(slip);
+}
+
+float SimpleFrictionModel::CalcFriction(float slip, float be1Value, float be1Slip, float extrValue, float extrSlip,
+                                        float asympValue, float asympSlip) {
+  if (extrSlip > asympSlip) extrSlip = asympSlip;
+  const float a = std::fabs(slip);
+  float v;
+  if (a < be1Slip) {
+    v = Utils::SinLerp(0.0f, be1Value, a / be1Slip);
+  } else if (a < extrSlip) {
+    v = Utils::SinLerp(be1Value, extrValue, (a - be1Slip) / (extrSlip - be1Slip));
+  } else if (a < asympSlip) {
+    v = Utils::SinLerp(extrValue, asympValue, (a - extrSlip) / (asympSlip - extrSlip));
+  } else {
+    v = asympValue;
+  }
+  return slip >= 0 ? v : -v;
+}
+
+BaseFrictionModel::Result SimpleFrictionModel::Compute(WheelSettingsSimple& s, const Inputs& in,
+                                                       const VehicleState& vehicle) {
+  const float kappa = -in.V_s.x / std::max(std::fabs(in.V_c.x), EpsilonK);
+  const float fxRace = s.raceFrictionForward->Evaluate(kappa);
+  const float fxDrift = s.driftFrictionForward->Evaluate(kappa);
+  const float p = eng::Mathf::Clamp01(vehicle.driftCheatEnabledParam);
+  const float alpha = -in.V_c.y / std::max(std::fabs(in.V_c.x), EpsilonY);
+  const float fyRace = s.raceFrictionSideways->Evaluate(alpha);
+  const float fyDrift = s.driftFrictionSideways->Evaluate(alpha);
+  const float fx = fxRace + (fxDrift - fxRace) * p;
+  const float fy = fyRace + (fyDrift - fyRace) * p;
+
+  Result result;
+  result.slip = eng::Vector2(kappa, alpha);
+  result.F = eng::Vector2(fx, fy);
+  if (s.forcesCombinationType != SimpleForcesCombinationType::FERZ) return result;
+
+  const float da = std::fabs(vehicle.driftAngleDeg);
+  const bool combine = da > s.f_minDAToCombine || vehicle.driftCheatEnabledParam > 0.2f ||
+                       (vehicle.hasInputData && vehicle.rearHandbrake);
+  if (!combine) return result;
+
+  // Direction factors: an ellipse of the two normalised slips, or a cross reduction for small slips.
+  float lx = 1, ly = 1;
+  if (std::fabs(kappa) > s.f_minK || std::fabs(alpha) > s.f_minASlip) {
+    const eng::Vector2 u(kappa / s.f_Rx1, alpha / s.f_Ry1);
+    const float m = u.magnitude();
+    if (m > 0.01f) {
+      lx = std::max(std::pow(std::fabs(u.x) / m, s.f_Bx1), s.f_Cx1);
+      ly = std::max(std::pow(std::fabs(u.y) / m, s.f_By1), s.f_Cy1);
+    }
+  } else {
+    const float qx = std::fabs(alpha) * s.f_minKCoef;
+    const float qy = std::fabs(kappa) * s.f_minASlipCoef;
+    lx = qx < 0 ? 1 : 1 - std::min(qx, 1.0f);
+    ly = qy < 0 ? 1 : 1 - std::min(qy, 1.0f);
+  }
+  // The wheel's load relative to a quarter of the vehicle's weight.
+  const float w = std::fabs(in.F_z) / (0.25f * vehicle.bodyMass * std::fabs(vehicle.gravityY));
+  if (vehicle.hasInputData) {
+    if (vehicle.rearHandbrake && vehicle.speedKmH >= 30) {
+      lx *= s.rearHandbrakeFxCoef;
+      ly *= s.rearHandbrakeFyCoef;
+    }
+    if (!vehicle.rearHandbrake) {
+      const float o = eng::Mathf::Clamp01(1 - vehicle.driftCheatEnabledParam);
+      lx = lx + (1 - lx) * o;
+      ly = ly + (1 - ly) * o;
+    }
+  }
+  const float fyBoosted = ApplyCheatDiapazon(ApplyCheatDiapazon(fy, da, s.f_startDA1, s.f_endDA1, s.maxDeltaFy1), da,
+                                             s.f_startDA2, s.f_endDA2, s.maxDeltaFy2);
+  result.F = eng::Vector2(fx * lx * w, fyBoosted * ly * w);
+  return result;
+}
+
+}  // namespace game

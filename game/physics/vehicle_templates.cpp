@@ -1,0 +1,75 @@
+#include "game/physics/vehicle_templates.h"
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/layers.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/physics/car.h"
+#include "game/physics/wheel.h"
+
+namespace game {
+
+namespace {
+
+// The bodies sit on their springs with the collider's bottom clear of the ground.
+constexpr VehicleTemplates::BodyTemplate kBodies[] = {
+    //  path                   collider size             collider centre      CoM marker          exhaust (right)
+    {"Vehicles/drift_coupe", {1.75f, 0.6f, 4.3f}, {0, 0.15f, 0}, {0, -0.1f, 0.05f}, {0.45f, -0.1f, -2.15f}},
+    {"Vehicles/grip_sedan", {1.85f, 0.7f, 4.8f}, {0, 0.2f, 0}, {0, -0.05f, 0.2f}, {0.5f, -0.1f, -2.4f}},
+};
+
+constexpr VehicleTemplates::WheelTemplate kWheels[] = {
+    {"Vehicles/Wheels/rim_17"},
+    {"Vehicles/Wheels/rim_18"},
+};
+
+std::string LastSegment(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+eng::GameObject* BuildBody(const VehicleTemplates::BodyTemplate& t) {
+  eng::GameObject* root = eng::GameObject::Create(LastSegment(t.path));
+  root->SetLayer(eng::Layers::NameToLayer("Vehicle"));
+  auto* box = root->AddComponent<eng::BoxCollider>();
+  box->SetSize(t.colliderSize);
+  box->SetCenter(t.colliderCenter);
+  root->AddComponent<eng::Rigidbody>();
+  Car* car = root->AddComponent<Car>();
+  eng::GameObject* com = eng::GameObject::Create("CoM", root->transform());
+  com->transform()->SetLocalPosition(t.comMarker);
+  car->comMarker = com->transform();
+  for (float side : {-1.0f, 1.0f}) {
+    eng::GameObject* outlet = eng::GameObject::Create(side < 0 ? "ExhaustLeft" : "ExhaustRight", root->transform());
+    outlet->transform()->SetLocalPosition({t.exhaust.x * side, t.exhaust.y, t.exhaust.z});
+    car->exhaustPoints.push_back(outlet->transform());
+  }
+  root->SetLayerRecursively(root->layer());
+  return root;
+}
+
+eng::GameObject* BuildWheel(const VehicleTemplates::WheelTemplate& t) {
+  eng::GameObject* root = eng::GameObject::Create(LastSegment(t.path));
+  Wheel* wheel = root->AddComponent<Wheel>();
+  wheel->wheelVisual = eng::GameObject::Create("Rim", root->transform())->transform();
+  wheel->staticWheelVisual = eng::GameObject::Create("Caliper", root->transform())->transform();
+  return root;
+}
+
+}  // namespace
+
+std::span<const VehicleTemplates::BodyTemplate> VehicleTemplates::bodies() { return kBodies; }
+std::span<const VehicleTemplates::WheelTemplate> VehicleTemplates::wheels() { return kWheels; }
+
+void VehicleTemplates::RegisterBuiltIn(eng::World& world) {
+  for (const BodyTemplate& t : kBodies)
+    if (!world.HasTemplate(t.path)) world.RegisterTemplate(std::string(t.path), [&t] { return BuildBody(t); });
+  for (const WheelTemplate& t : kWheels)
+    if (!world.HasTemplate(t.path)) world.RegisterTemplate(std::string(t.path), [&t] { return BuildWheel(t); });
+}
+
+}  // namespace game

@@ -1,0 +1,301 @@
+#include "game/physics/wheel_suspension_physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/math/mathf.h"
+#include "engine/math/quaternion.h"
+#include "engine/physics/rigidbody.h"
+#include "game/physics/car.h"
+#include "game/physics/extensions.h"
+#include "game/physics/settings/global_overall_settings.h"
+#include "game/physics/settings/suspension_settings.h"
+#include "game/physics/settings/wheel_settings.h"
+#include "game/physics/utils.h"
+
+namespace game {
+
+bool WheelSuspensionPhysics::m_DEBUGneedToDump = false;
+std::vector<eng::Ref<eng::GameObject>> WheelSuspensionPhysics::debugGO;
+int WheelSuspensionPhysics::i = 0;
+
+void WheelSuspensionPhysics::SetDEBUGneedToDump(bool dump) {
+  m_DEBUGneedToDump = dump;
+  if (dump) i = 0;
+}
+
+WheelSuspensionPhysics::WheelSuspensionPhysics(eng::Rigidbody* rigidbody, SuspensionSettings* suspensionSettings,
+                                               WheelSettings* wheelSettings, eng::Transform* suspensionTransform,
+                                               eng::Transform* defaultWheelTransform)
+    : m_suspensionTransform(suspensionTransform),
+      m_abs(*wheelSettings, *this),
+      m_rigidbody(rigidbody),
+      m_suspensionSettings(suspensionSettings),
+      m_wheelSettings(wheelSettings),
+      m_defaultWheelTransform(defaultWheelTransform) {
+  m_carOwner = rigidbody ? rigidbody->gameObject()->GetComponent<Car>() : nullptr;
+  m_wheelTransform = Utils::CreateTransform("WheelTransform", suspensionTransform, defaultWheelTransform->position(),
+                                     defaultWheelTransform->rotation());
+  m_contactPoint = Utils::CreateTransform("ContactPoint", m_wheelTransform);
+  frictionModel = BaseFrictionModel::CreateInstance(wheelSettings->frictionModel, *wheelSettings, rigidbody);
+  momentOfInertia = wheelSettings->mass * wheelSettings->radius * (wheelSettings->radius * 0.5f);
+  temperature = GlobalOverallSettings()->AmbientTemperature;
+  m_wheelPositionOnSuspension = lastWheelPosOnSuspension = suspensionSettings->range;
+  m_lastWheelWorldPosition = m_wheelTransform->position();
+}
+
+WheelSuspensionPhysics::~WheelSuspensionPhysics() = default;
+
+float WheelSuspensionPhysics::rpm() const { return Utils::RadPerSecToRpm(m_angularVelocity); }
+
+eng::Vector3 WheelSuspensionPhysics::position() const { return m_wheelTransform->position(); }
+
+float WheelSuspensionPhysics::CalculateBodySpringForce(float compression) const {
+  return m_suspensionSettings->spring * (compression + m_suspensionSettings->preload);
+}
+
+void WheelSuspensionPhysics::UpdateState(float motorTorque, std::optional<float> inducedWheelRpm, bool isLockedToEngine,
+                                         float brakeTorque, float handbrakeTorque) {
+  ProbeGround();
+  std::optional<float> inducedRad;
+  if (inducedWheelRpm) inducedRad = Utils::RpmToRadPerSec(*inducedWheelRpm);
+
+  const SuspensionSettings& s = *m_suspensionSettings;
+  m_wheelTransform->SetPosition(m_defaultWheelTransform->position() +
+                                m_defaultWheelTransform->up() * (m_wheelPositionOnSuspension - s.range));
+  m_worldWheelSpeed = m_rigidbody->GetPointVelocity(m_wheelTransform->position());
+
+  const float suspensionForce = CalculateBodySpringForce(m_wheelPositionOnSuspension) + CalculateDamperForce();
+  m_suspensionForce = suspensionForce;
+  lastWheelPosOnSuspension = m_wheelPositionOnSuspension;
+
+  const float brake = m_abs.LimitBrakeTorque(brakeTorque, m_rigidbody->velocity());
+  const eng::Vector3 suspensionUp = m_suspensionTransform->up();
+  const float load = suspensionForce * eng::Vector3::Dot(m_contactPoint->up(), suspensionUp);
+  UpdateTire(motorTorque, inducedRad, isLockedToEngine, brake + handbrakeTorque, load);
+
+  if (hitInfo) {
+    const eng::Vector3 n = hitInfo->normal;
+    m_rigidbody->AddForceAtPosition(n * (suspensionForce * eng::Vector3::Dot(n, suspensionUp)),
+                                    m_suspensionTransform->position());
+  }
+}
+
+void WheelSuspensionPhysics::ProbeGround() {
+  const SuspensionSettings& s = *m_suspensionSettings;
+  const WheelSettings& w = *m_wheelSettings;
+  std::optional<eng::RaycastHit> hit =
+      eng::Physics::Raycast(m_defaultWheelTransform->position(), -m_defaultWheelTransform->up(), s.range + w.radius,
+                            GlobalOverallSettings()->layerMaskToWheelCollide(), eng::QueryTriggerInteraction::Ignore);
+  if (hit) {
+    m_wheelPositionOnSuspension = s.range - eng::Mathf::Clamp(hit->distance - w.radius, 0.0f, s.range);
+    hitInfo = hit;
+    const eng::Vector3 n = hit->normal;
+    m_contactPoint->SetPosition(hit->point);
+    m_contactPoint->SetRotation(eng::Quaternion::LookRotation(eng::Vector3::Cross(m_wheelTransform->right(), n), n));
+    hitSurfaceParams = GlobalOverallSettings()->GetPhysParamsForTag(hit->tag());
+  } else {
+    hitInfo.reset();
+    m_contactPoint->SetLocalPosition(eng::Vector3::zero);
+    m_contactPoint->SetLocalRotation(eng::Quaternion::identity);
+  }
+}
+
+float WheelSuspensionPhysics::CalculateDamperForce() {
+  const SuspensionSettings& s = *m_suspensionSettings;
+  const eng::Vector3 wheelPosition = m_wheelTransform->position();
+  const eng::Vector3 wheelVelocity = (wheelPosition - m_lastWheelWorldPosition) / eng::Time::fixedDeltaTime();
+  m_lastWheelWorldPosition = wheelPosition;
+  const eng::Vector3 relative = m_rigidbody->GetPointVelocity(m_suspensionTransform->position()) - wheelVelocity;
+  // Positive while the attachment point rises relative to the wheel (the suspension extends). That
+  // direction takes the coefficients named for compression and a compressing suspension the ones
+  // named for relaxation; the tuning texts are written for this.
+  const float x = m_suspensionTransform->InverseTransformDirection(relative).y;
+  float c;
+  if (std::fabs(x) > s.damperThresholdSpeed) c = x > 0 ? s.damperFastCompression : s.damperFastRelaxation;
+  else c = x > 0 ? s.damperCompression : s.damperRelaxation;
+  return -x * c;
+}
+
+void WheelSuspensionPhysics::UpdateTire(float motorTorque, std::optional<float> inducedWheelRad, bool isLockedToEngine,
+                                        float brakeTorque, float F_z) {
+  const WheelSettings& w = *m_wheelSettings;
+  const float dt = eng::Time::fixedDeltaTime();
+  const eng::Vector3 v = m_contactPoint->InverseTransformDirection(m_worldWheelSpeed);
+  if (isLockedToEngine && inducedWheelRad) m_angularVelocity = *inducedWheelRad;
+
+  const bool driftLayerOn = m_carOwner && m_carOwner->driftCheatEnabledParam() >= 1;
+  float frictionTorque = 0;
+  float rollingResistance = 0;  // M_y
+  const BaseFrictionModel::Inputs* inputs = nullptr;
+  const BaseFrictionModel::Result* result = nullptr;
+  if (hitInfo) {
+    inputs = &CalculatePacejkaInputs(F_z, v, false);
+    m_cachedPacejkaResults = frictionModel->Calculate(*inputs);
+    result = &m_cachedPacejkaResults;
+    currentSlip = result->slip;
+    rollingResistance = result->M_y;
+    UpdateFrictionForceOnWheel(result->F);
+    if (!driftLayerOn)
+      ApplyAmortizedForce(m_contactPoint->right() * m_frictionForceOnWheel.y, m_wheelTransform->position());
+    lastError = result->error;
+    frictionTorque = -m_frictionForceOnWheel.x * w.radius;
+  } else {
+    m_frictionForceOnWheel = eng::Vector2(0, 0);
+    m_accumulatedFrictionForce = eng::Vector2(0, 0);
+    m_tireDeformation = eng::Vector2(0, 0);
+  }
+  UpdateTemperatureAndSkidmarks(inputs, result);
+
+  const float k = dt / momentOfInertia;
+  float omega = m_angularVelocity;
+  if (!isLockedToEngine) {
+    omega = Extensions::Add(omega, frictionTorque * k, v.z / w.radius);
+    omega = Extensions::Add(omega, motorTorque * k, inducedWheelRad);
+  }
+  const float resistance = omega == 0 ? 0.0f : rollingResistance - (omega >= 0 ? brakeTorque : -brakeTorque);
+  omega = Extensions::Add(omega, resistance * k, 0.0f);
+  m_angularVelocity = omega;
+  if (forcedRpm) m_angularVelocity = *forcedRpm * 0.10471976f;
+  lastExternalTorque = frictionTorque + resistance;
+  m_roll = eng::Mathf::Clamp(eng::Mathf::Repeat(m_roll + m_angularVelocity * dt, 6.2831855f), 0.0f, 6.2831855f);
+
+  const float driveTorque = CalculatePropulsiveTorque(motorTorque + resistance, frictionTorque);
+  if (driftLayerOn) return;
+  ApplyAmortizedForce(CalculateDeflectionForce(), m_contactPoint->position());
+  ApplyAmortizedForce(m_contactPoint->forward() * (driveTorque / w.radius), m_contactPoint->position());
+}
+
+float WheelSuspensionPhysics::CalculatePropulsiveTorque(float torque, float frictionTorque) {
+  auto s = [](float x) { return x >= 0 ? 1 : -1; };
+  if (s(torque) == s(frictionTorque)) return 0;
+  if (s(torque + frictionTorque) == s(torque)) return -frictionTorque;
+  return torque;
+}
+
+eng::Vector3 WheelSuspensionPhysics::CalculateDeflectionForce() const {
+  if (!hitInfo) return eng::Vector3::zero;
+  const WheelSettings& w = *m_wheelSettings;
+  const float e = (hitInfo->distance - m_wheelPositionOnSuspension) / w.radius;
+  if (e > 1) return eng::Vector3::zero;
+  const eng::Vector3 n = hitInfo->normal;
+  return n * (w.tireSpring * eng::Mathf::Clamp(1 - e, 0.0f, w.tirePartAtRadius) -
+              w.tireDamper * eng::Vector3::Dot(n, m_worldWheelSpeed));
+}
+
+void WheelSuspensionPhysics::UpdateFrictionForceOnWheel(const eng::Vector2& force) {
+  const WheelSettings& w = *m_wheelSettings;
+  if (w.inplaneTireStiffness.sqrMagnitude() < 1e-10f) {
+    m_frictionForceOnWheel = force;
+    return;
+  }
+  if (Extensions::IsNaN(force)) return;
+  for (int axis = 0; axis < 2; ++axis) {
+    const float k = w.inplaneTireStiffness[axis];
+    const float d = w.inplaneTireDamping[axis];
+    float& acc = m_accumulatedFrictionForce[axis];
+    float& deformation = m_tireDeformation[axis];
+    acc += force[axis];
+    const float prev = deformation;
+    deformation = (acc >= 0 ? 1.0f : -1.0f) * (1 - 1 / (std::fabs(acc / k) + 1));
+    const float transferred = acc * std::fabs(deformation);
+    m_frictionForceOnWheel[axis] = d * (deformation - prev) + transferred;
+    acc -= transferred;
+  }
+}
+
+void WheelSuspensionPhysics::ApplyAmortizedForce(eng::Vector3 force, const eng::Vector3& point) {
+  const float a = eng::Vector3::Dot(force, m_suspensionTransform->up());
+  const float range = m_suspensionSettings->range;
+  const bool passWhole = (m_wheelPositionOnSuspension == 0 && a < 0) || (a > 0 && m_wheelPositionOnSuspension == range);
+  if (!passWhole) {
+    const float magnitude = force.magnitude();
+    force = force * (magnitude == 0 ? 1.0f : 1 - a / magnitude);
+  }
+  m_rigidbody->AddForceAtPosition(force, point);
+}
+
+void WheelSuspensionPhysics::UpdateTemperatureAndSkidmarks(const BaseFrictionModel::Inputs* inputs,
+                                                           const BaseFrictionModel::Result* result) {
+  const OverallSettings& o = *GlobalOverallSettings();
+  const WheelSettings& w = *m_wheelSettings;
+  if (inputs)
+    skidmarksAmount =
+        eng::Mathf::Clamp01((inputs->V_s.magnitude() - o.SkidmarksMinSpeed) / (o.SkidmarksMaxSpeed - o.SkidmarksMinSpeed));
+  const float groundForce = result ? m_frictionForceOnWheel.magnitude() : 0.0f;
+  temperature += (groundForce * w.threadHeatingSpeed - w.threadCoolingSpeed * (temperature - o.AmbientTemperature)) /
+                 w.threadHeatCapacity;
+}
+
+float WheelSuspensionPhysics::CalculateCamberAngle() const {
+  const eng::Vector3 n = m_wheelTransform->InverseTransformDirection(hitInfo->normal);
+  return -std::asin(eng::Mathf::Clamp(n.x, -1.0f, 1.0f));
+}
+
+BaseFrictionModel::Inputs& WheelSuspensionPhysics::CalculatePacejkaInputs(float F_z, const eng::Vector3& v,
+                                                                          bool zeroLongSlip) {
+  const OverallSettings& o = *GlobalOverallSettings();
+  BaseFrictionModel::Inputs& in = m_cachedPacejkaInputs;
+  in.F_z = F_z;
+  in.V_c = eng::Vector2(v.z, v.x);
+  in.V_s = eng::Vector2(zeroLongSlip ? 0.0f : v.z - m_angularVelocity * m_wheelSettings->radius, v.x);
+  in.gamma = CalculateCamberAngle();
+  in.baseTemperature = o.AmbientTemperature;
+  in.wheelAngVel = m_angularVelocity;
+  in.wheelTemperature = temperature;
+  if (hitSurfaceParams) {
+    in.Lambda_mu = hitSurfaceParams->Lambda_mu;
+    in.Lambda_muV = hitSurfaceParams->Lambda_muV;
+    in.Lambda_My = hitSurfaceParams->Lambda_My;
+  } else {
+    in.Lambda_mu = eng::Vector2(1, 1);
+    in.Lambda_muV = 0;
+    in.Lambda_My = 1;
+  }
+  return in;
+}
+
+eng::Vector2 WheelSuspensionPhysics::CalculateTireDeformation(const eng::Vector2& force, const eng::Vector2& stiffness) {
+  return eng::Vector2(CalculateTireDeformation(force.x, stiffness.x), CalculateTireDeformation(force.y, stiffness.y));
+}
+
+float WheelSuspensionPhysics::CalculateTireDeformation(float force, float stiffness) {
+  return (force >= 0 ? 1.0f : -1.0f) * (1 - 1 / (std::fabs(force / stiffness) + 1));
+}
+
+float WheelSuspensionPhysics::GetLatFrictionForConditions(const eng::Vector3& vehicleSpeed,
+                                                          const eng::Vector3& vehicleAngVelocity, float relativeSteer,
+                                                          bool zeroLongSlip) {
+  if (!hitInfo) return 0;
+  const eng::Quaternion rotation = m_contactPoint->rotation();
+  if (m_DEBUGneedToDump && i == 0) DEBUGDumpContactPoint("LatFrictionBASE");
+  const eng::Vector3 p = vehicleSpeed + eng::Vector3::Cross(vehicleAngVelocity, m_wheelTransform->position() -
+                                                                                    m_rigidbody->worldCenterOfMass());
+  // The turn is about the frame's world up axis, applied on the right (in the frame's own axes):
+  // on level ground that is a turn about the ground normal.
+  const eng::Vector3 up = m_contactPoint->up();
+  m_contactPoint->SetRotation(rotation * eng::Quaternion::AngleAxis(relativeSteer, up));
+  const eng::Vector3 v = m_contactPoint->InverseTransformDirection(p);
+  BaseFrictionModel::Inputs& inputs = CalculatePacejkaInputs(m_cachedPacejkaInputs.F_z, v, zeroLongSlip);
+  const BaseFrictionModel::Result result = frictionModel->Calculate(inputs);
+  if (m_DEBUGneedToDump)
+    DEBUGDumpContactPoint(std::to_string(int(std::lround(relativeSteer))) + "withFr" +
+                          std::to_string(int(std::lround(result.F.y))) + " LWS " + v.ToString(4));
+  m_contactPoint->SetRotation(rotation);
+  return result.F.y;
+}
+
+void WheelSuspensionPhysics::DEBUGDumpContactPoint(const std::string& name) {
+  if (i >= int(debugGO.size())) debugGO.push_back(eng::GameObject::Create("unusedDebugGO"));
+  if (!debugGO[i]) debugGO[i] = eng::GameObject::Create("GameObject");
+  eng::GameObject* marker = debugGO[i].get();
+  marker->SetName(name);
+  marker->transform()->SetPositionAndRotation(m_contactPoint->position(), m_contactPoint->rotation());
+  ++i;
+}
+
+}  // namespace game
