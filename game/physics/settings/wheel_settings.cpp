@@ -1,5 +1,7 @@
 #include "game/physics/settings/wheel_settings.h"
 
+#include "game/physics/tyres/pacejka_classic_car_friction_model.h"
+
 #include <sstream>
 
 namespace game {
@@ -22,6 +24,8 @@ std::optional<std::string> WheelSettings::Validate() const {
            ") is zero on one axis only";
   if (!eng::EnumIsDefined(frictionModel))
     return "unknown frictionModel " + std::to_string(eng::EnumToInt(frictionModel));
+  if (frictionModel == FrictionModel::PacejkaClassicCar)
+    if (auto problem = PacejkaClassicCar::CheckSettings(pacejkaSettingsClassicCar)) return problem;
   if (frictionModel == FrictionModel::Simple) {
     struct Curve {
       const char* key;

@@ -4,6 +4,10 @@
 
 #include "engine/core/log.h"
 #include "game/physics/settings/wheel_settings.h"
+#include "game/physics/tyres/pacejka_car_combined_friction_model.h"
+#include "game/physics/tyres/pacejka_car_friction_model.h"
+#include "game/physics/tyres/pacejka_classic_car_friction_model.h"
+#include "game/physics/tyres/pacejka_moto_friction_model.h"
 #include "game/physics/tyres/simple_friction_model.h"
 
 namespace game {
@@ -13,12 +17,15 @@ std::unique_ptr<BaseFrictionModel> BaseFrictionModel::CreateInstance(FrictionMod
   switch (model) {
     case FrictionModel::Simple:
       return std::make_unique<SimpleFrictionModel>(settings, body);
+    // The factory builds the Magic Formula models with their parameter checks off.
     case FrictionModel::PacejkaMoto:
+      return std::make_unique<PacejkaMoto>(settings, false);
     case FrictionModel::PacejkaCar:
+      return std::make_unique<PacejkaCar>(settings, false);
     case FrictionModel::PacejkaClassicCar:
+      return std::make_unique<PacejkaClassicCar>(settings, false);
     case FrictionModel::PacejkaCarCombined:
-      // The Magic Formula models register here once they are part of the build.
-      return nullptr;
+      return std::make_unique<PacejkaCarCombined>(settings, false);
   }
   return nullptr;
 }

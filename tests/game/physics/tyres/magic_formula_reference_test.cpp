@@ -97,12 +97,21 @@ TEST(AtanApproximation, ValueAtOneAndShape) {
 
 TEST(PacejkaCar, MatchesTheReferenceComputation) {
   const RecordCase cases[] = {
-      {"defaults, braking in a left turn", Record::Defaults, {4000, 20, -1.5f, 1.2f, 0.02f, 62.7f, 0, 1, 1, 1, 20, 20}, {-0x1.3627f4p+11f, 0x1.2e2748p+11f, -0x1.eb852p-5f, 0x1.333334p-4f, -0x1.10db3p+4f}},
-      {"defaults, nominal load, driving, wet surface", Record::Defaults, {3500, 10, 2, -3, -0.05f, 43.3f, 0.02f, 0.9f, 0.8f, 1.2f, 20, 20}, {0x1.3b08p+11f, -0x1.d9808ap+10f, 0x1.333334p-2f, -0x1.99999ap-3f, -0x1.103b06p+4f}},
-      {"defaults, at rest with wheelspin", Record::Defaults, {2500, 0.0005f, 0.3f, -0.4f, 0, 1.3f, 0, 1, 1, 1, 20, 20}, {0x1.318384p+10f, -0x1.5f8c2ap+10f, 0x1.9p+8f, -0x1.2cp+8f, -0x1.fc32f2p-1f}},
-      {"defaults, large slips", Record::Defaults, {4500, 8, 6, 7.5f, 0.01f, 1.6f, 0, 1, 1, 1, 20, 20}, {-0x1.4de8a6p+11f, -0x1.5493ap+11f, -0x1.ep-1f, -0x1.8p-1f, -0x1.188fep+1f}},
-      {"every term, braking in a right turn", Record::Tuned, {5000, 15, 3, 2, 0.04f, 43.3f, 0.01f, 0.95f, 1.05f, 0.9f, 20, 20}, {-0x1.eb0f6ep+11f, -0x1.e7e264p+11f, -0x1.111112p-3f, -0x1.99999ap-3f, 0x1.1a3c6cp+1f}},
-      {"every term, driving with negative camber", Record::Tuned, {3000, 12, -0.8f, -1.1f, -0.06f, 43.7f, 0.03f, 1.1f, 0.9f, 1.1f, 20, 20}, {0x1.44d816p+11f, 0x1.4be206p+10f, 0x1.777778p-4f, 0x1.111112p-4f, -0x1.dbd32ap+4f}},
+      {"defaults, braking in a left turn", Record::Defaults, {4000, 20, -1.5f, 1.2f, 0.02f, 62.7f, 0, 1, 1, 1, 20, 20},
+       {-0x1.3627f4p+11f, 0x1.2e2748p+11f, -0x1.eb852p-5f, 0x1.333334p-4f, -0x1.10db3p+4f}},
+      {"defaults, nominal load, driving, wet surface",
+       Record::Defaults, {3500, 10, 2, -3, -0.05f, 43.3f, 0.02f, 0.9f, 0.8f, 1.2f, 20, 20},
+       {0x1.3b08p+11f, -0x1.d9808ap+10f, 0x1.333334p-2f, -0x1.99999ap-3f, -0x1.103b06p+4f}},
+      {"defaults, at rest with wheelspin", Record::Defaults, {2500, 0.0005f, 0.3f, -0.4f, 0, 1.3f, 0, 1, 1, 1, 20, 20},
+       {0x1.318384p+10f, -0x1.5f8c2ap+10f, 0x1.9p+8f, -0x1.2cp+8f, -0x1.fc32f2p-1f}},
+      {"defaults, large slips", Record::Defaults, {4500, 8, 6, 7.5f, 0.01f, 1.6f, 0, 1, 1, 1, 20, 20},
+       {-0x1.4de8a6p+11f, -0x1.5493ap+11f, -0x1.ep-1f, -0x1.8p-1f, -0x1.188fep+1f}},
+      {"every term, braking in a right turn",
+       Record::Tuned, {5000, 15, 3, 2, 0.04f, 43.3f, 0.01f, 0.95f, 1.05f, 0.9f, 20, 20},
+       {-0x1.eb0f6ep+11f, -0x1.e7e264p+11f, -0x1.111112p-3f, -0x1.99999ap-3f, 0x1.1a3c6cp+1f}},
+      {"every term, driving with negative camber",
+       Record::Tuned, {3000, 12, -0.8f, -1.1f, -0.06f, 43.7f, 0.03f, 1.1f, 0.9f, 1.1f, 20, 20},
+       {0x1.44d816p+11f, 0x1.4be206p+10f, 0x1.777778p-4f, 0x1.111112p-4f, -0x1.dbd32ap+4f}},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,12 +123,21 @@ TEST(PacejkaCar, MatchesTheReferenceComputation) {
 
 TEST(PacejkaCarCombined, EllipseRuleMatchesTheReferenceComputation) {
   const RecordCase cases[] = {
-      {"defaults, braking in a left turn", Record::Defaults, {4000, 20, -1.5f, 1.2f, 0.02f, 62.7f, 0, 1, 1, 1, 20, 20}, {-0x1.978d42p+10f, 0x1.e2335cp+10f, -0x1.eb852p-5f, 0x1.333334p-4f, -0x1.10db3p+4f}},
-      {"defaults, nominal load, driving, wet surface", Record::Defaults, {3500, 10, 2, -3, -0.05f, 43.3f, 0.02f, 0.9f, 0.8f, 1.2f, 20, 20}, {0x1.179694p+11f, -0x1.7e8272p+10f, 0x1.333334p-2f, -0x1.99999ap-3f, -0x1.103b06p+4f}},
-      {"defaults, at rest with wheelspin", Record::Defaults, {2500, 0.0005f, 0.3f, -0.4f, 0, 1.3f, 0, 1, 1, 1, 20, 20}, {0x1.0566e8p+10f, -0x1.4e2a5ap+10f, 0x1.9p+8f, -0x1.2cp+8f, -0x1.fc32f2p-1f}},
-      {"defaults, large slips", Record::Defaults, {4500, 8, 6, 7.5f, 0.01f, 1.6f, 0, 1, 1, 1, 20, 20}, {-0x1.1c7314p+11f, -0x1.4e90fp+11f, -0x1.ep-1f, -0x1.8p-1f, -0x1.188fep+1f}},
-      {"every term, braking in a right turn", Record::Tuned, {5000, 15, 3, 2, 0.04f, 43.3f, 0.01f, 0.95f, 1.05f, 0.9f, 20, 20}, {-0x1.520a0ap+11f, -0x1.e6ecb2p+11f, -0x1.111112p-3f, -0x1.99999ap-3f, -0x1.73b27ap+2f}},
-      {"every term, driving with negative camber", Record::Tuned, {3000, 12, -0.8f, -1.1f, -0.06f, 43.7f, 0.03f, 1.1f, 0.9f, 1.1f, 20, 20}, {0x1.184a88p+11f, 0x1.be488p+9f, 0x1.777778p-4f, 0x1.111112p-4f, -0x1.c07396p+4f}},
+      {"defaults, braking in a left turn", Record::Defaults, {4000, 20, -1.5f, 1.2f, 0.02f, 62.7f, 0, 1, 1, 1, 20, 20},
+       {-0x1.978d42p+10f, 0x1.e2335cp+10f, -0x1.eb852p-5f, 0x1.333334p-4f, -0x1.10db3p+4f}},
+      {"defaults, nominal load, driving, wet surface",
+       Record::Defaults, {3500, 10, 2, -3, -0.05f, 43.3f, 0.02f, 0.9f, 0.8f, 1.2f, 20, 20},
+       {0x1.179694p+11f, -0x1.7e8272p+10f, 0x1.333334p-2f, -0x1.99999ap-3f, -0x1.103b06p+4f}},
+      {"defaults, at rest with wheelspin", Record::Defaults, {2500, 0.0005f, 0.3f, -0.4f, 0, 1.3f, 0, 1, 1, 1, 20, 20},
+       {0x1.0566e8p+10f, -0x1.4e2a5ap+10f, 0x1.9p+8f, -0x1.2cp+8f, -0x1.fc32f2p-1f}},
+      {"defaults, large slips", Record::Defaults, {4500, 8, 6, 7.5f, 0.01f, 1.6f, 0, 1, 1, 1, 20, 20},
+       {-0x1.1c7314p+11f, -0x1.4e90fp+11f, -0x1.ep-1f, -0x1.8p-1f, -0x1.188fep+1f}},
+      {"every term, braking in a right turn",
+       Record::Tuned, {5000, 15, 3, 2, 0.04f, 43.3f, 0.01f, 0.95f, 1.05f, 0.9f, 20, 20},
+       {-0x1.520a0ap+11f, -0x1.e6ecb2p+11f, -0x1.111112p-3f, -0x1.99999ap-3f, -0x1.73b27ap+2f}},
+      {"every term, driving with negative camber",
+       Record::Tuned, {3000, 12, -0.8f, -1.1f, -0.06f, 43.7f, 0.03f, 1.1f, 0.9f, 1.1f, 20, 20},
+       {0x1.184a88p+11f, 0x1.be488p+9f, 0x1.777778p-4f, 0x1.111112p-4f, -0x1.c07396p+4f}},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,10 +150,14 @@ TEST(PacejkaCarCombined, EllipseRuleMatchesTheReferenceComputation) {
 
 TEST(PacejkaClassicCar, MatchesTheReferenceComputation) {
   const Case cases[] = {
-      {"braking in a left turn", {4000, 20, -1.5f, 1.2f, 0.02f, 0, 0, 1, 1, 1, 20, 20}, {-0x1.3aa82ep+11f, 0x1.03ba82p+6f, -0x1.eb852p-5f, 0x1.333334p-4f, 0x1p+0f}},
-      {"driving, small slip", {3000, 15, 0.3f, -0.45f, -0.03f, 0, 0, 1, 1, 1, 20, 20}, {0x1.b953fcp+9f, -0x1.d1f4d2p+1f, 0x1.eb851ep-6f, -0x1.47ae16p-6f, 0x1p+0f}},
-      {"pure cornering", {5000, 25, 2.5f, 0, 0, 0, 0, 1, 1, 1, 20, 20}, {-0.0f, -0x1.105b8cp+7f, -0.0f, -0x1.99999ap-4f, 0x1p+0f}},
-      {"load above the cap", {26000, 20, -1.5f, 1.2f, 0.02f, 0, 0, 1, 1, 1, 20, 20}, {-0x1.0c837ap+13f, 0x1.59a31ep+6f, -0x1.eb852p-5f, 0x1.333334p-4f, 0x1p+0f}},
+      {"braking in a left turn", {4000, 20, -1.5f, 1.2f, 0.02f, 0, 0, 1, 1, 1, 20, 20},
+       {-0x1.3aa82ep+11f, 0x1.03ba82p+6f, -0x1.eb852p-5f, 0x1.333334p-4f, 0x1p+0f}},
+      {"driving, small slip", {3000, 15, 0.3f, -0.45f, -0.03f, 0, 0, 1, 1, 1, 20, 20},
+       {0x1.b953fcp+9f, -0x1.d1f4d2p+1f, 0x1.eb851ep-6f, -0x1.47ae16p-6f, 0x1p+0f}},
+      {"pure cornering", {5000, 25, 2.5f, 0, 0, 0, 0, 1, 1, 1, 20, 20},
+       {-0.0f, -0x1.105b8cp+7f, -0.0f, -0x1.99999ap-4f, 0x1p+0f}},
+      {"load above the cap", {26000, 20, -1.5f, 1.2f, 0.02f, 0, 0, 1, 1, 1, 20, 20},
+       {-0x1.0c837ap+13f, 0x1.59a31ep+6f, -0x1.eb852p-5f, 0x1.333334p-4f, 0x1p+0f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,10 +169,16 @@ TEST(PacejkaClassicCar, MatchesTheReferenceComputation) {
 
 TEST(PacejkaMoto, MatchesTheReferenceComputation) {
   const RecordCase cases[] = {
-      {"defaults, leaning 0.5 rad in a turn", Record::Defaults, {1500, 12, 0.4f, -0.3f, 0.5f, 41, 0, 1, 1, 1, 20, 20}, {-0x1.4a3506p+8f, 0x1.56b784p+8f, 0x1.99999ap-6f, -0x1.111112p-5f, -0x1.c20002p+7f}},
-      {"every term, hot tread, leaning right and braking", Record::Tuned, {2200, 18, -0.9f, 1.4f, -0.7f, 53.5f, 0.02f, 0.9f, 1.1f, 1.2f, 15, 60}, {-0x1.d562f8p+10f, 0x1.4b28aap+7f, -0x1.3e93e8p-4f, 0x1.999998p-5f, -0x1.b0d37p+0f}},
-      {"every term, cold tread, upright, driving", Record::Tuned, {1600, 9, 0.2f, -0.8f, 0.05f, 31.6f, 0, 1, 1, 1, 25, 5}, {0x1.bcd6bp+10f, -0x1.a60078p+8f, 0x1.6c16c2p-4f, -0x1.6c16c2p-6f, -0x1.53e462p+3f}},
-      {"every term, at rest with wheelspin", Record::Tuned, {1900, 0, 0.05f, -0.5f, 0.2f, 1.6f, 0, 1, 1, 1, 20, 20}, {0x1.855548p+10f, 0x1.28f914p+6f, 0x1.f3fffep+8f, -0x1.9p+5f, -0x1.7d7b16p+3f}},
+      {"defaults, leaning 0.5 rad in a turn", Record::Defaults, {1500, 12, 0.4f, -0.3f, 0.5f, 41, 0, 1, 1, 1, 20, 20},
+       {-0x1.4a3506p+8f, 0x1.56b784p+8f, 0x1.99999ap-6f, -0x1.111112p-5f, -0x1.c20002p+7f}},
+      {"every term, hot tread, leaning right and braking",
+       Record::Tuned, {2200, 18, -0.9f, 1.4f, -0.7f, 53.5f, 0.02f, 0.9f, 1.1f, 1.2f, 15, 60},
+       {-0x1.d562f8p+10f, 0x1.4b28aap+7f, -0x1.3e93e8p-4f, 0x1.999998p-5f, -0x1.b0d37p+0f}},
+      {"every term, cold tread, upright, driving",
+       Record::Tuned, {1600, 9, 0.2f, -0.8f, 0.05f, 31.6f, 0, 1, 1, 1, 25, 5},
+       {0x1.bcd6bp+10f, -0x1.a60078p+8f, 0x1.6c16c2p-4f, -0x1.6c16c2p-6f, -0x1.53e462p+3f}},
+      {"every term, at rest with wheelspin", Record::Tuned, {1900, 0, 0.05f, -0.5f, 0.2f, 1.6f, 0, 1, 1, 1, 20, 20},
+       {0x1.855548p+10f, 0x1.28f914p+6f, 0x1.f3fffep+8f, -0x1.9p+5f, -0x1.7d7b16p+3f}},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -336,9 +336,9 @@ TEST(Car, RecordsTheStepCannotRunAreRefusedAtInitialisation) {
        "Could not initialize Car: wheel mass 0 and radius 0.3 must both be positive"},
       {"one zero stiffness axis", [](VehicleSettings& v) { v.frontWheelsSettings->inplaneTireStiffness.y = 0; },
        "Could not initialize Car: inplaneTireStiffness (50000, 0) is zero on one axis only"},
-      {"a tyre model this build lacks",
-       [](VehicleSettings& v) { v.frontWheelsSettings->frictionModel = FrictionModel::PacejkaCar; },
-       "Could not initialize Car: no tyre model for frictionModel 2"},
+      {"an unknown tyre model",
+       [](VehicleSettings& v) { v.frontWheelsSettings->frictionModel = FrictionModel(99); },
+       "Could not initialize Car: unknown frictionModel 99"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -423,12 +423,17 @@ def short(x):
     return repr(v) + "f"
 
 
-def row(name, inp, out):
+def row(name, inp, out, record=None):
     fields = ["F_z", "V_cx", "V_cy", "V_sx", "gamma", "omega", "L_muV", "L_mux", "L_muy", "L_My", "T_base",
               "T_wheel"]
-    ins = ", ".join(short(inp[k]) for k in fields)
-    outs = ", ".join(hexf(o) for o in out)
-    return f'      {{"{name}", {{{ins}}}, {{{outs}}}}},'
+    ins = "{" + ", ".join(short(inp[k]) for k in fields) + "}"
+    if record is not None:
+        ins = ("Record::Defaults" if record == "default" else "Record::Tuned") + ", " + ins
+    outs = "{" + ", ".join(hexf(o) for o in out) + "}},"
+    head = f'      {{"{name}", {ins},'
+    if len(head) > 120:
+        head = f'      {{"{name}",\n       {ins},'
+    return head + "\n       " + outs
 
 
 CAR_CASES = [
@@ -466,18 +471,18 @@ def main():
     print("// car: {F_x, F_y, slip.x, slip.y, M_y}")
     for name, rec, inp in CAR_CASES:
         s = CAR_DEFAULTS if rec == "default" else CAR_TUNED
-        print(row(name, inp, car_model(s, inp, 0.3 if rec == "default" else 0.32)))
+        print(row(name, inp, car_model(s, inp, 0.3 if rec == "default" else 0.32), rec))
     print("// combined, ellipse rule")
     for name, rec, inp in CAR_CASES:
         s = CAR_DEFAULTS if rec == "default" else CAR_TUNED
-        print(row(name, inp, car_model(s, inp, 0.3 if rec == "default" else 0.32, combined_ellipse=True)))
+        print(row(name, inp, car_model(s, inp, 0.3 if rec == "default" else 0.32, combined_ellipse=True), rec))
     print("// classic")
     for name, inp in CLASSIC_CASES:
         print(row(name, inp, classic_model(CLASSIC_A, CLASSIC_B, inp)))
     print("// moto")
     for name, rec, inp in MOTO_CASES:
         s, w = (MOTO_DEFAULTS, DEFAULT_WHEEL) if rec == "default" else (MOTO_TUNED, MOTO_TUNED_WHEEL)
-        print(row(name, inp, moto_model(s, w, inp)))
+        print(row(name, inp, moto_model(s, w, inp), rec))
 
 
 if __name__ == "__main__":
