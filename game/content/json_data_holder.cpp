@@ -1,0 +1,11 @@
+#include "game/content/json_data_holder.h"
+
+#include "engine/data/json.h"
+
+namespace game {
+
+eng::Outcome<JSONDataHolder> JSONDataHolder::ReadDocument(std::string_view text) {
+  return eng::ReadTolerantJson<JSONDataHolder>(text);
+}
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#include "game/content/membership_status.h"
+
+#include <utility>
+
+namespace game {
+namespace {
+MembershipStatus::Query& InstalledQuery() {
+  static MembershipStatus::Query query;
+  return query;
+}
+}  // namespace
+
+void MembershipStatus::SetQuery(Query query) { InstalledQuery() = std::move(query); }
+
+std::optional<bool> MembershipStatus::IsSubscriptionActive() {
+  const Query& query = InstalledQuery();
+  if (!query) return std::nullopt;
+  return query();
+}
+
+}  // namespace game
