@@ -1,15 +1,19 @@
 // Korvessa: the game executable.
 //
 //   korvessa [--frames N] [--realtime]
+//   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
 //
 // There is no window yet: the game runs headless, stepping its frame loop, and exits cleanly.
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "game/physics/demo/drive_demo.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ Options Parse(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--drive-demo") return game::RunDriveDemo({}, std::cout);
   Options options = Parse(argc, argv);
   eng::WorldSettings settings;
   settings.manualRealClock = !options.realtime;

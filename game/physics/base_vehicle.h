@@ -85,6 +85,7 @@ class BaseVehicle : public BaseMotorcyclePart<BodySettings> {
   SuspensionSettings* rearSuspensionSettings() const { return m_rearSuspensionSettings.get(); }
   eng::Rigidbody* rigidbody() const { return m_rigidbody; }
   bool hasInit() const { return m_hasInit; }
+  TractionControl* tractionControl() const { return m_tractionControl.get(); }
 
   bool isTractionControlEnabled() const { return m_isTractionControlEnabled; }
   void SetIsTractionControlEnabled(bool enabled);

@@ -39,11 +39,15 @@ class VehicleFactory {
   static BaseVehicle* CreateVehicle(const eng::Vector3& position, const eng::Quaternion& rotation,
                                     std::string_view vehicleSettingsName);
 
+  // The spawns of the vehicle parts (made for Car with BodySettings and Wheel with WheelSettings).
+
   /// Instantiates the template at record->prefabPath at the pose and hands its T component the
-  /// record; null (logged) without a record, a template or the component.
+  /// record; null (logged) without a record ("Could not spawn <class> from null settings"), a
+  /// template or the component (the instance is destroyed again).
   template <class T, class R>
   static T* Spawn(std::shared_ptr<R> record, const eng::Vector3& position, const eng::Quaternion& rotation);
-  /// The same at a slot's pose, parented to the slot; null (logged) without a record or a slot.
+  /// The same at a slot's pose, parented to the slot; null (logged) without a record or a slot
+  /// ("Could not spawn <class> from null settings or slot").
   template <class T, class R>
   static T* Spawn(std::shared_ptr<R> record, eng::Transform* slot);
 };

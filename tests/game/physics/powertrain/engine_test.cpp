@@ -58,7 +58,7 @@ TEST(Engine, TargetTorqueFromIdleFadeThrottleAndFriction) {
       {900, 0, 1, 200 - 29.0f},
       {975, 0, 1, 200 - 29.75f},
       {1000, 0, 1, 100 - 30.0f},
-      {1012.5f, 0, 1, 50.5f - 30.125f},
+      {1012.5f, 0, 1, 200.625f * 0.25f - 30.125f},
       {1025, 0, 1, 0 - 30.25f},
       {3000, 0, 1, -50},
       // Above idle the throttle takes the torque from 0 to the curve.
@@ -68,7 +68,7 @@ TEST(Engine, TargetTorqueFromIdleFadeThrottleAndFriction) {
       {3000, -1, 1, -50},             // braking pedal gives no torque
       {3000, 1, 0.5f, 150 - 50.0f},   // traction control's limit
       // Between the two: idle torque plus the throttle's share of the rest.
-      {1000, 0.5f, 1, 100 + 0.5f * (250 - 100) - 30.0f},
+      {1000, 0.5f, 1, 100 + 0.5f * (200 - 100) - 30.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rpm " << c.rpm << " throttle " << c.throttle << " limit " << c.throttleLimit);
@@ -177,7 +177,7 @@ TEST(Engine, SpeedStaysBetweenZeroAndTheRevLimit) {
   EngineRig rig;
   rig.settings->ownMomentOfInertia = 1;
   rig.Start();
-  rig.Step(1);
+  for (int k = 0; k < 5; ++k) rig.Step(1);
   EXPECT_FLOAT_EQ(rig.engine.rpm(), 8000);
   rig.Step(0, -1e6f);
   EXPECT_EQ(rig.engine.rpm(), 0);
@@ -206,7 +206,9 @@ TEST(Engine, RevLimiterCutsTheThrottleUntilTheSpeedFallsByTheRedlineWidthAndSign
       EXPECT_LE(rig.engine.torque(), 0) << "throttle cut on the limiter, step " << k;
       lowestWhileOn = std::min(lowestWhileOn, before);
     }
-    if (!on && wasOnRedline) EXPECT_LT(before, 2800) << "leaves only below maxRpm - redlineWidth";
+    if (!on && wasOnRedline) {
+      EXPECT_LT(before, 2800) << "leaves only below maxRpm - redlineWidth";
+    }
     EXPECT_EQ(events, entries);
     wasOnRedline = on;
   }

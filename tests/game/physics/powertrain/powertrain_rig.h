@@ -38,7 +38,7 @@ struct Scene {
       eng::GameObject* ground = eng::GameObject::Create("Ground");
       ground->SetTag("surface_asphalt");
       auto* box = ground->AddComponent<eng::BoxCollider>();
-      box->SetSize({2000, 2, 2000});
+      box->SetSize({20000, 2, 20000});
       box->SetCenter({0, -1, 0});
     }
   }
@@ -138,16 +138,21 @@ struct RecordFolder {
   void Write(const std::string& name, const std::string& json) const {
     std::ofstream(root / "Settings" / "Vehicle" / (name + ".txt")) << json;
   }
-  /// Copies a shipped record into the folder under a new name, with text replacements applied.
-  void CopyShipped(const std::string& shipped, const std::string& name,
+  /// Copies a shipped record into the folder under a new name, with text replacements applied (the
+  /// first occurrence of each); false when one of them is not in the text.
+  bool CopyShipped(const std::string& shipped, const std::string& name,
                    std::initializer_list<std::pair<std::string, std::string>> replacements = {}) const {
     std::ifstream in(std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Settings" / "Vehicle" / (shipped + ".txt"));
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty()) return false;
+    bool all = true;
     for (const auto& [from, to] : replacements) {
       const auto at = text.find(from);
-      if (at != std::string::npos) text.replace(at, from.size(), to);
+      if (at == std::string::npos) all = false;
+      else text.replace(at, from.size(), to);
     }
     Write(name, text);
+    return all;
   }
 };
 
