@@ -23,6 +23,7 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	@$(BUILD)/game/korvessa $(ARGS)
+	@$(BUILD)/tools/drive_scenario/kv_drive_scenario tools/drive_scenario/scripts/figure_eight.txt --out $(BUILD)/drive_scenario
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -68,6 +68,12 @@ class Car : public BaseVehicle {
   float MaxCheatDAHandbrakeModificator() const { return m_maxCheatDAHandbrakeModificator; }
   float MaxCheatSpeedForwardModificator() const { return m_maxCheatSpeedForwardModificator; }
   void SetMaxCheatSpeedForwardModificator(float v) { m_maxCheatSpeedForwardModificator = v; }
+  /// Game times (s) of the last drift start and end, and the seconds the end rule has been met.
+  float lastDriftStartTime() const { return cheatDriftStartTime; }
+  float lastDriftStopTime() const { return cheatDriftStopTime; }
+  float driftStopTimer() const { return timerToStopDriftMode; }
+  /// The body's inertia tensor before the drift layer scaled it; none before the first step.
+  const std::optional<eng::Vector3>& originalInertiaTensor() const { return originalInertiaTesor; }
 
   /// Number of exhaust series the car has been asked to start (gear change, rev limiter, throttle
   /// release) since it was built.
@@ -111,6 +117,10 @@ class Car : public BaseVehicle {
   // The arcade drift layer: mode logic early in the step, velocity and yaw at its end.
   void ProcessCheats();
   void ProcessDriftPhysics();
+  /// Scales the body's inertia tensor by the drift record's inertiaTensorCoef (once per car: the
+  /// tensor before the change is kept in originalInertiaTesor).
+  void UpdateCheatInertiaTensor();
+  void StartDriftMode(float startTime);
   // Exhaust backfire series.
   void StartExhaustExplosion(const ExhaustExplosionSeriesSettings& settings);
   void StopExhaustExplosion();

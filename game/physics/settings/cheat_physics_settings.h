@@ -99,6 +99,24 @@ struct CheatPhysicsSettings {
   float inertiaTensorCoef = 0.9f;       ///< factor on the body's inertia tensor while the layer is on
   float maxCheatWheelSteerAngle = 45;   ///< limit of the front wheel angle while drifting, degrees
 
+  // Record operations (cheat_physics_settings.cpp) -------------------------------------------
+  /// Speed cap (km/h): maxCheatSpeedMaxDA + (maxSpeedForward − maxCheatSpeedMaxDA) × (1 − t),
+  /// t = |curDA| / maxDA clamped to 0..1 (0 when maxDA is 0). Angles in degrees.
+  float GetMaxCheatSpeed(float curDA, float maxDA, float maxSpeedForward) const;
+  /// Velocity turn rate (degrees per s) at |speed| (km/h): the low curve below its maxInput, else the high one.
+  float GetVelocitySteerSpeedBySpeed(float speed) const;
+  float GetVelocitySteerSpeedCoefByDA(float curDA) const;
+  float GetVelocitySteerSpeedCoefBySteer(float steer) const;
+  float GetBodySteerSpeedBySpeed(float speed) const;
+  float GetMaxStepDeltaDA(float deltaDA) const;
+  /// Yaw correction (degrees per s) at |deltaDA|, negated for a negative deltaDA.
+  float GetYAngleSpeedDeltaByDeltaDA(float deltaDA) const;
+  /// Racing body rotation factor at |speed| (km/h): rotationCoefWhenRacing × the low-speed curve,
+  /// plus rotationCoefAdditionByOverspeed per km/h above that curve's maxInput.
+  float GetRotationCoefWhenRacingTotal(float speedKmPHBefore) const;
+  /// Adds an upgrade level's bonuses to maxCheatDA (degrees) and maxCheatSpeedForward (km/h).
+  void ApplyBonus(float maxCheatDABonus, float maxCheatSpeedForwardBonus);
+
   template <class V>
   static void Fields(V& v) {
     using S = CheatPhysicsSettings;

@@ -129,7 +129,9 @@ TEST(Car, OnASlopeItRestsOnAllFourWheelsAndItsHandbrakeHoldsIt) {
     EXPECT_NEAR(eng::Vector3::Dot(w->contactPoint()->up(), normal), 1.0f, 1e-4f);
   }
   EXPECT_EQ(car.wheels[2]->physics()->angularVelocity(), 0.0f);
-  EXPECT_LT((car.body->transform()->position() - parked).magnitude(), 0.05f);
+  // The arcade drift layer stops the body at the end of every step; gravity along the slope still
+  // moves it within each step (g sin 8° × dt² a step, under 3 cm a second).
+  EXPECT_LT((car.body->transform()->position() - parked).magnitude(), 0.1f);
   // Let go, and gravity rolls it back down the slope on its free wheels.
   car.input.SetRearHandbrake(false);
   scene.Step(100);
@@ -171,7 +173,9 @@ TEST(Car, InputRules) {
   scene.Step();
   EXPECT_EQ(c.lastInputSteer(), 0.1f);
 
-  // The steering assistant turns the front suspension points by the plain angle.
+  // The steering assistant turns the front suspension points by the plain angle, which it
+  // reaches at its rate limit (90 degrees per second).
+  scene.Step(60);
   EXPECT_FLOAT_EQ(c.steeringAssistant()->steerAngle(), 0.1f * 45);
 }
 

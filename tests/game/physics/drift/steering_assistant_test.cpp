@@ -1,0 +1,248 @@
+// The steering assistant on a settled test car: the forced angle, the rate limit (across zero and on
+// one side), the drift condition with its activation delay, the target drift angle of both control
+// types, the equilibrium yaw-rate search, the steer search, and the status texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "game/physics/settings/global_overall_settings.h"
+#include "game/physics/steering_assistant.h"
+#include "tests/game/physics/drift/drift_rig.h"
+
+namespace game {
+namespace {
+
+using drift_testing::HeldCar;
+using drift_testing::HeldMotion;
+
+constexpr float kDeg = 0.017453292f;
+
+/// A second assistant on the rig's car, updated by the test right after the hook has set the
+/// motion (the car's own assistant goes on as usual).
+struct AssistantRig {
+  HeldCar rig;
+  std::unique_ptr<SteeringAssistantCar> assistant;
+  float steerInput = 0;
+  bool handbrake = false;
+  bool update = false;
+
+  AssistantRig() {
+    testing::TestCar& car = *rig.car;
+    assistant = std::make_unique<SteeringAssistantCar>(car.car->settings(), car.rigidbody, car.wheels[0], car.wheels[2],
+                                                       car.wheels[1], car.wheels[3]);
+    rig.beforeCar = [this] {
+      if (update) assistant->UpdateState(steerInput, handbrake);
+    };
+  }
+  BodySettings& body() { return *rig.car->settings->bodySettings; }
+  /// One fixed step with one update.
+  void Step() {
+    update = true;
+    rig.scene.Step();
+    update = false;
+  }
+};
+
+TEST(SteeringAssistant, AForcedAngleIsTheOutputWithoutRateLimit) {
+  AssistantRig a;
+  a.rig.motion = HeldMotion(60, 20);  // a drift, which would otherwise bring drift control in
+  a.steerInput = 1;
+  for (float forced : {17.0f, -30.0f, 0.0f, 44.0f}) {
+    a.assistant->forcedSteerAngle = forced;
+    a.Step();
+    EXPECT_EQ(a.assistant->steerAngle(), forced);
+    EXPECT_TRUE(a.assistant->statusText().empty());
+  }
+  EXPECT_FALSE(a.assistant->isDriftControlEnabled());
+}
+
+TEST(SteeringAssistant, RateLimitTowardTheCentreAndAcrossZero) {
+  AssistantRig a;
+  a.body().steeringAssistantWheelTurnRateManualToCenter = 100;  // 2 degrees a step
+  a.body().steeringAssistantWheelTurnRateManualToSides = 50;    // 1 degree a step
+  a.rig.motion = HeldMotion(5, 0);
+  a.assistant->forcedSteerAngle = 6;
+  a.Step();
+  a.assistant->forcedSteerAngle.reset();
+  struct Case {
+    const char* what;
+    float input;
+    std::vector<float> angles;  // after each update
+  } cases[] = {
+      // Across zero the whole way to zero goes at the to-centre rate; zero counts as positive, so
+      // from zero the step to the left is still toward the centre and the step to the right is not.
+      {"full left from 6 degrees", -1, {4, 2, 0, -2, -3, -4}},
+      {"back out to the right", 1, {-2, 0, 1, 2, 3}},
+      {"toward a smaller angle on the same side", 0.05f, {2.25f, 2.25f}},
+      {"to zero", 0, {0.25f, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    a.steerInput = k.input;
+    for (float expected : k.angles) {
+      a.Step();
+      EXPECT_NEAR(a.assistant->steerAngle(), expected, 1e-4f);
+    }
+  }
+}
+
+TEST(SteeringAssistant, DriftControlStartsAfterTheActivationDelayAndStopsAtOnce) {
+  struct Case {
+    const char* what;
+    HeldMotion motion;
+    bool condition;
+  } cases[] = {
+      {"a drift angle above 10 degrees", HeldMotion(40, -12), true},
+      {"a yaw rate above 0.5 rad/s", HeldMotion(40, 0, 0.6f), true},
+      {"too slow", HeldMotion(14, 30), false},
+      {"neither", HeldMotion(60, 8, 0.3f), false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    AssistantRig a;
+    a.rig.motion = k.motion;
+    float enabledAfter = -1;
+    for (int step = 1; step <= 40 && enabledAfter < 0; ++step) {
+      a.Step();
+      if (a.assistant->isDriftControlEnabled()) enabledAfter = float(step) * a.rig.scene.dt();
+    }
+    if (!k.condition) {
+      EXPECT_LT(enabledAfter, 0);
+      continue;
+    }
+    // The timer starts in the first update and must have strictly passed 0.4 s of game time.
+    EXPECT_NEAR(enabledAfter, 0.42f, 0.025f);
+    a.rig.motion = HeldMotion(40, 0, 0.0f);
+    a.Step();
+    EXPECT_FALSE(a.assistant->isDriftControlEnabled());
+  }
+}
+
+TEST(SteeringAssistant, DigitalTargetMovesWithTheInputAndSnapsToZeroWhenSmall) {
+  AssistantRig a;
+  ASSERT_EQ(GlobalOverallSettings()->controlType, OverallSettings::ControlType::Digital);
+  a.rig.motion = HeldMotion(50, -20);
+  for (int k = 0; k < 25; ++k) a.Step();
+  ASSERT_TRUE(a.assistant->isDriftControlEnabled());
+  const float dt = a.rig.scene.dt();
+
+  // Full right moves the target toward negative angles at 40 degrees per second, up to 45.
+  a.steerInput = 1;
+  a.Step();
+  const float first = a.assistant->desiredDriftAngle();
+  a.Step();
+  EXPECT_NEAR(a.assistant->desiredDriftAngle() - first, -40 * kDeg * dt, 1e-5f);
+  for (int k = 0; k < 100; ++k) a.Step();
+  EXPECT_NEAR(a.assistant->desiredDriftAngle(), -45 * kDeg, 1e-5f);
+  EXPECT_NEAR(a.assistant->lastDesiredDriftAngle, -45, 1e-3f);
+  // Without input the target grows toward the side of the current drift at 25 degrees per second.
+  a.steerInput = 0.05f;
+  a.rig.motion = HeldMotion(50, 20);
+  a.Step();
+  const float before = a.assistant->desiredDriftAngle();
+  a.Step();
+  EXPECT_NEAR(a.assistant->desiredDriftAngle() - before, 25 * kDeg * dt, 1e-5f);
+  // Brought under 5 degrees by the input, a small input snaps it to zero.
+  a.steerInput = -1;
+  while (a.assistant->desiredDriftAngle() < 4 * kDeg) a.Step();
+  a.steerInput = 0.05f;
+  a.Step();
+  EXPECT_EQ(a.assistant->desiredDriftAngle(), 0.0f);
+}
+
+TEST(SteeringAssistant, AnalogTargetFollowsTheInputWithTenMoreDegreesOnTheHandbrake) {
+  AssistantRig a;
+  GlobalOverallSettings()->controlType = OverallSettings::ControlType::Analog;
+  a.rig.motion = HeldMotion(50, -20);
+  for (int k = 0; k < 25; ++k) a.Step();
+  ASSERT_TRUE(a.assistant->isDriftControlEnabled());
+  struct Case {
+    float input;
+    bool handbrake;
+    float target;
+  } cases[] = {{0.5f, false, -22.5f}, {0.5f, true, -27.5f}, {-1, true, 55}, {-1, false, 45}, {0, true, 0}};
+  for (const Case& k : cases) {
+    a.steerInput = k.input;
+    a.handbrake = k.handbrake;
+    a.Step();
+    EXPECT_NEAR(a.assistant->lastDesiredDriftAngle, k.target, 1e-3f);
+  }
+  GlobalOverallSettings()->controlType = OverallSettings::ControlType::Digital;
+}
+
+TEST(SteeringAssistant, EquilibriumYawRateBalancesTheRearTyresAgainstTheTurn) {
+  AssistantRig a;
+  a.rig.motion = HeldMotion(60, 0, 0.0f);
+  a.Step();
+  const testing::TestCar& car = *a.rig.car;
+  const eng::Vector3 local = car.body->transform()->InverseTransformDirection(car.rigidbody->velocity());
+  std::vector<float> rates;
+  for (float beta : {-10.0f, -4.0f, 4.0f, 10.0f}) {
+    SCOPED_TRACE(beta);
+    const std::optional<float> w = a.assistant->CalculateEquilibriumYawRate(beta * kDeg, local, 1.3f, 1.3f);
+    ASSERT_TRUE(w);
+    rates.push_back(*w);
+    EXPECT_NE(a.assistant->statusText().find("eqYawRate "), std::string::npos);
+  }
+  // Sliding to the right (positive angle) the tyres pull left: the balancing turn is to the left,
+  // larger for the larger angle, and the same both ways.
+  EXPECT_GT(rates[0], rates[1]);
+  EXPECT_GT(rates[1], 0);
+  EXPECT_LT(rates[2], 0);
+  EXPECT_GT(rates[2], rates[3]);
+  EXPECT_NEAR(rates[0], -rates[3], 0.02f);
+  // At most what the four tyres can hold at this speed: 4 × 3000 N / (1000 kg × 16.7 m/s).
+  EXPECT_LT(std::fabs(rates[0]), 0.8f);
+
+  // Too slow, or the rear wheels off the ground: none.
+  EXPECT_FALSE(a.assistant->CalculateEquilibriumYawRate(0.1f, eng::Vector3(0, 0, 0.5f), 1.3f, 1.3f));
+  EXPECT_NE(a.assistant->statusText().find("SA: moving too slow"), std::string::npos);
+}
+
+TEST(SteeringAssistant, SteerSearchFindsTheAngleForAFrontForce) {
+  AssistantRig a;
+  a.rig.motion = HeldMotion(50, 0, 0.0f);
+  a.Step();
+  for (float force : {-2500.0f, -800.0f, 0.0f, 800.0f, 2500.0f}) {
+    SCOPED_TRACE(force);
+    const float angle = a.assistant->SteerForFriction(force);
+    EXPECT_LE(std::fabs(angle), 45);
+    EXPECT_NEAR(std::cos(angle * kDeg) * a.assistant->GetFrontLatFrictionForRelSteering(angle - a.assistant->steerAngle()),
+                force, 150);
+  }
+  // A force no angle can give: the angle of the largest force the tyres have.
+  auto weighted = [&](float angle) {
+    return std::cos(angle * kDeg) * a.assistant->GetFrontLatFrictionForRelSteering(angle - a.assistant->steerAngle());
+  };
+  const float best = a.assistant->SteerForFriction(1e9f);
+  EXPECT_GT(best, 0);
+  EXPECT_LE(best, 45);
+  for (float other = -45; other <= 45; other += 2.5f) EXPECT_GE(weighted(best) + 1, weighted(other)) << other;
+}
+
+TEST(SteeringAssistant, DriftControlReportsItsWorkAndFallsBackWhenTooSlow) {
+  AssistantRig a;
+  a.rig.motion = HeldMotion(50, -20);
+  a.steerInput = 0.5f;
+  for (int k = 0; k < 25; ++k) a.Step();
+  ASSERT_TRUE(a.assistant->isDriftControlEnabled());
+  const std::string& text = a.assistant->statusText();
+  EXPECT_EQ(text.rfind("Requested drift angle: ", 0), 0u) << text;
+  EXPECT_NE(text.find("\nTarget DA: "), std::string::npos);
+  EXPECT_NE(text.find(", currentDA: -20.00, errorDA: "), std::string::npos) << text;
+  EXPECT_NE(text.find("Steer angle (DC): "), std::string::npos);
+  EXPECT_NE(text.find("\nrequiredFF: "), std::string::npos);
+  ASSERT_TRUE(a.assistant->lastDesYawRate);
+
+  // Nearly sideways the forward speed falls under 0.5 m/s: no equilibrium, the plain angle.
+  a.rig.motion = HeldMotion(20, -89);
+  a.Step();
+  EXPECT_TRUE(a.assistant->isDriftControlEnabled());
+  EXPECT_EQ(a.assistant->statusText(), "SA: moving too slow");
+  EXPECT_FALSE(a.assistant->lastDesYawRate);
+}
+
+}  // namespace
+}  // namespace game
