@@ -10,6 +10,8 @@
 #include "game/physics/car.h"
 #include "game/physics/engine.h"
 #include "game/physics/extensions.h"
+#include "game/physics/motorcycle.h"
+#include "game/physics/motorcycle_templates.h"
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/physics/settings/settings_proxy.h"
 #include "game/physics/settings/vehicle_settings.h"
@@ -28,6 +30,8 @@ template <>
 constexpr std::string_view kComponentName<Car> = "Car";
 template <>
 constexpr std::string_view kComponentName<Wheel> = "Wheel";
+template <>
+constexpr std::string_view kComponentName<Motorcycle> = "Motorcycle";
 
 /// A record of the vehicle record that shares the vehicle record's lifetime.
 template <class T>
@@ -127,8 +131,11 @@ BaseVehicle* VehicleFactory::CreateVehicle(const eng::Vector3& position, const e
     case BodySettings::BodyType::Car:
       vehicle = Build<Car>(v, position, rotation);
       break;
+    case BodySettings::BodyType::Motorcycle:
+      MotorcycleTemplates::RegisterBuiltIn(eng::World::current());
+      vehicle = Build<Motorcycle>(v, position, rotation);
+      break;
     default:
-      // The motorcycle is not part of this build yet.
       eng::Log::Error("Unsupported vehicle type: " + BodyTypeName(v->bodySettings->type));
       return nullptr;
   }

@@ -124,7 +124,8 @@ TEST(VehicleFactory, FailedBuildsLogTheirReasonAndLeaveNothingBehind) {
   const Case cases[] = {
       {"nope", "", "", "Could not load VehicleSettings from Settings/Vehicle/nope"},
       {"type2", "\"type\": 1", "\"type\": 2", "Unsupported vehicle type: 2"},
-      {"moto", "\"type\": 1", "\"type\": 0", "Unsupported vehicle type: Motorcycle"},
+      {"moto", "\"type\": 1", "\"type\": 0",
+       "Template for Motorcycle from path Vehicles/drift_coupe does not contain required script Motorcycle"},
       {"nobody", "Vehicles/drift_coupe", "Vehicles/nothing", "Could not load template for Car from path Vehicles/nothing"},
       {"nocar", "Vehicles/drift_coupe", "Test/NoCar",
        "Template for Car from path Test/NoCar does not contain required script Car"},
