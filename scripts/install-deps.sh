@@ -13,7 +13,7 @@ PACKAGES=(
   # data: preferences, json, compression, digests, text, encryption
   libsqlite3-dev libsimdjson-dev zlib1g-dev libssl-dev libicu-dev libsodium-dev
   # web and images
-  libcurl4-openssl-dev libcpp-httplib-dev libpng-dev libjpeg-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libpng-dev libjpeg-dev ca-certificates
   # game-server socket client
   libasio-dev libmsgpack-cxx-dev
 )
