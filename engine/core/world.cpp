@@ -424,39 +424,46 @@ GameObject* World::CloneTree(const GameObject* src, Transform* parent, CloneScop
   return raw;
 }
 
-GameObject* World::Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+GameObject* World::CloneUnwoken(const GameObject* original) {
   if (!original || !original->alive()) {
     Log::Error("The object you want to instantiate is null.");
     return nullptr;
   }
-  Vector3 worldPos = original->transform_->position();
-  Quaternion worldRot = original->transform_->rotation();
   std::vector<GameObject*> created;
-  GameObject* root;
-  {
-    CloneScope scope;
-    root = CloneTree(original, nullptr, scope, created);
-    scope.Remap();
-  }
-  if (parent) {
-    root->transform_->SetParent(parent, false);
-    if (worldPositionStays) root->transform_->SetPositionAndRotation(worldPos, worldRot);
-  } else if (worldPositionStays) {
+  CloneScope scope;
+  GameObject* root = CloneTree(original, nullptr, scope, created);
+  scope.Remap();
+  return root;
+}
+
+void World::WakeClone(GameObject* root) {
+  if (!root->isTemplate_ && root->activeInHierarchy()) OnActiveChanged(root, true);
+}
+
+GameObject* World::Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+  GameObject* root = CloneUnwoken(original);
+  if (!root) return nullptr;
+  if (worldPositionStays) {
+    Vector3 worldPos = original->transform_->position();
+    Quaternion worldRot = original->transform_->rotation();
+    if (parent) root->transform_->SetParent(parent, false);
     root->transform_->SetPositionAndRotation(worldPos, worldRot);
+  } else if (parent) {
+    root->transform_->SetParent(parent, false);
   }
-  if (root->isTemplate_) return root;
-  if (root->activeInHierarchy()) OnActiveChanged(root, true);
+  WakeClone(root);
   return root;
 }
 
 GameObject* World::Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
                                Transform* parent) {
-  GameObject* go = Instantiate(original, nullptr, false);
-  if (!go) return nullptr;
-  // Place before waking so Awake sees the final pose.
-  if (parent) go->transform_->SetParent(parent, false);
-  go->transform_->SetPositionAndRotation(position, rotation);
-  return go;
+  GameObject* root = CloneUnwoken(original);
+  if (!root) return nullptr;
+  // Placed before waking, so that Awake and OnEnable see the final pose.
+  if (parent) root->transform_->SetParent(parent, false);
+  root->transform_->SetPositionAndRotation(position, rotation);
+  WakeClone(root);
+  return root;
 }
 
 void World::DontDestroyOnLoad(GameObject* object) {

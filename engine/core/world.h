@@ -203,6 +203,8 @@ class World {
   void BuildScene(Scene* scene, const SceneBuilder& builder, LoadSceneMode mode);
   SceneBuilder FindSceneBuilder(std::string_view name) const;
   GameObject* CloneTree(const GameObject* src, Transform* parent, CloneScope& scope, std::vector<GameObject*>& created);
+  GameObject* CloneUnwoken(const GameObject* original);
+  void WakeClone(GameObject* root);
   template <class T>
   T* ComponentAtSameIndex(const T* original, GameObject* clone);
   bool IsLive(const Component* c) const;

@@ -108,3 +108,28 @@ TEST(CloneTest, WorldPoseOfInstantiateWithPositionAndParent) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST(CloneTest, AwakeOfAPlacedCloneSeesItsFinalPose) {
+  World world;
+  struct PoseAtAwake : Component {
+    Vector3 seen;
+    void Awake() override { seen = transform()->position(); }
+  };
+  GameObject* src = GameObject::Create("src");
+  src->AddComponent<PoseAtAwake>();
+  GameObject* parent = GameObject::Create("parent");
+  parent->transform()->SetPosition({0, 1, 0});
+  GameObject* placed = world.Instantiate(src, Vector3{4, 5, 6}, Quaternion::identity, parent->transform());
+  EXPECT_TRUE(placed->GetComponent<PoseAtAwake>()->seen.ExactlyEquals(Vector3(4, 5, 6)));
+  parent->SetActive(false);
+  GameObject* hidden = world.Instantiate(src, parent->transform());
+  EXPECT_FALSE(hidden->GetComponent<PoseAtAwake>()->awoken()) << "woken when its parent activates";
+  parent->SetActive(true);
+  EXPECT_TRUE(hidden->GetComponent<PoseAtAwake>()->awoken());
+}
+
+}  // namespace
+}  // namespace eng
