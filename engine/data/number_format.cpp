@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/math/mathf.h"
+
 namespace eng {
 namespace {
 
@@ -648,7 +650,7 @@ Outcome<std::string> TryFormatNumber(const NumberArg& value, std::string_view fo
 }
 
 double RoundHalfToEven(double value) { return std::nearbyint(value); }
-float RoundHalfToEven(float value) { return std::nearbyint(value); }
+float RoundHalfToEven(float value) { return Mathf::Round(value); }
 
 double RoundHalfToEven(double value, int digits) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,

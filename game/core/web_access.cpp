@@ -2,10 +2,20 @@
 
 #include <atomic>
 
+#include "engine/web/web_system.h"
+
 namespace game {
 namespace {
 std::atomic<eng::HttpClient*> g_client{nullptr};
 }
-eng::HttpClient* WebAccess::httpClient() { return g_client.load(); }
+
+eng::HttpClient* WebAccess::httpClient() {
+  if (eng::HttpClient* client = g_client.load()) return client;
+  // Otherwise the client of the current world's web services, which its frame pumps.
+  eng::WebSystem* web = eng::WebSystem::Get();
+  return web ? &web->services().http() : nullptr;
+}
+
 void WebAccess::SetHttpClient(eng::HttpClient* client) { g_client.store(client); }
+
 }  // namespace game

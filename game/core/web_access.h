@@ -1,7 +1,7 @@
 #pragma once
-// The HTTP client that the game's own web helpers (web text, geo-IP lookup) send through. The
-// application's start-up sets it to the engine's client, whose Pump the frame loop drives; with
-// none set, those helpers fail at once (logged).
+// The HTTP client that the game's own web helpers (web text, geo-IP lookup) send through: the one
+// set here, else the client of the current world's web services (pumped by the frame); with
+// neither, those helpers fail at once (logged).
 namespace eng {
 class HttpClient;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/web/http_client.h"
+#include "engine/web/web_system.h"
 #include "engine/webserver/local_web_server.h"
 #include "game/core/time_helper.h"
 #include "game/core/utils_common.h"
@@ -98,6 +99,13 @@ TEST_F(WebTextTest, WebTextFailsOnceOnTheFirstFrameMoreThanTenSecondsAfterTheSta
   }
   EXPECT_EQ(successes, 0) << "the late answer calls nothing";
   EXPECT_EQ(failedAt.size(), 1u);
+}
+
+TEST_F(WebTextTest, WithoutAClientSetTheWorldsWebServicesServe) {
+  WebAccess::SetHttpClient(nullptr);
+  EXPECT_EQ(WebAccess::httpClient(), nullptr);
+  eng::WebSystem* web = eng::WebSystem::Install(*world, std::make_unique<eng::WebServices>(eng::WebServicesSettings{}));
+  EXPECT_EQ(WebAccess::httpClient(), &web->services().http());
 }
 
 TEST_F(WebTextTest, WithoutAClientTheFailureCallbackRunsAtOnce) {
