@@ -17,6 +17,8 @@ inline constexpr std::string_view kUnknown = "unknown";  // abrupt loss, or a pr
 inline constexpr std::string_view kManual = "manual";    // this client's own Disconnect()
 inline constexpr std::string_view kKick = "kick";        // the server kicked the user
 inline constexpr std::string_view kBan = "ban";          // the server banned the user
+/// This client closed the connection because its queue of unpumped events reached its bound.
+inline constexpr std::string_view kOverflow = "overflow";
 }  // namespace disconnect_reason
 
 /// The user that a successful login is logged in as.

@@ -1,5 +1,6 @@
 #include "engine/net/game_client.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <deque>
@@ -23,6 +24,7 @@ enum class NetState : std::uint8_t { Idle, Connecting, Connected, Closed };
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
 constexpr std::size_t kUdpBufferBytes = 64 * 1024;
 constexpr int kMaxUdpWarnings = 10;  // bad datagrams logged per client before going quiet
+constexpr std::size_t kSmallEventBytes = 64;  // what an event without a payload counts against the bound
 
 template <class T, class V>
 struct VariantIndex;
@@ -67,7 +69,7 @@ struct GameClient::Impl {
     {
       std::lock_guard lock(queueMutex);
       accepting = false;
-      queue.clear();
+      ClearQueue();
     }
     state = NetState::Closed;
     work.reset();
@@ -77,9 +79,57 @@ struct GameClient::Impl {
 
   // ---- event queue (any thread) ----
 
-  void Post(ClientEvent event) {
-    std::lock_guard lock(queueMutex);
-    if (accepting) queue.push_back(std::move(event));
+  /// Queues an event that came with `bytes` of wire data; past the bounds the connection is lost.
+  /// Network thread.
+  void Post(ClientEvent event, std::size_t bytes = kSmallEventBytes) {
+    {
+      std::lock_guard lock(queueMutex);
+      if (!accepting) return;
+      const std::size_t room = options.maxQueuedBytes - std::min(queuedBytes, options.maxQueuedBytes);
+      if (queue.size() < options.maxQueuedEvents && bytes <= room) {
+        PushLocked(std::move(event), bytes);
+        return;
+      }
+    }
+    Overflow();
+  }
+
+  /// Caller holds queueMutex.
+  void PushLocked(ClientEvent event, std::size_t bytes) {
+    queue.push_back(Queued{std::move(event), bytes});
+    queuedBytes += bytes;
+  }
+
+  /// Caller holds queueMutex.
+  void ClearQueue() {
+    queue.clear();
+    queue.shrink_to_fit();
+    queuedBytes = 0;
+  }
+
+  /// The queue reached its bound: the waiting events are dropped (but an undelivered welcome, so
+  /// that the listeners hear of the connection before its loss) and the connection ends.
+  void Overflow() {
+    std::size_t events = 0;
+    std::size_t bytes = 0;
+    {
+      std::lock_guard lock(queueMutex);
+      if (state != NetState::Connected) return;
+      state = NetState::Closed;
+      loggedIn = false;
+      udpReady = false;
+      events = queue.size();
+      bytes = queuedBytes;
+      std::deque<Queued> kept;
+      for (Queued& q : queue)
+        if (std::holds_alternative<ConnectionEvent>(q.event)) kept.push_back(std::move(q));
+      ClearQueue();
+      for (Queued& q : kept) PushLocked(std::move(q.event), q.bytes);
+      if (accepting) PushLocked(ConnectionLostEvent{std::string(disconnect_reason::kOverflow)}, kSmallEventBytes);
+    }
+    Log::Error("GameClient: " + std::to_string(events) + " events (" + std::to_string(bytes) +
+               " bytes) waiting for Pump reached the bound; closing the connection");
+    CloseSockets();
   }
 
   // ---- state changes (network thread) ----
@@ -89,7 +139,7 @@ struct GameClient::Impl {
       std::lock_guard lock(queueMutex);
       if (state != NetState::Connecting) return;
       state = NetState::Closed;
-      if (accepting) queue.push_back(ConnectionEvent{false, error});
+      if (accepting) PushLocked(ConnectionEvent{false, error}, kSmallEventBytes);
     }
     Log::Warning("GameClient: connecting to " + settings.host + ":" + std::to_string(settings.tcpPort) +
                  " failed: " + error);
@@ -101,7 +151,7 @@ struct GameClient::Impl {
       std::lock_guard lock(queueMutex);
       if (state != NetState::Connecting) return;
       state = NetState::Connected;
-      if (accepting) queue.push_back(ConnectionEvent{true, {}});
+      if (accepting) PushLocked(ConnectionEvent{true, {}}, kSmallEventBytes);
     }
     connectTimer.cancel();
   }
@@ -113,7 +163,7 @@ struct GameClient::Impl {
       state = NetState::Closed;
       loggedIn = false;
       udpReady = false;
-      if (accepting) queue.push_back(ConnectionLostEvent{reason});
+      if (accepting) PushLocked(ConnectionLostEvent{reason}, kSmallEventBytes);
     }
     Log::Info("GameClient: connection lost, reason " + reason);
     CloseSockets();
@@ -179,8 +229,10 @@ struct GameClient::Impl {
       reader.Append({readBuffer.data(), n});
       try {
         while (state != NetState::Closed) {
+          const std::size_t before = reader.buffered();
           std::optional<Frame> frame = reader.Next();
           if (!frame) break;
+          frameBytes = before - reader.buffered();
           HandleFrame(std::move(*frame));
         }
       } catch (const ProtocolError& e) {
@@ -216,11 +268,11 @@ struct GameClient::Impl {
         user = ok->user;
       }
       loggedIn = true;
-      Post(LoginEvent{std::move(ok->user), std::move(ok->data)});
+      Post(LoginEvent{std::move(ok->user), std::move(ok->data)}, frameBytes);
     } else if (auto* refused = std::get_if<LoginErrorFrame>(&frame)) {
-      Post(LoginErrorEvent{refused->code, std::move(refused->message)});
+      Post(LoginErrorEvent{refused->code, std::move(refused->message)}, frameBytes);
     } else if (auto* response = std::get_if<ExtensionResponseFrame>(&frame)) {
-      Post(ExtensionResponseEvent{std::move(response->command), std::move(response->params), false});
+      Post(ExtensionResponseEvent{std::move(response->command), std::move(response->params), false}, frameBytes);
     } else {
       throw ProtocolError(std::string("unexpected ") + FrameTypeName(TypeOf(frame)) + " frame from the server");
     }
@@ -357,7 +409,7 @@ struct GameClient::Impl {
       udpReady = true;
       Post(UdpInitEvent{true});
     } else if (d.type == DatagramType::ExtensionResponse) {
-      if (udpReady) Post(ExtensionResponseEvent{std::move(d.command), std::move(d.params), true});
+      if (udpReady) Post(ExtensionResponseEvent{std::move(d.command), std::move(d.params), true}, n);
     } else {
       UdpWarning(std::string("unexpected ") + DatagramTypeName(d.type) + " datagram dropped");
     }
@@ -384,14 +436,20 @@ struct GameClient::Impl {
   mutable std::mutex userMutex;
   std::optional<ServerUser> user;
 
-  std::mutex queueMutex;
-  std::deque<ClientEvent> queue;
+  struct Queued {
+    ClientEvent event;
+    std::size_t bytes = 0;
+  };
+  mutable std::mutex queueMutex;
+  std::deque<Queued> queue;
+  std::size_t queuedBytes = 0;
   bool accepting = true;            // false after Disconnect or destruction
   bool connectionDelivered = false;  // a successful ConnectionEvent reached the listeners
   bool lossDelivered = false;        // a ConnectionLostEvent reached the listeners
 
   // network thread only
   FrameReader reader;
+  std::size_t frameBytes = 0;  // wire size of the frame being handled
   std::array<std::uint8_t, kReadChunkBytes> readBuffer{};
   std::deque<Bytes> writeQueue;
   bool writing = false;
@@ -461,7 +519,8 @@ void GameClient::Connect(const ConnectionSettings& settings) {
   NetState expected = NetState::Idle;
   if (!impl_->state.compare_exchange_strong(expected, NetState::Connecting)) {
     Log::Warning("GameClient: Connect on a client that has already been used; make a new client per connection");
-    impl_->Post(ConnectionEvent{false, "client already used"});
+    std::lock_guard lock(impl_->queueMutex);  // not Post: its overflow path belongs to the network thread
+    if (impl_->accepting) impl_->PushLocked(ConnectionEvent{false, "client already used"}, kSmallEventBytes);
     return;
   }
   impl_->settings = settings;
@@ -532,9 +591,9 @@ void GameClient::Disconnect() {
     impl->state = NetState::Closed;
     impl->loggedIn = false;
     impl->udpReady = false;
-    impl->queue.clear();
+    impl->ClearQueue();
     if (impl->connectionDelivered && !impl->lossDelivered)
-      impl->queue.push_back(ConnectionLostEvent{std::string(disconnect_reason::kManual)});
+      impl->PushLocked(ConnectionLostEvent{std::string(disconnect_reason::kManual)}, kSmallEventBytes);
   }
   asio::post(impl->io, [impl] { impl->CloseSockets(); });
 }
@@ -555,7 +614,8 @@ std::size_t GameClient::Pump() {
       {
         std::lock_guard lock(impl->queueMutex);
         if (impl->queue.empty()) break;
-        event = std::move(impl->queue.front());
+        event = std::move(impl->queue.front().event);
+        impl->queuedBytes -= impl->queue.front().bytes;
         impl->queue.pop_front();
         if (auto* c = std::get_if<ConnectionEvent>(&event); c && c->success) impl->connectionDelivered = true;
         if (std::holds_alternative<ConnectionLostEvent>(event)) impl->lossDelivered = true;
@@ -592,6 +652,11 @@ bool GameClient::isUdpInitialized() const { return impl_->udpReady; }
 std::size_t GameClient::queuedEvents() const {
   std::lock_guard lock(impl_->queueMutex);
   return impl_->queue.size();
+}
+
+std::size_t GameClient::queuedBytes() const {
+  std::lock_guard lock(impl_->queueMutex);
+  return impl_->queuedBytes;
 }
 
 std::optional<ServerUser> GameClient::user() const {

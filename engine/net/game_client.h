@@ -63,6 +63,14 @@ struct ClientOptions {
   FrameLimits frameLimits;
   /// Requests over this size go over TCP even when UDP is asked for.
   DatagramLimits datagramLimits;
+  /// Bound of the events waiting for Pump, in bytes as they came off the wire. A server that keeps
+  /// sending while the main thread does not pump (a loading hitch, a paused window) would otherwise
+  /// grow the queue without end; past either bound the connection is lost with the reason
+  /// disconnect_reason::kOverflow and the waiting events are freed. 64 MiB is 64 frames of the
+  /// largest size and thousands of times a real burst (a login's state is tens of KiB).
+  std::size_t maxQueuedBytes = 64u << 20;
+  /// Bound of the number of events waiting for Pump (a real burst is a few hundred).
+  std::size_t maxQueuedEvents = 65536;
 };
 
 class GameClient {
@@ -115,6 +123,8 @@ class GameClient {
   bool isUdpInitialized() const;
   /// Events waiting for the next Pump.
   std::size_t queuedEvents() const;
+  /// Wire bytes of the events waiting for the next Pump (see ClientOptions::maxQueuedBytes).
+  std::size_t queuedBytes() const;
   /// The logged-in user, when logged in.
   std::optional<ServerUser> user() const;
   const ConnectionSettings& settings() const;

@@ -354,6 +354,58 @@ TEST_F(GameClientTest, EventsArriveOnlyThroughThePumpAndInOrder) {
   EXPECT_EQ(std::get<ConnectionLostEvent>(log.events.back()).reason, "kick");
 }
 
+TEST_F(GameClientTest, AServerFloodingAStalledPumpLosesTheConnectionAtTheQueueBound) {
+  struct Case {
+    const char* what;
+    std::size_t maxBytes;
+    std::size_t maxEvents;
+    std::size_t payloadBytes;  // of every pushed event
+  };
+  const std::vector<Case> cases = {
+      {"bytes bound", 2u << 20, 65536, 200u << 10},
+      {"events bound", 64u << 20, 40, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture capture;
+    TestServer server;
+    ClientOptions options = FastOptions();
+    options.maxQueuedBytes = c.maxBytes;
+    options.maxQueuedEvents = c.maxEvents;
+    GameClient client(options);
+    EventLog log(client);
+    const int session = ConnectAndLogin(client, server, log);
+    const std::size_t delivered = log.events.size();
+
+    // The main thread stops pumping; the server sends far more than the bound.
+    const std::size_t pushes = std::min(c.maxEvents, c.maxBytes / c.payloadBytes + 1) * 3;
+    const Bytes payload(c.payloadBytes, 0x5a);
+    for (std::size_t i = 0; i < pushes; ++i) server.Push(session, "flood", TypedObject().PutBytes("b", payload));
+    std::size_t mostEvents = 0;
+    std::size_t mostBytes = 0;
+    const auto end = std::chrono::steady_clock::now() + kWait;
+    while (client.isConnected() && std::chrono::steady_clock::now() < end) {
+      mostEvents = std::max(mostEvents, client.queuedEvents());
+      mostBytes = std::max(mostBytes, client.queuedBytes());
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_FALSE(client.isConnected());
+    EXPECT_LE(mostEvents, c.maxEvents);
+    EXPECT_LE(mostBytes, c.maxBytes);
+    // The waiting events are freed; only the loss is left, with its own reason.
+    EXPECT_EQ(client.queuedEvents(), 1u);
+    EXPECT_LT(client.queuedBytes(), 1024u);
+    EXPECT_EQ(client.Pump(), 1u);
+    ASSERT_EQ(log.events.size(), delivered + 1);
+    EXPECT_EQ(std::get<ConnectionLostEvent>(log.events.back()).reason, "overflow");
+    EXPECT_FALSE(client.isLoggedIn());
+    EXPECT_EQ(capture.Count("reached the bound", LogType::Error), 1);
+    EXPECT_TRUE(server.WaitFor(
+        [](const auto& rs) { return std::any_of(rs.begin(), rs.end(), [](const auto& r) { return r.kind == Kind::Closed; }); },
+        kWait));
+  }
+}
+
 TEST_F(GameClientTest, ListenersRemovedOrClientDestroyedDuringDelivery) {
   TestServer server;
   auto client = std::make_unique<GameClient>(FastOptions());
