@@ -105,6 +105,8 @@ struct HttpClientCore::Transfer {
   char errorBuffer[CURL_ERROR_SIZE] = {};
   std::chrono::nanoseconds start{};
   bool tooLarge = false;
+  bool downgrade = false;
+  bool reachedHttps = false;
   std::uint64_t maxBytes = 0;
 
   ~Transfer() {
@@ -144,6 +146,21 @@ struct HttpClientCore::Transfer {
     std::memcpy(buffer, body.data() + t->uploadPos, n);
     t->uploadPos += n;
     return n;
+  }
+
+  // Runs before every request of the transfer goes out, redirects included.
+  static int OnPrerequest(void* user, char*, char*, int, int) {
+    auto* t = static_cast<Transfer*>(user);
+    char* url = nullptr;
+    curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
+    const std::string_view u = url ? url : "";
+    const bool https = u.size() >= 8 && HeaderNameEquals(u.substr(0, 8), "https://");
+    if (t->reachedHttps && !https) {
+      t->downgrade = true;
+      return CURL_PREREQFUNC_ABORT;
+    }
+    t->reachedHttps = t->reachedHttps || https;
+    return CURL_PREREQFUNC_OK;
   }
 
   static int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
@@ -192,6 +209,7 @@ std::vector<std::shared_ptr<WebRequest>> HttpClientCore::Stop() {
   for (Completion& c : completed_) orphans.push_back(c.request);
   toAdd_.clear();
   completed_.clear();
+  completedBytes_ = 0;
   return orphans;
 }
 
@@ -212,19 +230,33 @@ void HttpClientCore::Abort(std::uint64_t id) {
 }
 
 void HttpClientCore::PostCompletion(Completion completion) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  completed_.push_back(std::move(completion));
+  Complete(std::move(completion.request), std::move(completion.response));
 }
 
 std::deque<HttpClientCore::Completion> HttpClientCore::TakeCompleted() {
   std::deque<Completion> out;
   std::lock_guard<std::mutex> lock(mutex_);
   out.swap(completed_);
+  completedBytes_ = 0;
   return out;
+}
+
+std::size_t HttpClientCore::completedCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return completed_.size();
 }
 
 void HttpClientCore::Complete(std::shared_ptr<WebRequest> request, WebResponse response) {
   std::lock_guard<std::mutex> lock(mutex_);
+  const std::uint64_t bytes = response.body.size();
+  const std::uint64_t room = settings_.maxQueuedResultBytes - std::min(completedBytes_, settings_.maxQueuedResultBytes);
+  const bool fits = completed_.empty() || (completed_.size() < settings_.maxQueuedResults && bytes <= room);
+  if (!fits) {
+    response = NetworkError("Too many results waiting");  // frees the body
+    Log::Warning("HttpClient: the result of " + request->url() + " dropped: " + std::to_string(completed_.size()) +
+                 " results (" + std::to_string(completedBytes_) + " bytes) wait for Pump");
+  }
+  completedBytes_ += response.body.size();
   completed_.push_back(Completion{std::move(request), std::move(response)});
 }
 
@@ -308,6 +340,8 @@ void HttpClientCore::StartTransfer(Job& job) {
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::OnPrerequest);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
@@ -368,7 +402,9 @@ void HttpClientCore::FinishTransfer(Transfer& t, int curlCode) {
   const CURLcode code = static_cast<CURLcode>(curlCode);
   WebResponse r;
   if (code != CURLE_OK) {
-    r = NetworkError(t.tooLarge ? std::string("Response too large") : CurlErrorMessage(code, t.errorBuffer));
+    if (t.tooLarge) r = NetworkError("Response too large");
+    else if (t.downgrade) r = NetworkError("Redirect from https to http refused");
+    else r = NetworkError(CurlErrorMessage(code, t.errorBuffer));
     FinishWith(t, std::move(r));
     return;
   }
@@ -497,5 +533,7 @@ int HttpClient::Pump() {
 }
 
 int HttpClient::activeCount() const { return active_; }
+
+std::size_t HttpClient::queuedResults() const { return core_->completedCount(); }
 
 }  // namespace eng

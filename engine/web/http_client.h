@@ -8,10 +8,15 @@
 //
 // HTTPS always verifies the server's certificate chain and host name, against the CA bundle of
 // the settings (the system's when empty). Only http and https addresses are fetched, redirects
-// included. Time-outs are measured on the client's clock.
+// included, and once a request has reached an https address no redirect takes it back to plain
+// http. Time-outs are measured on the client's clock.
+//
+// Finished results wait for Pump within maxQueuedResults and maxQueuedResultBytes; a result that
+// finishes past either bound completes as a network error and its body is freed.
 //
 // Signals: the client switches SIGPIPE to "ignore" when it is at its default, since the TLS
 // layer may write to a socket the peer has closed.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +41,12 @@ struct HttpClientSettings {
   int connectTimeoutSeconds = 30;
   /// Largest response body accepted, bytes; a larger one fails with "Response too large".
   std::uint64_t maxResponseBytes = 512ull * 1024 * 1024;
+  /// Bound of the body bytes of the finished results waiting for Pump. A result always fits into
+  /// an empty queue; past the bound it fails with "Too many results waiting". The default holds
+  /// two responses of the largest size, far above a real frame's downloads.
+  std::uint64_t maxQueuedResultBytes = 1024ull * 1024 * 1024;
+  /// Bound of the number of finished results waiting for Pump.
+  std::size_t maxQueuedResults = 4096;
   /// Proxy address ("http://host:port"); empty connects directly. The environment's proxy
   /// variables are never used, so the client behaves the same on every machine.
   std::string proxy;
@@ -60,6 +71,8 @@ class HttpClient {
   int Pump();
   /// Requests sent and not completed yet.
   int activeCount() const;
+  /// Finished requests waiting for the next Pump.
+  std::size_t queuedResults() const;
 
   const HttpClientSettings& settings() const { return settings_; }
   const std::shared_ptr<AssetBundleCache>& bundleCache() const { return bundleCache_; }

@@ -56,6 +56,7 @@ class HttpClientCore {
   /// A request completed without a transfer (invalid settings).
   void PostCompletion(Completion completion);
   std::deque<Completion> TakeCompleted();
+  std::size_t completedCount();
   std::uint64_t NextId() { return nextId_++; }
 
  private:
@@ -78,6 +79,7 @@ class HttpClientCore {
   std::vector<Job> toAdd_;
   std::vector<std::uint64_t> toAbort_;
   std::deque<Completion> completed_;
+  std::uint64_t completedBytes_ = 0;
   bool stop_ = false;
 
   // Transfer thread only.

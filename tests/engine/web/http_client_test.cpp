@@ -456,6 +456,88 @@ TEST_F(HttpClientTest, LimitsTheResponseSize) {
   EXPECT_EQ(fits->text(), "Hello, drift!");
 }
 
+TEST_F(HttpClientTest, RedirectsNeverLeadFromHttpsBackToPlainHttp) {
+  struct Case {
+    const char* what;
+    std::string start;
+    std::vector<std::pair<std::string, std::string>> redirects;  // path -> target
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"https to http", server_->httpsUrl("/a"), {{"/a", server_->httpUrl("/hello.txt")}}, true},
+      {"http to https to http", server_->httpUrl("/b"),
+       {{"/b", server_->httpsUrl("/c")}, {"/c", server_->httpUrl("/hello.txt")}}, true},
+      {"http to https", server_->httpUrl("/d"), {{"/d", server_->httpsUrl("/hello.txt")}}, false},
+      {"https to https", server_->httpsUrl("/e"), {{"/e", server_->httpsLocalhostUrl("/hello.txt")}}, false},
+  };
+  HttpClient client(settings_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_->ClearBehaviours();
+    server_->ResetCounts();
+    for (const auto& [path, target] : c.redirects) {
+      ServeBehaviour b;
+      b.redirectTo = target;
+      server_->SetBehaviour(path, b);
+    }
+    auto request = WebRequest::Get(c.start);
+    ASSERT_TRUE(Run(client, request));
+    if (c.refused) {
+      EXPECT_TRUE(request->isNetworkError());
+      EXPECT_EQ(request->error(), "Redirect from https to http refused");
+      EXPECT_EQ(server_->RequestCount("/hello.txt"), 0) << "nothing goes out in clear";
+    } else {
+      EXPECT_EQ(request->text(), "Hello, drift!") << request->error();
+    }
+  }
+}
+
+TEST_F(HttpClientTest, BoundsTheResultsWaitingForPump) {
+  struct Case {
+    const char* what;
+    std::uint64_t maxBytes;
+    std::size_t maxResults;
+    const char* path;
+    int requests;
+    int kept;
+  };
+  // data.bin is 70000 bytes, hello.txt 13.
+  const std::vector<Case> cases = {
+      {"bytes", 150000, 4096, "/data.bin", 4, 2},
+      {"a result always fits an empty queue", 1000, 4096, "/data.bin", 1, 1},
+      {"results", 1u << 30, 3, "/hello.txt", 5, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture capture;
+    HttpClientSettings s = settings_;
+    s.maxQueuedResultBytes = c.maxBytes;
+    s.maxQueuedResults = c.maxResults;
+    s.maxConnections = 1;  // one at a time, so the order is the order sent
+    HttpClient client(s);
+    std::vector<std::shared_ptr<WebRequest>> requests;
+    for (int i = 0; i < c.requests; ++i) {
+      requests.push_back(WebRequest::Get(server_->httpsUrl(c.path)));
+      ASSERT_TRUE(client.Send(requests.back()));
+    }
+    // Nobody pumps until every request has finished.
+    ASSERT_TRUE(PumpUntil([] {}, [&] { return client.queuedResults() == static_cast<std::size_t>(c.requests); }));
+    EXPECT_EQ(client.Pump(), c.requests);
+    int kept = 0;
+    for (const auto& r : requests) {
+      ASSERT_TRUE(r->isDone());
+      if (!r->isNetworkError()) {
+        ++kept;
+        continue;
+      }
+      EXPECT_EQ(r->error(), "Too many results waiting");
+      EXPECT_TRUE(r->bytes().empty());
+    }
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(capture.Count("results (", LogType::Warning), c.requests - c.kept);
+  }
+}
+
 TEST_F(HttpClientTest, DestroyingTheClientAbortsWhatIsStillRunning) {
   ServeBehaviour hold;
   hold.hold = true;
