@@ -16,6 +16,8 @@ PACKAGES=(
   libcurl4-openssl-dev libcpp-httplib-dev libpng-dev libjpeg-dev ca-certificates
   # game-server socket client
   libasio-dev libmsgpack-cxx-dev
+  # input devices, clipboard and window events
+  libsdl2-dev
 )
 
 missing=()

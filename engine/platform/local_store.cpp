@@ -1,0 +1,172 @@
+#include "engine/platform/local_store.h"
+
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/data/digest.h"
+#include "engine/data/files.h"
+#include "engine/data/json_writer.h"
+
+namespace eng {
+
+LocalStore::LocalStore(LocalStoreSettings settings) : settings_(std::move(settings)) {}
+
+std::string LocalStore::ownedPath() const {
+  return settings_.ownedPath.empty() ? Files::Join(Files::persistentDataPath(), "store_owned.txt")
+                                     : settings_.ownedPath;
+}
+
+void LocalStore::Initialize(std::vector<ProductDefinition> definitions, StoreListener* listener) {
+  listener_ = listener;
+  StoreInitFailure reason = StoreInitFailure::PurchasingUnavailable;
+  std::string message;
+  if (!Admit(reason, message)) {
+    queue_.Post([this, reason, message] {
+      if (listener_) listener_->OnInitializeFailed(reason, message);
+    });
+    return;
+  }
+  std::vector<Product> list;
+  for (const auto& d : definitions) {
+    Product p;
+    p.id = d.id;
+    p.type = d.type;
+    for (const auto& c : settings_.catalogue) {
+      if (c.id != d.id) continue;
+      p.availableToPurchase = true;
+      p.title = c.title;
+      p.description = c.description;
+      p.localizedPriceString = c.priceText;
+      p.localizedPrice = c.price;
+      p.isoCurrencyCode = c.currency;
+      break;
+    }
+    list.push_back(std::move(p));
+  }
+  bool any = false;
+  for (const auto& p : list) any = any || p.availableToPurchase;
+  if (!any) {
+    queue_.Post([this] {
+      if (listener_) listener_->OnInitializeFailed(StoreInitFailure::NoProductsAvailable, "No products available");
+    });
+    return;
+  }
+  queue_.Post([this, list = std::move(list)] {
+    products_ = list;
+    initialized_ = true;
+    if (listener_) listener_->OnInitialized(products_);
+  });
+}
+
+Product* LocalStore::Find(const std::string& id) {
+  for (auto& p : products_)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+void LocalStore::InitiatePurchase(const std::string& productId) {
+  Product unknown;
+  unknown.id = productId;
+  auto failNow = [this](Product p, PurchaseFailure reason) {
+    queue_.Post([this, p = std::move(p), reason] {
+      if (listener_) listener_->OnPurchaseFailed(p, reason);
+    });
+  };
+  if (!initialized_) return failNow(unknown, PurchaseFailure::PurchasingUnavailable);
+  Product* p = Find(productId);
+  if (!p || !p->availableToPurchase) return failNow(p ? *p : unknown, PurchaseFailure::ProductUnavailable);
+  if (pending_) return failNow(*p, PurchaseFailure::ExistingPurchasePending);
+  if (p->type != ProductType::Consumable) {
+    for (const auto& o : ReadOwned())
+      if (o.productId == productId) return failNow(*p, PurchaseFailure::DuplicateTransaction);
+  }
+  pending_ = *p;
+  Ask(*pending_);
+}
+
+void LocalStore::Complete() {
+  if (!pending_) return;
+  Product p = std::move(*pending_);
+  pending_.reset();
+  p.transactionId = NewGuid();
+  p.receipt = Receipt(p.transactionId, p.id);
+  if (p.type != ProductType::Consumable) AppendOwned({p.id, p.transactionId});
+  queue_.Post([this, p = std::move(p)] {
+    if (listener_) listener_->ProcessPurchase(p);
+  });
+}
+
+void LocalStore::Fail(PurchaseFailure reason) {
+  if (!pending_) return;
+  Product p = std::move(*pending_);
+  pending_.reset();
+  queue_.Post([this, p = std::move(p), reason] {
+    if (listener_) listener_->OnPurchaseFailed(p, reason);
+  });
+}
+
+void LocalStore::RestorePurchases(std::function<void(bool ok)> done) {
+  if (!initialized_ || !CanRestore()) {
+    queue_.Post([done = std::move(done)] {
+      if (done) done(false);
+    });
+    return;
+  }
+  std::vector<Product> restored;
+  for (const auto& o : ReadOwned()) {
+    Product* p = Find(o.productId);
+    if (!p) continue;  // no longer sold: nothing to hand to the game
+    Product r = *p;
+    r.transactionId = o.transactionId;
+    r.receipt = Receipt(o.transactionId, o.productId);
+    restored.push_back(std::move(r));
+  }
+  queue_.Post([this, restored = std::move(restored), done = std::move(done)] {
+    for (const auto& r : restored)
+      if (listener_) listener_->ProcessPurchase(r);
+    if (done) done(true);
+  });
+}
+
+std::string LocalStore::Receipt(const std::string& transactionId, const std::string& productId) {
+  JsonWriter w;
+  w.BeginObject();
+  w.Key("Store");
+  w.String("LocalStore");
+  w.Key("TransactionID");
+  w.String(transactionId);
+  w.Key("Payload");
+  w.String(productId);
+  w.EndObject();
+  return w.Take();
+}
+
+std::vector<LocalStore::Owned> LocalStore::ReadOwned() const {
+  std::vector<Owned> out;
+  auto text = Files::ReadText(ownedPath(), 1u << 20);
+  if (!text) return out;  // nothing owned yet
+  std::istringstream in(*text);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0 || tab + 1 >= line.size()) continue;
+    out.push_back({line.substr(0, tab), line.substr(tab + 1)});
+  }
+  return out;
+}
+
+void LocalStore::AppendOwned(const Owned& o) const {
+  // Product ids come from the game's catalogue; a tab or line break would corrupt the file.
+  if (o.productId.find_first_of("\t\r\n") != std::string::npos) {
+    Log::Error("LocalStore: product id not storable, ownership not kept");
+    return;
+  }
+  std::string text;
+  if (auto old = Files::ReadText(ownedPath(), 1u << 20)) text = std::move(*old);
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  text += o.productId + "\t" + o.transactionId + "\n";
+  if (auto s = Files::WriteTextAtomic(ownedPath(), text); !s)
+    Log::Error("LocalStore: could not keep ownership: " + s.error());
+}
+
+}  // namespace eng

@@ -1,0 +1,86 @@
+#pragma once
+// The store purchases without an app store: a local catalogue of prices, purchases answered on this
+// machine, receipts issued here, and the owned non-consumables and subscriptions kept in a file so
+// that restore can replay them. The desktop store and the scripted store differ only in who
+// answers a purchase: the player through a dialog, or the test's script. Contract as in
+// store_service.h.
+//
+// Receipts are compact JSON text: {"Store":"LocalStore","TransactionID":"<guid>","Payload":"<id>"}.
+// The owned-products file holds one "<product id>\t<transaction id>" line per owned product; it is
+// this store's own file, read capped at 1 MiB, and lines it cannot use are skipped.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/main_thread_queue.h"
+#include "engine/platform/store_service.h"
+
+namespace eng {
+
+/// One product the local store knows how to sell.
+struct CatalogueEntry {
+  std::string id;
+  std::string title;
+  std::string description;
+  std::string priceText;   ///< e.g. "$0.99"
+  double price = 0;        ///< in currency units
+  std::string currency;    ///< ISO code, e.g. "USD"
+};
+
+struct LocalStoreSettings {
+  std::vector<CatalogueEntry> catalogue;
+  /// The owned-products file; empty: "store_owned.txt" in the persistent data folder.
+  std::string ownedPath;
+};
+
+class LocalStore : public StoreService {
+ public:
+  explicit LocalStore(LocalStoreSettings settings);
+
+  void Initialize(std::vector<ProductDefinition> products, StoreListener* listener) override;
+  bool initialized() const override { return initialized_; }
+  std::vector<Product> products() const override { return products_; }
+  void InitiatePurchase(const std::string& productId) override;
+  void RestorePurchases(std::function<void(bool ok)> done) override;
+  int Pump() override { return queue_.Pump(); }
+
+  /// The product whose purchase waits for its answer, if any.
+  const Product* pendingPurchase() const { return pending_ ? &*pending_ : nullptr; }
+
+ protected:
+  /// A purchase waits for its answer: the subclass asks the player or its script, then calls
+  /// Complete or Fail (now or later).
+  virtual void Ask(const Product& product) = 0;
+  /// Decides an initialisation; false with a reason and message for a failure.
+  virtual bool Admit(StoreInitFailure& reason, std::string& message) {
+    (void)reason, (void)message;
+    return true;
+  }
+  /// Whether restore works here.
+  virtual bool CanRestore() { return true; }
+  /// Answers the pending purchase: it goes through, with a new transaction and receipt.
+  void Complete();
+  /// Answers the pending purchase with a failure.
+  void Fail(PurchaseFailure reason);
+
+ private:
+  struct Owned {
+    std::string productId;
+    std::string transactionId;
+  };
+  std::vector<Owned> ReadOwned() const;
+  void AppendOwned(const Owned& o) const;
+  std::string ownedPath() const;
+  Product* Find(const std::string& id);
+  static std::string Receipt(const std::string& transactionId, const std::string& productId);
+
+  LocalStoreSettings settings_;
+  StoreListener* listener_ = nullptr;
+  bool initialized_ = false;
+  std::vector<Product> products_;
+  std::optional<Product> pending_;
+  MainThreadQueue queue_;
+};
+
+}  // namespace eng
