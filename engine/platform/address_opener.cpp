@@ -42,13 +42,18 @@ void XdgOpenAddressOpener::Reap() {
   std::vector<pid_t> left;
   for (pid_t pid : children_) {
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == 0) left.push_back(pid);
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == 0)
+      left.push_back(pid);
+    else if (r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      ++exitedOk_;
   }
   children_ = std::move(left);
 }
 
 int XdgOpenAddressOpener::WaitForChildren() {
-  int ok = 0;
+  int ok = exitedOk_;
+  exitedOk_ = 0;
   for (pid_t pid : children_) {
     int status = 0;
     pid_t r;

@@ -34,13 +34,15 @@ class XdgOpenAddressOpener final : public AddressOpener {
   explicit XdgOpenAddressOpener(XdgOpenSettings settings = {}) : settings_(std::move(settings)) {}
   ~XdgOpenAddressOpener() override;
   bool Open(const std::string& address) override;
-  /// Waits for every child started so far; returns how many exited with status 0.
+  /// Waits for every child started so far; returns how many of those reaped since the last call
+  /// exited with status 0.
   int WaitForChildren();
 
  private:
   void Reap();
   XdgOpenSettings settings_;
   std::vector<pid_t> children_;
+  int exitedOk_ = 0;
 };
 
 /// A fake that records the addresses it accepted (refusing what the desktop version refuses).
