@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/core/time.h"
+#include "engine/core/safe_call.h"
 #include "engine/core/world.h"
 #include "engine/data/gzip.h"
 #include "engine/data/text_format.h"
@@ -42,19 +43,6 @@ Parts Split(int s) {
 }
 bool HasHours(int s) { return s >= 3600 || s <= -3600; }
 
-/// Calls a callback the way every event of the game is raised: an exception is logged, not passed on.
-template <class F, class... A>
-void SafeCall(const F& f, A&&... args) {
-  if (!f) return;
-  try {
-    f(std::forward<A>(args)...);
-  } catch (const std::exception& e) {
-    eng::Log::Exception(e);
-  } catch (...) {
-    eng::Log::Exception(std::current_exception());
-  }
-}
-
 /// Sends a GET through the game's HTTP client; null (logged) when there is none or it refuses.
 std::shared_ptr<eng::WebRequest> StartGet(const std::string& url) {
   auto request = eng::WebRequest::Get(url);
@@ -75,16 +63,16 @@ eng::Routine LoadTextFromWebRoutine(std::string url, std::function<void(std::str
   const float start = eng::Time::realtimeSinceStartup();
   for (;;) {
     if (!request) {
-      SafeCall(failure);
+      eng::SafeCall(failure);
       co_return;
     }
     if (request->isDone()) {
-      if (Succeeded(*request)) SafeCall(success, std::string(request->text()));
-      else SafeCall(failure);
+      if (Succeeded(*request)) eng::SafeCall(success, std::string(request->text()));
+      else eng::SafeCall(failure);
       co_return;
     }
     if (eng::Time::realtimeSinceStartup() > start + UtilsCommon::kWebTextTimeLimit) {
-      SafeCall(failure);  // the request is left to finish by itself
+      eng::SafeCall(failure);  // the request is left to finish by itself
       co_return;
     }
     co_await eng::NextFrame{};
@@ -301,13 +289,13 @@ eng::Routine UtilsCommon::GetGeoIpUserCountryCodeCoroutine(std::function<void(st
   const float start = eng::Time::realtimeSinceStartup();
   while (!request || !request->isDone()) {
     if (!request || eng::Time::realtimeSinceStartup() > start + kGeoIpTimeLimit) {
-      SafeCall(callback, std::optional<std::string>());
+      eng::SafeCall(callback, std::optional<std::string>());
       co_return;
     }
     co_await eng::NextFrame{};
   }
   std::string countryCode = GetCountryCodeFromString(request->text());
-  SafeCall(callback, std::optional<std::string>(countryCode));
+  eng::SafeCall(callback, std::optional<std::string>(countryCode));
   eng::Log::Info("GetGeoIpUserCountryCodeCoroutine countryCode = " + countryCode);
   co_await eng::NextFrame{};
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/event.h"
+#include "engine/core/safe_call.h"
 #include "engine/math/ray.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
@@ -23,26 +24,12 @@ namespace game {
 
 class Extensions {
  public:
-  // SafeCall family: the standard way to raise a callback or event. Nothing happens when no
-  // handler is set; otherwise every handler is called in subscription order with the arguments.
-  // A handler that throws stops the remaining handlers of that call; its exception is written to
-  // the log as an exception entry and goes no further. Zero to four arguments.
-  template <class... A, class... P>
-    requires(sizeof...(A) <= 4 && sizeof...(A) == sizeof...(P))
-  static void SafeCall(eng::Event<A...>& callback, P&&... args) {
-    callback.SafeInvoke(std::forward<P>(args)...);
-  }
-  template <class... A, class... P>
-    requires(sizeof...(A) <= 4 && sizeof...(A) == sizeof...(P))
-  static void SafeCall(const eng::Callback<A...>& callback, P&&... args) {
-    if (!callback || !callback.ownerAlive()) return;
-    Guard([&] { callback(std::forward<P>(args)...); });
-  }
-  template <class... A, class... P>
-    requires(sizeof...(A) <= 4 && sizeof...(A) == sizeof...(P))
-  static void SafeCall(const std::function<void(A...)>& callback, P&&... args) {
-    if (!callback) return;
-    Guard([&] { callback(std::forward<P>(args)...); });
+  // SafeCall family: the game's name for eng::SafeCall (engine/core/safe_call.h), which holds the
+  // contract: nothing happens without a handler; a throwing handler stops the rest of that call
+  // and its exception is logged, never passed on. Zero to four arguments.
+  template <class E, class... P>
+  static void SafeCall(E&& callback, P&&... args) {
+    eng::SafeCall(std::forward<E>(callback), std::forward<P>(args)...);
   }
 
   /// The point where the camera ray through a mouse position meets the plane y = 0; mouse
@@ -93,17 +80,6 @@ class Extensions {
   template <class T, class F>
   static void SetValues(Array2D<T>* array, F&& provider);
 
- private:
-  template <class F>
-  static void Guard(F&& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      eng::Log::Exception(e);
-    } catch (...) {
-      eng::Log::Exception(std::current_exception());
-    }
-  }
 };
 
 // ---------------------------------------------------------------------------------------------
