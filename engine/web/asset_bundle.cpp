@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/web/crc32.h"
 #include "engine/web/text_assets.h"
-#include "engine/web/texture2d.h"
+#include "engine/image/texture2d.h"
 
 namespace eng {
 namespace {

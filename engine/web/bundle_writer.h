@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/web/asset_object.h"
+#include "engine/core/asset_object.h"
 
 namespace eng {
 

@@ -12,7 +12,7 @@
 #include "engine/web/asset_bundle.h"
 #include "engine/web/bundle_cache.h"
 #include "engine/web/http_client_core.h"
-#include "engine/web/texture2d.h"
+#include "engine/image/texture2d.h"
 
 namespace eng {
 namespace detail {

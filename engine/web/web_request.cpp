@@ -4,7 +4,7 @@
 #include "engine/web/asset_bundle.h"
 #include "engine/web/web_operation.h"
 #include "engine/web/http_client_core.h"
-#include "engine/web/texture2d.h"
+#include "engine/image/texture2d.h"
 
 namespace eng {
 

@@ -8,7 +8,7 @@
 // +x points right and +z up, so a right-hand turn runs clockwise.
 #include <memory>
 
-#include "engine/web/texture2d.h"
+#include "engine/image/texture2d.h"
 #include "tools/drive_scenario/scenario_runner.h"
 
 namespace game {

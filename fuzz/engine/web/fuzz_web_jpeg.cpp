@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "engine/web/image_codec.h"
+#include "engine/image/image_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   eng::ImageLimits limits;

@@ -8,7 +8,7 @@
 #include "engine/web/bundle_writer.h"
 #include "engine/web/http_client.h"
 #include "engine/web/text_assets.h"
-#include "engine/web/texture2d.h"
+#include "engine/image/texture2d.h"
 #include "engine/webserver/local_web_server.h"
 #include "web_test_support.h"
 

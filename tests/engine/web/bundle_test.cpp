@@ -6,7 +6,7 @@
 #include "engine/web/asset_bundle.h"
 #include "engine/web/bundle_writer.h"
 #include "engine/web/text_assets.h"
-#include "engine/web/texture2d.h"
+#include "engine/image/texture2d.h"
 #include "web_test_support.h"
 
 namespace eng {

@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/web/http_client.h"
-#include "engine/web/texture2d.h"
+#include "engine/image/texture2d.h"
 #include "engine/webserver/local_web_server.h"
 #include "web_test_support.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/web/crc32.h"
-#include "engine/web/image_codec.h"
-#include "engine/web/texture2d.h"
+#include "engine/image/image_codec.h"
+#include "engine/image/texture2d.h"
 #include "web_test_support.h"
 
 namespace eng {

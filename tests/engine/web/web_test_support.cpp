@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>
 
-#include "engine/web/image_codec.h"
+#include "engine/image/image_codec.h"
 
 namespace eng::test {
 

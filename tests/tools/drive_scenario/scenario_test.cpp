@@ -9,7 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/data/files.h"
-#include "engine/web/texture2d.h"
+#include "engine/image/texture2d.h"
 #include "tools/drive_scenario/drive_script.h"
 #include "tools/drive_scenario/path_plot.h"
 #include "tools/drive_scenario/scenario_runner.h"

@@ -1,4 +1,4 @@
-#include "engine/web/texture2d.h"
+#include "engine/image/texture2d.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "engine/web/image_codec.h"
+#include "engine/image/image_codec.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/web/asset_object.h"
-#include "engine/web/image_codec.h"
+#include "engine/core/asset_object.h"
+#include "engine/image/image_codec.h"
 #include "engine/math/color.h"
 
 namespace eng {
