@@ -68,6 +68,18 @@ World& World::current() {
 
 World* World::currentOrNull() { return g_current.load(); }
 
+void World::InsertSystem(std::unique_ptr<WorldSystem> system) {
+  auto at = std::upper_bound(systems_.begin(), systems_.end(), system->phase(),
+                             [](SystemPhase p, const std::unique_ptr<WorldSystem>& s) { return p < s->phase(); });
+  systems_.insert(at, std::move(system));
+}
+
+std::vector<WorldSystem*> World::systems() const {
+  std::vector<WorldSystem*> out;
+  for (auto& s : systems_) out.push_back(s.get());
+  return out;
+}
+
 void World::SetRealClock(std::shared_ptr<RealClock> clock) {
   realClock_ = std::move(clock);
   clocks_.realStart = realClock_->Seconds();
@@ -89,7 +101,7 @@ void World::StepFrame(float gameDelta, float realDelta) {
   double frameTime = clocks_.time + clocks_.deltaTime;
 
   input_.BeginFrame();
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameStart();
+  for (WorldSystem* s : systems()) s->OnFrameStart();
 
   // Asynchronous scene loads: progress over two frames, then the scene is built.
   if (!pendingLoads_.empty()) {
@@ -136,8 +148,8 @@ void World::StepFrame(float gameDelta, float realDelta) {
     Component* c = components_[i];
     if (IsLive(c) && c->started_ && c->enableCalled_) Guarded(c, &Component::OnGUI);
   }
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnGUI();
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+  for (WorldSystem* s : systems()) s->OnGUI();
+  for (WorldSystem* s : systems()) s->OnRender();
   ResumeRoutines(WaitKind::EndOfFrame);
   ProcessDestroys();
 }
@@ -167,7 +179,7 @@ void World::FixedStep() {
     Component* c = components_[i];
     if (IsLive(c) && c->started_ && c->enableCalled_) Guarded(c, &Component::FixedUpdate);
   }
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFixedStep(clocks_.fixedDeltaTime);
+  for (WorldSystem* s : systems()) s->OnFixedStep(clocks_.fixedDeltaTime);
   ResumeRoutines(WaitKind::FixedUpdate);
 }
 
@@ -346,7 +358,7 @@ void World::DestroyNow(GameObject* root) {
   for (GameObject* go : order) {
     for (auto& c : go->components_) {
       c->destroyed_ = true;
-      for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnComponentDestroyed(*c);
+      for (WorldSystem* s : systems()) s->OnComponentDestroyed(*c);
       c->MarkDead();
     }
     go->MarkDead();
@@ -372,7 +384,7 @@ void World::DestroyComponentNow(Component* c) {
     }
   }
   c->destroyed_ = true;
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnComponentDestroyed(*c);
+  for (WorldSystem* s : systems()) s->OnComponentDestroyed(*c);
   c->MarkDead();
   for (Component*& p : components_)
     if (p == c) p = nullptr;

@@ -15,7 +15,8 @@
 //   8. systems' OnRender
 //   9. routines waiting for the end of the frame
 //  10. deferred destroys
-// Components run in creation order in every phase.
+// Components run in creation order in every phase; systems run in the fixed order of their
+// phases (world_system.h: input, network, web, physics, UI, render, audio) in every hook.
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,21 +29,9 @@
 #include "engine/core/input.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
+#include "engine/core/world_system.h"
 
 namespace eng {
-
-/// An engine service that takes part in the frame (physics, rendering, web pumps, ...).
-class WorldSystem {
- public:
-  virtual ~WorldSystem() = default;
-  virtual void OnFrameStart() {}
-  /// After the fixed callbacks of one fixed step; `dt` is the fixed step length.
-  virtual void OnFixedStep(float /*dt*/) {}
-  virtual void OnGUI() {}
-  virtual void OnRender() {}
-  /// Before a component is deleted (after its OnDestroy).
-  virtual void OnComponentDestroyed(Component& /*c*/) {}
-};
 
 struct WorldSettings {
   /// Real time from a manual clock (headless, deterministic) or the machine's steady clock.
@@ -154,12 +143,17 @@ class World {
   void SetRealClock(std::shared_ptr<RealClock> clock);
   ManualClock* manualClock() { return dynamic_cast<ManualClock*>(realClock_.get()); }
 
+  /// Adds a system; it runs in its phase's place (world_system.h), after the systems of the same
+  /// phase added before it.
   template <class T>
+    requires std::is_base_of_v<WorldSystem, T>
   T* AddSystem(std::unique_ptr<T> system) {
     T* raw = system.get();
-    systems_.push_back(std::move(system));
+    InsertSystem(std::move(system));
     return raw;
   }
+  /// The systems in the order they run.
+  std::vector<WorldSystem*> systems() const;
   template <class T>
   T* GetSystem() const {
     for (auto& s : systems_)
@@ -184,6 +178,7 @@ class World {
   friend class Component;
   friend class Transform;
 
+  void InsertSystem(std::unique_ptr<WorldSystem> system);
   void RegisterComponent(Component* c);
   void ActivateComponent(Component* c);
   void DeactivateComponent(Component* c, bool stopRoutines);

@@ -14,7 +14,7 @@ PhysicsWorld& PhysicsWorld::Of(World& world) {
 }
 
 PhysicsWorld::PhysicsWorld(World& world, PhysicsSettings settings)
-    : world_(&world), impl_(std::make_unique<detail::PhysicsWorldImpl>(*this, settings)) {}
+    : WorldSystem(SystemPhase::Physics), world_(&world), impl_(std::make_unique<detail::PhysicsWorldImpl>(*this, settings)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

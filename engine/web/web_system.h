@@ -28,7 +28,8 @@ class WebSystem final : public WorldSystem {
   void OnFrameStart() override { services_->Pump(); }
 
  private:
-  explicit WebSystem(std::unique_ptr<WebServices> services) : services_(std::move(services)) {}
+  explicit WebSystem(std::unique_ptr<WebServices> services)
+      : WorldSystem(SystemPhase::Web), services_(std::move(services)) {}
   std::unique_ptr<WebServices> services_;
   SceneDescriptionBuilder sceneBuilder_;
 };

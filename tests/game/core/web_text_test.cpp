@@ -20,7 +20,7 @@ namespace {
 
 /// Completes the game's HTTP requests at the start of every frame, as the engine's web pump does.
 struct HttpPump : eng::WorldSystem {
-  explicit HttpPump(eng::HttpClient* c) : client(c) {}
+  explicit HttpPump(eng::HttpClient* c) : eng::WorldSystem(eng::SystemPhase::Web), client(c) {}
   void OnFrameStart() override { client->Pump(); }
   eng::HttpClient* client;
 };
