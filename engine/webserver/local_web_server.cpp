@@ -1,10 +1,13 @@
 #include "engine/webserver/local_web_server.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <initializer_list>
+#include <thread>
 #include <stdexcept>
 
 #include <httplib.h>
@@ -61,7 +64,33 @@ struct LocalWebServer::Servers {
   std::unique_ptr<httplib::SSLServer> https;
   std::thread httpThread;
   std::thread httpsThread;
+  std::atomic<int> listenersEnded{0};
 };
+
+namespace {
+/// Runs a bound server's listen loop on its own thread; `ended` counts loops that returned.
+std::thread StartListening(httplib::Server* server, std::atomic<int>& ended) {
+  return std::thread([server, &ended] {
+    server->listen_after_bind();
+    ended.fetch_add(1);
+  });
+}
+
+/// Waits until every server is in its listen loop (a stop before that would not reach the loop and
+/// the join would hang) or a loop has ended by itself; false when that took longer than `limit`.
+bool WaitUntilListening(std::initializer_list<httplib::Server*> servers, const std::atomic<int>& ended,
+                        std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    bool all = true;
+    for (httplib::Server* s : servers)
+      if (s && !s->is_running()) all = false;
+    if (all) return true;
+    if (ended.load() > 0 || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+}  // namespace
 
 struct LocalWebServer::Handler {
   static void Handle(LocalWebServer& self, const httplib::Request& req, httplib::Response& res, bool https);
@@ -218,8 +247,11 @@ bool LocalWebServer::Start(std::string* error) {
     httpPort_ = servers_->http->bind_to_any_port("127.0.0.1");
     if (httpPort_ <= 0) return fail("cannot bind the HTTP port");
   }
-  if (servers_->http) servers_->httpThread = std::thread([s = servers_->http.get()] { s->listen_after_bind(); });
-  if (servers_->https) servers_->httpsThread = std::thread([s = servers_->https.get()] { s->listen_after_bind(); });
+  if (servers_->http) servers_->httpThread = StartListening(servers_->http.get(), servers_->listenersEnded);
+  if (servers_->https) servers_->httpsThread = StartListening(servers_->https.get(), servers_->listenersEnded);
+  if (!WaitUntilListening({servers_->http.get(), servers_->https.get()}, servers_->listenersEnded,
+                          std::chrono::seconds(10)))
+    return fail("the server did not begin listening");
   return true;
 }
 

@@ -81,7 +81,9 @@ class LocalWebServer {
   LocalWebServer(const LocalWebServer&) = delete;
   LocalWebServer& operator=(const LocalWebServer&) = delete;
 
-  /// Binds 127.0.0.1 on free ports and starts serving. False (with `error`) on failure.
+  /// Binds 127.0.0.1 on free ports and starts serving; returns once every server is listening, so
+  /// a Stop right after it never waits on a server that has not yet begun. False (with `error`) on
+  /// failure.
   bool Start(std::string* error = nullptr);
   /// Releases held answers, stops both servers and waits for them.
   void Stop();

@@ -60,5 +60,28 @@ TEST(LocalWebServerTest, StoppingReleasesHeldAnswersAndEndsQuickly) {
   EXPECT_EQ(request->text().find("never sent"), std::string_view::npos);
 }
 
+TEST(LocalWebServerTest, StartReturnsListeningSoAnImmediateStopNeverHangs) {
+  // A stop that reached a server before its listen loop began used to leave the join waiting for
+  // ever; every round here stops at once and must come back, and a started server must answer.
+  for (bool https : {false, true}) {
+    for (int round = 0; round < 10; ++round) {
+      LocalWebServerSettings settings;
+      settings.https = https;
+      settings.threads = 1;
+      LocalWebServer server(settings);
+      ASSERT_TRUE(server.Start());
+      server.Stop();
+    }
+  }
+  LocalWebServerSettings settings;
+  settings.https = false;
+  LocalWebServer server(settings);
+  server.SetContent("/ping", "pong", "text/plain");
+  ASSERT_TRUE(server.Start());
+  HttpClient client;
+  auto request = Fetch(client, server.httpUrl("/ping"));
+  EXPECT_EQ(request->text(), "pong");
+}
+
 }  // namespace
 }  // namespace eng
