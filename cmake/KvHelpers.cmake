@@ -53,9 +53,10 @@ function(kv_test)
     message(STATUS "test ${A_NAME}: no sources yet, skipped")
     return()
   endif()
-  add_executable(${A_NAME} ${srcs})
+  # Every test starts from freshly reset services (tests/support/reset_between_tests.cpp).
+  add_executable(${A_NAME} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/reset_between_tests.cpp)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} kv_engine_core GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${A_NAME} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "KV_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets")

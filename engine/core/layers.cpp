@@ -1,6 +1,7 @@
 #include "engine/core/layers.h"
 
 #include <mutex>
+#include "engine/core/services.h"
 
 namespace eng {
 namespace {
@@ -56,3 +57,8 @@ void Layers::SetName(int layer, std::string name) {
 }
 
 }  // namespace eng
+
+KV_JOIN_RESET("layer names", eng::ResetOrder::Engine, [] {
+  std::lock_guard<std::mutex> lock(eng::g_mutex);
+  eng::Names() = eng::DefaultNames();
+});

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include "engine/core/services.h"
 
 namespace eng {
 namespace {
@@ -37,3 +38,11 @@ void Screen::SetSafeArea(const Rect& area) {
 }
 
 }  // namespace eng
+
+KV_JOIN_RESET("screen", eng::ResetOrder::Engine, [] {
+  eng::Screen::SetSize(1280, 720);
+  eng::Screen::SetDpi(160.0f);
+  std::lock_guard<std::mutex> lock(eng::g_mutex);
+  eng::g_safeSet = false;
+  eng::g_safe = eng::Rect();
+});

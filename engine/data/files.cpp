@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include "engine/core/services.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -269,3 +270,8 @@ Status Files::DeleteDirectory(const std::string& path) {
 }
 
 }  // namespace eng
+
+KV_JOIN_RESET("folder paths", eng::ResetOrder::Engine, [] {
+  eng::Files::SetPersistentDataPath("");
+  eng::Files::SetDataPath("");
+});

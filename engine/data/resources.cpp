@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/data/files.h"
+#include "engine/core/services.h"
 
 namespace eng {
 namespace {
@@ -322,3 +323,5 @@ std::size_t Resources::loadedCount() {
 }
 
 }  // namespace eng
+
+KV_JOIN_RESET("resources", eng::ResetOrder::Engine, [] { eng::Resources::UnloadAll(); });

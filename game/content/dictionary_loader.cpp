@@ -19,6 +19,7 @@
 #include "game/core/time_helper.h"
 #include "game/core/try_catch_prefs.h"
 #include "game/core/web_access.h"
+#include "engine/core/services.h"
 
 namespace game {
 
@@ -272,3 +273,5 @@ std::string DictionaryLoader::BuildRequestUrl() const {
 }
 
 }  // namespace game
+
+KV_JOIN_RESET("dictionary clock", eng::ResetOrder::Game, [] { game::DictionaryLoader::SetClock(nullptr); });

@@ -1,6 +1,7 @@
 #include "game/content/membership_status.h"
 
 #include <utility>
+#include "engine/core/services.h"
 
 namespace game {
 namespace {
@@ -19,3 +20,5 @@ std::optional<bool> MembershipStatus::IsSubscriptionActive() {
 }
 
 }  // namespace game
+
+KV_JOIN_RESET("membership query", eng::ResetOrder::Game, [] { game::MembershipStatus::SetQuery({}); });

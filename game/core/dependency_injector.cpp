@@ -1,6 +1,7 @@
 #include "game/core/dependency_injector.h"
 
 #include <algorithm>
+#include "engine/core/services.h"
 
 namespace game::DI {
 namespace {
@@ -55,3 +56,5 @@ void DependencyInjector::Reset() {
 }
 
 }  // namespace game::DI
+
+KV_JOIN_RESET("injector cache", eng::ResetOrder::GameObjects, [] { game::DI::DependencyInjector::Reset(); });

@@ -6,6 +6,7 @@
 #include "game/core/settings_manager.h"
 #include "game/core/locale_table.h"
 #include "game/core/utils_common.h"
+#include "engine/core/services.h"
 
 namespace game {
 namespace {
@@ -202,3 +203,5 @@ void LocalizationManager::ResetForTests() {
 }
 
 }  // namespace game
+
+KV_JOIN_RESET("localisation", eng::ResetOrder::GameObjects, [] { game::LocalizationManager::ResetForTests(); });

@@ -1,6 +1,7 @@
 #include "game/core/platform_services.h"
 
 #include <algorithm>
+#include "engine/core/services.h"
 
 namespace game {
 namespace {
@@ -28,3 +29,5 @@ void PlatformServices::SetSystemLanguage(SystemLanguage language) { P().language
 void PlatformServices::Reset() { P() = PlatformState{}; }
 
 }  // namespace game
+
+KV_JOIN_RESET("platform values", eng::ResetOrder::Game, [] { game::PlatformServices::Reset(); });

@@ -6,6 +6,7 @@
 #include "game/core/localization_manager.h"
 #include "game/core/platform_services.h"
 #include "game/core/pref_keys.h"
+#include "engine/core/services.h"
 
 namespace game {
 
@@ -91,3 +92,5 @@ void SettingsManager::ApplyQualitySettings() {
 }
 
 }  // namespace game
+
+KV_JOIN_RESET("settings links", eng::ResetOrder::Game, [] { game::SettingsManager::links() = game::SettingsLinks{}; });

@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/core/services.h"
 
 namespace game {
 namespace {
@@ -216,3 +217,5 @@ void TimeHelper::Update() {
 void TimeHelper::OnApplicationQuit() { S().onApplicationQuit.SafeInvoke(); }
 
 }  // namespace game
+
+KV_JOIN_RESET("scheduler", eng::ResetOrder::Game, [] { game::TimeHelper::ResetStaticState(); });

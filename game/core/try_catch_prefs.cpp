@@ -1,6 +1,7 @@
 #include "game/core/try_catch_prefs.h"
 
 #include <atomic>
+#include "engine/core/services.h"
 
 namespace game {
 namespace {
@@ -72,3 +73,5 @@ void TryCatchPrefs::SetString(std::string_view key, std::string_view value) {
 void TryCatchPrefs::SetBoolAndSave(std::string_view key, bool value) { SetInt(key, value ? 1 : 0); }
 
 }  // namespace game
+
+KV_JOIN_RESET("preference store", eng::ResetOrder::Game, [] { game::TryCatchPrefs::SetStore(nullptr); });

@@ -1,6 +1,7 @@
 #include "game/core/try_catch_protected_prefs.h"
 
 #include <atomic>
+#include "engine/core/services.h"
 
 namespace game {
 namespace {
@@ -77,3 +78,5 @@ void TryCatchProtectedPrefs::SetBoolAndSave(std::string_view key, bool value) { 
 void TryCatchProtectedPrefs::Save() { TryCatchPrefs::Check(store().Save(), "(save)"); }
 
 }  // namespace game
+
+KV_JOIN_RESET("protected preference store", eng::ResetOrder::Game, [] { game::TryCatchProtectedPrefs::SetStore(nullptr); });

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/web/web_system.h"
+#include "engine/core/services.h"
 
 namespace game {
 namespace {
@@ -19,3 +20,5 @@ eng::HttpClient* WebAccess::httpClient() {
 void WebAccess::SetHttpClient(eng::HttpClient* client) { g_client.store(client); }
 
 }  // namespace game
+
+KV_JOIN_RESET("game HTTP client", eng::ResetOrder::Game, [] { game::WebAccess::SetHttpClient(nullptr); });

@@ -1,6 +1,7 @@
 #include "game/physics/vehicle_random.h"
 
 #include <random>
+#include "engine/core/services.h"
 
 namespace game {
 
@@ -47,3 +48,7 @@ void VehicleRandom::SetDraws(IntDraw intDraw, FloatDraw floatDraw) {
 }
 
 }  // namespace game
+
+KV_JOIN_RESET("vehicle random source", eng::ResetOrder::Game, [] {
+  game::VehicleRandom::SetSeed(std::random_device{}());
+});

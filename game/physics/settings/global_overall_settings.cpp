@@ -1,5 +1,7 @@
 #include "game/physics/settings/global_overall_settings.h"
 
+#include "engine/core/services.h"
+
 namespace game {
 
 namespace {
@@ -21,3 +23,5 @@ const std::shared_ptr<OverallSettings>& GlobalOverallSettings() {
 void SetGlobalOverallSettings(std::shared_ptr<OverallSettings> settings) { Slot() = std::move(settings); }
 
 }  // namespace game
+
+KV_JOIN_RESET("global settings", eng::ResetOrder::Game, [] { game::SetGlobalOverallSettings(nullptr); });

@@ -1,5 +1,7 @@
 // Data folders, whole-file operations and built-in resources.
 #include <gtest/gtest.h>
+
+#include "engine/core/services.h"
 #include <sys/stat.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@ namespace {
 using datatest::TempDir;
 using eng::Files;
 using eng::Resources;
+using eng::Services;
 
 // Restores an environment variable when the test ends.
 class EnvGuard {
@@ -140,13 +143,10 @@ class ResourcesTest : public ::testing::Test {
     ASSERT_TRUE(Files::WriteText(assets / "blob.bytes", std::string("\x00\x01\x02", 3)));
     ASSERT_TRUE(Files::WriteText(assets / "noext", "bare"));
     ASSERT_TRUE(Files::WriteText(root / "secret.txt", "outside"));
+    Services::ResetAll();
     Files::SetDataPath(assets.path());
-    Resources::UnloadAll();
   }
-  void TearDown() override {
-    Resources::UnloadAll();
-    Files::SetDataPath("");
-  }
+  void TearDown() override { Services::ResetAll(); }
 
   TempDir root;
   TempDir assets;

@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine/core/services.h"
 #include "engine/data/files.h"
 #include "engine/data/resources.h"
 #include "game/content/dictionary_loader.h"
@@ -33,17 +34,6 @@ constexpr const char* kEnglishTable =
     "club_col_cars_body,Club cars\n";
 }  // namespace
 
-void ResetContentServices() {
-  LocalizationManager::ResetForTests();
-  DI::DependencyInjector::Reset();
-  TimeHelper::ResetStaticState();
-  PlatformServices::Reset();
-  WebAccess::SetHttpClient(nullptr);
-  eng::Resources::UnloadAll();
-  MembershipStatus::SetQuery({});
-  DictionaryLoader::SetClock(nullptr);
-}
-
 void ContentTest::SetUp() {
   static std::atomic<int> counter{0};
   std::random_device rd;
@@ -53,7 +43,7 @@ void ContentTest::SetUp() {
   data = root / "data";
   std::filesystem::create_directories(persistent);
   std::filesystem::create_directories(data);
-  ResetContentServices();
+  eng::Services::ResetAll();
   auto p = eng::PreferenceStore::Open((root / "prefs.db").string());
   ASSERT_TRUE(p) << p.error();
   prefs = std::move(p).value();
@@ -64,7 +54,7 @@ void ContentTest::SetUp() {
 }
 
 void ContentTest::TearDown() {
-  ResetContentServices();
+  eng::Services::ResetAll();
   TryCatchPrefs::SetStore(nullptr);
   prefs.reset();
   eng::Files::SetPersistentDataPath("");

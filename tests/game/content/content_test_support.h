@@ -33,7 +33,4 @@ class ContentTest : public ::testing::Test {
   std::unique_ptr<eng::PreferenceStore> prefs;
 };
 
-/// Resets the injector, the scheduler, the localisation and the other static services.
-void ResetContentServices();
-
 }  // namespace game::test

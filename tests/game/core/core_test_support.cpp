@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 
+#include "engine/core/services.h"
 #include "engine/data/files.h"
 #include "engine/data/resources.h"
 #include "game/core/dependency_injector.h"
@@ -38,18 +39,8 @@ std::filesystem::path TempFolder::Write(const std::string& relative, const std::
   return p;
 }
 
-void ResetCoreServices() {
-  LocalizationManager::ResetForTests();
-  DI::DependencyInjector::Reset();
-  TimeHelper::ResetStaticState();
-  PlatformServices::Reset();
-  SettingsManager::links() = SettingsLinks{};
-  WebAccess::SetHttpClient(nullptr);
-  eng::Resources::UnloadAll();
-}
-
 void CoreTest::SetUp() {
-  ResetCoreServices();
+  eng::Services::ResetAll();
   auto p = eng::PreferenceStore::Open((folder.path() / "prefs.db").string());
   auto pp = eng::PreferenceStore::OpenProtected((folder.path() / "protected.db").string());
   ASSERT_TRUE(p) << p.error();
@@ -61,7 +52,7 @@ void CoreTest::SetUp() {
 }
 
 void CoreTest::TearDown() {
-  ResetCoreServices();
+  eng::Services::ResetAll();
   TryCatchPrefs::SetStore(nullptr);
   TryCatchProtectedPrefs::SetStore(nullptr);
   eng::Files::SetDataPath("");

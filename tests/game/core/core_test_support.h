@@ -25,7 +25,8 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-/// A case with its own plain and protected preference stores and freshly reset core services.
+/// A case with its own plain and protected preference stores and freshly reset services
+/// (eng::Services::ResetAll before and after).
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -37,8 +38,5 @@ class CoreTest : public ::testing::Test {
   std::unique_ptr<eng::PreferenceStore> prefs;
   std::unique_ptr<eng::PreferenceStore> protectedPrefs;
 };
-
-/// Resets the injector, the scheduler, the localisation and the platform values.
-void ResetCoreServices();
 
 }  // namespace game::test

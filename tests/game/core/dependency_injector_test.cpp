@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/services.h"
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -86,12 +88,12 @@ struct SpecialManager : Manager {};
 class InjectorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DependencyInjector::Reset();
+    eng::Services::ResetAll();
     g_serviceConstructions = 0;
     g_order.clear();
     g_flakyAttempts = 0;
   }
-  void TearDown() override { DependencyInjector::Reset(); }
+  void TearDown() override { eng::Services::ResetAll(); }
 };
 
 TEST_F(InjectorTest, PlainClassIsConstructedOnceAndSharedForTheRun) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/services.h"
+
 #include <atomic>
 #include <thread>
 
@@ -18,10 +20,10 @@ namespace {
 class TimeHelperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TimeHelper::ResetStaticState();
+    eng::Services::ResetAll();
     helper = TimeHelper::Spawn();
   }
-  void TearDown() override { TimeHelper::ResetStaticState(); }
+  void TearDown() override { eng::Services::ResetAll(); }
   /// One frame of `seconds` game and real time.
   void Frame(float seconds = 0.1f) { world.StepFrame(seconds, seconds); }
 

@@ -3,6 +3,8 @@
 // scheduler, a protocol whose send hook records every request, and recording callbacks with identity.
 #include <gtest/gtest.h>
 
+#include "engine/core/services.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -42,10 +44,10 @@ class CallLog {
 class SchedulerTest : public ::testing::Test {
  protected:
   SchedulerTest() {
-    TimeHelper::ResetStaticState();
+    eng::Services::ResetAll();
     TimeHelper::Spawn();
   }
-  ~SchedulerTest() override { TimeHelper::ResetStaticState(); }
+  ~SchedulerTest() override { eng::Services::ResetAll(); }
 
   static double now() { return eng::Time::realtimeSinceStartupAsDouble(); }
   /// Runs frames of `step` real seconds until real time reaches `seconds`; `afterFrame` runs after

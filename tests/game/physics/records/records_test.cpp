@@ -1,6 +1,8 @@
 // Tuning records: defaults, the JSON form, loading by name, refused records and the error texts.
 #include <gtest/gtest.h>
 
+#include "engine/core/services.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -42,12 +44,11 @@ class RecordsTest : public ::testing::Test {
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "assets");
+    eng::Services::ResetAll();
     eng::Files::SetDataPath((root_ / "assets").string());
-    eng::Resources::UnloadAll();
   }
   void TearDown() override {
-    eng::Files::SetDataPath("");
-    eng::Resources::UnloadAll();
+    eng::Services::ResetAll();
     fs::remove_all(root_);
   }
   void WriteResource(const std::string& path, const std::string& text) {
