@@ -1,5 +1,7 @@
 #include "engine/platform/platform.h"
 
+#include "engine/core/services.h"
+
 #include "engine/platform/desktop_ads.h"
 #include "engine/platform/desktop_store.h"
 #include "engine/platform/local_games_service.h"
@@ -8,7 +10,7 @@
 namespace eng {
 
 namespace {
-struct Services {
+struct Installed {
   std::shared_ptr<AdsService> ads;
   std::shared_ptr<StoreService> store;
   std::shared_ptr<GamesService> games;
@@ -20,8 +22,8 @@ struct Services {
   std::shared_ptr<Quitter> quitter;
 };
 
-Services& S() {
-  static Services s;
+Installed& S() {
+  static Installed s;
   return s;
 }
 
@@ -66,6 +68,8 @@ int Platform::Pump() {
   return n;
 }
 
-void Platform::Reset() { S() = Services{}; }
+void Platform::Reset() { S() = Installed{}; }
 
 }  // namespace eng
+
+KV_JOIN_RESET("platform services", eng::ResetOrder::Engine, [] { eng::Platform::Reset(); });

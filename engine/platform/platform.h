@@ -1,11 +1,11 @@
 #pragma once
 // The platform services the game talks to, one of each, replaceable (tests install the scripted
 // fakes). Unset services are the desktop versions, created on first use. Reset() returns every
-// service to its unset state; test fixtures call it with the engine's other resets.
+// service to its unset state; it joins the one services reset (engine/core/services.h).
 //
-// PlatformSystem joins the frame: at each frame start it pumps the services that answer on the
-// main thread (store, games service, review prompt). Ads answer on their own thread and are not
-// pumped. Main thread only.
+// PlatformSystem joins the frame in the web phase: at each frame start it pumps the services that
+// answer on the main thread (store, games service, review prompt). Ads answer on their own thread
+// and are not pumped. Main thread only.
 #include <memory>
 
 #include "engine/core/world.h"
@@ -48,6 +48,7 @@ class Platform {
 
 class PlatformSystem final : public WorldSystem {
  public:
+  PlatformSystem() : WorldSystem(SystemPhase::Web) {}
   void OnFrameStart() override { Platform::Pump(); }
 };
 
