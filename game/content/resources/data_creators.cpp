@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/web/texture2d.h"
+#include "engine/image/texture2d.h"
 #include "game/content/resources/platform_errors.h"
 #include "game/content/resources/resource_exceptions.h"
 

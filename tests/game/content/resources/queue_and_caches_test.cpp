@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/web/bundle_writer.h"
-#include "engine/web/texture2d.h"
+#include "engine/image/texture2d.h"
 #include "game/content/resources/bundles_memory_cache.h"
 #include "game/content/resources/resource_memory_cache.h"
 #include "game/content/resources/resource_storage.h"
