@@ -18,6 +18,11 @@ PACKAGES=(
   libasio-dev libmsgpack-cxx-dev
   # input devices, clipboard and window events
   libsdl2-dev
+  # rendering: window, OpenGL through libepoxy, headless EGL on Mesa (software rasteriser), text
+  libepoxy-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgles-dev
+  libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  # the window tests run under a virtual X server
+  xvfb xauth
 )
 
 missing=()

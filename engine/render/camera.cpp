@@ -4,6 +4,7 @@
 
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
+#include "engine/render/render_system.h"
 
 namespace eng {
 
@@ -15,8 +16,21 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() { return World::current().FindObjectsOfType<Camera>(); }
 
-int Camera::pixelWidth() const { return int(std::lround(rect.width * float(Screen::width()))); }
-int Camera::pixelHeight() const { return int(std::lround(rect.height * float(Screen::height()))); }
+int Camera::TargetWidth() const { return targetTexture ? targetTexture->width() : Screen::width(); }
+int Camera::TargetHeight() const { return targetTexture ? targetTexture->height() : Screen::height(); }
+
+int Camera::pixelWidth() const {
+  return int(std::lround(rect.width * float(TargetWidth())));
+}
+int Camera::pixelHeight() const {
+  return int(std::lround(rect.height * float(TargetHeight())));
+}
+
+bool Camera::Render() {
+  RenderSystem* rs = RenderSystem::Current();
+  if (!rs) return false;
+  return rs->RenderCamera(*this);
+}
 
 float Camera::aspect() const {
   int h = pixelHeight();
@@ -46,7 +60,7 @@ Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
   Vector3 v = WorldToViewportPoint(world);
-  float x0 = rect.x * float(Screen::width()), y0 = rect.y * float(Screen::height());
+  float x0 = rect.x * float(TargetWidth()), y0 = rect.y * float(TargetHeight());
   return Vector3(x0 + v.x * float(pixelWidth()), y0 + v.y * float(pixelHeight()), v.z);
 }
 
@@ -61,7 +75,7 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
-  float x0 = rect.x * float(Screen::width()), y0 = rect.y * float(Screen::height());
+  float x0 = rect.x * float(TargetWidth()), y0 = rect.y * float(TargetHeight());
   float w = float(pixelWidth()), h = float(pixelHeight());
   return ViewportToWorldPoint(Vector3(w > 0 ? (screen.x - x0) / w : 0, h > 0 ? (screen.y - y0) / h : 0, screen.z));
 }
@@ -75,7 +89,7 @@ Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const {
-  float x0 = rect.x * float(Screen::width()), y0 = rect.y * float(Screen::height());
+  float x0 = rect.x * float(TargetWidth()), y0 = rect.y * float(TargetHeight());
   float w = float(pixelWidth()), h = float(pixelHeight());
   return ViewportPointToRay(Vector3(w > 0 ? (screen.x - x0) / w : 0, h > 0 ? (screen.y - y0) / h : 0, 0));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Cameras: projection, per-layer cull distances and the conversions between world, viewport and
 // screen space. A camera looks along its transform's forward axis (+z). Screen points are in pixels
-// from the bottom-left corner of the screen (Screen::width x Screen::height); viewport points are 0..1.
+// from the bottom-left corner of the screen (Screen::width x Screen::height), or of the target texture
+// when the camera has one; viewport points are 0..1.
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -12,6 +14,8 @@
 #include "engine/math/ray.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector3.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/render_texture.h"
 
 namespace eng {
 
@@ -29,12 +33,19 @@ class Camera : public Component {
   std::array<float, Layers::kCount> layerCullDistances{};
   float depth = 0;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
+  CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+  /// Draws into this texture instead of the screen; the viewport rect is then within the texture.
+  std::shared_ptr<RenderTexture> targetTexture;
+
+  /// Draws this camera now into its target (the current world's render system); false without one.
+  bool Render();
 
   /// The enabled camera tagged "MainCamera" (first in creation order), or null.
   static Camera* main();
   /// Every enabled camera in the loaded scenes.
   static std::vector<Camera*> allCameras();
 
+  /// The viewport's size in pixels of the target texture, or of the screen.
   int pixelWidth() const;
   int pixelHeight() const;
   float aspect() const;
@@ -51,6 +62,10 @@ class Camera : public Component {
   /// A ray from the near plane through the screen point (pixels).
   Ray ScreenPointToRay(const Vector3& screen) const;
   Ray ViewportPointToRay(const Vector3& viewport) const;
+
+ private:
+  int TargetWidth() const;
+  int TargetHeight() const;
 };
 
 }  // namespace eng

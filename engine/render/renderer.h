@@ -1,13 +1,13 @@
 #pragma once
-// The base of everything drawn (mesh renderers, particle renderers, ...): a component that can be
-// switched off. The renderer proper builds on it.
+// The base of everything drawn (mesh renderers, particle systems, blob shadows): a component that
+// can be switched off, with a drawing order among equals.
 #include "engine/core/component.h"
 
 namespace eng {
 
 class Renderer : public Component {
  public:
-  /// Drawing order offset among renderers of equal depth.
+  /// Drawing order offset among renderers of equal queue (transparent draws).
   int sortingOrder = 0;
 };
 

@@ -1,0 +1,414 @@
+// The OpenGL 3.3 core device. A frame: every camera pass into its target (a render texture, or the
+// scene buffer, which is the frame buffer itself unless the quality's render scale makes it
+// smaller), the scene buffer scaled into the frame buffer, then the interface layer on top.
+// Front faces are clockwise in the engine's left-handed world; the view matrix's z flip makes them
+// clockwise on screen as well.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/log.h"
+#include "engine/render/gl/gl_context.h"
+#include "engine/render/gl/gl_programs.h"
+#include "engine/render/gl/gl_resources.h"
+#include "engine/render/render_device.h"
+
+namespace eng {
+namespace gl {
+namespace {
+
+void Uniform(GLint loc, const Color& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
+void Uniform3(GLint loc, const Color& c) { glUniform3f(loc, c.r, c.g, c.b); }
+void Uniform(GLint loc, const Vector3& v) { glUniform3f(loc, v.x, v.y, v.z); }
+void Uniform(GLint loc, const Matrix4x4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, &m.m00); }
+
+unsigned FeaturesOf(const Shader& s) {
+  unsigned f = 0;
+  if (s.lit) f |= kLit;
+  if (s.vertexColors) f |= kVertexColor;
+  if (s.billboard) f |= kBillboard;
+  if (s.decal) f |= kDecal;
+  return f;
+}
+
+int FogModeValue(const LightingState& l) {
+  if (!l.fog) return 0;
+  switch (l.fogMode) {
+    case FogMode::Linear: return 1;
+    case FogMode::Exponential: return 2;
+    case FogMode::ExponentialSquared: return 3;
+  }
+  return 0;
+}
+
+class GlDevice : public RenderDevice {
+ public:
+  explicit GlDevice(std::unique_ptr<GlContext> context) : context_(std::move(context)) {
+    context_->MakeCurrent();
+    if (epoxy_gl_version() < 33) throw RenderDeviceError("OpenGL 3.3 or later is needed");
+    description_ = std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " / " +
+                   reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glGenBuffers(1, &uiIbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+    // Compile the common programs now, so a broken driver shows at start-up.
+    programs_.Scene(kLit);
+    programs_.Sky();
+    programs_.Ui();
+  }
+
+  ~GlDevice() override {
+    context_->MakeCurrent();
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &uiVao_);
+    glDeleteBuffers(1, &uiVbo_);
+    glDeleteBuffers(1, &uiIbo_);
+    frame_.Release();
+    scene_.Release();
+  }
+
+  void Draw(const FrameDrawList& frame) override { DrawFrame(frame, true); }
+  void DrawPasses(const FrameDrawList& frame) override { DrawFrame(frame, false); }
+
+  void Present() override {
+    int target = context_->presentFramebuffer();
+    if (target < 0 || !frame_.fbo) return;
+    context_->MakeCurrent();
+    int w = 0, h = 0;
+    context_->DrawableSize(w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    context_->Swap();
+  }
+
+  bool ReadScreen(Texture2D& out) override {
+    if (!frame_.fbo) return false;
+    context_->MakeCurrent();
+    return Read(frame_.fbo, frame_.width, frame_.height, out);
+  }
+
+  bool ReadRenderTexture(const RenderTexture& texture, Texture2D& out) override {
+    context_->MakeCurrent();
+    GpuTarget* t = resources_.FindTarget(&texture);
+    if (!t || !t->drawn) return false;
+    return Read(t->fbo, t->width, t->height, out);
+  }
+
+  int drawableWidth() const override {
+    int w = 0, h = 0;
+    context_->DrawableSize(w, h);
+    return w;
+  }
+  int drawableHeight() const override {
+    int w = 0, h = 0;
+    context_->DrawableSize(w, h);
+    return h;
+  }
+  void OnResized(int width, int height) override { context_->SetSize(std::max(1, width), std::max(1, height)); }
+  bool hasWindow() const override { return context_->hasWindow(); }
+  std::uint32_t windowId() const override { return context_->windowId(); }
+  std::string description() const override { return description_; }
+  const RenderStats& lastStats() const override { return stats_; }
+
+ private:
+  bool Read(GLuint fbo, int w, int h, Texture2D& out) {
+    if (out.width() != w || out.height() != h) {
+      if (!out.Reinitialize(w, h)) return false;
+    }
+    std::vector<Color32> px(std::size_t(w) * std::size_t(h));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return out.SetPixels32(px);
+  }
+
+  void DrawFrame(const FrameDrawList& frame, bool compose) {
+    context_->MakeCurrent();
+    stats_ = RenderStats{};
+    anisotropy_ = frame.anisotropy;
+    int w = 0, h = 0;
+    context_->DrawableSize(w, h);
+    w = std::max(1, w);
+    h = std::max(1, h);
+    float scale = std::clamp(frame.renderScale, 0.1f, 1.0f);
+    // Screen passes are laid out in screen pixels of the frame's size; map them onto the drawable.
+    float sx = frame.width > 0 ? float(w) / float(frame.width) : 1.0f;
+    float sy = frame.height > 0 ? float(h) / float(frame.height) : 1.0f;
+    GLuint sceneFbo = 0;
+    int sceneW = w, sceneH = h;
+    if (compose) {
+      frame_.Ensure(w, h);
+      if (scale < 1.0f) {
+        sceneW = std::max(1, int(std::lround(float(w) * scale)));
+        sceneH = std::max(1, int(std::lround(float(h) * scale)));
+        scene_.Ensure(sceneW, sceneH);
+        sceneFbo = scene_.fbo;
+      } else {
+        sceneFbo = frame_.fbo;
+      }
+      ClearTarget(frame_.fbo, frame_.width, frame_.height);
+      if (sceneFbo != frame_.fbo) ClearTarget(sceneFbo, sceneW, sceneH);
+    }
+    for (const CameraPass& pass : frame.passes) {
+      if (pass.target) {
+        GpuTarget& t = resources_.Target(pass.target);
+        t.drawn = true;
+        DrawPass(pass, t.fbo, pass.viewport);
+      } else if (compose) {
+        float fx = sx * float(sceneW) / float(w), fy = sy * float(sceneH) / float(h);
+        PixelRect vp{int(std::lround(float(pass.viewport.x) * fx)), int(std::lround(float(pass.viewport.y) * fy)),
+                     int(std::lround(float(pass.viewport.width) * fx)),
+                     int(std::lround(float(pass.viewport.height) * fy))};
+        DrawPass(pass, sceneFbo, vp);
+      }
+      ++stats_.passes;
+    }
+    if (!compose) return;
+    if (sceneFbo != frame_.fbo) {
+      glDisable(GL_SCISSOR_TEST);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+      glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    DrawUi(frame.ui, w, h, sx, sy);
+    resources_.Collect();
+  }
+
+  void ClearTarget(GLuint fbo, int, int) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  void DrawPass(const CameraPass& pass, GLuint fbo, const PixelRect& vp) {
+    if (vp.width <= 0 || vp.height <= 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    glScissor(vp.x, vp.y, vp.width, vp.height);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    Matrix4x4 viewProj = pass.projection * pass.view;
+    switch (pass.clear) {
+      case CameraClearFlags::SolidColor:
+        glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::Skybox:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawSky(pass, viewProj);
+        break;
+      case CameraClearFlags::Depth:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::Nothing:
+        break;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    const LightingState& l = pass.lighting;
+    const SceneProgram* bound = nullptr;
+    for (const DrawItem& item : pass.items) {
+      const GpuMesh* mesh = resources_.Mesh(item.mesh);
+      if (!mesh || item.subMesh < 0 || item.subMesh >= int(mesh->subMeshes.size())) continue;
+      const GpuMesh::Range& range = mesh->subMeshes[std::size_t(item.subMesh)];
+      if (range.count == 0) continue;
+      const Material& mat = *item.material;
+      const Shader& shader = mat.shader();
+      const SceneProgram& p = programs_.Scene(FeaturesOf(shader));
+      if (&p != bound) {
+        glUseProgram(p.id);
+        Uniform(p.viewProj, viewProj);
+        Uniform(p.camPos, pass.position);
+        Uniform(p.camRight, pass.right);
+        Uniform(p.camUp, pass.up);
+        Uniform(p.lightDir, l.hasLight ? l.lightDirection : Vector3(0, -1, 0));
+        Uniform3(p.lightColor, l.hasLight ? l.lightColor : Color::black);
+        Uniform3(p.ambient, l.ambient);
+        glUniform1i(p.fogMode, FogModeValue(l));
+        Uniform3(p.fogColor, l.fogColor);
+        glUniform3f(p.fogParams, l.fogDensity, l.fogStart, l.fogEnd);
+        bound = &p;
+      }
+      Uniform(p.model, item.localToWorld);
+      Matrix4x4 n = item.localToWorld.inverse().transpose();
+      const float n3[9] = {n.m00, n.m10, n.m20, n.m01, n.m11, n.m21, n.m02, n.m12, n.m22};
+      glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, n3);
+      Uniform(p.color, mat.color());
+      const MaterialTexture* main = mat.FindTexture("_MainTex");
+      Vector2 ms = main ? main->scale : Vector2(1, 1), mo = main ? main->offset : Vector2(0, 0);
+      glUniform4f(p.mainST, ms.x, ms.y, mo.x, mo.y);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, TextureOf(main));
+      if (shader.decal) {
+        const MaterialTexture* decal = mat.FindTexture("_DecalTex");
+        Vector2 ds = decal ? decal->scale : Vector2(1, 1), dof = decal ? decal->offset : Vector2(0, 0);
+        glUniform4f(p.decalST, ds.x, ds.y, dof.x, dof.y);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, decal ? TextureOf(decal) : Transparent());
+        glActiveTexture(GL_TEXTURE0);
+      } else {
+        glUniform4f(p.decalST, 1, 1, 0, 0);
+      }
+      switch (shader.blend) {
+        case BlendMode::Opaque: glDisable(GL_BLEND); break;
+        case BlendMode::Alpha:
+          glEnable(GL_BLEND);
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+          break;
+        case BlendMode::Additive:
+          glEnable(GL_BLEND);
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+          break;
+      }
+      glDepthMask(shader.depthWrite ? GL_TRUE : GL_FALSE);
+      if (shader.billboard) {
+        glDisable(GL_CULL_FACE);
+      } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(item.localToWorld.determinant() < 0 ? GL_CCW : GL_CW);
+      }
+      glBindVertexArray(mesh->vao);
+      glDrawElements(GL_TRIANGLES, GLsizei(range.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)));
+      ++stats_.drawCalls;
+      stats_.triangles += range.count / 3;
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+  }
+
+  GLuint TextureOf(const MaterialTexture* t) {
+    if (!t) return resources_.White();
+    if (t->renderTexture) {
+      GpuTarget& target = resources_.Target(t->renderTexture);
+      return target.color;
+    }
+    return resources_.Texture(t->texture, anisotropy_);
+  }
+
+  GLuint Transparent() {
+    if (!transparent_) {
+      transparent_tex_ = std::make_shared<Texture2D>(1, 1);
+      transparent_ = true;
+    }
+    return resources_.Texture(transparent_tex_, 1);
+  }
+
+  void DrawSky(const CameraPass& pass, const Matrix4x4& viewProj) {
+    const SkyProgram& p = programs_.Sky();
+    glUseProgram(p.id);
+    Uniform(p.invViewProj, viewProj.inverse());
+    Uniform(p.camPos, pass.position);
+    const SkyGradient& s = pass.lighting.sky;
+    Uniform3(p.zenith, s.zenith);
+    Uniform3(p.horizon, s.horizon);
+    Uniform3(p.ground, s.ground);
+    glUniform1f(p.exponent, s.exponent);
+    glUniform1i(p.flat, pass.lighting.skyGradient ? 0 : 1);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+  }
+
+  void DrawUi(const UiDrawList& ui, int w, int h, float sx, float sy) {
+    if (ui.empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const UiProgram& p = programs_.Ui();
+    glUseProgram(p.id);
+    // Interface pixels are the frame's screen pixels; map them onto the drawable.
+    float fw = float(w) / sx, fh = float(h) / sy;
+    Matrix4x4 proj = Matrix4x4::Ortho(0, fw, 0, fh, -1, 1);
+    Uniform(p.proj, proj);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.vertices().size() * sizeof(UiVertex)), ui.vertices().data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui.indices().size() * sizeof(std::uint32_t)), ui.indices().data(),
+                 GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const UiBatch& b : ui.batches()) {
+      if (b.clip) {
+        int x0 = int(std::floor(b.clip->xMin() * sx)), y0 = int(std::floor(b.clip->yMin() * sy));
+        int x1 = int(std::ceil(b.clip->xMax() * sx)), y1 = int(std::ceil(b.clip->yMax() * sy));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      glBindTexture(GL_TEXTURE_2D, resources_.Texture(b.texture, 0));
+      glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(std::size_t(b.firstIndex) * sizeof(std::uint32_t)));
+      ++stats_.drawCalls;
+      stats_.triangles += b.indexCount / 3;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+  }
+
+  std::unique_ptr<GlContext> context_;
+  Programs programs_;
+  Resources resources_;
+  FrameBuffer frame_, scene_;
+  GLuint emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  bool transparent_ = false;
+  std::shared_ptr<Texture2D> transparent_tex_;
+  int anisotropy_ = 1;
+  std::string description_;
+  RenderStats stats_;
+};
+
+bool DisplayPresent() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wl && *wl);
+}
+
+}  // namespace
+}  // namespace gl
+
+std::unique_ptr<RenderDevice> CreateRenderDevice(const RenderDeviceSettings& settings) {
+  RenderDeviceKind kind = settings.kind;
+  if (kind == RenderDeviceKind::Auto) kind = gl::DisplayPresent() ? RenderDeviceKind::Window : RenderDeviceKind::Headless;
+  std::unique_ptr<gl::GlContext> context;
+  if (kind == RenderDeviceKind::Window) context = gl::CreateSdlWindowContext(settings);
+  else context = gl::CreateEglContext(std::max(1, settings.width), std::max(1, settings.height));
+  return std::make_unique<gl::GlDevice>(std::move(context));
+}
+
+}  // namespace eng

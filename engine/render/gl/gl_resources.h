@@ -1,0 +1,71 @@
+#pragma once
+// Private to engine/render: GPU copies of meshes, CPU textures and render textures, keyed by the
+// CPU object and checked through a weak reference (a freed object's slot is never mistaken for a
+// new one at the same address). Entries of freed objects are dropped by Collect().
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/mesh.h"
+#include "engine/render/render_texture.h"
+#include "engine/image/texture2d.h"
+
+namespace eng::gl {
+
+struct GpuMesh {
+  std::weak_ptr<const Mesh> source;
+  std::uint64_t revision = 0;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  std::size_t vboBytes = 0, iboBytes = 0;
+  struct Range {
+    std::size_t first = 0, count = 0;
+  };
+  std::vector<Range> subMeshes;
+};
+
+struct GpuTexture {
+  std::weak_ptr<const Texture2D> source;
+  std::uint64_t revision = 0;
+  int anisotropy = 0;
+  GLuint id = 0;
+};
+
+struct GpuTarget {
+  std::weak_ptr<const RenderTexture> source;
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+  bool drawn = false;
+};
+
+/// A frame buffer with colour (a texture) and depth (a render buffer) of one size.
+struct FrameBuffer {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+  void Ensure(int w, int h);
+  void Release();
+};
+
+class Resources {
+ public:
+  ~Resources();
+  /// Null when the mesh is empty or invalid.
+  const GpuMesh* Mesh(const std::shared_ptr<const eng::Mesh>& mesh);
+  /// `anisotropy` 1 samples bilinearly without mipmaps, more uses mipmaps; 0 keeps what the texture
+  /// was last uploaded with (1 for a new one).
+  GLuint Texture(const std::shared_ptr<const Texture2D>& texture, int anisotropy);
+  GpuTarget& Target(const std::shared_ptr<const RenderTexture>& texture);
+  /// The GPU target of a render texture if it exists.
+  GpuTarget* FindTarget(const RenderTexture* texture);
+  GLuint White();
+  void Collect();
+
+ private:
+  std::unordered_map<const eng::Mesh*, GpuMesh> meshes_;
+  std::unordered_map<const Texture2D*, GpuTexture> textures_;
+  std::unordered_map<const RenderTexture*, GpuTarget> targets_;
+  GLuint white_ = 0;
+};
+
+}  // namespace eng::gl

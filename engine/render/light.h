@@ -1,0 +1,16 @@
+#pragma once
+// The directional light: it shines along its transform's forward axis. The scene uses the first
+// active and enabled one in creation order; other lights are ignored for now.
+#include "engine/core/component.h"
+#include "engine/math/color.h"
+
+namespace eng {
+
+class Light : public Component {
+ public:
+  Color color = Color::white;
+  float intensity = 1.0f;  ///< multiplies the colour
+  int cullingMask = -1;    ///< layers it lights
+};
+
+}  // namespace eng

@@ -1,0 +1,62 @@
+#pragma once
+// CPU-simulated particles drawn as camera-facing billboards. Particles live in world space: each
+// has a position (m), velocity (m/s), size (m, the billboard's side), lifetime (s) and colour; they
+// move by their velocity plus gravity, fade to transparent and shrink by `endSize` over their life,
+// and die when their lifetime is over. The cost is bounded: an emitter holds at most
+// min(maxParticles, the quality level's per-emitter budget) particles and drops emission beyond it.
+// The render system simulates every active emitter once per frame with the frame's game delta,
+// just before drawing. Main thread only.
+#include <memory>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/vector3.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+struct ParticleEmitParams {
+  Vector3 position;
+  Vector3 velocity;
+  float size = 1;       ///< m
+  float lifetime = 1;   ///< s
+  Color32 color{255, 255, 255, 255};
+};
+
+class ParticleSystem : public Renderer {
+ public:
+  ParticleSystem();
+  ParticleSystem(const ParticleSystem& other);
+
+  /// "Particles/Alpha Blended" with no texture unless set.
+  std::shared_ptr<Material> material;
+  int maxParticles = 1000;
+  Vector3 gravity{0, 0, 0};  ///< m/s²
+  float endSize = 1.0f;      ///< size multiplier at the end of a particle's life
+  bool fadeOut = true;       ///< alpha falls to 0 over the life
+
+  /// Adds one particle; false when the emitter is full (or the lifetime is not positive).
+  bool Emit(const ParticleEmitParams& p);
+  /// Ages and moves every particle by `dt` seconds and removes the dead.
+  void Simulate(float dt);
+  void Clear();
+  int particleCount() const { return int(particles_.size()); }
+  /// The limit in force now (own limit and the quality budget).
+  int capacity() const;
+
+  /// The billboard mesh of the live particles (world space; four vertices each).
+  const std::shared_ptr<Mesh>& BuildMesh();
+
+ private:
+  struct Particle {
+    Vector3 position, velocity;
+    float size, lifetime, age;
+    Color32 color;
+  };
+  std::vector<Particle> particles_;
+  std::shared_ptr<Mesh> mesh_;
+};
+
+}  // namespace eng

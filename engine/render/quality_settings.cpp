@@ -1,0 +1,39 @@
+#include "engine/render/quality_settings.h"
+
+#include <array>
+
+#include "engine/core/services.h"
+
+namespace eng {
+namespace {
+
+// level, name, render scale, cull distance scale, shadows, fog, sky gradient, particles, anisotropy
+constexpr std::array<QualityRow, 3> kRows{{
+    {QualityLevel::LOW, "LOW", 0.75f, 0.6f, false, false, false, 64, 1},
+    {QualityLevel::HIGH, "HIGH", 1.0f, 1.0f, true, true, true, 256, 4},
+    {QualityLevel::ULTRA, "ULTRA", 1.0f, 1.5f, true, true, true, 1024, 16},
+}};
+
+QualityLevel g_level = QualityLevel::HIGH;
+
+}  // namespace
+
+const QualityRow& QualitySettings::Row(QualityLevel level) { return kRows[std::size_t(level)]; }
+const QualityRow& QualitySettings::current() { return Row(g_level); }
+QualityLevel QualitySettings::level() { return g_level; }
+void QualitySettings::SetLevel(QualityLevel level) { g_level = level; }
+
+bool QualitySettings::SetLevel(std::string_view name) {
+  for (const QualityRow& r : kRows)
+    if (r.name == name) {
+      g_level = r.level;
+      return true;
+    }
+  return false;
+}
+
+void QualitySettings::Reset() { g_level = QualityLevel::HIGH; }
+
+KV_JOIN_RESET("quality level", ResetOrder::Engine, [] { QualitySettings::Reset(); });
+
+}  // namespace eng

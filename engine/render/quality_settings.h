@@ -1,0 +1,40 @@
+#pragma once
+// Quality levels. Everything a level switches is one row of the table in quality_settings.cpp;
+// the renderer reads the current row each frame. QualitySettings::Reset (fixtures) returns to HIGH.
+#include <string_view>
+
+namespace eng {
+
+enum class QualityLevel { LOW = 0, HIGH = 1, ULTRA = 2 };
+
+struct QualityRow {
+  QualityLevel level;
+  std::string_view name;
+  /// Scene pixels per screen pixel on each axis (the scene is drawn smaller and scaled up).
+  float renderScale;
+  /// Multiplies every camera's per-layer cull distances (not the far clip).
+  float cullDistanceScale;
+  /// Blob shadows under cars are drawn.
+  bool shadows;
+  /// Fog is drawn when the scene asks for it.
+  bool fog;
+  /// The sky gradient is drawn for cameras that clear to the sky; otherwise a flat horizon colour.
+  bool skyGradient;
+  /// Largest number of live particles per emitter (emission beyond it is dropped).
+  int maxParticlesPerEmitter;
+  /// Textures sample their mipmaps trilinearly with this anisotropy (1 = bilinear, no mipmaps).
+  int textureAnisotropy;
+};
+
+class QualitySettings {
+ public:
+  static const QualityRow& Row(QualityLevel level);
+  static const QualityRow& current();
+  static QualityLevel level();
+  static void SetLevel(QualityLevel level);
+  /// The level by its name ("LOW", "HIGH", "ULTRA"); false for another name.
+  static bool SetLevel(std::string_view name);
+  static void Reset();
+};
+
+}  // namespace eng

@@ -1,0 +1,191 @@
+#include "engine/render/scene_collector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/render/blob_shadow.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/quality_settings.h"
+#include "engine/render/render_settings.h"
+
+namespace eng {
+namespace {
+
+struct Frustum {
+  Vector4 planes[6];
+  explicit Frustum(const Matrix4x4& m) {
+    Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+    for (Vector4& p : planes) {
+      float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+      if (len > 0) p = p / len;
+    }
+  }
+  bool Sees(const Vector3& c, float radius) const {
+    for (const Vector4& p : planes)
+      if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -radius) return false;
+    return true;
+  }
+};
+
+float MaxScale(const Matrix4x4& m) {
+  auto len = [](float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); };
+  return std::max({len(m.m00, m.m10, m.m20), len(m.m01, m.m11, m.m21), len(m.m02, m.m12, m.m22)});
+}
+
+bool InMask(int mask, int layer) { return (mask & Layers::Bit(layer)) != 0; }
+
+struct Culler {
+  const Camera& cam;
+  Frustum frustum;
+  Vector3 camPos;
+  float cullScale;
+
+  // True when the object passes mask, distance and view volume; sets the distance.
+  bool Accept(int layer, const Matrix4x4& model, const Bounds& local, bool frustumTest, float& distance) const {
+    if (!InMask(cam.cullingMask, layer)) return false;
+    Vector3 centre = model.MultiplyPoint3x4(local.center);
+    distance = Vector3::Distance(centre, camPos);
+    float limit = layer >= 0 && layer < Layers::kCount ? cam.layerCullDistances[std::size_t(layer)] : 0.0f;
+    if (limit > 0 && distance > limit * cullScale) return false;
+    if (frustumTest && !frustum.Sees(centre, local.extents.magnitude() * MaxScale(model))) return false;
+    return true;
+  }
+};
+
+LightingState Lighting(World& world) {
+  LightingState l;
+  const RenderSettingsData& rs = RenderSettings::current();
+  const QualityRow& q = QualitySettings::current();
+  for (Light* light : world.FindObjectsOfType<Light>()) {
+    l.hasLight = true;
+    l.lightDirection = light->transform()->forward().normalized();
+    l.lightColor = light->color * light->intensity;
+    break;
+  }
+  l.ambient = rs.ambientLight;
+  l.fog = rs.fog && q.fog;
+  l.fogMode = rs.fogMode;
+  l.fogColor = rs.fogColor;
+  l.fogDensity = rs.fogDensity;
+  l.fogStart = rs.fogStartDistance;
+  l.fogEnd = rs.fogEndDistance;
+  l.skyGradient = q.skyGradient;
+  l.sky = rs.sky;
+  return l;
+}
+
+void Sort(std::vector<DrawItem>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    bool transparent = a.queue > 2500;
+    if (transparent) {
+      if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+      return a.distance > b.distance;
+    }
+    return a.distance < b.distance;
+  });
+}
+
+}  // namespace
+
+CameraPass SceneCollector::BuildPass(World& world, Camera& cam, int screenW, int screenH) {
+  CameraPass pass;
+  pass.cameraName = cam.gameObject()->name();
+  pass.depth = cam.depth;
+  pass.target = cam.targetTexture;
+  int tw = cam.targetTexture ? cam.targetTexture->width() : screenW;
+  int th = cam.targetTexture ? cam.targetTexture->height() : screenH;
+  int x0 = int(std::lround(std::clamp(cam.rect.xMin(), 0.0f, 1.0f) * float(tw)));
+  int y0 = int(std::lround(std::clamp(cam.rect.yMin(), 0.0f, 1.0f) * float(th)));
+  int x1 = int(std::lround(std::clamp(cam.rect.xMax(), 0.0f, 1.0f) * float(tw)));
+  int y1 = int(std::lround(std::clamp(cam.rect.yMax(), 0.0f, 1.0f) * float(th)));
+  pass.viewport = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  pass.clear = cam.clearFlags;
+  pass.background = cam.backgroundColor;
+  pass.view = cam.worldToCameraMatrix();
+  // The projection's aspect follows the viewport actually drawn.
+  float aspect = pass.viewport.height > 0 ? float(pass.viewport.width) / float(pass.viewport.height) : 1.0f;
+  if (cam.orthographic) {
+    float halfH = cam.orthographicSize, halfW = cam.orthographicSize * aspect;
+    pass.projection = Matrix4x4::Ortho(-halfW, halfW, -halfH, halfH, cam.nearClipPlane, cam.farClipPlane);
+  } else {
+    pass.projection = Matrix4x4::Perspective(cam.fieldOfView, aspect, cam.nearClipPlane, cam.farClipPlane);
+  }
+  Transform* t = cam.transform();
+  pass.position = t->position();
+  pass.right = t->right();
+  pass.up = t->up();
+  pass.lighting = Lighting(world);
+
+  const QualityRow& q = QualitySettings::current();
+  Culler culler{cam, Frustum(pass.projection * pass.view), pass.position, q.cullDistanceScale};
+  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+    MeshFilter* f = r->GetComponent<MeshFilter>();
+    if (!f || !f->mesh || f->mesh->vertices().empty()) continue;
+    const auto& mats = r->sharedMaterials();
+    if (mats.empty()) continue;
+    Matrix4x4 model = r->transform()->localToWorldMatrix();
+    float distance = 0;
+    int layer = r->gameObject()->layer();
+    if (!culler.Accept(layer, model, f->mesh->bounds(), true, distance)) continue;
+    for (int s = 0; s < std::max(1, f->mesh->subMeshCount()); ++s) {
+      const auto& m = mats[std::size_t(std::min(s, int(mats.size()) - 1))];
+      if (!m) continue;
+      pass.items.push_back({f->mesh, s, m, model, distance, m->renderQueue(), r->sortingOrder, layer, r->gameObject()});
+    }
+  }
+  for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
+    if (ps->particleCount() == 0 || !ps->material) continue;
+    const std::shared_ptr<Mesh>& mesh = ps->BuildMesh();
+    float distance = 0;
+    int layer = ps->gameObject()->layer();
+    if (!culler.Accept(layer, Matrix4x4::identity, mesh->bounds(), false, distance)) continue;
+    pass.items.push_back({mesh, 0, ps->material, Matrix4x4::identity, distance, ps->material->renderQueue(),
+                          ps->sortingOrder, layer, ps->gameObject()});
+  }
+  if (q.shadows) {
+    for (BlobShadow* b : world.FindObjectsOfType<BlobShadow>()) {
+      Transform* bt = b->transform();
+      Vector3 p = bt->position();
+      Vector3 fwd = bt->forward();
+      float yaw = std::atan2(fwd.x, fwd.z) * 57.2957795f;
+      Matrix4x4 model = Matrix4x4::TRS(Vector3(p.x, b->groundY + 0.02f, p.z), Quaternion::Euler(0, yaw, 0),
+                                       Vector3(b->size.x, 1, b->size.y));
+      float distance = 0;
+      int layer = b->gameObject()->layer();
+      if (!culler.Accept(layer, model, BlobShadow::QuadMesh()->bounds(), true, distance)) continue;
+      const auto& m = b->PrepareMaterial(p.y);
+      pass.items.push_back({BlobShadow::QuadMesh(), 0, m, model, distance, RenderQueue::kGeometry + 500,
+                            b->sortingOrder, layer, b->gameObject()});
+    }
+  }
+  Sort(pass.items);
+  return pass;
+}
+
+FrameDrawList SceneCollector::BuildFrame(World& world, int screenW, int screenH) {
+  FrameDrawList frame;
+  frame.width = screenW;
+  frame.height = screenH;
+  const QualityRow& q = QualitySettings::current();
+  frame.renderScale = q.renderScale;
+  frame.anisotropy = q.textureAnisotropy;
+  std::vector<Camera*> cams = world.FindObjectsOfType<Camera>();
+  std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  for (Camera* c : cams) frame.passes.push_back(BuildPass(world, *c, screenW, screenH));
+  return frame;
+}
+
+}  // namespace eng

@@ -1,0 +1,94 @@
+#include "engine/render/ui_draw_list.h"
+
+#include <algorithm>
+
+#include "engine/render/text/font_library.h"
+
+namespace eng {
+namespace {
+
+bool SameClip(const std::optional<Rect>& a, const std::optional<Rect>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return true;
+  return a->x == b->x && a->y == b->y && a->width == b->width && a->height == b->height;
+}
+
+}  // namespace
+
+void UiDrawList::Push(const Rect& r, const Rect& uv, Color32 color, const std::shared_ptr<const Texture2D>& texture,
+                      const std::optional<Rect>& clip) {
+  if (r.width <= 0 || r.height <= 0) return;
+  if (clip && (clip->width <= 0 || clip->height <= 0)) return;
+  if (clip && !clip->Overlaps(r)) return;
+  if (batches_.empty() || batches_.back().texture != texture || !SameClip(batches_.back().clip, clip)) {
+    UiBatch b;
+    b.texture = texture;
+    b.clip = clip;
+    b.firstIndex = std::uint32_t(indices_.size());
+    batches_.push_back(std::move(b));
+  }
+  std::uint32_t base = std::uint32_t(vertices_.size());
+  vertices_.push_back({{r.xMin(), r.yMin()}, {uv.xMin(), uv.yMin()}, color});
+  vertices_.push_back({{r.xMin(), r.yMax()}, {uv.xMin(), uv.yMax()}, color});
+  vertices_.push_back({{r.xMax(), r.yMax()}, {uv.xMax(), uv.yMax()}, color});
+  vertices_.push_back({{r.xMax(), r.yMin()}, {uv.xMax(), uv.yMin()}, color});
+  indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  batches_.back().indexCount += 6;
+}
+
+void UiDrawList::AddQuad(const Rect& rect, const Color& color, std::shared_ptr<const Texture2D> texture, const Rect& uv,
+                         std::optional<Rect> clip) {
+  Push(rect, uv, Color32(color), texture, clip);
+}
+
+void UiDrawList::AddNineSlice(const Rect& rect, const Sprite& sprite, const Color& color, std::optional<Rect> clip) {
+  if (!sprite.texture) {
+    AddQuad(rect, color, nullptr, Rect(0, 0, 1, 1), clip);
+    return;
+  }
+  float tw = float(sprite.texture->width()), th = float(sprite.texture->height());
+  const Rect& s = sprite.rect;
+  float l = sprite.border.x, b = sprite.border.y, r = sprite.border.z, t = sprite.border.w;
+  // Borders wider than the target shrink evenly.
+  float fx = (l + r) > rect.width && (l + r) > 0 ? rect.width / (l + r) : 1.0f;
+  float fy = (b + t) > rect.height && (b + t) > 0 ? rect.height / (b + t) : 1.0f;
+  float xs[4] = {rect.xMin(), rect.xMin() + l * fx, rect.xMax() - r * fx, rect.xMax()};
+  float ys[4] = {rect.yMin(), rect.yMin() + b * fy, rect.yMax() - t * fy, rect.yMax()};
+  float us[4] = {s.xMin() / tw, (s.xMin() + l) / tw, (s.xMax() - r) / tw, s.xMax() / tw};
+  float vs[4] = {s.yMin() / th, (s.yMin() + b) / th, (s.yMax() - t) / th, s.yMax() / th};
+  std::shared_ptr<const Texture2D> tex = sprite.texture;
+  Color32 c(color);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      Push(Rect::MinMaxRect(xs[i], ys[j], xs[i + 1], ys[j + 1]), Rect::MinMaxRect(us[i], vs[j], us[i + 1], vs[j + 1]), c,
+           tex, clip);
+}
+
+Rect UiDrawList::AddText(FontLibrary& fonts, std::string_view utf8, float pixelSize, const Vector2& origin,
+                         const Color& color, std::optional<Rect> clip) {
+  ShapedText shaped = fonts.Shape(utf8, pixelSize);
+  std::shared_ptr<const Texture2D> atlas = fonts.atlas();
+  Color32 c(color);
+  bool any = false;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (const GlyphQuad& g : shaped.quads) {
+    Rect r(origin.x + g.rect.x, origin.y + g.rect.y, g.rect.width, g.rect.height);
+    Push(r, g.uv, c, atlas, clip);
+    if (!any) {
+      x0 = r.xMin(), y0 = r.yMin(), x1 = r.xMax(), y1 = r.yMax();
+      any = true;
+    } else {
+      x0 = std::min(x0, r.xMin()), y0 = std::min(y0, r.yMin());
+      x1 = std::max(x1, r.xMax()), y1 = std::max(y1, r.yMax());
+    }
+  }
+  return any ? Rect::MinMaxRect(x0, y0, x1, y1) : Rect();
+}
+
+void UiDrawList::Clear() {
+  vertices_.clear();
+  indices_.clear();
+  batches_.clear();
+}
+
+}  // namespace eng

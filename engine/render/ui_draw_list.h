@@ -1,0 +1,74 @@
+#pragma once
+// The 2D interface layer: textured and coloured quads in screen pixels (x right, y up from the
+// bottom-left corner), each with a clip rectangle, drawn in the order added after every scene pass.
+// Consecutive quads with the same texture and clip rectangle go into one batch (one draw call).
+// Nine-slice sprites keep their borders at pixel size and stretch the middle. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/rect.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector4.h"
+#include "engine/image/texture2d.h"
+
+namespace eng {
+
+class FontLibrary;
+
+struct UiVertex {
+  Vector2 position;  ///< pixels
+  Vector2 uv;
+  Color32 color;
+};
+
+struct UiBatch {
+  std::shared_ptr<const Texture2D> texture;  ///< null: plain colour
+  /// Pixels; nothing outside is drawn. Absent: the whole screen.
+  std::optional<Rect> clip;
+  std::uint32_t firstIndex = 0;
+  std::uint32_t indexCount = 0;
+};
+
+/// A region of an atlas texture with borders that do not stretch (pixels of the texture:
+/// left, bottom, right, top).
+struct Sprite {
+  std::shared_ptr<Texture2D> texture;
+  Rect rect;  ///< pixels of the texture, from its bottom-left corner
+  Vector4 border;
+};
+
+class UiDrawList {
+ public:
+  /// A quad over `rect` (pixels) showing `uv` (0..1) of `texture` (null: plain colour) tinted by
+  /// `color`, clipped to `clip`.
+  void AddQuad(const Rect& rect, const Color& color, std::shared_ptr<const Texture2D> texture = nullptr,
+               const Rect& uv = Rect(0, 0, 1, 1), std::optional<Rect> clip = std::nullopt);
+  /// A sprite stretched over `rect` in nine parts: the corners keep their pixel size (scaled down
+  /// evenly when the rect is smaller than the borders), the edges stretch along, the middle both ways.
+  void AddNineSlice(const Rect& rect, const Sprite& sprite, const Color& color,
+                    std::optional<Rect> clip = std::nullopt);
+  /// Text shaped by `fonts` at `pixelSize`, its baseline starting at `origin` (pixels). Returns the box
+  /// the drawn glyphs cover (empty rect for empty or blank text).
+  Rect AddText(FontLibrary& fonts, std::string_view utf8, float pixelSize, const Vector2& origin, const Color& color,
+               std::optional<Rect> clip = std::nullopt);
+
+  void Clear();
+  bool empty() const { return batches_.empty(); }
+  std::size_t quadCount() const { return vertices_.size() / 4; }
+  const std::vector<UiVertex>& vertices() const { return vertices_; }
+  const std::vector<std::uint32_t>& indices() const { return indices_; }
+  const std::vector<UiBatch>& batches() const { return batches_; }
+
+ private:
+  void Push(const Rect& rect, const Rect& uv, Color32 color, const std::shared_ptr<const Texture2D>& texture,
+            const std::optional<Rect>& clip);
+
+  std::vector<UiVertex> vertices_;
+  std::vector<std::uint32_t> indices_;
+  std::vector<UiBatch> batches_;
+};
+
+}  // namespace eng
