@@ -60,6 +60,7 @@ Options Parse(int argc, char** argv) {
 // reading them) until the input pump takes over the event queue.
 class WindowKeepAlive : public eng::WorldSystem {
  public:
+  WindowKeepAlive() : WorldSystem(eng::SystemPhase::Input) {}
   void OnFrameStart() override { eng::SdlVideo::PumpEvents(); }
 };
 

@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
 #include "engine/core/screen.h"
+#include "engine/core/services.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -30,9 +31,7 @@ class RenderTest : public ::testing::Test {
   void SetUp() override { Open(160, 120); }
   void TearDown() override {
     world_.reset();
-    QualitySettings::Reset();
-    RenderSettings::Reset();
-    Screen::SetSize(1280, 720);
+    Services::ResetAll();
   }
 
   void Open(int w, int h) {
