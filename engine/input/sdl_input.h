@@ -1,0 +1,75 @@
+#pragma once
+// The desktop's input devices through SDL2: keyboard, mouse, game controllers (SDL's controller
+// mapping) and touch screens, folded into the world's input state by DeviceFold and the device
+// binding table (device_bindings.h).
+//
+// Pump is the program's only caller of SDL_PollEvent: it drains SDL's queue, hands window events
+// to the hooks below, and writes the frame's input. Call it once per frame on the main thread,
+// before the world folds input (the real-time driver's platform pump).
+//
+//   - The mouse stands in for one touch (the left button is a finger) unless `mouseAsTouch` is off;
+//     mouse events SDL makes up from real touches are ignored, the fingers come themselves.
+//   - Controllers are opened when SDL reports them and closed when they go; axes get a dead zone.
+//   - Window focus lost / gained becomes the application pause (World::SetApplicationPause(true /
+//     false)); on focus loss everything held is released.
+//   - A window size change calls onResize(width, height) in pixels; a quit request (window closed)
+//     calls onQuit, by default World::Quit.
+//   - Text typed (SDL_TEXTINPUT) collects in frameText() until the next Pump.
+// SDL's events and game-controller subsystems are started here (the window's video subsystem is
+// the renderer's); they are shut down with the object.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/clock.h"
+#include "engine/input/device_fold.h"
+
+namespace eng {
+
+class World;
+
+struct SdlInputSettings {
+  DeviceFoldSettings fold;
+  float padDeadZone = 0.2f;  ///< stick values below this (0..1) read 0
+  bool mouseAsTouch = true;
+};
+
+class SdlInput {
+ public:
+  explicit SdlInput(SdlInputSettings settings = {}, std::shared_ptr<RealClock> clock = nullptr);
+  ~SdlInput();
+  SdlInput(const SdlInput&) = delete;
+  SdlInput& operator=(const SdlInput&) = delete;
+
+  /// False when SDL could not start its event subsystem (then Pump does nothing).
+  bool ok() const { return ok_; }
+  /// Drains SDL's queue and writes the world's input state; returns the number of events read.
+  int Pump(World& world);
+
+  /// The size of the window, pixels (for positions from the bottom-left and finger coordinates);
+  /// taken from SDL's window when there is one, updated by size-change events.
+  void SetWindowSize(int width, int height);
+
+  std::function<void(int width, int height)> onResize;
+  std::function<void()> onQuit;
+
+  const std::string& frameText() const { return text_; }
+  int padCount() const;
+  DeviceFold& fold() { return fold_; }
+
+ private:
+  struct Pads;
+  void Handle(World& world, const void* event);
+  Vector2 FromTop(float x, float y) const { return Vector2(x, float(height_) - y); }
+
+  SdlInputSettings settings_;
+  std::shared_ptr<RealClock> clock_;
+  DeviceFold fold_;
+  bool ok_ = false;
+  int width_ = 0, height_ = 0;
+  double lastPump_ = -1;
+  std::string text_;
+  std::unique_ptr<Pads> pads_;
+};
+
+}  // namespace eng
