@@ -18,7 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/platform/sdl_video.h"
+#include "engine/input/sdl_input.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_system.h"
 #include "game/physics/demo/drive_demo.h"
@@ -56,14 +56,6 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-// Keeps a window responsive (gathers the window system's events into SDL's queue without
-// reading them) until the input pump takes over the event queue.
-class WindowKeepAlive : public eng::WorldSystem {
- public:
-  WindowKeepAlive() : WorldSystem(eng::SystemPhase::Input) {}
-  void OnFrameStart() override { eng::SdlVideo::PumpEvents(); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +89,11 @@ int main(int argc, char** argv) {
   bool windowed = device->hasWindow();
   eng::Log::Info(std::string("Renderer: ") + device->description() + (windowed ? " (window)" : " (headless)"));
   auto* render = world.AddSystem(std::make_unique<eng::RenderSystem>(std::move(device)));
-  if (windowed) world.AddSystem(std::make_unique<WindowKeepAlive>());
+  if (windowed) {
+    // The devices: the one reader of SDL's event queue; window size changes go to the renderer.
+    auto* devices = world.AddSystem(std::make_unique<eng::SdlInputSystem>());
+    devices->input().onResize = [render](int w, int h) { render->OnResized(w, h); };
+  }
 
   game::RegisterStandInScene();
   world.LoadScene(game::kStandInSceneName);

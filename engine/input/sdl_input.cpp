@@ -166,10 +166,18 @@ void SdlInput::Handle(World& world, const void* raw) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           world.SetApplicationPause(false);
           break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
           SetWindowSize(e.window.data1, e.window.data2);
-          if (onResize) onResize(e.window.data1, e.window.data2);
+          // The hook gets the drawable size, which differs from the window's on high-DPI screens.
+          int w = e.window.data1, h = e.window.data2;
+          if (SDL_Window* win = SDL_GetWindowFromID(e.window.windowID)) {
+            int dw = 0, dh = 0;
+            SDL_GL_GetDrawableSize(win, &dw, &dh);
+            if (dw > 0 && dh > 0) w = dw, h = dh;
+          }
+          if (onResize) onResize(w, h);
           break;
+        }
         default:
           break;
       }
@@ -183,6 +191,10 @@ void SdlInput::Handle(World& world, const void* raw) {
     default:
       break;
   }
+}
+
+void SdlInputSystem::OnFrameStart() {
+  if (World* w = World::currentOrNull()) input_.Pump(*w);
 }
 
 }  // namespace eng

@@ -12,7 +12,8 @@
 //   - Controllers are opened when SDL reports them and closed when they go; axes get a dead zone.
 //   - Window focus lost / gained becomes the application pause (World::SetApplicationPause(true /
 //     false)); on focus loss everything held is released.
-//   - A window size change calls onResize(width, height) in pixels; a quit request (window closed)
+//   - A window size change calls onResize(width, height) with the drawable size in pixels (the
+//     renderer's OnResized); positions use the window's size. A quit request (window closed)
 //     calls onQuit, by default World::Quit.
 //   - Text typed (SDL_TEXTINPUT) collects in frameText() until the next Pump.
 // SDL's events and game-controller subsystems are started here (the window's video subsystem is
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "engine/core/clock.h"
+#include "engine/core/world_system.h"
 #include "engine/input/device_fold.h"
 
 namespace eng {
@@ -70,6 +72,19 @@ class SdlInput {
   double lastPump_ = -1;
   std::string text_;
   std::unique_ptr<Pads> pads_;
+};
+
+/// The pump as a frame system of the input phase, for the real-time driver: it pumps at each frame
+/// start of the current world, so what it reads is folded at the next frame's input step.
+class SdlInputSystem final : public WorldSystem {
+ public:
+  explicit SdlInputSystem(SdlInputSettings settings = {}, std::shared_ptr<RealClock> clock = nullptr)
+      : WorldSystem(SystemPhase::Input), input_(settings, std::move(clock)) {}
+  void OnFrameStart() override;
+  SdlInput& input() { return input_; }
+
+ private:
+  SdlInput input_;
 };
 
 }  // namespace eng

@@ -296,10 +296,11 @@ TEST_F(SdlInputTest, FocusLossPausesAndReleasesWhatIsHeldResizeAndQuitReachTheir
   EXPECT_EQ(seen, std::vector<bool>{true});
   EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f) << "a key held when focus went is let go";
   Window(SDL_WINDOWEVENT_FOCUS_GAINED);
-  Window(SDL_WINDOWEVENT_SIZE_CHANGED, 1280, 720);
+  SDL_SetWindowSize(window_, 1280, 720);  // SDL reports the change through its queue
   Frame();
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
-  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1280, 720}}));
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back(), std::make_pair(1280, 720));
 
   SDL_Event q{};
   q.type = SDL_QUIT;
