@@ -1,7 +1,10 @@
 // Encoding and decoding of a battle world state (8 players, each with a 57-byte car state and a few
 // numbers) with the typed-object codec, against msgpack on the same logical data.
 //
-//   build/bench/engine-net/bench_net_codec
+//   build/bench/engine/net/bench_net_codec --benchmark_filter=Ratio
+//
+// The "Ratio" cases time both codecs alternately in this process and print our cost as a multiple
+// of msgpack's (median of 11 rounds).
 //
 // "Build" cases include making the typed object from the game's records (what a payload's write
 // does); "Read" cases include reading every field back out by key.
@@ -15,6 +18,7 @@
 
 #include "engine/net/codec.h"
 #include "engine/net/frame.h"
+#include "bench/peer_ratio.h"
 
 namespace {
 
@@ -247,6 +251,53 @@ void BM_Msgpack_RoundTrip(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(buf.size());
 }
+
+/// Encode plus decode of the prepared tree against msgpack's pack plus unpack of the same data.
+void BM_Ratio_EncodeDecode(benchmark::State& state) {
+  const TypedObject world = ToTyped(MakeWorld());
+  const WorldState records = MakeWorld();
+  Bytes out;
+  msgpack::sbuffer buf;
+  auto ours = [&] {
+    out.clear();
+    eng::net::ByteWriter w(out);
+    eng::net::EncodeObject(world, w);
+    TypedObject back = eng::net::DecodeObject(out);
+    benchmark::DoNotOptimize(&back);
+  };
+  auto peer = [&] {
+    buf.clear();
+    PackMsgpack(records, buf);
+    msgpack::object_handle oh = msgpack::unpack(buf.data(), buf.size());
+    benchmark::DoNotOptimize(&oh);
+  };
+  for (auto _ : state)
+    bench::ReportPeerRatio(state, "encode+decode vs msgpack", bench::MeasurePeerRatio(ours, peer, 20000));
+}
+BENCHMARK(BM_Ratio_EncodeDecode)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// Records to bytes to records: building the tree, encoding, decoding and reading every field.
+void BM_Ratio_RecordsRoundTrip(benchmark::State& state) {
+  const WorldState records = MakeWorld();
+  Bytes out;
+  msgpack::sbuffer buf;
+  auto ours = [&] {
+    out.clear();
+    eng::net::ByteWriter w(out);
+    eng::net::EncodeObject(ToTyped(records), w);
+    WorldState back = FromTyped(eng::net::DecodeObject(out));
+    benchmark::DoNotOptimize(&back);
+  };
+  auto peer = [&] {
+    buf.clear();
+    PackMsgpack(records, buf);
+    WorldState back = UnpackMsgpack(buf.data(), buf.size());
+    benchmark::DoNotOptimize(&back);
+  };
+  for (auto _ : state)
+    bench::ReportPeerRatio(state, "records round trip vs msgpack", bench::MeasurePeerRatio(ours, peer, 20000));
+}
+BENCHMARK(BM_Ratio_RecordsRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Typed_Encode);
 BENCHMARK(BM_Typed_BuildAndEncode);
