@@ -19,69 +19,145 @@ std::string Hex(std::uint8_t v) {
   return std::string("0x") + kHex[v >> 4] + kHex[v & 15];
 }
 
-void WriteKey(ByteWriter& out, std::string_view key) {
-  if (key.empty() || key.size() > kMaxKeyBytes) throw TypedError("typed object: invalid key length");
-  if (!IsValidUtf8(key)) throw TypedError("typed object: key is not valid UTF-8");
-  out.U8(static_cast<std::uint8_t>(key.size()));
-  out.Raw({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
+std::size_t VarintBytes(std::uint32_t v) {
+  std::size_t n = 1;
+  while (v >= 0x80) {
+    v >>= 7;
+    ++n;
+  }
+  return n;
 }
 
-void Encode(const TypedObject& object, ByteWriter& out, std::size_t depth, std::size_t maxDepth) {
+// Objects are encoded in two passes: the first sizes the whole tree (and checks its depth and
+// lengths), the buffer grows once, and the second writes straight into it.
+
+std::size_t EncodedSize(const TypedObject& object, std::size_t depth, std::size_t maxDepth) {
   if (depth > maxDepth)
     throw TypedError("typed object: nesting deeper than " + std::to_string(maxDepth));
+  std::size_t n = VarintBytes(static_cast<std::uint32_t>(object.size()));
+  for (const auto& e : object.entries()) {
+    n += 2 + e.key.size();  // key length, key, tag
+    switch (TypedObject::KindOfValue(e.value)) {
+      case TypedKind::Bool: n += 1; break;
+      case TypedKind::Int:
+      case TypedKind::Float: n += 4; break;
+      case TypedKind::Long: n += 8; break;
+      case TypedKind::String:
+        if (const auto& s = *std::get_if<std::optional<std::string>>(&e.value)) {
+          if (s->size() > UINT32_MAX) throw TypedError("text longer than 4 GiB");
+          n += VarintBytes(static_cast<std::uint32_t>(s->size())) + s->size();
+        }
+        break;
+      case TypedKind::Bytes:
+        if (const auto& b = *std::get_if<std::optional<Bytes>>(&e.value)) {
+          if (b->size() > UINT32_MAX) throw TypedError("typed object: byte value longer than 4 GiB");
+          n += VarintBytes(static_cast<std::uint32_t>(b->size())) + b->size();
+        }
+        break;
+      case TypedKind::Object:
+        n += EncodedSize(std::get_if<detail::Box<TypedObject>>(&e.value)->get(), depth + 1, maxDepth);
+        break;
+      case TypedKind::Array: {
+        const auto& a = *std::get_if<TypedArray>(&e.value);
+        n += VarintBytes(static_cast<std::uint32_t>(a.size()));
+        for (const TypedObject& item : a) n += EncodedSize(item, depth + 1, maxDepth);
+        break;
+      }
+    }
+  }
+  return n;
+}
+
+/// Writes into room already made; the sizing pass guarantees it is exactly enough.
+class Cursor {
+ public:
+  explicit Cursor(std::uint8_t* at) : p_(at) {}
+  void U8(std::uint8_t v) { *p_++ = v; }
+  template <class T>
+  void Little(T v) {
+    for (std::size_t i = 0; i < sizeof v; ++i) p_[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    p_ += sizeof v;
+  }
+  void Varint(std::uint32_t v) {
+    while (v >= 0x80) {
+      *p_++ = static_cast<std::uint8_t>(v | 0x80);
+      v >>= 7;
+    }
+    *p_++ = static_cast<std::uint8_t>(v);
+  }
+  void Raw(const void* data, std::size_t n) {
+    if (n <= 8) {  // keys and short texts: no call for a few bytes
+      const auto* from = static_cast<const std::uint8_t*>(data);
+      for (std::size_t i = 0; i < n; ++i) p_[i] = from[i];
+    } else {
+      std::memcpy(p_, data, n);
+    }
+    p_ += n;
+  }
+
+ private:
+  std::uint8_t* p_;
+};
+
+// Keys reach an object only through its puts and inserts, which refuse empty and overlong keys, so
+// only their UTF-8 form is left to check here.
+void Write(const TypedObject& object, Cursor& out) {
   out.Varint(static_cast<std::uint32_t>(object.size()));
   for (const auto& e : object.entries()) {
-    WriteKey(out, e.key);
+    if (!IsValidUtf8(e.key)) throw TypedError("typed object: key is not valid UTF-8");
+    out.U8(static_cast<std::uint8_t>(e.key.size()));
+    out.Raw(e.key.data(), e.key.size());
     const TypedKind kind = TypedObject::KindOfValue(e.value);
     const auto tag = static_cast<std::uint8_t>(kind);
     switch (kind) {
       case TypedKind::Bool:
         out.U8(tag);
-        out.U8(std::get<bool>(e.value) ? 1 : 0);
+        out.U8(*std::get_if<bool>(&e.value) ? 1 : 0);
         break;
       case TypedKind::Int:
         out.U8(tag);
-        out.U32(static_cast<std::uint32_t>(std::get<std::int32_t>(e.value)));
+        out.Little(static_cast<std::uint32_t>(*std::get_if<std::int32_t>(&e.value)));
         break;
       case TypedKind::Long:
         out.U8(tag);
-        out.U64(static_cast<std::uint64_t>(std::get<std::int64_t>(e.value)));
+        out.Little(static_cast<std::uint64_t>(*std::get_if<std::int64_t>(&e.value)));
         break;
       case TypedKind::Float:
         out.U8(tag);
-        out.U32(std::bit_cast<std::uint32_t>(std::get<float>(e.value)));
+        out.Little(std::bit_cast<std::uint32_t>(*std::get_if<float>(&e.value)));
         break;
       case TypedKind::String: {
-        const auto& s = std::get<std::optional<std::string>>(e.value);
+        const auto& s = *std::get_if<std::optional<std::string>>(&e.value);
         if (!s) {
           out.U8(tag | kNoneFlag);
         } else {
+          if (!IsValidUtf8(*s)) throw TypedError("text is not valid UTF-8");
           out.U8(tag);
-          out.Text(*s);
+          out.Varint(static_cast<std::uint32_t>(s->size()));
+          out.Raw(s->data(), s->size());
         }
         break;
       }
       case TypedKind::Bytes: {
-        const auto& b = std::get<std::optional<Bytes>>(e.value);
+        const auto& b = *std::get_if<std::optional<Bytes>>(&e.value);
         if (!b) {
           out.U8(tag | kNoneFlag);
         } else {
-          if (b->size() > UINT32_MAX) throw TypedError("typed object: byte value longer than 4 GiB");
           out.U8(tag);
           out.Varint(static_cast<std::uint32_t>(b->size()));
-          out.Raw(*b);
+          out.Raw(b->data(), b->size());
         }
         break;
       }
       case TypedKind::Object:
         out.U8(tag);
-        Encode(std::get<detail::Box<TypedObject>>(e.value).get(), out, depth + 1, maxDepth);
+        Write(std::get_if<detail::Box<TypedObject>>(&e.value)->get(), out);
         break;
       case TypedKind::Array: {
-        const auto& a = std::get<TypedArray>(e.value);
+        const auto& a = *std::get_if<TypedArray>(&e.value);
         out.U8(tag);
         out.Varint(static_cast<std::uint32_t>(a.size()));
-        for (const TypedObject& item : a) Encode(item, out, depth + 1, maxDepth);
+        for (const TypedObject& item : a) Write(item, out);
         break;
       }
     }
@@ -92,13 +168,13 @@ class Decoder {
  public:
   Decoder(ByteReader& in, const DecodeLimits& limits) : in_(in), limits_(limits) {}
 
-  TypedObject Object(std::size_t depth) {
+  /// Decodes one object into `object` (empty on entry). Each value is decoded in its entry's place.
+  void Object(TypedObject& object, std::size_t depth) {
     if (depth > limits_.maxDepth)
       throw ProtocolError("typed object nested deeper than " + std::to_string(limits_.maxDepth));
     const std::uint32_t count = in_.Varint();
     if (count > in_.remaining() / kMinEntryBytes)
       throw ProtocolError("typed object entry count " + std::to_string(count) + " exceeds the input");
-    TypedObject object;
     object.Reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint8_t keyLength = in_.U8();
@@ -107,10 +183,10 @@ class Decoder {
       std::string_view key(reinterpret_cast<const char*>(keyBytes.data()), keyBytes.size());
       if (!IsValidUtf8(key)) throw ProtocolError("typed object key is not valid UTF-8");
       CountValue();
-      if (!object.Insert(key, Value(depth)))
-        throw ProtocolError("typed object key \"" + std::string(key) + "\" repeated");
+      V* value = object.AppendNewKey(key);  // 1 to 255 bytes: checked above
+      if (!value) throw ProtocolError("typed object key \"" + std::string(key) + "\" repeated");
+      Value(*value, depth);
     }
-    return object;
   }
 
  private:
@@ -121,44 +197,55 @@ class Decoder {
 
   using V = TypedObject::Value;
 
-  V Value(std::size_t depth) {
+  void Value(V& out, std::size_t depth) {
     const std::uint8_t tag = in_.U8();
     switch (tag) {
       case static_cast<std::uint8_t>(TypedKind::Bool): {
         const std::uint8_t v = in_.U8();
         if (v > 1) throw ProtocolError("bool value " + Hex(v) + " is neither 0 nor 1");
-        return V(std::in_place_index<0>, v == 1);
+        out.emplace<0>(v == 1);
+        return;
       }
       case static_cast<std::uint8_t>(TypedKind::Int):
-        return V(std::in_place_index<1>, static_cast<std::int32_t>(in_.U32()));
+        out.emplace<1>(static_cast<std::int32_t>(in_.U32()));
+        return;
       case static_cast<std::uint8_t>(TypedKind::Long):
-        return V(std::in_place_index<2>, static_cast<std::int64_t>(in_.U64()));
+        out.emplace<2>(static_cast<std::int64_t>(in_.U64()));
+        return;
       case static_cast<std::uint8_t>(TypedKind::Float):
-        return V(std::in_place_index<3>, std::bit_cast<float>(in_.U32()));
+        out.emplace<3>(std::bit_cast<float>(in_.U32()));
+        return;
       case static_cast<std::uint8_t>(TypedKind::String):
-        return V(std::in_place_index<4>, in_.Text());
+        out.emplace<4>(std::in_place, in_.TextView());
+        return;
       case static_cast<std::uint8_t>(TypedKind::String) | kNoneFlag:
-        return V(std::in_place_index<4>, std::nullopt);
+        out.emplace<4>(std::nullopt);
+        return;
       case static_cast<std::uint8_t>(TypedKind::Bytes): {
         const std::uint32_t length = in_.Varint();
         auto bytes = in_.Take(length);
-        return V(std::in_place_index<5>, Bytes(bytes.begin(), bytes.end()));
+        out.emplace<5>(std::in_place, bytes.begin(), bytes.end());
+        return;
       }
       case static_cast<std::uint8_t>(TypedKind::Bytes) | kNoneFlag:
-        return V(std::in_place_index<5>, std::nullopt);
-      case static_cast<std::uint8_t>(TypedKind::Object):
-        return V(std::in_place_index<6>, detail::Box<TypedObject>(Object(depth + 1)));
+        out.emplace<5>(std::nullopt);
+        return;
+      case static_cast<std::uint8_t>(TypedKind::Object): {
+        auto& box = out.emplace<6>(TypedObject());
+        Object(box.get(), depth + 1);
+        return;
+      }
       case static_cast<std::uint8_t>(TypedKind::Array): {
         const std::uint32_t count = in_.Varint();
         if (count > in_.remaining() / kMinElementBytes)
           throw ProtocolError("typed array element count " + std::to_string(count) + " exceeds the input");
-        TypedArray array;
+        auto& array = out.emplace<7>();
         array.Reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
           CountValue();
-          array.Add(Object(depth + 1));
+          Object(array.AddEmpty(), depth + 1);
         }
-        return V(std::in_place_index<7>, std::move(array));
+        return;
       }
       default: throw ProtocolError("unknown value kind " + Hex(tag));
     }
@@ -173,33 +260,6 @@ class Decoder {
 
 // ---- ByteWriter ----
 
-void ByteWriter::U16(std::uint16_t v) {
-  const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
-  out_.insert(out_.end(), b, b + 2);
-}
-
-void ByteWriter::U32(std::uint32_t v) {
-  std::uint8_t b[4];
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  out_.insert(out_.end(), b, b + 4);
-}
-
-void ByteWriter::U64(std::uint64_t v) {
-  std::uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  out_.insert(out_.end(), b, b + 8);
-}
-
-void ByteWriter::Varint(std::uint32_t v) {
-  while (v >= 0x80) {
-    out_.push_back(static_cast<std::uint8_t>(v | 0x80));
-    v >>= 7;
-  }
-  out_.push_back(static_cast<std::uint8_t>(v));
-}
-
-void ByteWriter::Raw(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
-
 void ByteWriter::Text(std::string_view text) {
   if (!IsValidUtf8(text)) throw TypedError("text is not valid UTF-8");
   if (text.size() > UINT32_MAX) throw TypedError("text longer than 4 GiB");
@@ -212,25 +272,6 @@ void ByteWriter::Text(std::string_view text) {
 void ByteReader::Truncated(std::size_t wanted) const {
   throw ProtocolError("truncated input: " + std::to_string(wanted) + " bytes wanted, " +
                       std::to_string(remaining()) + " left");
-}
-
-std::uint16_t ByteReader::U16() {
-  auto b = Take(2);
-  return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-}
-
-std::uint32_t ByteReader::U32() {
-  auto b = Take(4);
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | b[static_cast<std::size_t>(i)];
-  return v;
-}
-
-std::uint64_t ByteReader::U64() {
-  auto b = Take(8);
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | b[static_cast<std::size_t>(i)];
-  return v;
 }
 
 std::uint32_t ByteReader::Varint() {
@@ -247,13 +288,15 @@ std::uint32_t ByteReader::Varint() {
   throw ProtocolError("varint exceeds 32 bits");
 }
 
-std::string ByteReader::Text() {
+std::string_view ByteReader::TextView() {
   const std::uint32_t length = Varint();
   auto bytes = Take(length);
-  std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!IsValidUtf8(text)) throw ProtocolError("text is not valid UTF-8");
   return text;
 }
+
+std::string ByteReader::Text() { return std::string(TextView()); }
 
 void ByteReader::ExpectEnd(const char* what) const {
   if (remaining() != 0)
@@ -262,9 +305,9 @@ void ByteReader::ExpectEnd(const char* what) const {
 
 // ---- UTF-8 ----
 
-bool IsValidUtf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
+namespace detail {
+
+bool IsValidUtf8From(const unsigned char* p, const unsigned char* end) {
   while (p < end) {
     // ASCII runs eight bytes at a time.
     while (end - p >= 8) {
@@ -306,10 +349,22 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+}  // namespace detail
+
 // ---- objects ----
 
 void EncodeObject(const TypedObject& object, ByteWriter& out, std::size_t maxDepth) {
-  Encode(object, out, 1, maxDepth);
+  const std::size_t size = EncodedSize(object, 1, maxDepth);
+  Bytes& buffer = out.buffer();
+  const std::size_t at = buffer.size();
+  buffer.resize(at + size);
+  try {
+    Cursor cursor(buffer.data() + at);
+    Write(object, cursor);
+  } catch (...) {
+    buffer.resize(at);  // nothing of a refused object stays in the buffer
+    throw;
+  }
 }
 
 Bytes EncodeObject(const TypedObject& object) {
@@ -321,7 +376,9 @@ Bytes EncodeObject(const TypedObject& object) {
 
 TypedObject DecodeObject(ByteReader& in, const DecodeLimits& limits) {
   Decoder d(in, limits);
-  return d.Object(1);
+  TypedObject object;
+  d.Object(object, 1);
+  return object;
 }
 
 TypedObject DecodeObject(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {

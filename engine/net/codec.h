@@ -7,8 +7,10 @@
 // larger than the limits throws ProtocolError. Nothing is allocated for a length or count before it
 // has been checked against the bytes that remain, so a decoded tree is bounded by its input size.
 // A value that decodes re-encodes to exactly the same bytes.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -38,12 +40,23 @@ class ByteWriter {
   explicit ByteWriter(Bytes& out) : out_(out) {}
 
   void U8(std::uint8_t v) { out_.push_back(v); }
-  void U16(std::uint16_t v);
-  void U32(std::uint32_t v);
-  void U64(std::uint64_t v);
+  void U16(std::uint16_t v) { PutLittle(v); }
+  void U32(std::uint32_t v) { PutLittle(v); }
+  void U64(std::uint64_t v) { PutLittle(v); }
   /// Unsigned LEB128 varint, 1 to 5 bytes.
-  void Varint(std::uint32_t v);
-  void Raw(std::span<const std::uint8_t> bytes);
+  void Varint(std::uint32_t v) {
+    std::uint8_t b[5];
+    std::size_t n = 0;
+    while (v >= 0x80) {
+      b[n++] = static_cast<std::uint8_t>(v | 0x80);
+      v >>= 7;
+    }
+    b[n++] = static_cast<std::uint8_t>(v);
+    std::memcpy(Grow(n), b, n);
+  }
+  void Raw(std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty()) std::memcpy(Grow(bytes.size()), bytes.data(), bytes.size());
+  }
   /// Varint byte length, then the bytes. Throws TypedError when `text` is not valid UTF-8.
   void Text(std::string_view text);
 
@@ -51,6 +64,24 @@ class ByteWriter {
   Bytes& buffer() { return out_; }
 
  private:
+  /// Makes room for `n` more bytes at the end and returns where they start.
+  std::uint8_t* Grow(std::size_t n) {
+    const std::size_t at = out_.size();
+    out_.resize(at + n);
+    return out_.data() + at;
+  }
+  template <class T>
+  void PutLittle(T v) {
+    if constexpr (std::endian::native != std::endian::little) v = ByteSwap(v);
+    std::memcpy(Grow(sizeof v), &v, sizeof v);
+  }
+  template <class T>
+  static T ByteSwap(T v) {
+    T r = 0;
+    for (std::size_t i = 0; i < sizeof v; ++i) r = static_cast<T>((r << 8) | ((v >> (8 * i)) & 0xff));
+    return r;
+  }
+
   Bytes& out_;
 };
 
@@ -63,9 +94,9 @@ class ByteReader {
     if (pos_ >= in_.size()) Truncated(1);
     return in_[pos_++];
   }
-  std::uint16_t U16();
-  std::uint32_t U32();
-  std::uint64_t U64();
+  std::uint16_t U16() { return GetLittle<std::uint16_t>(); }
+  std::uint32_t U32() { return GetLittle<std::uint32_t>(); }
+  std::uint64_t U64() { return GetLittle<std::uint64_t>(); }
   /// Canonical (shortest-form) unsigned LEB128 of at most 32 bits.
   std::uint32_t Varint();
   /// `count` bytes, checked against what remains.
@@ -77,6 +108,8 @@ class ByteReader {
   }
   /// A varint-length UTF-8 text.
   std::string Text();
+  /// The bytes of a varint-length UTF-8 text, still in the input.
+  std::string_view TextView();
   /// Throws unless every byte has been read.
   void ExpectEnd(const char* what) const;
 
@@ -85,13 +118,41 @@ class ByteReader {
 
  private:
   [[noreturn]] void Truncated(std::size_t wanted) const;
+  template <class T>
+  T GetLittle() {
+    auto b = Take(sizeof(T));
+    T v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, b.data(), sizeof v);
+    } else {
+      for (std::size_t i = sizeof v; i-- > 0;) v = static_cast<T>((v << 8) | b[i]);
+    }
+    return v;
+  }
 
   std::span<const std::uint8_t> in_;
   std::size_t pos_ = 0;
 };
 
+namespace detail {
+/// The full check, from the first byte with its high bit set.
+bool IsValidUtf8From(const unsigned char* p, const unsigned char* end);
+}  // namespace detail
+
 /// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
-bool IsValidUtf8(std::string_view text);
+/// ASCII, the common case for keys and most texts, is checked eight bytes at a time inline.
+inline bool IsValidUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word & 0x8080808080808080ull) return detail::IsValidUtf8From(p, end);
+  }
+  unsigned char high = 0;
+  for (const auto* q = p; q < end; ++q) high |= *q;
+  return (high & 0x80) == 0 || detail::IsValidUtf8From(p, end);
+}
 
 /// Appends the encoding of `object` (its entry count, then each entry). Throws TypedError when a
 /// string value or key is not UTF-8, or when the tree is deeper than `maxDepth` (the other side

@@ -200,7 +200,7 @@ bool TypedObject::operator==(const TypedObject& other) const {
 const TypedObject::Entry* TypedObject::Find(std::string_view key) const {
   if (index_.empty()) {
     for (const Entry& e : entries_)
-      if (e.key == key) return &e;
+      if (e.key.size() == key.size() && e.key[0] == key[0] && e.key == key) return &e;
     return nullptr;
   }
   const std::size_t mask = index_.size() - 1;
@@ -251,6 +251,22 @@ bool TypedObject::Insert(std::string_view key, Value&& value) {
   if (Find(key)) return false;
   Append(key, std::move(value));
   return true;
+}
+
+TypedObject::Value* TypedObject::AppendNewKey(std::string_view key) {
+  if (index_.empty()) {
+    for (const Entry& e : entries_)
+      if (e.key.size() == key.size() && std::memcmp(e.key.data(), key.data(), key.size()) == 0) return nullptr;
+  } else if (Find(key)) {
+    return nullptr;
+  }
+  if (entries_.capacity() == 0) entries_.reserve(kFirstCapacity);
+  Entry& e = entries_.emplace_back(key);
+  if (entries_.size() > kIndexFrom) {
+    if (index_.empty()) RebuildIndex();
+    else IndexInsert(static_cast<std::uint32_t>(entries_.size() - 1));
+  }
+  return &e.value;
 }
 
 void TypedObject::Append(std::string_view key, Value&& value) {

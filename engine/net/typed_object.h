@@ -79,6 +79,8 @@ class TypedArray {
   const TypedObject& At(std::size_t index) const;
   TypedObject& At(std::size_t index);
   TypedArray& Add(TypedObject object);
+  /// Appends an empty object and returns it, for the caller to fill in place.
+  TypedObject& AddEmpty();
   void Reserve(std::size_t count);
   void Clear();
 
@@ -118,6 +120,7 @@ class TypedObject {
                              std::optional<Bytes>, detail::Box<TypedObject>, TypedArray>;
   struct Entry {
     Entry(std::string_view k, Value&& v) : key(k), value(std::move(v)) {}
+    explicit Entry(std::string_view k) : key(k) {}
     std::string key;
     Value value;
   };
@@ -159,6 +162,10 @@ class TypedObject {
 
   /// Adds `key` with `value` unless the key is present; false (and no change) when it is.
   bool Insert(std::string_view key, Value&& value);
+  /// Appends `key` with a placeholder value (false) and returns that value for the caller to set;
+  /// nullptr (and no change) when the key is present. For a decoder that has checked the key
+  /// itself: it must be 1 to kMaxKeyBytes bytes long.
+  Value* AppendNewKey(std::string_view key);
   /// Room for `count` keys without reallocation.
   void Reserve(std::size_t count) { entries_.reserve(count); }
 
@@ -207,6 +214,7 @@ bool ValuesEqual(const TypedObject::Value& a, const TypedObject::Value& b);
 inline std::size_t TypedArray::size() const { return items_.size(); }
 inline bool TypedArray::empty() const { return items_.empty(); }
 inline void TypedArray::Reserve(std::size_t count) { items_.reserve(count); }
+inline TypedObject& TypedArray::AddEmpty() { return items_.emplace_back(); }
 inline void TypedArray::Clear() { items_.clear(); }
 inline TypedArray::const_iterator TypedArray::begin() const { return items_.begin(); }
 inline TypedArray::const_iterator TypedArray::end() const { return items_.end(); }

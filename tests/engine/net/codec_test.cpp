@@ -169,6 +169,14 @@ TEST(Codec, EncoderRefusesTextThatIsNotUtf8) {
   TypedObject k;
   k.PutInt(std::string("\xc3"), 1);
   EXPECT_THROW(EncodeObject(k), TypedError);
+
+  // A refused object leaves nothing behind in a buffer that already holds bytes.
+  Bytes buffer{0xaa, 0xbb};
+  ByteWriter w(buffer);
+  TypedObject late;
+  late.PutInt("first", 1).PutString("second", std::string("ok \xe2\x9c"));
+  EXPECT_THROW(EncodeObject(late, w), TypedError);
+  EXPECT_EQ(buffer, (Bytes{0xaa, 0xbb}));
 }
 
 TEST(Codec, Utf8Validation) {
@@ -194,6 +202,13 @@ TEST(Codec, Utf8Validation) {
       {"\xe2\x9c", false},             // cut
       {"a\xe2\x9c\x93\xe2", false},    // cut at the end
       {std::string("a\0b", 3), true},  // NUL is a character
+      // Long ASCII runs around the multi-byte forms: in the eight-byte words, in the tail, across both.
+      {"abcdefgh\xff", false},
+      {"abcdefghijklmnop\xe2\x9c\x93", true},
+      {"abcdefghij\xe2\x9c", false},
+      {"abcdefg\xe2\x9c\x93xyzabcdefgh", true},
+      {"abcdefg\xe2\x9c\x93xyzabcdefgh\xed\xa0\x80", false},
+      {"abcdefghijklmnopqrstuvw", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
 }
