@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace eng {
@@ -9,38 +11,62 @@ namespace {
 
 constexpr int kGzipWindowBits = 15 + 16;  // 32 KiB window, gzip wrapper
 constexpr std::size_t kChunk = 64 * 1024;
+// Deflate packs at most about 1032:1, so a stream cannot honestly unpack to more than this many
+// times its own size.
+constexpr std::size_t kMaxDeflateRatio = 1032;
 
+// The unpacked size a gzip stream announces: its last member's ISIZE field (the size modulo 4 GiB).
+// A hint only: a hostile stream can state anything, and several members add up.
+std::size_t AnnouncedSize(std::span<const std::uint8_t> gz) {
+  if (gz.size() < 18) return 0;  // a 10-byte header and an 8-byte trailer at the least
+  const std::uint8_t* t = gz.data() + gz.size() - 4;
+  return std::size_t(t[0]) | std::size_t(t[1]) << 8 | std::size_t(t[2]) << 16 | std::size_t(t[3]) << 24;
+}
+
+// Inflates straight into the output, sized from the announced size (capped), growing it only
+// when the stream holds more.
 template <class Out>
 Outcome<Out> Inflate(std::span<const std::uint8_t> gz, std::size_t maxOutput) {
   if (!Gzip::LooksLikeGzip(gz)) return Outcome<Out>::Failure("not a gzip stream");
   z_stream zs{};
   if (inflateInit2(&zs, kGzipWindowBits) != Z_OK) return Outcome<Out>::Failure("zlib inflateInit2 failed");
   Out out;
-  out.reserve(std::min(maxOutput, std::max<std::size_t>(gz.size() * 4, 1024)));
+  // One byte past the announced size, so a stream that keeps going is seen at once; never more
+  // than the cap allows, nor more than deflate can produce from this many bytes.
+  const std::size_t deflateBound = gz.size() > SIZE_MAX / kMaxDeflateRatio ? SIZE_MAX : gz.size() * kMaxDeflateRatio;
+  out.resize(std::min({maxOutput, deflateBound, std::max<std::size_t>(AnnouncedSize(gz), 1024)}) + 1);
+  std::size_t produced = 0;
   std::size_t consumed = 0;
-  std::uint8_t buf[kChunk];
   std::string error;
   while (true) {
-    // zlib's counters are 32-bit: feed the input in slices.
+    // zlib's counters are 32-bit: feed the input and the output in slices.
     std::size_t slice = std::min<std::size_t>(gz.size() - consumed, 1u << 30);
     zs.next_in = const_cast<Bytef*>(gz.data() + consumed);
     zs.avail_in = uInt(slice);
     int rc = Z_OK;
     do {
-      zs.next_out = buf;
-      zs.avail_out = uInt(sizeof buf);
+      if (produced == out.size()) {
+        if (produced > maxOutput) {
+          error = "gzip stream unpacks to more than the cap of " + std::to_string(maxOutput) + " bytes";
+          break;
+        }
+        out.resize(std::min(maxOutput + 1, std::max<std::size_t>(out.size() * 2, kChunk)));
+      }
+      const std::size_t room = std::min<std::size_t>(out.size() - produced, 1u << 30);
+      zs.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;
+      zs.avail_out = uInt(room);
       rc = inflate(&zs, Z_NO_FLUSH);
       if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
         error = std::string("corrupt gzip stream: ") + (zs.msg ? zs.msg : "inflate error");
         break;
       }
-      std::size_t produced = sizeof buf - zs.avail_out;
-      if (out.size() + produced > maxOutput) {
+      const std::size_t made = room - zs.avail_out;
+      produced += made;
+      if (produced > maxOutput) {
         error = "gzip stream unpacks to more than the cap of " + std::to_string(maxOutput) + " bytes";
         break;
       }
-      out.insert(out.end(), buf, buf + produced);
-      if (rc == Z_BUF_ERROR && produced == 0 && zs.avail_in == 0) break;  // needs more input
+      if (rc == Z_BUF_ERROR && made == 0 && zs.avail_in == 0) break;  // needs more input
     } while (rc != Z_STREAM_END && (zs.avail_in > 0 || zs.avail_out == 0));
     consumed += slice - zs.avail_in;
     if (!error.empty()) break;
@@ -60,6 +86,8 @@ Outcome<Out> Inflate(std::span<const std::uint8_t> gz, std::size_t maxOutput) {
   }
   inflateEnd(&zs);
   if (!error.empty()) return Outcome<Out>::Failure(error);
+  out.resize(produced);
+  if (out.capacity() > produced + produced / 4 + kChunk) out.shrink_to_fit();  // a wrong announcement
   return out;
 }
 

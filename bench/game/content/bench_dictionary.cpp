@@ -3,7 +3,10 @@
 // zlib's inflate plus simdjson's DOM parse of the same bytes. The two halves of the DB path are
 // measured on their own too.
 //
-//   build-*/bench/game/content/bench_dictionary --benchmark_min_time=2
+//   build-*/bench/game/content/bench_dictionary --benchmark_filter=Ratio
+//
+// The "Ratio" case times the DB path and the floor alternately in this process and prints the DB
+// path's cost as a multiple of the floor's (median of 11 rounds).
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 #include <zlib.h>
@@ -17,6 +20,7 @@
 #include "game/content/db.h"
 #include "game/content/dictionary_loader.h"
 #include "tools/dict_generator/large_dictionary.h"
+#include "bench/peer_ratio.h"
 
 namespace {
 
@@ -83,27 +87,54 @@ void BM_ParseAndCompleteOnly(benchmark::State& state) {
 BENCHMARK(BM_ParseAndCompleteOnly)->Unit(benchmark::kMillisecond);
 
 /// zlib's inflate of the gzip stream into a buffer of the known size, then simdjson's DOM parse.
-void BM_ZlibInflatePlusSimdjsonDom(benchmark::State& state) {
-  const Fixture& f = Fixture::Get();
-  std::string out(f.text.size() + simdjson::SIMDJSON_PADDING, '\0');
-  simdjson::dom::parser parser;
-  for (auto _ : state) {
+class InflatePlusDom {
+ public:
+  explicit InflatePlusDom(const Fixture& f) : f_(f), out_(f.text.size() + simdjson::SIMDJSON_PADDING, '\0') {}
+  simdjson::dom::element operator()() {
     z_stream zs{};
     if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) throw std::runtime_error("inflateInit2");
-    zs.next_in = const_cast<Bytef*>(f.gzip.data());
-    zs.avail_in = uInt(f.gzip.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = uInt(out.size());
+    zs.next_in = const_cast<Bytef*>(f_.gzip.data());
+    zs.avail_in = uInt(f_.gzip.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out_.data());
+    zs.avail_out = uInt(out_.size());
     const int rc = inflate(&zs, Z_FINISH);
     const std::size_t produced = zs.total_out;
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END || produced != f.text.size()) throw std::runtime_error("inflate");
+    if (rc != Z_STREAM_END || produced != f_.text.size()) throw std::runtime_error("inflate");
     simdjson::dom::element root;
-    if (parser.parse(out.data(), produced, false).get(root)) throw std::runtime_error("simdjson");
-    benchmark::DoNotOptimize(root);
+    if (parser_.parse(out_.data(), produced, false).get(root)) throw std::runtime_error("simdjson");
+    return root;
   }
+
+ private:
+  const Fixture& f_;
+  std::string out_;
+  simdjson::dom::parser parser_;
+};
+
+void BM_ZlibInflatePlusSimdjsonDom(benchmark::State& state) {
+  const Fixture& f = Fixture::Get();
+  InflatePlusDom floor(f);
+  for (auto _ : state) benchmark::DoNotOptimize(floor());
   Describe(state, f);
 }
 BENCHMARK(BM_ZlibInflatePlusSimdjsonDom)->Unit(benchmark::kMillisecond);
+
+void BM_Ratio_GzipBytesToReadyDB(benchmark::State& state) {
+  const Fixture& f = Fixture::Get();
+  InflatePlusDom floor(f);
+  auto ours = [&] {
+    game::DB db;
+    eng::Outcome<std::string> text = eng::Gzip::DecompressText(f.gzip, game::DictionaryLoader::kMaxDictionaryBytes);
+    if (!text || !db.FinishLoadDictionaries(*text)) throw std::runtime_error("the dictionary did not load");
+    benchmark::DoNotOptimize(db.dataHolder());
+  };
+  auto peer = [&] { benchmark::DoNotOptimize(floor()); };
+  for (auto _ : state)
+    bench::ReportPeerRatio(state, "gzip bytes to ready DB vs inflate + DOM parse",
+                           bench::MeasurePeerRatio(ours, peer, 3));
+  Describe(state, f);
+}
+BENCHMARK(BM_Ratio_GzipBytesToReadyDB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

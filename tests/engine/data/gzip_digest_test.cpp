@@ -39,6 +39,13 @@ TEST(Gzip, RoundTripsTextAndReadsOtherWriters) {
   Bytes second = Gzip::CompressText("world");
   two.insert(two.end(), second.begin(), second.end());
   EXPECT_EQ(Gzip::DecompressText(two).ValueOr("?"), "hello\nworld");
+
+  // A large first member and a small last one: the output outgrows what the last trailer states.
+  std::string big(500000, 'b');
+  big += "end";
+  Bytes largeThenSmall = Gzip::CompressText(big);
+  largeThenSmall.insert(largeThenSmall.end(), kHelloGz.begin(), kHelloGz.end());
+  EXPECT_EQ(Gzip::DecompressText(largeThenSmall).ValueOr("?"), big + "hello\n");
 }
 
 TEST(Gzip, ABombStopsAtTheCap) {
