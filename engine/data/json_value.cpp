@@ -8,36 +8,14 @@ namespace eng {
 
 namespace dom = simdjson::dom;
 
-static_assert(sizeof(dom::element) == 16, "JsonValue's storage must fit simdjson's element");
-static_assert(std::is_trivially_copyable_v<dom::element>, "simdjson's element must be trivially copyable");
-
-struct JsonValueAccess {
-  static dom::element Get(const JsonValue& v) {
-    dom::element e;
-    std::memcpy(static_cast<void*>(&e), v.raw_, sizeof e);
-    return e;
-  }
-  static JsonValue Make(dom::element e) {
-    JsonValue v;
-    std::memcpy(v.raw_, static_cast<const void*>(&e), sizeof e);
-    return v;
-  }
-};
-
 namespace {
-using A = JsonValueAccess;
-
-// The value of a simdjson result, or the type's zero on a mismatch (callers check types first).
-template <class T, class R>
-T ValueOf(R&& result) {
-  T v{};
-  if (std::forward<R>(result).get(v) != simdjson::SUCCESS) return T{};
-  return v;
-}
 
 // Parsers keep their buffers between documents; one spare per thread saves reallocating them for
-// every document. A parser that grew past this is freed instead of kept.
-constexpr std::size_t kKeepParserCapacity = std::size_t(16) << 20;
+// every small document. A parser that grew past this is freed instead of kept: its buffers take
+// about fifteen times its capacity, which a large document must not leave mapped.
+constexpr std::size_t kKeepParserCapacity = std::size_t(1) << 20;
+// The tape starts with the root word; the document's value follows it.
+constexpr std::size_t kRootIndex = 1;
 thread_local std::unique_ptr<dom::parser> tSpareParser;
 }  // namespace
 
@@ -55,80 +33,11 @@ std::string_view JsonTypeName(JsonType type) {
   return "a value";
 }
 
-JsonType JsonValue::type() const {
-  switch (A::Get(*this).type()) {
-    case dom::element_type::ARRAY: return JsonType::Array;
-    case dom::element_type::OBJECT: return JsonType::Object;
-    case dom::element_type::INT64: return JsonType::Int64;
-    case dom::element_type::UINT64: return JsonType::UInt64;
-    case dom::element_type::DOUBLE: return JsonType::Double;
-    case dom::element_type::STRING: return JsonType::String;
-    case dom::element_type::BOOL: return JsonType::Bool;
-    case dom::element_type::NULL_VALUE: return JsonType::Null;
-  }
-  return JsonType::Null;
-}
-
-bool JsonValue::GetBool() const { return ValueOf<bool>(A::Get(*this).get_bool()); }
-std::int64_t JsonValue::GetInt64() const { return ValueOf<std::int64_t>(A::Get(*this).get_int64()); }
-std::uint64_t JsonValue::GetUInt64() const { return ValueOf<std::uint64_t>(A::Get(*this).get_uint64()); }
-
-double JsonValue::GetDouble() const {
-  dom::element e = A::Get(*this);
-  switch (e.type()) {
-    case dom::element_type::INT64: return double(ValueOf<std::int64_t>(e.get_int64()));
-    case dom::element_type::UINT64: return double(ValueOf<std::uint64_t>(e.get_uint64()));
-    default: return ValueOf<double>(e.get_double());
-  }
-}
-
-std::string_view JsonValue::GetString() const { return ValueOf<std::string_view>(A::Get(*this).get_string()); }
-
-std::size_t JsonValue::size() const {
-  dom::element e = A::Get(*this);
-  if (e.type() == dom::element_type::ARRAY) {
-    dom::array a;
-    if (e.get_array().get(a) == simdjson::SUCCESS) return a.size();
-  } else if (e.type() == dom::element_type::OBJECT) {
-    dom::object o;
-    if (e.get_object().get(o) == simdjson::SUCCESS) return o.size();
-  }
-  return 0;
-}
-
-void JsonValue::ForEachMemberImpl(void* ctx, bool (*fn)(void*, std::string_view, JsonValue)) const {
-  dom::object o;
-  if (A::Get(*this).get_object().get(o) != simdjson::SUCCESS) return;
-  for (dom::key_value_pair kv : o)
-    if (!fn(ctx, kv.key, A::Make(kv.value))) return;
-}
-
-void JsonValue::ForEachElementImpl(void* ctx, bool (*fn)(void*, std::size_t, JsonValue)) const {
-  dom::array a;
-  if (A::Get(*this).get_array().get(a) != simdjson::SUCCESS) return;
-  std::size_t i = 0;
-  for (dom::element e : a)
-    if (!fn(ctx, i++, A::Make(e))) return;
-}
-
-bool JsonValue::FindMember(std::string_view key, JsonValue& out) const {
-  dom::object o;
-  if (A::Get(*this).get_object().get(o) != simdjson::SUCCESS) return false;
-  bool found = false;
-  for (dom::key_value_pair kv : o) {
-    if (kv.key == key) {
-      out = A::Make(kv.value);
-      found = true;
-    }
-  }
-  return found;
-}
-
 // ---- JsonDocument ----
 
 struct JsonDocument::Impl {
   std::unique_ptr<dom::parser> parser;
-  dom::element root;
+  json_tape::Tape tape;
   ~Impl() {
     if (parser && parser->capacity() <= kKeepParserCapacity && !tSpareParser) tSpareParser = std::move(parser);
   }
@@ -139,7 +48,7 @@ JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
 JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 JsonDocument::~JsonDocument() = default;
 
-JsonValue JsonDocument::root() const { return A::Make(impl_->root); }
+JsonValue JsonDocument::root() const { return JsonValue(&impl_->tape, kRootIndex); }
 
 Outcome<JsonDocument> JsonDocument::Parse(std::string_view text, const JsonLimits& limits) {
   if (text.size() > limits.maxBytes)
@@ -154,13 +63,16 @@ Outcome<JsonDocument> JsonDocument::Parse(std::string_view text, const JsonLimit
       return Outcome<JsonDocument>::Failure(std::string("could not allocate the JSON parser: ") +
                                             simdjson::error_message(err));
   }
-  auto err = p.parse(text.data(), text.size(), true).get(doc.impl_->root);
+  dom::element root;
+  auto err = p.parse(text.data(), text.size(), true).get(root);
   if (err != simdjson::SUCCESS) {
     if (err == simdjson::DEPTH_ERROR)
       return Outcome<JsonDocument>::Failure("JSON nesting deeper than " + std::to_string(limits.maxDepth) +
                                             " levels");
     return Outcome<JsonDocument>::Failure(std::string("malformed JSON: ") + simdjson::error_message(err));
   }
+  if ((p.doc.tape[0] >> 56) != 'r') return Outcome<JsonDocument>::Failure("unexpected JSON parser output");
+  doc.impl_->tape = {p.doc.tape.get(), p.doc.string_buf.get()};
   return doc;
 }
 

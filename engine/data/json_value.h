@@ -6,9 +6,10 @@
 //   if (!doc) { Log::Error(doc.error()); return; }
 //   doc->root().ForEachMember([](std::string_view key, eng::JsonValue v) { ...; return true; });
 //
-// A JsonValue stays valid while its document lives. Parsing is bounded by a size and a nesting cap.
+// A JsonValue stays valid while its document lives (moving the document keeps it valid). Parsing is bounded by a size and a nesting cap.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,46 +24,161 @@ enum class JsonType { Null, Bool, Int64, UInt64, Double, String, Array, Object }
 /// Name of a JSON type for messages ("a number", "an object", ...).
 std::string_view JsonTypeName(JsonType type);
 
+namespace json_tape {
+/// A parsed document in its flat form: one 64-bit word per value (its kind character in the top
+/// byte, a payload below; numbers take a second word, containers point past their end) and the
+/// texts, each a 32-bit length, the bytes and a NUL. Filled by JsonDocument::Parse.
+struct Tape {
+  const std::uint64_t* words = nullptr;
+  const std::uint8_t* strings = nullptr;
+};
+inline constexpr std::uint64_t kPayloadMask = 0x00FFFFFFFFFFFFFFull;
+inline constexpr std::uint32_t kCountSaturated = 0xFFFFFF;
+/// A one-word document holding null: what a default JsonValue reads.
+inline constexpr std::uint64_t kNullWord = std::uint64_t('n') << 56;
+inline constexpr Tape kNullTape{&kNullWord, nullptr};
+}  // namespace json_tape
+
+/// One value of a parsed document: a position on its tape. Every read is inline and allocation-free.
 class JsonValue {
  public:
-  JsonType type() const;
-  bool isNull() const { return type() == JsonType::Null; }
+  /// A null value.
+  JsonValue() = default;
+
+  JsonType type() const {
+    switch (Tag()) {
+      case '[': return JsonType::Array;
+      case '{': return JsonType::Object;
+      case 'l': return JsonType::Int64;
+      case 'u': return JsonType::UInt64;
+      case 'd': return JsonType::Double;
+      case '"': return JsonType::String;
+      case 't':
+      case 'f': return JsonType::Bool;
+      default: return JsonType::Null;
+    }
+  }
+  bool isNull() const { return Tag() == 'n'; }
   bool isNumber() const {
-    JsonType t = type();
-    return t == JsonType::Int64 || t == JsonType::UInt64 || t == JsonType::Double;
+    const char t = Tag();
+    return t == 'l' || t == 'u' || t == 'd';
   }
 
-  // Each getter is valid only for its own type (check type() first).
-  bool GetBool() const;
-  std::int64_t GetInt64() const;
-  std::uint64_t GetUInt64() const;
+  // Each getter is valid only for its own type (check type() first); another type reads as zero,
+  // except that an integer in range reads through both integer getters.
+  bool GetBool() const { return Tag() == 't'; }
+  std::int64_t GetInt64() const {
+    const char t = Tag();
+    if (t == 'l') return Next<std::int64_t>();
+    if (t == 'u') {
+      const std::uint64_t u = Next<std::uint64_t>();
+      return u <= std::uint64_t(INT64_MAX) ? std::int64_t(u) : 0;
+    }
+    return 0;
+  }
+  std::uint64_t GetUInt64() const {
+    const char t = Tag();
+    if (t == 'u') return Next<std::uint64_t>();
+    if (t == 'l') {
+      const std::int64_t i = Next<std::int64_t>();
+      return i >= 0 ? std::uint64_t(i) : 0;
+    }
+    return 0;
+  }
   /// Any number as a double.
-  double GetDouble() const;
-  std::string_view GetString() const;
+  double GetDouble() const {
+    switch (Tag()) {
+      case 'd': return Next<double>();
+      case 'l': return double(Next<std::int64_t>());
+      case 'u': return double(Next<std::uint64_t>());
+      default: return 0.0;
+    }
+  }
+  std::string_view GetString() const {
+    if (Tag() != '"') return {};
+    const std::uint8_t* at = tape_->strings + (Word() & json_tape::kPayloadMask);
+    std::uint32_t length;
+    std::memcpy(&length, at, sizeof length);
+    return {reinterpret_cast<const char*>(at + sizeof length), length};
+  }
 
-  /// Number of elements of an array or members of an object.
-  std::size_t size() const;
+  /// Number of elements of an array or members of an object; 0 for any other value.
+  std::size_t size() const {
+    const char t = Tag();
+    if (t != '[' && t != '{') return 0;
+    const auto count = std::uint32_t((Word() >> 32) & json_tape::kCountSaturated);
+    if (count < json_tape::kCountSaturated) return count;
+    std::size_t n = 0;  // too many to be stored: count them
+    if (t == '[') ForEachElement([&](std::size_t, JsonValue) { return ++n, true; });
+    else ForEachMember([&](std::string_view, JsonValue) { return ++n, true; });
+    return n;
+  }
 
   /// Calls f(key, value) for every member of an object in document order, until f returns false.
   template <class F>
   void ForEachMember(F&& f) const {
-    ForEachMemberImpl(&f, [](void* ctx, std::string_view key, JsonValue v) { return (*static_cast<F*>(ctx))(key, v); });
+    if (Tag() != '{') return;
+    const std::size_t end = EndIndex();
+    for (std::size_t i = index_ + 1; i < end;) {
+      const JsonValue key(tape_, i), value(tape_, i + 1);
+      i = value.After();
+      if (!f(key.GetString(), value)) return;
+    }
   }
   /// Calls f(index, value) for every element of an array, until f returns false.
   template <class F>
   void ForEachElement(F&& f) const {
-    ForEachElementImpl(&f, [](void* ctx, std::size_t i, JsonValue v) { return (*static_cast<F*>(ctx))(i, v); });
+    if (Tag() != '[') return;
+    const std::size_t end = EndIndex();
+    std::size_t n = 0;
+    for (std::size_t i = index_ + 1; i < end;) {
+      const JsonValue value(tape_, i);
+      i = value.After();
+      if (!f(n++, value)) return;
+    }
   }
-  /// The member with exactly this key (the last one when repeated); a null value when absent.
-  bool FindMember(std::string_view key, JsonValue& out) const;
+  /// The member with exactly this key (the last one when repeated); false and `out` unchanged when
+  /// absent.
+  bool FindMember(std::string_view key, JsonValue& out) const {
+    bool found = false;
+    ForEachMember([&](std::string_view k, JsonValue v) {
+      if (k == key) {
+        out = v;
+        found = true;
+      }
+      return true;
+    });
+    return found;
+  }
 
  private:
   friend class JsonDocument;
-  friend struct JsonValueAccess;
-  void ForEachMemberImpl(void* ctx, bool (*fn)(void*, std::string_view, JsonValue)) const;
-  void ForEachElementImpl(void* ctx, bool (*fn)(void*, std::size_t, JsonValue)) const;
+  JsonValue(const json_tape::Tape* tape, std::size_t index) : tape_(tape), index_(index) {}
 
-  alignas(8) unsigned char raw_[16] = {};
+  std::uint64_t Word() const { return tape_->words[index_]; }
+  char Tag() const { return char(Word() >> 56); }
+  template <class T>
+  T Next() const {
+    T v;
+    std::memcpy(&v, &tape_->words[index_ + 1], sizeof v);
+    return v;
+  }
+  /// Index of the closing word of an array or object.
+  std::size_t EndIndex() const { return std::uint32_t(Word()) - 1; }
+  /// Index of the value after this one.
+  std::size_t After() const {
+    switch (Tag()) {
+      case '[':
+      case '{': return std::uint32_t(Word());
+      case 'l':
+      case 'u':
+      case 'd': return index_ + 2;
+      default: return index_ + 1;
+    }
+  }
+
+  const json_tape::Tape* tape_ = &json_tape::kNullTape;
+  std::size_t index_ = 0;
 };
 
 struct JsonLimits {
