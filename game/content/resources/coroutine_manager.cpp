@@ -14,8 +14,11 @@ eng::HandlerKey TickKey(const CoroutineManager* m) { return eng::HandlerKey::Of(
 CoroutineManager::~CoroutineManager() { SetTimeProvider(nullptr); }
 
 void CoroutineManager::SetTimeProvider(ITimeProvider* provider) {
-  if (_timeProvider) _timeProvider->OnUpdate().Remove(TickKey(this));
+  const bool oldGone = providerLife_ && !providerLife_->alive;
+  if (_timeProvider && !oldGone) _timeProvider->OnUpdate().Remove(TickKey(this));
   _timeProvider = provider;
+  providerLife_.reset();
+  if (auto* object = dynamic_cast<const eng::Object*>(provider)) providerLife_ = object->life();
   if (_timeProvider) _timeProvider->OnUpdate().Add(TickKey(this), [this] { HandleFrameUpdate(); });
 }
 

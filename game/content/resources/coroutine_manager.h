@@ -60,7 +60,8 @@ class CoroutineManager final : public ICoroutineManager {
   CoroutineManager& operator=(const CoroutineManager&) = delete;
 
   ITimeProvider* TimeProvider() const override { return _timeProvider; }
-  /// Unsubscribes from the old provider's OnUpdate and subscribes to the new one's.
+  /// Unsubscribes from the old provider's OnUpdate and subscribes to the new one's. A provider
+  /// that is an engine object may be destroyed first; it is then no longer touched.
   void SetTimeProvider(ITimeProvider* provider) override;
   eng::Event<const WeakObject&, std::exception_ptr>& OnError() override { return onError_; }
 
@@ -104,6 +105,9 @@ class CoroutineManager final : public ICoroutineManager {
 
   std::list<Entry> _coroutines;
   ITimeProvider* _timeProvider = nullptr;
+  /// Set when the provider is an engine object (TimeHelper): it may be destroyed before the
+  /// manager, which then has nothing to unsubscribe from.
+  std::shared_ptr<eng::ObjectLife> providerLife_;
   eng::Event<const WeakObject&, std::exception_ptr> onError_;
 };
 

@@ -19,6 +19,7 @@ class WorkersQueue {
   explicit WorkersQueue(int maxSimultaneousResouceWorkers)
       : _maxSimultaneousResouceWorkers(maxSimultaneousResouceWorkers) {}
 
+  int maxSimultaneousResouceWorkers() const { return _maxSimultaneousResouceWorkers; }
   /// The live lists (they must not change while walked).
   const std::vector<ResourceWorkerPtr>& GetAllWorkersInWaitingSate() const { return _workersInWaitingState; }
   const std::vector<ResourceWorkerPtr>& GetAllWorkersInProcessSate() const { return _workersInProcessState; }
