@@ -22,7 +22,7 @@ PACKAGES=(
   libepoxy-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgles-dev
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   # the window tests run under a virtual X server
-  xvfb xauth
+  xvfb xauth libx11-dev
 )
 
 missing=()

@@ -1,0 +1,184 @@
+// The window path: an SDL2 window with its OpenGL context on a virtual X server (Xvfb) started by
+// the test; the same capture as headless. Skipped, with a message, when Xvfb is not installed.
+#include <gtest/gtest.h>
+#include <SDL.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/screen.h"
+#include "engine/core/services.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/platform/sdl_video.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/procedural_mesh.h"
+#include "engine/render/render_system.h"
+
+// Last: the X11 headers define macros (None, Bool, ...) that clash with ordinary names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace eng {
+namespace {
+
+std::string FindXvfb() {
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= p.size()) {
+    std::size_t end = p.find(':', start);
+    std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::filesystem::path candidate = std::filesystem::path(dir) / "Xvfb";
+    std::error_code ec;
+    if (!dir.empty() && std::filesystem::exists(candidate, ec)) return candidate;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return {};
+}
+
+// A virtual X server on a free display number, reported by the server itself (-displayfd).
+class VirtualDisplay {
+ public:
+  bool Start(const std::string& xvfb, std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      error = "pipe failed";
+      return false;
+    }
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                          nullptr};
+    if (posix_spawn(&pid_, xvfb.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      error = "Xvfb could not be started";
+      close(fds[0]);
+      close(fds[1]);
+      return false;
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      error = "Xvfb did not report a display";
+      return false;
+    }
+    display_ = ":" + number;
+    return true;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+TEST(WindowTest, AWindowDrawsAndCapturesLikeHeadless) {
+  std::string xvfb = FindXvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
+  VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(xvfb, error)) << error;
+  setenv("DISPLAY", display.display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+
+  {
+    World world;
+    RenderDeviceSettings s;
+    s.kind = RenderDeviceKind::Auto;  // a display is there: a window
+    s.width = 320;
+    s.height = 240;
+    s.vsync = false;
+    std::unique_ptr<RenderDevice> device;
+    try {
+      device = CreateRenderDevice(s);
+    } catch (const std::exception& e) {
+      FAIL() << "no window device under Xvfb: " << e.what();
+    }
+    ASSERT_TRUE(device->hasWindow());
+    EXPECT_NE(device->windowId(), 0u);
+    EXPECT_EQ(SdlVideo::references(), 1);
+    auto* render = world.AddSystem(std::make_unique<RenderSystem>(std::move(device)));
+    EXPECT_EQ(Screen::width(), 320);
+    EXPECT_EQ(Screen::height(), 240);
+
+    GameObject* camGo = GameObject::Create("cam");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->orthographic = true;
+    cam->orthographicSize = 12;  // 10 pixels per metre
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Color::black;
+    GameObject* q = GameObject::Create("quad");
+    q->AddComponent<MeshFilter>()->mesh = ProceduralMesh::Quad(4, 2);
+    auto m = std::make_shared<Material>("Unlit/Color");
+    m->SetColor(Color::green);
+    q->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    render->ui().AddQuad(Rect(0, 0, 10, 10), Color::red);
+    for (int i = 0; i < 3; ++i) {
+      SDL_PumpEvents();
+      world.StepFrame(1.0f / 60, 1.0f / 60);
+    }
+    render->ui().AddQuad(Rect(0, 0, 10, 10), Color::red);
+    world.StepFrame(1.0f / 60, 1.0f / 60);
+    auto shot = render->CaptureScreen();
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width(), 320);
+    int green = 0, red = 0;
+    for (int y = 0; y < shot->height(); ++y)
+      for (int x = 0; x < shot->width(); ++x) {
+        Color32 p = shot->GetPixel(x, y);
+        green += p.g == 255 && p.r == 0;
+        red += p.r == 255 && p.g == 0;
+      }
+    EXPECT_EQ(green, 40 * 20);
+    EXPECT_EQ(red, 100);
+    EXPECT_EQ(shot->GetPixel(160, 120), Color32(0, 255, 0, 255));
+
+    // And the window on the X server shows that frame (read from the server, top row first).
+    SDL_Window* window = SDL_GetWindowFromID(render->device()->windowId());
+    ASSERT_NE(window, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    XSync(info.info.x11.display, False);
+    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, 320, 240, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    auto rgb = [&](int x, int yFromBottom) {
+      unsigned long p = XGetPixel(image, x, 239 - yFromBottom);
+      return Color32(std::uint8_t((p >> 16) & 255), std::uint8_t((p >> 8) & 255), std::uint8_t(p & 255), 255);
+    };
+    EXPECT_EQ(rgb(160, 120), Color32(0, 255, 0, 255));
+    EXPECT_EQ(rgb(5, 5), Color32(255, 0, 0, 255));
+    EXPECT_EQ(rgb(300, 200), Color32(0, 0, 0, 255));
+    XDestroyImage(image);
+    // A resize report leaves the screen at the window's drawable size.
+    render->OnResized(400, 300);
+    EXPECT_EQ(Screen::width(), 320);
+  }
+  EXPECT_EQ(SdlVideo::references(), 0);
+  Services::ResetAll();
+}
+
+}  // namespace
+}  // namespace eng
