@@ -1,0 +1,429 @@
+#include "server/battle_hall.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "server/payload_defaults.h"
+#include "server/server_log.h"
+
+namespace kvserver {
+
+namespace {
+using TO = eng::net::TypedObject;
+constexpr std::string_view kCommands[] = {"enter_queue_request", "leave_queue_request", "ready_to_battle_request",
+                                          "a", "c", "battle_result_request", "battle_concede_request",
+                                          "tut_battle_res_req", "create_custom_battle_request",
+                                          "join_custom_battle_request", "l_cb_rq"};
+
+void PutFloat(eng::net::Bytes& b, std::size_t at, float v) {
+  std::uint32_t u;
+  std::memcpy(&u, &v, 4);
+  for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(u >> (8 * i));
+}
+}  // namespace
+
+struct BattleHall::Player {
+  int session = 0;  // 0: the bot
+  std::int32_t playerNum = 0;
+  std::shared_ptr<Protocol::PlayerInfoProxy> info;
+  bool ready = false;
+  bool left = false;
+  std::optional<eng::net::Bytes> lastState;
+  std::int32_t lastTick = -1;
+  std::optional<Protocol::BattleResultProxy> result;
+};
+
+struct BattleHall::Battle {
+  std::uint64_t id = 0;
+  std::int32_t league = 0;
+  std::int32_t trackId = 0;
+  std::vector<Player> players;
+  bool started = false;
+  bool finished = false;
+  std::int32_t tick = 0;
+  std::int32_t botDp = 0;
+};
+
+BattleHall::BattleHall(const game::DB& db, const ServerSettings& settings, Hooks hooks)
+    : db_(db), settings_(settings), hooks_(std::move(hooks)), rng_(settings.seed ^ 0xb0bull) {}
+
+BattleHall::~BattleHall() { *alive_ = false; }
+
+bool BattleHall::Handles(std::string_view command) {
+  return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
+}
+
+eng::net::Bytes BattleHall::BotCarState(double seconds, std::int32_t driftPoints) {
+  constexpr double kRadius = 40.0, kSpeed = 15.0;
+  double angle = seconds * kSpeed / kRadius;
+  eng::net::Bytes b(Protocol::CarStateArraySize, 0);
+  PutFloat(b, 0, float(kRadius * std::cos(angle)));
+  PutFloat(b, 4, 0.5f);
+  PutFloat(b, 8, float(kRadius * std::sin(angle)));
+  // Heading along the circle: a turn about the up axis.
+  double yaw = -angle;
+  PutFloat(b, 12, 0.0f);
+  PutFloat(b, 16, float(std::sin(yaw / 2)));
+  PutFloat(b, 20, 0.0f);
+  PutFloat(b, 24, float(std::cos(yaw / 2)));
+  PutFloat(b, 28, float(-kSpeed * std::sin(angle)));
+  PutFloat(b, 32, 0.0f);
+  PutFloat(b, 36, float(kSpeed * std::cos(angle)));
+  float rpm = float(kSpeed / (2 * std::numbers::pi * 0.33) * 60.0);
+  PutFloat(b, 40, rpm);
+  PutFloat(b, 44, rpm);
+  PutFloat(b, 48, 0.1f);
+  b[52] = 3;
+  std::uint32_t dp = std::uint32_t(driftPoints);
+  for (int i = 0; i < 4; ++i) b[53 + i] = std::uint8_t(dp >> (8 * i));
+  return b;
+}
+
+BattleHall::Battle* BattleHall::BattleOf(int session, Player** player) {
+  for (auto& [id, b] : battles_)
+    for (auto& p : b->players)
+      if (p.session == session && !p.left && !b->finished) {
+        if (player) *player = &p;
+        return b.get();
+      }
+  return nullptr;
+}
+
+std::optional<TO> BattleHall::Handle(int session, std::string_view command, const TO& request) {
+  if (command == "enter_queue_request") {
+    Protocol::EnterQueueResultProxy out;
+    Account* a = hooks_.account(session);
+    std::optional<Protocol::EnterQueueProxy> req;
+    try {
+      req.emplace(request);
+    } catch (const Protocol::PayloadError&) {
+    }
+    bool ownsCar = false;
+    if (a && req)
+      for (const auto& c : a->state.cars) ownsCar = ownsCar || c->dictId == req->carDictId;
+    bool queued = std::any_of(queue_.begin(), queue_.end(), [&](const auto& q) { return q.first == session; });
+    if (!ownsCar || queued || BattleOf(session)) return WritePayload(out);
+    queuedCar_[session] = req->carDictId;
+    out.success = true;
+    std::uint64_t ticket = nextQueueTicket_++;
+    // A second player of the same league makes a battle at once.
+    auto other = std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) {
+      Account* b = hooks_.account(q.first);
+      return b && b->state.league == a->state.league;
+    });
+    if (other != queue_.end()) {
+      int first = other->first;
+      queue_.erase(other);
+      hooks_.after(std::chrono::milliseconds(0), [this, alive = alive_, first, session] {
+        if (*alive) Match({first, session}, false);
+      });
+    } else {
+      queue_.emplace_back(session, ticket);
+      hooks_.after(std::chrono::milliseconds(settings_.botWaitMs), [this, alive = alive_, session, ticket] {
+        if (!*alive) return;
+        auto it = std::find(queue_.begin(), queue_.end(), std::make_pair(session, ticket));
+        if (it == queue_.end()) return;
+        queue_.erase(it);
+        Match({session}, true);
+      });
+    }
+    return WritePayload(out);
+  }
+  if (command == "leave_queue_request") {
+    Protocol::SuccessProxy out;
+    auto before = queue_.size();
+    std::erase_if(queue_, [&](const auto& q) { return q.first == session; });
+    out.success = queue_.size() != before;
+    if (!out.success) out.error = "not in the queue";
+    return WritePayload(out);
+  }
+  if (command == "ready_to_battle_request") {
+    Player* me = nullptr;
+    Battle* b = BattleOf(session, &me);
+    if (b && !me->ready) {
+      me->ready = true;
+      bool all = std::all_of(b->players.begin(), b->players.end(), [](const Player& p) { return p.session == 0 || p.ready || p.left; });
+      if (all && !b->started) {
+        b->started = true;
+        std::uint64_t id = b->id;
+        hooks_.after(std::chrono::milliseconds(0), [this, alive = alive_, id] {
+          if (!*alive) return;
+          auto it = battles_.find(id);
+          if (it == battles_.end()) return;
+          for (const auto& p : it->second->players)
+            if (p.session != 0 && !p.left) hooks_.send(p.session, "race_start_event", TO{}, false);
+          Tick(id);
+        });
+        const auto* league = db_.GetLeagueById(b->league);
+        int limitS = league && league->maxRaceDurationSec > 0 ? league->maxRaceDurationSec : 300;
+        hooks_.after(std::chrono::seconds(limitS + 15), [this, alive = alive_, id] {
+          if (*alive) Finish(id);
+        });
+      }
+    }
+    return WritePayload(Protocol::CurrentBattleStateProxy{});
+  }
+  if (command == "a") {
+    Player* me = nullptr;
+    Battle* b = BattleOf(session, &me);
+    std::int32_t last = -1;
+    try {
+      Protocol::CarStateArrayProxy states(request);
+      if (b) {
+        for (const auto& s : states.a)
+          if (s->t > me->lastTick) {
+            me->lastTick = s->t;
+            me->lastState = eng::net::Bytes(s->d->begin(), s->d->begin() + Protocol::CarStateArraySize);
+          }
+        last = me->lastTick;
+      }
+    } catch (const Protocol::PayloadError&) {
+      return std::nullopt;  // a bad batch is dropped, like a bad datagram
+    }
+    return WritePayload(Protocol::IdProxy(last));
+  }
+  if (command == "c") return std::nullopt;
+  if (command == "battle_result_request" || command == "battle_concede_request") {
+    Player* me = nullptr;
+    Battle* b = BattleOf(session, &me);
+    if (b && !me->result) {
+      if (command == "battle_result_request") {
+        try {
+          me->result.emplace(request);
+        } catch (const Protocol::PayloadError&) {
+          me->result.emplace();
+        }
+        me->result->dp = std::clamp(me->result->dp, 0, 10'000'000);
+      } else {
+        me->result.emplace();
+        me->left = true;
+      }
+      bool all = std::all_of(b->players.begin(), b->players.end(),
+                             [](const Player& p) { return p.session == 0 || p.result || p.left; });
+      if (all) {
+        std::uint64_t id = b->id;
+        hooks_.after(std::chrono::milliseconds(0), [this, alive = alive_, id] {
+          if (*alive) Finish(id);
+        });
+      }
+    }
+    if (command == "battle_concede_request") return std::nullopt;
+    return TO{};
+  }
+  if (command == "tut_battle_res_req") {
+    Protocol::SuccessProxy out;
+    Account* a = hooks_.account(session);
+    if (a && !a->tutorialDone) {
+      a->tutorialDone = true;
+      out.success = hooks_.commit(*a);
+      if (!out.success) a->tutorialDone = false;
+    } else {
+      out.error = "tutorial already done";
+    }
+    return WritePayload(out);
+  }
+  if (command == "create_custom_battle_request" || command == "join_custom_battle_request") {
+    Protocol::SuccessProxy out;
+    out.error = "custom battles are not hosted by this server";
+    return WritePayload(out);
+  }
+  if (command == "l_cb_rq") {
+    Protocol::ShortCustomBattleInfoPageProxy out;
+    out.lastPage = true;
+    return WritePayload(out);
+  }
+  return std::nullopt;
+}
+
+void BattleHall::Match(std::vector<int> sessions, bool withBot) {
+  auto battle = std::make_unique<Battle>();
+  battle->id = nextBattleId_++;
+  Account* first = hooks_.account(sessions.front());
+  if (!first) {
+    // The first player is gone; put the others back through a fresh bot wait.
+    for (std::size_t i = 1; i < sessions.size(); ++i) Match({sessions[i]}, true);
+    return;
+  }
+  battle->league = first->state.league;
+  const auto* league = db_.GetLeagueById(battle->league);
+  if (league && !league->tracks.empty()) {
+    std::uniform_int_distribution<std::size_t> pick(0, league->tracks.size() - 1);
+    battle->trackId = league->tracks[pick(rng_)];
+  }
+  std::int32_t num = 0;
+  for (int s : sessions) {
+    Account* a = hooks_.account(s);
+    if (!a) continue;
+    Player p;
+    p.session = s;
+    p.playerNum = num++;
+    p.info = Complete<Protocol::PlayerInfoProxy>();
+    p.info->playerNum = p.playerNum;
+    p.info->info->id = a->id;
+    p.info->info->league = a->state.league;
+    p.info->info->iconDictId = a->state.iconDictId;
+    p.info->info->name = a->state.name;
+    for (const auto& c : a->state.cars)
+      if (c->dictId == queuedCar_[s]) p.info->car = std::make_shared<Protocol::CarProxy>(game::payload_io::Write(*c));
+    battle->players.push_back(std::move(p));
+  }
+  if (withBot || battle->players.size() < 2) {
+    Player bot;
+    bot.playerNum = num++;
+    bot.info = Complete<Protocol::PlayerInfoProxy>();
+    bot.info->playerNum = bot.playerNum;
+    bot.info->info->league = battle->league;
+    bot.info->info->iconDictId = first->state.iconDictId;
+    bot.info->info->name = "Bot";
+    bot.info->car = std::make_shared<Protocol::CarProxy>(game::payload_io::Write(*battle->players.front().info->car));
+    bot.info->car->playerId = 0;
+    bot.ready = true;
+    battle->players.push_back(std::move(bot));
+    std::uniform_int_distribution<std::int32_t> dp(15000, 60000);
+    battle->botDp = dp(rng_);
+  }
+  Log(LogLevel::Info, "battle_start", {{"battle", std::to_string(battle->id)}, {"players", std::to_string(battle->players.size())},
+                                       {"bot", withBot ? "yes" : "no"}, {"track", std::to_string(battle->trackId)}});
+  for (const auto& me : battle->players) {
+    if (me.session == 0) continue;
+    Protocol::BattleInfoProxy info;
+    info.league = battle->league;
+    info.gameMode = game::BattleModeType::LeagueDuel;
+    info.ticksPerSec = settings_.ticksPerSec;
+    info.networkMode = game::NetworkMode::Default;
+    info.trackId = battle->trackId;
+    for (const auto& p : battle->players) {
+      auto copy = std::make_shared<Protocol::PlayerInfoProxy>(game::payload_io::Write(*p.info));
+      copy->isYou = p.session == me.session;
+      info.players.push_back(copy);
+    }
+    hooks_.send(me.session, "battle_start_event", WritePayload(info), false);
+  }
+  battles_[battle->id] = std::move(battle);
+}
+
+void BattleHall::Tick(std::uint64_t id) {
+  auto it = battles_.find(id);
+  if (it == battles_.end() || it->second->finished) return;
+  Battle& b = *it->second;
+  double seconds = double(b.tick) / settings_.ticksPerSec;
+  Protocol::WorldStateProxy world;
+  world.t = b.tick;
+  for (auto& p : b.players) {
+    auto ps = std::make_shared<Protocol::PlayerStateProxy>();
+    ps->pNum = p.playerNum;
+    if (p.session == 0) {
+      p.lastState = BotCarState(seconds, std::int32_t(b.botDp * std::min(1.0, seconds / 120.0)));
+    }
+    ps->netfail = !p.lastState || p.left;
+    if (!ps->netfail) ps->data = p.lastState;
+    world.a.push_back(ps);
+  }
+  Protocol::WorldStateArrayProxy batch;
+  batch.a.push_back(std::make_shared<Protocol::WorldStateProxy>(std::move(world)));
+  TO payload = WritePayload(batch);
+  for (const auto& p : b.players)
+    if (p.session != 0 && !p.left) hooks_.send(p.session, "d", payload, true);
+  b.tick += 1;
+  hooks_.after(std::chrono::milliseconds(1000 / std::max(1, settings_.ticksPerSec)), [this, alive = alive_, id] {
+    if (*alive) Tick(id);
+  });
+}
+
+void BattleHall::Finish(std::uint64_t id) {
+  auto it = battles_.find(id);
+  if (it == battles_.end() || it->second->finished) return;
+  Battle& b = *it->second;
+  b.finished = true;
+  const auto* league = db_.GetLeagueById(b.league);
+  // Ranking by drift points; the bot's are drawn at the start.
+  std::vector<Protocol::PlayerResultProxy> results;
+  for (const auto& p : b.players) {
+    Protocol::PlayerResultProxy r;
+    r.playerNum = p.playerNum;
+    if (p.session == 0) {
+      r.dp = b.botDp;
+      r.time = float(b.tick) / settings_.ticksPerSec;
+    } else if (p.result) {
+      r.dp = p.result->dp;
+      r.comboPoints = p.result->comboPoints;
+      r.time = p.result->time;
+    }
+    results.push_back(r);
+  }
+  std::int32_t best = 0;
+  for (const auto& r : results) best = std::max(best, r.dp);
+  int bestCount = int(std::count_if(results.begin(), results.end(), [&](const auto& r) { return r.dp == best; }));
+  TO closing = WritePayload(Protocol::WorldStateArrayProxy{});
+  for (auto& p : b.players) {
+    if (p.session == 0 || p.left) continue;
+    Account* a = hooks_.account(p.session);
+    if (!a) continue;
+    const auto& mine = results[std::size_t(p.playerNum)];
+    bool won = mine.dp == best && bestCount == 1 && best > 0;
+    bool draw = mine.dp == best && bestCount > 1;
+    Protocol::BattleRewardProxy reward;
+    reward.won = won;
+    reward.draw = draw;
+    std::int32_t soft = 0, hard = 0, cup = 0, rating = 0;
+    if (league) {
+      soft = won ? league->winSoftMoney : league->loseSoftMoney;
+      hard = won ? league->winHardMoney : league->loseHardMoney;
+      cup = won ? league->winCupMoney : league->loseCupMoney;
+      rating = won ? league->winRatingPoints : -league->loseRatingPoints;
+    }
+    auto& m = *a->state.moneyState;
+    auto clampAdd = [](std::int32_t& v, std::int32_t d) { v = std::int32_t(std::clamp<std::int64_t>(std::int64_t(v) + d, 0, INT32_MAX)); };
+    clampAdd(m.soft, soft);
+    clampAdd(m.hard, hard);
+    clampAdd(m.cup, cup);
+    clampAdd(a->state.rating, rating);
+    if (soft > 0) a->state.allTimeSoftMoney += soft;
+    a->state.allTimeMatches += 1;
+    if (won) {
+      a->state.allTimeWins += 1;
+      a->state.winStreak += 1;
+      a->state.allTimeMaxWinStreak = std::max(a->state.allTimeMaxWinStreak, a->state.winStreak);
+    } else {
+      a->state.winStreak = 0;
+    }
+    for (const auto& r : results) {
+      auto pr = std::make_shared<Protocol::PlayerResultProxy>(r);
+      if (r.playerNum == p.playerNum) {
+        pr->ratingDelta = rating;
+        pr->rating = a->state.rating;
+      }
+      reward.playerResults.push_back(pr);
+    }
+    reward.reward = std::make_shared<Protocol::MoneyStateProxy>(soft, hard, cup);
+    reward.ratingChange = rating;
+    reward.moneyState = std::make_shared<Protocol::MoneyStateProxy>(m.soft, m.hard, m.cup);
+    reward.comboPoints = a->state.comboPoints;
+    reward.allTimeWins = a->state.allTimeWins;
+    if (!hooks_.commit(*a)) continue;  // nothing is announced that was not stored
+    hooks_.send(p.session, "d", closing, false);
+    hooks_.send(p.session, "battle_reward_event", WritePayload(reward), false);
+  }
+  Log(LogLevel::Info, "battle_end", {{"battle", std::to_string(b.id)}, {"ticks", std::to_string(b.tick)}});
+  battles_.erase(it);
+}
+
+void BattleHall::SessionClosed(int session) {
+  std::erase_if(queue_, [&](const auto& q) { return q.first == session; });
+  Player* me = nullptr;
+  if (Battle* b = BattleOf(session, &me)) {
+    me->left = true;
+    bool all = std::all_of(b->players.begin(), b->players.end(),
+                           [](const Player& p) { return p.session == 0 || p.result || p.left; });
+    if (all) {
+      std::uint64_t id = b->id;
+      hooks_.after(std::chrono::milliseconds(0), [this, alive = alive_, id] {
+        if (*alive) Finish(id);
+      });
+    }
+  }
+}
+
+}  // namespace kvserver

@@ -1,0 +1,86 @@
+#pragma once
+// Battles: the matchmaking queue, the battle from "battle_start_event" to "battle_reward_event",
+// and the bot that fills a battle when no second player queues within the bot wait.
+//
+//   enter_queue_request  -> enter_queue_response; a second queued player of the same league, or a
+//                           bot after ServerSettings::botWaitMs, makes a battle: "battle_start_event"
+//                           (league, LeagueDuel, ticks per second, a track of the league, players)
+//   ready_to_battle_request -> ready_to_battle_response; when every player is ready: "race_start_event"
+//                           and the world ticks start: "d" every tick, over UDP when the session has
+//                           opened it and switched it on, else over TCP
+//   "a" car states       -> "b" with the last tick received; the newest state is relayed to the others
+//   battle_result_request -> battle_result_response; when every player has reported (or conceded,
+//                           left, or the league's maxRaceDurationSec passed): an empty "d" closes the
+//                           history and each player gets "battle_reward_event"
+//
+// The bot drives a scripted path (a circle of 40 m radius at 15 m/s, in the car-state byte form);
+// its drift points come from the seeded generator. Runs on the server's network thread only.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "engine/net/typed_object.h"
+#include "game/content/db.h"
+#include "server/account.h"
+#include "server/server_settings.h"
+
+namespace kvserver {
+
+class BattleHall {
+ public:
+  struct Hooks {
+    /// Sends a command to a session (over UDP when `preferUdp` and the session can).
+    std::function<void(int session, const std::string& command, const eng::net::TypedObject& params, bool preferUdp)> send;
+    /// Runs `fn` on the network thread after `delay`.
+    std::function<void(std::chrono::milliseconds delay, std::function<void()> fn)> after;
+    /// The logged-in account of a session; null when the session is gone.
+    std::function<Account*(int session)> account;
+    /// Commits an account; false when the store failed.
+    std::function<bool(Account&)> commit;
+    std::function<std::int64_t()> nowMs;
+  };
+
+  BattleHall(const game::DB& db, const ServerSettings& settings, Hooks hooks);
+  ~BattleHall();
+
+  /// Whether the hall handles `command`.
+  static bool Handles(std::string_view command);
+  /// Handles one battle command of a logged-in session; the answer, when the command has one.
+  std::optional<eng::net::TypedObject> Handle(int session, std::string_view command, const eng::net::TypedObject& request);
+  /// The session ended: out of the queue, and its car stops in its battle.
+  void SessionClosed(int session);
+  /// Battles running (for tests and the log).
+  std::size_t battleCount() const { return battles_.size(); }
+
+  /// The 57-byte car state of the bot at `seconds` into the race.
+  static eng::net::Bytes BotCarState(double seconds, std::int32_t driftPoints);
+
+ private:
+  struct Player;
+  struct Battle;
+
+  void Match(std::vector<int> sessions, bool withBot);
+  void Tick(std::uint64_t battleId);
+  void Finish(std::uint64_t battleId);
+  Battle* BattleOf(int session, Player** player = nullptr);
+
+  const game::DB& db_;
+  const ServerSettings& settings_;
+  Hooks hooks_;
+  std::mt19937_64 rng_;
+  /// Queued sessions in arrival order, with the time they queued (ms, steady).
+  std::vector<std::pair<int, std::uint64_t>> queue_;
+  std::uint64_t nextQueueTicket_ = 1;
+  /// The car each session queued with.
+  std::map<int, std::int32_t> queuedCar_;
+  std::map<std::uint64_t, std::unique_ptr<Battle>> battles_;
+  std::uint64_t nextBattleId_ = 1;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kvserver

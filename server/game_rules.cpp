@@ -1,0 +1,672 @@
+#include "server/game_rules.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/net/codec.h"
+
+namespace kvserver {
+
+namespace {
+
+using TO = eng::net::TypedObject;
+using Money = Protocol::MoneyStateProxy;
+
+std::shared_ptr<Money> Wallet(const Account& a) { return std::make_shared<Money>(a.state.moneyState->soft, a.state.moneyState->hard, a.state.moneyState->cup); }
+std::shared_ptr<Money> Amount(std::int32_t soft, std::int32_t hard, std::int32_t cup = 0) { return std::make_shared<Money>(soft, hard, cup); }
+
+/// The request as payload P; none when it does not read.
+template <class P>
+std::optional<P> Read(const TO& request) {
+  try {
+    return P(request);
+  } catch (const Protocol::PayloadError&) {
+    return std::nullopt;
+  }
+}
+
+template <class P>
+RuleOutcome Answer(P payload, bool changed) {
+  return RuleOutcome{WritePayload(std::move(payload)), changed};
+}
+
+bool Afford(const Account& a, std::int64_t soft, std::int64_t hard) {
+  return soft >= 0 && hard >= 0 && a.state.moneyState->soft >= soft && a.state.moneyState->hard >= hard;
+}
+void Take(Account& a, std::int32_t soft, std::int32_t hard) {
+  a.state.moneyState->soft -= soft;
+  a.state.moneyState->hard -= hard;
+}
+void Give(Account& a, std::int32_t soft, std::int32_t hard, std::int32_t cup = 0) {
+  auto add = [](std::int32_t& v, std::int32_t d) {
+    std::int64_t r = std::int64_t(v) + d;
+    v = std::int32_t(std::clamp<std::int64_t>(r, 0, INT32_MAX));
+  };
+  add(a.state.moneyState->soft, soft);
+  add(a.state.moneyState->hard, hard);
+  add(a.state.moneyState->cup, cup);
+  if (soft > 0) a.state.allTimeSoftMoney += soft;
+}
+
+std::shared_ptr<Protocol::CarProxy> FindCar(Account& a, std::int32_t dictId) {
+  for (auto& c : a.state.cars)
+    if (c->dictId == dictId) return c;
+  return nullptr;
+}
+std::shared_ptr<Protocol::ChestProxy> FindChest(Account& a, std::int32_t slotId) {
+  for (auto& c : a.state.chests)
+    if (c->slotId == slotId) return c;
+  return nullptr;
+}
+void RemoveChest(Account& a, std::int32_t slotId) {
+  std::erase_if(a.state.chests, [&](const auto& c) { return c->slotId == slotId; });
+  a.chestUnlockAt.erase(slotId);
+}
+std::shared_ptr<Protocol::CardProxy> CardsOf(Account& a, std::int32_t carId) {
+  for (auto& c : a.state.cards)
+    if (c->carId == carId) return c;
+  auto c = std::make_shared<Protocol::CardProxy>();
+  c->carId = carId;
+  a.state.cards.push_back(c);
+  return c;
+}
+
+std::shared_ptr<Protocol::CarProxy> MakeCar(const Account& a, const game::VehicleMeta& v) {
+  auto car = Complete<Protocol::CarProxy>();
+  car->playerId = a.id;
+  car->dictId = v.id;
+  car->level = 1;
+  if (v.customizationData) {
+    car->frontRimDictId = v.customizationData->frontWheelRimId;
+    car->rearRimDictId = v.customizationData->rearWheelRimId;
+    car->bodyColorDictId = v.customizationData->bodyColorId;
+    car->smokeDictId = v.customizationData->smokeColorId;
+    car->frontWheelColorId = v.customizationData->frontWheelColorId;
+    car->rearWheelColorId = v.customizationData->rearWheelColorId;
+  }
+  car->frontSuspensionRange = int(v.customizationMinSuspensionRange * 1000 + 0.5f);
+  car->rearSuspensionRange = car->frontSuspensionRange;
+  return car;
+}
+
+/// The slot that takes a chest of `chestDictId`: a free slot whose slot type lists the chest type.
+std::optional<std::int32_t> FreeSlotFor(Account& a, const game::DB& db, std::int32_t chestDictId) {
+  const auto* holder = db.dataHolder();
+  if (!holder) return std::nullopt;
+  for (const auto& slot : a.state.slots) {
+    if (FindChest(a, slot->id)) continue;
+    for (const auto& type : holder->slotTypes)
+      if (type.id == slot->dictId &&
+          std::find(type.chestTypes.begin(), type.chestTypes.end(), chestDictId) != type.chestTypes.end())
+        return slot->id;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<Protocol::ChestProxy> PlaceChest(Account& a, std::int32_t slotId, const game::ChestTypeMeta& type) {
+  auto chest = std::make_shared<Protocol::ChestProxy>();
+  chest->slotId = slotId;
+  chest->dictId = type.id;
+  chest->totalOpenDuration = std::int64_t(type.unlockTimeSec) * 1000;
+  chest->timeLeftToOpen = chest->totalOpenDuration;
+  a.state.chests.push_back(chest);
+  return chest;
+}
+
+// ---- the rules ----
+
+RuleOutcome UserState(RuleContext& ctx, const TO&) {
+  return Answer(ctx.account.StateForClient(ctx.nowMs), false);
+}
+
+RuleOutcome ClientInitialized(RuleContext&, const TO&) { return Answer(Protocol::CanContinueBattleProxy{}, false); }
+
+RuleOutcome ChangeName(RuleContext& ctx, const TO& request) {
+  auto req = Read<Protocol::StringProxy>(request);
+  Protocol::NewNameProxy out;
+  out.newName = ctx.account.state.name;
+  if (!req || !req->str) return Answer(out, false);
+  std::string name = *req->str;
+  auto notSpace = [](unsigned char c) { return c > ' '; };
+  name.erase(name.begin(), std::find_if(name.begin(), name.end(), notSpace));
+  name.erase(std::find_if(name.rbegin(), name.rend(), notSpace).base(), name.end());
+  bool control = std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < ' ' || c == 0x7f; });
+  if (name.empty() || name.size() > 24 || control || !eng::net::IsValidUtf8(name)) return Answer(out, false);
+  ctx.account.state.name = name;
+  out.newName = name;
+  out.success = true;
+  return Answer(out, true);
+}
+
+RuleOutcome AcquireFreeChest(RuleContext& ctx, const TO&) {
+  Account& a = ctx.account;
+  Protocol::FreeChestAcquireProxy out;
+  out.nextFreeChestIn = MsLeft(a.nextFreeChestAt, ctx.nowMs);
+  const game::ChestTypeMeta* freeType = nullptr;
+  if (const auto* all = ctx.db.GetAllChestTypes())
+    for (const auto& t : *all)
+      if (t.type == game::ChestType::FREE) freeType = &t;
+  if (!freeType || ctx.nowMs < a.nextFreeChestAt) return Answer(out, false);
+  auto slot = FreeSlotFor(a, ctx.db, freeType->id);
+  if (!slot) return Answer(out, false);
+  out.newChests.push_back(PlaceChest(a, *slot, *freeType));
+  a.nextFreeChestAt = ctx.nowMs + std::int64_t(ctx.settings.freeChestIntervalS) * 1000;
+  out.success = true;
+  out.nextFreeChestIn = MsLeft(a.nextFreeChestAt, ctx.nowMs);
+  return Answer(out, true);
+}
+
+RuleOutcome Purchase(RuleContext& ctx, const TO& request) {
+  auto req = Read<Protocol::IdProxy>(request);
+  Protocol::PurchaseResultProxy out;
+  out.shopItemId = req ? req->id : 0;
+  out.moneyState = Wallet(ctx.account);
+  const game::ShopItem* item = req ? ctx.db.GetShopItemById(req->id) : nullptr;
+  if (!item || !Afford(ctx.account, 0, item->costHard)) return Answer(out, false);
+  if (item->type == game::PurchaseType::SOFT_MONEY) {
+    Take(ctx.account, 0, item->costHard);
+    Give(ctx.account, item->purchasedSoftCurrency, 0);
+    out.softMoney = item->purchasedSoftCurrency;
+  } else if (item->type == game::PurchaseType::CHEST && ctx.db.GetChestTypeById(item->purchasedChestId)) {
+    Take(ctx.account, 0, item->costHard);
+    out.chestLoot = std::make_shared<Protocol::ChestOpeningResultProxy>(OpenChest(ctx, item->purchasedChestId, 0));
+  } else {
+    return Answer(out, false);
+  }
+  out.success = true;
+  out.purchaseType = item->type;
+  out.moneyState = Wallet(ctx.account);
+  if (out.chestLoot) out.chestLoot->moneyState = Wallet(ctx.account);
+  return Answer(out, true);
+}
+
+std::int64_t OpenDurationMs(const RuleContext& ctx, const game::ChestTypeMeta& type) {
+  std::int64_t ms = std::int64_t(type.unlockTimeSec) * 1000;
+  const auto* common = ctx.db.GetCommonSettings();
+  if (ctx.account.membershipEndsAt > ctx.nowMs && common) ms = ms * common->subscriptionChestOpenTimePercent / 100;
+  return ms;
+}
+
+RuleOutcome InitiateChestOpening(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::IdProxy>(request);
+  auto chest = req ? FindChest(a, req->id) : nullptr;
+  if (!chest) {
+    Protocol::ChestProxy none;
+    none.slotId = req ? req->id : 0;
+    return Answer(none, false);
+  }
+  const auto* type = ctx.db.GetChestTypeById(chest->dictId);
+  int opening = int(std::count_if(a.state.chests.begin(), a.state.chests.end(), [](const auto& c) { return c->isOpening; }));
+  const auto* common = ctx.db.GetCommonSettings();
+  int maxOpening = common ? common->maxSimultaneouslyOpenedChests : 1;
+  if (!type || chest->isOpening || opening >= maxOpening) {
+    Protocol::ChestProxy same(game::payload_io::Write(*chest));
+    return Answer(same, false);
+  }
+  chest->isOpening = true;
+  chest->totalOpenDuration = OpenDurationMs(ctx, *type);
+  a.chestUnlockAt[chest->slotId] = ctx.nowMs + chest->totalOpenDuration;
+  chest->timeLeftToOpen = chest->totalOpenDuration;
+  return Answer(Protocol::ChestProxy(game::payload_io::Write(*chest)), true);
+}
+
+RuleOutcome FinishChestOpening(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::IdProxy>(request);
+  Protocol::ChestOpeningResultProxy out;
+  out.moneyState = Wallet(a);
+  out.nextFreeChestIn = MsLeft(a.nextFreeChestAt, ctx.nowMs);
+  auto chest = req ? FindChest(a, req->id) : nullptr;
+  if (!chest) return Answer(out, false);
+  const auto* type = ctx.db.GetChestTypeById(chest->dictId);
+  bool unlocked = type && (type->unlockTimeSec == 0 ||
+                           (chest->isOpening && a.chestUnlockAt.count(chest->slotId) &&
+                            ctx.nowMs >= a.chestUnlockAt[chest->slotId]));
+  if (!unlocked) return Answer(out, false);
+  std::int32_t dictId = chest->dictId, slotId = chest->slotId;
+  RemoveChest(a, slotId);
+  return Answer(OpenChest(ctx, dictId, slotId), true);
+}
+
+RuleOutcome InstantOpen(RuleContext& ctx, std::int32_t slotId, bool watchedAd) {
+  Account& a = ctx.account;
+  Protocol::ChestOpeningResultProxy out;
+  out.moneyState = Wallet(a);
+  out.nextFreeChestIn = MsLeft(a.nextFreeChestAt, ctx.nowMs);
+  auto chest = FindChest(a, slotId);
+  const auto* type = chest ? ctx.db.GetChestTypeById(chest->dictId) : nullptr;
+  if (!type) return Answer(out, false);
+  std::int32_t cost = watchedAd ? 0 : type->instantUnlockHardCost;
+  if (watchedAd && a.pendingAdId == 0) return Answer(out, false);
+  if (!Afford(a, 0, cost)) return Answer(out, false);
+  if (watchedAd) a.pendingAdId = 0;
+  Take(a, 0, cost);
+  std::int32_t dictId = chest->dictId;
+  RemoveChest(a, slotId);
+  return Answer(OpenChest(ctx, dictId, slotId), true);
+}
+
+RuleOutcome InstantlyOpenChest(RuleContext& ctx, const TO& request) {
+  auto req = Read<Protocol::IdProxy>(request);
+  return InstantOpen(ctx, req ? req->id : -1, false);
+}
+
+RuleOutcome InstantlyOpenChestNew(RuleContext& ctx, const TO& request) {
+  auto req = Read<Protocol::InstantlyOpenChestProxy>(request);
+  return InstantOpen(ctx, req ? req->slotId : -1, req && req->hasWatchedAd);
+}
+
+RuleOutcome BuyCar(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::BuyRequestProxy>(request);
+  Protocol::BuyCarResultProxy out;
+  out.moneyState = Wallet(a);
+  const game::VehicleMeta* v = req ? ctx.db.GetVehicleById(req->dictId) : nullptr;
+  if (!v || !v->enabled || v->subscriptionOnly() || FindCar(a, v->id)) return Answer(out, false);
+  std::int32_t soft = req->buyForHard ? 0 : v->costSoft;
+  std::int32_t hard = req->buyForHard ? v->costHard : 0;
+  // A price in one currency is never paid in the other: a hard-priced car has no soft price.
+  if (req->buyForHard ? v->costHard <= 0 : (v->costSoft <= 0 && v->costHard > 0)) return Answer(out, false);
+  if (!Afford(a, soft, hard) || a.state.moneyState->cup < v->costCup) return Answer(out, false);
+  Take(a, soft, hard);
+  auto car = MakeCar(a, *v);
+  a.state.cars.push_back(car);
+  out.success = true;
+  out.newCar = car;
+  out.moneyState = Wallet(a);
+  return Answer(out, true);
+}
+
+RuleOutcome UpgradeCar(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::IdProxy>(request);
+  Protocol::UpgradeCarResultProxy out;
+  out.moneyState = Wallet(a);
+  auto car = req ? FindCar(a, req->id) : nullptr;
+  const auto* v = car ? ctx.db.GetVehicleById(car->dictId) : nullptr;
+  const auto* up = v ? ctx.db.GetCarLevelUpTypeById(v->carLevelUpTypeId) : nullptr;
+  if (!up) return Answer(out, false);
+  out.changedCar = std::make_shared<Protocol::CarProxy>(game::payload_io::Write(*car));
+  std::size_t step = std::size_t(std::max(0, car->level - 1));
+  auto cards = CardsOf(a, car->dictId);
+  out.changedCard = std::make_shared<Protocol::CardProxy>(cards->carId, cards->count);
+  if (step >= up->cardsCountPerLevel.size() || step >= up->softMoneyPerLevel.size()) return Answer(out, false);
+  std::int32_t needCards = up->cardsCountPerLevel[step], needSoft = up->softMoneyPerLevel[step];
+  if (cards->count < needCards || !Afford(a, needSoft, 0)) return Answer(out, false);
+  cards->count -= needCards;
+  Take(a, needSoft, 0);
+  car->level += 1;
+  out.success = true;
+  out.changedCar = std::make_shared<Protocol::CarProxy>(game::payload_io::Write(*car));
+  out.changedCard = std::make_shared<Protocol::CardProxy>(cards->carId, cards->count);
+  out.moneyState = Wallet(a);
+  return Answer(out, true);
+}
+
+RuleOutcome BuyCustomization(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::BuyCustomizationProxy>(request);
+  Protocol::BuyCustomizationResultProxy out;
+  out.moneyState = Wallet(a);
+  if (!req || !req->customization) return Answer(out, false);
+  out.customization = req->customization;
+  const auto* item = ctx.db.GetCustomizationItemById(req->customization->dictId);
+  if (!item || !item->enabled || !FindCar(a, req->customization->carId)) return Answer(out, false);
+  for (const auto& owned : a.state.customizations)
+    if (owned->dictId == item->id && owned->carId == req->customization->carId) return Answer(out, false);
+  std::int32_t soft = req->payHardMoney ? 0 : item->costSoftCurrency;
+  std::int32_t hard = req->payHardMoney ? item->costHardCurrency : 0;
+  if (!Afford(a, soft, hard)) return Answer(out, false);
+  Take(a, soft, hard);
+  auto owned = std::make_shared<Protocol::CustomizationProxy>(item->id, req->customization->carId);
+  a.state.customizations.push_back(owned);
+  out.success = true;
+  out.customization = owned;
+  out.moneyState = Wallet(a);
+  return Answer(out, true);
+}
+
+bool OwnsItem(Account& a, std::int32_t carId, std::int32_t itemId, const game::DB& db) {
+  if (itemId == 0) return true;
+  const auto* item = db.GetCustomizationItemById(itemId);
+  if (!item) return false;
+  if (item->costSoftCurrency == 0 && item->costHardCurrency == 0) return true;
+  for (const auto& c : a.state.customizations)
+    if (c->dictId == itemId && c->carId == carId) return true;
+  return false;
+}
+
+RuleOutcome ChangeCustomization(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::ChangeCustomizationProxy>(request);
+  auto car = req ? FindCar(a, req->carId) : nullptr;
+  if (!car) return Answer(Protocol::CarProxy{}, false);
+  for (std::int32_t id : {req->frontRimDictId, req->rearRimDictId, req->bodyColorDictId, req->frontWheelColorId,
+                          req->rearWheelColorId, req->smokeDictId})
+    if (!OwnsItem(a, car->dictId, id, ctx.db)) return Answer(Protocol::CarProxy(game::payload_io::Write(*car)), false);
+  car->frontRimDictId = req->frontRimDictId;
+  car->rearRimDictId = req->rearRimDictId;
+  car->bodyColorDictId = req->bodyColorDictId;
+  car->frontWheelColorId = req->frontWheelColorId;
+  car->rearWheelColorId = req->rearWheelColorId;
+  car->smokeDictId = req->smokeDictId;
+  return Answer(Protocol::CarProxy(game::payload_io::Write(*car)), true);
+}
+
+RuleOutcome ChangeSuspension(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::ChangeSuspensionProxy>(request);
+  auto car = req ? FindCar(a, req->carId) : nullptr;
+  if (!car) return Answer(Protocol::CarProxy{}, false);
+  const auto* v = ctx.db.GetVehicleById(car->dictId);
+  auto inRange = [](std::int32_t value, float lo, float hi) { return value >= int(lo * 1000 - 0.5f) && value <= int(hi * 1000 + 0.5f); };
+  if (!v || !inRange(req->frontSuspensionRange, v->customizationMinSuspensionRange, v->customizationMaxSuspensionRange) ||
+      !inRange(req->rearSuspensionRange, v->customizationMinSuspensionRange, v->customizationMaxSuspensionRange) ||
+      !inRange(req->frontAxelCamber, v->customizationMinWheelCamber, v->customizationMaxWheelCamber) ||
+      !inRange(req->rearAxelCamber, v->customizationMinWheelCamber, v->customizationMaxWheelCamber))
+    return Answer(Protocol::CarProxy(game::payload_io::Write(*car)), false);
+  car->frontSuspensionRange = req->frontSuspensionRange;
+  car->rearSuspensionRange = req->rearSuspensionRange;
+  car->frontAxelCamber = req->frontAxelCamber;
+  car->rearAxelCamber = req->rearAxelCamber;
+  return Answer(Protocol::CarProxy(game::payload_io::Write(*car)), true);
+}
+
+RuleOutcome SpecialOfferStatus(RuleContext& ctx, const TO& request) {
+  auto req = Read<Protocol::IdProxy>(request);
+  Protocol::SpecialOfferProxy out;
+  out.dictId = req ? req->id : 0;
+  auto it = req ? ctx.account.offerEndsAt.find(req->id) : ctx.account.offerEndsAt.end();
+  if (it != ctx.account.offerEndsAt.end()) out.timeLeft = MsLeft(it->second, ctx.nowMs);
+  return Answer(out, false);
+}
+
+RuleOutcome InitiateAdv(RuleContext& ctx, const TO&) {
+  std::uniform_int_distribution<std::int32_t> pick(1, 1 << 30);
+  ctx.account.pendingAdId = pick(ctx.rng);
+  return Answer(Protocol::IdProxy(ctx.account.pendingAdId), true);
+}
+
+/// An ad bonus: granted once per ad handed out by "initiate_adv_request".
+RuleOutcome AdBonus(RuleContext& ctx, std::int32_t soft, std::int32_t hard) {
+  Account& a = ctx.account;
+  Protocol::BonusResultProxy out;
+  out.moneyState = Wallet(a);
+  if (a.pendingAdId == 0) return Answer(out, false);
+  a.pendingAdId = 0;
+  Give(a, soft, hard);
+  out.success = true;
+  out.gotMoney = Amount(soft, hard);
+  out.moneyState = Wallet(a);
+  return Answer(out, true);
+}
+
+RuleOutcome FinishAdv(RuleContext& ctx, const TO&) {
+  const auto* c = ctx.db.GetCommonSettings();
+  return AdBonus(ctx, c ? c->watchedAdRewardSoft : 0, c ? c->watchedAdRewardHard : 0);
+}
+
+RuleOutcome GrindAdBonus(RuleContext& ctx, const TO&) {
+  const auto* m = ctx.db.GetDictionaryGameModeMetaByType(game::BattleModeType::Grind);
+  return AdBonus(ctx, m ? m->adBonusSoft : 0, m ? m->adBonusHard : 0);
+}
+
+RuleOutcome MultiplayerAdBonus(RuleContext& ctx, const TO&) {
+  const auto* m = ctx.db.GetDictionaryGameModeMetaByType(game::BattleModeType::LeagueDuel);
+  return AdBonus(ctx, m ? m->adBonusSoft : 0, m ? m->adBonusHard : 0);
+}
+
+RuleOutcome OnceBonus(RuleContext& ctx, bool& taken, std::int32_t soft, std::int32_t hard) {
+  Account& a = ctx.account;
+  Protocol::BonusResultProxy out;
+  out.moneyState = Wallet(a);
+  if (taken) return Answer(out, false);
+  taken = true;
+  Give(a, soft, hard);
+  out.success = true;
+  out.gotMoney = Amount(soft, hard);
+  out.moneyState = Wallet(a);
+  return Answer(out, true);
+}
+
+RuleOutcome CrossPromo(RuleContext& ctx, const TO&) {
+  const auto* c = ctx.db.GetCommonSettings();
+  return OnceBonus(ctx, ctx.account.state.hasReceivedCrossPromoReward, 0, c ? c->crossPromoRewardHard : 0);
+}
+
+RuleOutcome FbLike(RuleContext& ctx, const TO&) {
+  const auto* c = ctx.db.GetCommonSettings();
+  return OnceBonus(ctx, ctx.account.state.hasMadeFbLike, c ? c->fbLikeRewardSoft : 0, c ? c->fbLikeRewardHard : 0);
+}
+
+RuleOutcome ChangeUserIcon(RuleContext& ctx, const TO& request) {
+  auto req = Read<Protocol::IdProxy>(request);
+  bool known = false;
+  if (const auto* icons = ctx.db.GetAllUserIcons())
+    for (const auto& i : *icons) known = known || (req && i.id == req->id);
+  if (!known) return Answer(Protocol::IdProxy(ctx.account.state.iconDictId), false);
+  ctx.account.state.iconDictId = req->id;
+  return Answer(Protocol::IdProxy(req->id), true);
+}
+
+RuleOutcome MissionComplete(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::MissionCompleteProxy>(request);
+  Protocol::MissionRewardProxy out;
+  out.moneyState = Wallet(a);
+  if (!req) return Answer(out, false);
+  out.carId = req->carId;
+  out.missionId = req->missionId;
+  const game::CarMissionsListMeta* list = nullptr;
+  const auto* mission = ctx.db.GetCarMissionById(req->missionId, list);
+  auto car = FindCar(a, req->carId);
+  if (!mission || !list || mission->carId() != req->carId || !car || car->level < mission->minCarLevel)
+    return Answer(out, false);
+  bool first = car->lastCompletedMissionId < mission->id;
+  const game::MissionReward reward =
+      (first ? mission->firstCompletedReward : mission->secondPlusCompletedReward).value_or(game::MissionReward{});
+  Give(a, reward.softCurrency, reward.hardCurrency);
+  if (first) car->lastCompletedMissionId = mission->id;
+  out.success = true;
+  out.softMoney = reward.softCurrency;
+  out.hardMoney = reward.hardCurrency;
+  if (const auto* chestType = reward.chestDictId ? ctx.db.GetChestTypeById(reward.chestDictId) : nullptr)
+    if (auto slot = FreeSlotFor(a, ctx.db, chestType->id)) out.newChest = PlaceChest(a, *slot, *chestType);
+  out.moneyState = Wallet(a);
+  return Answer(out, true);
+}
+
+RuleOutcome SubscriptionStatus(RuleContext& ctx, const TO&) {
+  return Answer(*ctx.account.StateForClient(ctx.nowMs).subscriptionStatus, false);
+}
+
+RuleOutcome DailyBonus(RuleContext& ctx, const TO&) {
+  Account& a = ctx.account;
+  Protocol::DailyBonusResultProxy out;
+  out.moneyState = Wallet(a);
+  const auto* all = ctx.db.GetAllDailyBonuses();
+  if (!all || all->empty() || ctx.nowMs < a.nextDailyBonusAt) return Answer(out, false);
+  int day = a.dailyBonusDay % int(all->size());
+  game::DailyBonusMeta bonus = ctx.db.GetDailyBonusByDayNum(day);
+  std::int32_t soft = bonus.softMoneyReward, hard = bonus.hardMoneyReward;
+  out.addedCar = Complete<Protocol::BuyCarResultProxy>();
+  if (bonus.carDictId != 0) {
+    const auto* v = ctx.db.GetVehicleById(bonus.carDictId);
+    if (v && !FindCar(a, v->id)) {
+      auto car = MakeCar(a, *v);
+      a.state.cars.push_back(car);
+      out.addedCar->success = true;
+      out.addedCar->newCar = car;
+    } else {
+      soft += bonus.softCarCompensation;
+      hard += bonus.hardCarCompensation;
+    }
+  }
+  Give(a, soft, hard);
+  const auto* common = ctx.db.GetCommonSettings();
+  a.nextDailyBonusAt = ctx.nowMs + std::int64_t(common ? common->minDailyBonusIntervalS : 72000) * 1000;
+  a.dailyBonusDay = day + 1;
+  out.success = true;
+  out.dayNum = day;
+  out.gotMoney = Amount(soft, hard);
+  out.moneyState = Wallet(a);
+  out.addedCar->moneyState = Wallet(a);
+  return Answer(out, true);
+}
+
+RuleOutcome DecalPurchase(RuleContext& ctx, const TO& request, bool slot) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::BuyRequestProxy>(request);
+  Protocol::UpgradeCarResultProxy out;
+  out.moneyState = Wallet(a);
+  auto car = req ? FindCar(a, req->dictId) : nullptr;
+  const auto* holder = ctx.db.dataHolder();
+  if (!car || !holder || !holder->decals) return Answer(out, false);
+  const auto& d = *holder->decals;
+  out.changedCar = std::make_shared<Protocol::CarProxy>(game::payload_io::Write(*car));
+  out.changedCard = std::make_shared<Protocol::CardProxy>(car->dictId, CardsOf(a, car->dictId)->count);
+  std::int32_t soft = 0, hard = 0;
+  if (slot) {
+    std::size_t next = std::size_t(std::max(car->slotsCount, d.defaultSlotsCount));
+    if (next >= d.additionalSlotsCosts.size()) return Answer(out, false);
+    hard = d.additionalSlotsCosts[next];
+  } else if (req->buyForHard) {
+    if (std::size_t(car->layerPacksHard) >= d.hardLayersPacksCosts.size()) return Answer(out, false);
+    hard = d.hardLayersPacksCosts[std::size_t(car->layerPacksHard)];
+  } else {
+    if (std::size_t(car->layerPacksSoft) >= d.softLayersPacksCosts.size()) return Answer(out, false);
+    soft = d.softLayersPacksCosts[std::size_t(car->layerPacksSoft)];
+  }
+  if (!Afford(a, soft, hard)) return Answer(out, false);
+  Take(a, soft, hard);
+  if (car->layersCount == 0) car->layersCount = d.defaultLayersCount;
+  if (slot) {
+    car->slotsCount = std::max(car->slotsCount, d.defaultSlotsCount) + 1;
+  } else if (req->buyForHard) {
+    car->layerPacksHard += 1;
+    car->layersCount += d.hardLayersPackSize;
+  } else {
+    car->layerPacksSoft += 1;
+    car->layersCount += d.softLayersPackSize;
+  }
+  out.success = true;
+  out.changedCar = std::make_shared<Protocol::CarProxy>(game::payload_io::Write(*car));
+  out.moneyState = Wallet(a);
+  return Answer(out, true);
+}
+
+RuleOutcome BuyDecalSlot(RuleContext& ctx, const TO& r) { return DecalPurchase(ctx, r, true); }
+RuleOutcome BuyDecalLayers(RuleContext& ctx, const TO& r) { return DecalPurchase(ctx, r, false); }
+
+RuleOutcome ListQuests(RuleContext& ctx, const TO&) {
+  Protocol::QuestStatusArrayProxy out;
+  out.qsarray = ctx.account.StateForClient(ctx.nowMs).dailyQuests;
+  return Answer(out, false);
+}
+
+// clang-format off
+const RuleRow kRules[] = {
+  {"user_state_request", &UserState, "the account's state; durations counted from the server clock"},
+  {"client_initialized_request", &ClientInitialized, "canContinueBattle false (battles do not survive a reconnect)"},
+  {"change_name_request", &ChangeName, "trimmed name of 1..24 bytes of valid UTF-8 without control characters; else refused with the old name"},
+  {"acquire_free_chest_request", &AcquireFreeChest, "a FREE chest into a free slot of a slot type that takes it, when the free-chest timer has run out; the timer restarts (server setting, 4 h)"},
+  {"purchase_request", &Purchase, "shop item by id: costHard checked and taken; SOFT_MONEY adds purchasedSoftCurrency, CHEST opens purchasedChestId at once; unknown id or too little money refused"},
+  {"initiate_chest_opening_request", &InitiateChestOpening, "the chest in the slot starts unlocking for unlockTimeSec (members: subscriptionChestOpenTimePercent) when fewer than maxSimultaneouslyOpenedChests are unlocking; else the chest unchanged"},
+  {"finish_chest_opening_request", &FinishChestOpening, "opens the chest when its unlock time has passed on the server clock (or it needs none); loot below"},
+  {"instantly_open_chest_request", &InstantlyOpenChest, "opens the chest at once for instantUnlockHardCost hard currency"},
+  {"instantly_open_chest_new_request", &InstantlyOpenChestNew, "as above; hasWatchedAd opens it free when an ad was handed out (and uses the ad up)"},
+  {"buy_car_request", &BuyCar, "an enabled, not owned, non-membership car for costSoft (or costHard with buyForHard), cups at least costCup (not taken); level 1 with its default look"},
+  {"upgrade_car_request", &UpgradeCar, "owned car: cardsCountPerLevel[level-1] cards and softMoneyPerLevel[level-1] soft taken, level + 1; refused at the top level or short of either"},
+  {"buy_customization_request", &BuyCustomization, "an enabled item not yet owned for that owned car, costSoftCurrency (or costHardCurrency with payHardMoney)"},
+  {"change_customization_request", &ChangeCustomization, "every item id 0, free, or owned for the car; else the car unchanged"},
+  {"change_suspension_request", &ChangeSuspension, "values in thousandths inside the car's slider ranges; else the car unchanged"},
+  {"get_special_offer_status_request", &SpecialOfferStatus, "the offer's time left on the server clock (0 when not running)"},
+  {"initiate_adv_request", &InitiateAdv, "hands out a new ad id (one at a time)"},
+  {"finish_adv_request", &FinishAdv, "watchedAdRewardSoft/Hard once per ad handed out"},
+  {"get_cpromo_reward_request", &CrossPromo, "crossPromoRewardHard once per account"},
+  {"change_user_icon_request", &ChangeUserIcon, "an icon of the dictionary; else the current icon"},
+  {"mission_complete_request", &MissionComplete, "a mission of the owned car at or above minCarLevel: first reward the first time, the other after; a reward chest into a free slot"},
+  {"grind_ad_bonus_request", &GrindAdBonus, "the Grind mode's adBonusSoft/Hard once per ad handed out"},
+  {"multiplayer_ad_bonus_request", &MultiplayerAdBonus, "the LeagueDuel mode's adBonusSoft/Hard once per ad handed out"},
+  {"fb_like_request", &FbLike, "fbLikeRewardSoft/Hard once per account"},
+  {"subscription_status_request", &SubscriptionStatus, "membership status on the server clock (memberships are not sold here)"},
+  {"daily_bonus_request", &DailyBonus, "when minDailyBonusIntervalS has passed since the last: the day's bonus (days wrap); a car already owned pays its compensation"},
+  {"buydecslot_req", &BuyDecalSlot, "the next decal slot for additionalSlotsCosts[slots] hard"},
+  {"buydeclay_req", &BuyDecalLayers, "the next layer pack: softLayersPacksCosts or (buyForHard) hardLayersPacksCosts, adds its pack size"},
+  {"qlist_req", &ListQuests, "the account's daily quests"},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const RuleRow> RulesTable() { return kRules; }
+
+const RuleRow* FindRule(std::string_view command) {
+  for (const auto& r : kRules)
+    if (r.command == command) return &r;
+  return nullptr;
+}
+
+Protocol::ChestOpeningResultProxy OpenChest(RuleContext& ctx, std::int32_t chestDictId, std::int32_t slotId) {
+  Account& a = ctx.account;
+  Protocol::ChestOpeningResultProxy out;
+  out.success = true;
+  out.openedChestSlotId = slotId;
+  out.openedChestDictId = chestDictId;
+  const auto* type = ctx.db.GetChestTypeById(chestDictId);
+  std::map<std::int32_t, std::int32_t> cards;
+  std::int32_t soft = 0;
+  if (type) {
+    std::vector<std::int32_t> pool[3];
+    if (const auto* holder = ctx.db.dataHolder())
+      for (const auto& card : holder->cards) pool[std::clamp(int(card.rarity), 0, 2)].push_back(card.carId);
+    auto draw = [&](int rarity, int count) {
+      auto& p = pool[rarity].empty() ? pool[0] : pool[rarity];
+      if (p.empty()) return;
+      std::uniform_int_distribution<std::size_t> pick(0, p.size() - 1);
+      for (int i = 0; i < count; ++i) cards[p[pick(ctx.rng)]] += 1;
+    };
+    draw(0, type->lootCards);
+    draw(1, type->lootCardsRare);
+    draw(2, type->lootCardsEpic);
+    soft = 50 * (type->lootCards + 3 * type->lootCardsRare + 10 * type->lootCardsEpic);
+  }
+  Give(a, soft, 0);
+  for (const auto& [carId, n] : cards) {
+    CardsOf(a, carId)->count += n;
+    out.lootedCards.push_back(std::make_shared<Protocol::CardProxy>(carId, n));
+  }
+  out.lootedMoney = Amount(soft, 0);
+  out.moneyState = Wallet(a);
+  out.nextFreeChestIn = MsLeft(a.nextFreeChestAt, ctx.nowMs);
+  FillNones(out);
+  return out;
+}
+
+Account NewAccount(const game::DB& db, const ServerSettings& settings, std::int64_t nowMs) {
+  Account a;
+  FillNones(a.state);
+  a.state.moneyState->soft = settings.startSoft;
+  a.state.moneyState->hard = settings.startHard;
+  a.state.name = "Driver";
+  if (const auto* icons = db.GetAllUserIcons(); icons && !icons->empty()) a.state.iconDictId = icons->front().id;
+  if (const auto* leagues = db.GetAllLeagues(); leagues && !leagues->empty()) a.state.league = leagues->front().id;
+  for (const auto* v : db.GetAllVehicles())
+    if (v->unlockedByDefault) a.state.cars.push_back(MakeCar(a, *v));
+  if (const auto* holder = db.dataHolder()) {
+    std::int32_t slotId = 1;
+    for (const auto& type : holder->slotTypes)
+      for (int i = 0; i < type.count; ++i) {
+        auto slot = std::make_shared<Protocol::SlotProxy>();
+        slot->id = slotId++;
+        slot->dictId = type.id;
+        a.state.slots.push_back(slot);
+      }
+  }
+  a.nextFreeChestAt = nowMs;
+  a.nextDailyBonusAt = nowMs;
+  return a;
+}
+
+}  // namespace kvserver

@@ -1,0 +1,57 @@
+#pragma once
+// The server's account rules: one row per command that changes or reads an account, in one table
+// (RulesTable). Each rule reads the request payload, checks it against the account and the game
+// dictionary, and either applies it and answers with the result, or answers with a refusal (the
+// result payload with success false, or the unchanged record) and changes nothing.
+//
+// A rule runs on the server's network thread with the account of the session; `changed` tells the
+// server to commit the account before the answer is sent. Rules never log user ids.
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <string_view>
+
+#include "engine/net/typed_object.h"
+#include "game/content/db.h"
+#include "server/account.h"
+#include "server/server_settings.h"
+
+namespace kvserver {
+
+struct RuleContext {
+  Account& account;
+  const game::DB& db;
+  const ServerSettings& settings;
+  std::int64_t nowMs;  ///< the server clock
+  std::mt19937_64& rng;
+};
+
+struct RuleOutcome {
+  eng::net::TypedObject answer;
+  /// The account changed: commit it before answering.
+  bool changed = false;
+};
+
+using RuleFn = RuleOutcome (*)(RuleContext& ctx, const eng::net::TypedObject& request);
+
+struct RuleRow {
+  std::string_view command;  ///< the command sent by the client
+  RuleFn apply;
+  std::string_view rule;     ///< what the rule does, for the documentation and the log
+};
+
+/// Every account rule.
+std::span<const RuleRow> RulesTable();
+/// The row of `command`; none when the command has no account rule.
+const RuleRow* FindRule(std::string_view command);
+
+/// A new account: the wallet from the settings, every car unlocked by default at level 1, the chest
+/// slots of the dictionary's slot types, the first icon, the first league, the daily bonus due now.
+Account NewAccount(const game::DB& db, const ServerSettings& settings, std::int64_t nowMs);
+
+/// Money, cards and items of a chest of `chestDictId` opened for `account` (applied to it); the
+/// result payload, success true.
+Protocol::ChestOpeningResultProxy OpenChest(RuleContext& ctx, std::int32_t chestDictId, std::int32_t slotId);
+
+}  // namespace kvserver

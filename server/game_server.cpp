@@ -1,0 +1,685 @@
+#include "server/game_server.h"
+
+#include <array>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include <asio.hpp>
+
+#include "engine/data/gzip.h"
+#include "engine/net/datagram.h"
+#include "engine/net/frame.h"
+#include "engine/webserver/local_web_server.h"
+#include "game/content/db.h"
+#include "server/account_store.h"
+#include "server/battle_hall.h"
+#include "server/game_rules.h"
+#include "server/payload_defaults.h"
+#include "server/server_log.h"
+
+namespace kvserver {
+
+namespace {
+using asio::ip::tcp;
+using asio::ip::udp;
+using eng::net::TypedObject;
+constexpr std::size_t kReadChunkBytes = 64 * 1024;
+constexpr std::size_t kMaxLoginBytes = 128;
+constexpr std::size_t kMaxPasswordBytes = 1024;
+constexpr const char* kDictionaryPath = "/Dictionary/dictionaries_korvessa.json";
+
+// Login refusals: code and message.
+enum LoginRefusal : std::int32_t {
+  kBadZone = 1,
+  kBadVersion = 2,
+  kBadUserId = 3,
+  kBanned = 4,
+  kWrongPassword = 5,
+  kAlreadyLoggedIn = 6,
+  kStoreFailed = 7,
+};
+
+bool ValidLogin(std::string_view login) {
+  if (login.empty() || login.size() > kMaxLoginBytes) return false;
+  for (unsigned char c : login)
+    if (!(std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '@' || c == ':')) return false;
+  return true;
+}
+}  // namespace
+
+struct GameServer::Impl {
+  struct Session {
+    Session(tcp::socket s, const eng::net::FrameLimits& limits) : socket(std::move(s)), reader(limits) {}
+    int id = 0;
+    tcp::socket socket;
+    eng::net::FrameReader reader;
+    std::array<std::uint8_t, kReadChunkBytes> readBuffer{};
+    std::deque<eng::net::Bytes> writeQueue;
+    std::size_t queuedBytes = 0;
+    bool writing = false;
+    bool open = true;
+    bool helloSeen = false;
+    bool closeAfterWrite = false;
+    std::optional<Account> account;
+    std::uint64_t token = 0;
+    std::optional<udp::endpoint> udpEndpoint;
+    bool udpEnabled = true;
+  };
+  using SessionPtr = std::shared_ptr<Session>;
+
+  Impl(ServerSettings s, std::shared_ptr<const ServerClock> c)
+      : settings(std::move(s)), clock(c ? std::move(c) : std::make_shared<SystemServerClock>()),
+        rng(settings.seed), tokenRng(settings.seed ^ 0x9e3779b97f4a7c15ull) {}
+
+  // ---- configuration, fixed after Start ----
+  ServerSettings settings;
+  std::shared_ptr<const ServerClock> clock;
+  game::DB db;
+  std::unique_ptr<AccountStore> store;
+  std::unique_ptr<eng::LocalWebServer> web;
+  std::string dictUrl;
+  std::string hostsUrl;
+
+  // ---- network thread ----
+  asio::io_context io;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<udp::socket> udpSocket;
+  std::array<std::uint8_t, 65536> udpBuffer{};
+  udp::endpoint udpFrom;
+  std::thread thread;
+  std::map<int, SessionPtr> sessions;
+  std::map<std::uint64_t, int> tokens;
+  std::map<std::string, int, std::less<>> loggedIn;  // login → session
+  int nextSession = 1;
+  std::mt19937_64 rng;
+  std::mt19937_64 tokenRng;
+  std::unique_ptr<BattleHall> hall;
+  bool running = false;
+  std::uint16_t tcpPortValue = 0, udpPortValue = 0;
+
+  // ---- shared with other threads ----
+  mutable std::mutex mutex;
+  std::map<std::string, CommandFault, std::less<>> faults;
+  bool answering = true;
+  bool udpLost = false;
+  ServerStats counters;
+
+  // ---- start and stop ----
+
+  bool Start(std::string* error) {
+    auto fail = [&](std::string why) {
+      if (error) *error = why;
+      Log(LogLevel::Error, "start_failed", {{"why", why}});
+      return false;
+    };
+    auto text = ReadFile(settings.dictionaryFile);
+    if (!text) return fail("cannot read the dictionary " + settings.dictionaryFile.string());
+    if (!db.FinishLoadDictionaries(*text)) return fail("the dictionary does not parse");
+    std::error_code ec;
+    std::filesystem::create_directories(settings.dataDir, ec);
+    try {
+      store = std::make_unique<AccountStore>(settings.dataDir / "accounts.sqlite");
+    } catch (const std::exception& e) {
+      return fail(e.what());
+    }
+    try {
+      acceptor.emplace(io, tcp::endpoint(asio::ip::address_v4::loopback(), settings.tcpPort));
+      udpSocket.emplace(io, udp::endpoint(asio::ip::address_v4::loopback(), settings.udpPort));
+    } catch (const std::exception& e) {
+      acceptor.reset();
+      udpSocket.reset();
+      return fail(std::string("cannot bind: ") + e.what());
+    }
+    tcpPortValue = acceptor->local_endpoint().port();
+    udpPortValue = udpSocket->local_endpoint().port();
+    if (settings.web) {
+      eng::LocalWebServerSettings ws;
+      ws.threads = 2;
+      web = std::make_unique<eng::LocalWebServer>(ws);
+      std::string why;
+      if (!web->Start(&why)) return fail("web server: " + why);
+      dictUrl = web->httpsUrl(kDictionaryPath);
+      std::string gz;
+      auto packed = eng::Gzip::CompressText(*text);
+      gz.assign(packed.begin(), packed.end());
+      web->SetContent(kDictionaryPath, *text, "application/json");
+      std::string gzPath = std::string(kDictionaryPath).replace(std::string(kDictionaryPath).size() - 5, 5, ".gzip");
+      web->SetContent(gzPath, gz, "application/gzip");
+      std::string hosts = HostsFile();
+      for (const char* name : {"clusters_dev_hosts", "clusters_dev_eu_hosts", "clusters_rc_hosts", "clusters_hosts"})
+        web->SetContent(std::string("/") + name + ".json", hosts, "application/json");
+      hostsUrl = web->httpsUrl("/clusters_dev_hosts.json");
+    }
+    BattleHall::Hooks hooks;
+    hooks.send = [this](int session, const std::string& cmd, const TypedObject& params, bool preferUdp) {
+      if (auto s = Find(session)) SendToSession(s, cmd, params, preferUdp);
+    };
+    hooks.after = [this](std::chrono::milliseconds d, std::function<void()> fn) { After(d, std::move(fn)); };
+    hooks.account = [this](int session) -> Account* {
+      auto s = Find(session);
+      return s && s->account ? &*s->account : nullptr;
+    };
+    hooks.commit = [this](Account& a) { return Commit(a); };
+    hooks.nowMs = [this] { return clock->NowMs(); };
+    hall = std::make_unique<BattleHall>(db, settings, std::move(hooks));
+    work.emplace(asio::make_work_guard(io));
+    Accept();
+    ReceiveDatagram();
+    running = true;
+    thread = std::thread([this] { io.run(); });
+    Log(LogLevel::Info, "ready", {{"tcp", std::to_string(tcpPortValue)}, {"udp", std::to_string(udpPortValue)},
+                                  {"dictionary", dictUrl}, {"hosts", hostsUrl},
+                                  {"ca", web ? web->caCertificateFile().string() : ""},
+                                  {"accounts", std::to_string(store->Count())}});
+    return true;
+  }
+
+  void Stop() {
+    if (!running) return;
+    running = false;
+    RunOnThread([this] {
+      asio::error_code ignored;
+      acceptor->close(ignored);
+      udpSocket->close(ignored);
+      std::vector<SessionPtr> all;
+      for (auto& [id, s] : sessions) all.push_back(s);
+      for (auto& s : all) CloseSession(s, "server stopped");
+      hall.reset();
+    });
+    work.reset();
+    io.stop();
+    thread.join();
+    if (web) web->Stop();
+    Log(LogLevel::Info, "stopped", {});
+  }
+
+  static std::optional<std::string> ReadFile(const std::filesystem::path& p) {
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::string out;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+      out.append(buf, n);
+      if (out.size() > (64u << 20)) break;  // far beyond any dictionary
+    }
+    std::fclose(f);
+    return out;
+  }
+
+  std::string HostsFile() const {
+    return "{\"minClientBuildVersion\":0,\"clusters\":[{\"clusterName\":\"local\",\"ipAddressToPing\":\"127.0.0.1\","
+           "\"countryCodes\":[],\"hosts\":[{\"id\":\"local-1\",\"serverUrl\":\"127.0.0.1\",\"tcpPort\":" +
+           std::to_string(tcpPortValue) + ",\"udpPort\":" + std::to_string(udpPortValue) + ",\"serverZone\":\"" +
+           (settings.zone.empty() ? std::string("Tarnwheel") : settings.zone) + "\"}]}]}";
+  }
+
+  template <class F>
+  void RunOnThread(F fn) {
+    if (std::this_thread::get_id() == thread.get_id()) {
+      fn();
+      return;
+    }
+    std::promise<void> done;
+    asio::post(io, [&] {
+      fn();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+
+  void After(std::chrono::milliseconds delay, std::function<void()> fn) {
+    if (delay.count() <= 0) {
+      asio::post(io, std::move(fn));
+      return;
+    }
+    auto timer = std::make_shared<asio::steady_timer>(io, delay);
+    timer->async_wait([timer, fn = std::move(fn)](const asio::error_code& ec) {
+      if (!ec) fn();
+    });
+  }
+
+  // ---- TCP ----
+
+  void Accept() {
+    acceptor->async_accept([this](const asio::error_code& ec, tcp::socket socket) {
+      if (!acceptor->is_open()) return;
+      if (!ec) {
+        if (int(sessions.size()) >= settings.maxSessions) {
+          asio::error_code ignored;
+          socket.close(ignored);
+          Log(LogLevel::Warn, "session_refused", {{"why", "too many sessions"}});
+        } else {
+          asio::error_code ignored;
+          socket.set_option(tcp::no_delay(true), ignored);
+          auto s = std::make_shared<Session>(std::move(socket), eng::net::FrameLimits{});
+          s->id = nextSession++;
+          sessions[s->id] = s;
+          Count([](ServerStats& c) { c.sessionsOpen += 1; });
+          StartRead(s);
+        }
+      }
+      Accept();
+    });
+  }
+
+  template <class F>
+  void Count(F f) {
+    std::lock_guard lock(mutex);
+    f(counters);
+  }
+
+  void StartRead(const SessionPtr& s) {
+    s->socket.async_read_some(asio::buffer(s->readBuffer), [this, s](const asio::error_code& ec, std::size_t n) {
+      if (!s->open) return;
+      if (ec) {
+        CloseSession(s, "peer closed");
+        return;
+      }
+      s->reader.Append({s->readBuffer.data(), n});
+      try {
+        while (s->open) {
+          std::optional<eng::net::Frame> frame = s->reader.Next();
+          if (!frame) break;
+          HandleFrame(s, std::move(*frame));
+        }
+      } catch (const eng::net::ProtocolError& e) {
+        Log(LogLevel::Warn, "protocol_error", {{"session", std::to_string(s->id)}, {"why", e.what()}});
+        CloseSession(s, "protocol error");
+        return;
+      }
+      if (s->open) StartRead(s);
+    });
+  }
+
+  void HandleFrame(const SessionPtr& s, eng::net::Frame&& frame) {
+    using namespace eng::net;
+    if (std::holds_alternative<HelloFrame>(frame)) {
+      if (s->helloSeen) throw ProtocolError("repeated hello");
+      s->helloSeen = true;
+      QueueWrite(s, EncodeFrame(WelcomeFrame{}));
+      return;
+    }
+    if (!s->helloSeen) throw ProtocolError("frame before the hello");
+    if (auto* login = std::get_if<LoginFrame>(&frame)) {
+      HandleLogin(s, *login);
+      return;
+    }
+    if (auto* ext = std::get_if<ExtensionFrame>(&frame)) {
+      if (s->account) HandleRequest(s, ext->command, ext->params, false);
+      return;
+    }
+    throw ProtocolError(std::string("unexpected ") + FrameTypeName(TypeOf(frame)) + " frame from a client");
+  }
+
+  void RefuseLogin(const SessionPtr& s, std::int32_t code, std::string message, std::string_view login) {
+    Log(LogLevel::Info, "login_refused", {{"session", std::to_string(s->id)}, {"user", MaskUser(login)},
+                                          {"code", std::to_string(code)}, {"why", message}});
+    QueueWrite(s, eng::net::EncodeFrame(eng::net::LoginErrorFrame{code, std::move(message)}));
+  }
+
+  void HandleLogin(const SessionPtr& s, const eng::net::LoginFrame& login) {
+    const std::string& name = login.userName;
+    if (s->account) return RefuseLogin(s, kAlreadyLoggedIn, "already logged in", name);
+    if (!ValidLogin(name)) return RefuseLogin(s, kBadUserId, "bad user id", "");
+    if (login.password.size() > kMaxPasswordBytes) return RefuseLogin(s, kWrongPassword, "wrong password", name);
+    if (!settings.zone.empty() && login.zone != settings.zone) return RefuseLogin(s, kBadZone, "unknown zone", name);
+    if (auto v = login.params.TryGetInt(Protocol::ProtocolVersionKey); v && *v != Protocol::Version)
+      return RefuseLogin(s, kBadVersion, "protocol version " + std::to_string(*v) + " is not served", name);
+    auto check = store->CheckPassword(name, login.password);
+    if (check == AccountStore::PasswordCheck::Mismatch) return RefuseLogin(s, kWrongPassword, "wrong password", name);
+    if (check == AccountStore::PasswordCheck::NewLogin) {
+      Account fresh = NewAccount(db, settings, clock->NowMs());
+      fresh.login = name;
+      if (!store->Create(name, login.password, fresh)) return RefuseLogin(s, kStoreFailed, "account not stored", name);
+      Log(LogLevel::Info, "account_created", {{"user", MaskUser(name)}});
+    }
+    if (store->IsBanned(name)) return RefuseLogin(s, kBanned, "banned", name);
+    std::optional<Account> account = store->Load(name);
+    if (!account) return RefuseLogin(s, kStoreFailed, "account unreadable", name);
+    // One session per user: a second login takes over and the older session is told why.
+    if (auto it = loggedIn.find(name); it != loggedIn.end())
+      if (auto old = Find(it->second)) Disconnect(old, "kick");
+    s->account = std::move(account);
+    loggedIn[name] = s->id;
+    s->token = NewToken();
+    tokens[s->token] = s->id;
+    eng::net::LoginOkFrame ok;
+    ok.user = eng::net::ServerUser{std::int32_t(s->account->id), name};
+    ok.data.PutString(Protocol::ClientDictUrlKey, dictUrl).PutInt(Protocol::ClientDictVersionKey, settings.dictVersion);
+    ok.udpToken = s->token;
+    QueueWrite(s, eng::net::EncodeFrame(ok));
+    Count([](ServerStats& c) { c.logins += 1; });
+    Log(LogLevel::Info, "login", {{"session", std::to_string(s->id)}, {"user", MaskUser(name)},
+                                  {"account", std::to_string(s->account->id)}});
+  }
+
+  std::uint64_t NewToken() {
+    std::uint64_t t;
+    do t = tokenRng();
+    while (t == 0 || tokens.count(t) != 0);
+    return t;
+  }
+
+  bool Commit(Account& a) {
+    bool ok = store->Save(a);
+    if (ok) Count([](ServerStats& c) { c.commits += 1; });
+    return ok;
+  }
+
+  void HandleRequest(const SessionPtr& s, const std::string& command, const TypedObject& params, bool viaUdp) {
+    CommandFault fault;
+    {
+      std::lock_guard lock(mutex);
+      counters.requests += 1;
+      if (!answering) return;
+      if (auto it = faults.find(command); it != faults.end()) fault = it->second;
+    }
+    std::optional<TypedObject> answer;
+    std::string answerCommand;
+    if (command == "p" || command == "pu") {
+      answer = params;
+      answerCommand = command;
+    } else if (command == "set_udp_enabled_request") {
+      try {
+        s->udpEnabled = Protocol::SuccessProxy(params).success;
+      } catch (const Protocol::PayloadError&) {
+      }
+    } else if (command == "send_message_request") {
+      answer = SendMessage(s, params);
+      answerCommand = "send_message_response";
+    } else if (BattleHall::Handles(command)) {
+      answer = hall->Handle(s->id, command, params);
+      if (auto a = AnswerCommandOf(command)) answerCommand = std::string(*a);
+    } else if (const RuleRow* rule = FindRule(command)) {
+      RuleContext ctx{*s->account, db, settings, clock->NowMs(), rng};
+      RuleOutcome out;
+      try {
+        out = rule->apply(ctx, params);
+      } catch (const std::exception& e) {
+        Log(LogLevel::Error, "rule_failed", {{"command", command}, {"why", e.what()}});
+        out = RuleOutcome{DefaultAnswerOf(command), false};
+        Reload(s);
+      }
+      if (out.changed && !Commit(*s->account)) {
+        Reload(s);
+        out.answer = DefaultAnswerOf(command);
+      }
+      answer = std::move(out.answer);
+      answerCommand = std::string(AnswerCommandOf(command).value_or(""));
+    } else if (auto a = AnswerCommandOf(command)) {
+      answer = DefaultAnswerOf(command);
+      answerCommand = std::string(*a);
+    } else if (!IsClientCommand(command)) {
+      Log(LogLevel::Warn, "unknown_command", {{"session", std::to_string(s->id)}, {"command", command.substr(0, 64)}});
+    }
+    if (!answer || answerCommand.empty() || fault.drop) return;
+    auto send = [this, s, answerCommand, answer = std::move(*answer), viaUdp] {
+      if (!s->open) return;
+      if (viaUdp) SendDatagram(s, answerCommand, answer);
+      else SendToSession(s, answerCommand, answer, false);
+      Count([](ServerStats& c) { c.answers += 1; });
+    };
+    if (fault.delay.count() > 0) After(fault.delay, std::move(send));
+    else send();
+  }
+
+  /// Puts the session's account back as stored (after a failed commit or rule).
+  void Reload(const SessionPtr& s) {
+    if (auto stored = store->Load(s->account->login)) s->account = std::move(stored);
+  }
+
+  TypedObject SendMessage(const SessionPtr& s, const TypedObject& params) {
+    Protocol::SendMessageResultProxy out;
+    try {
+      Protocol::SendMessageProxy msg(params);
+      if (msg.freeText && msg.freeText->size() > 256) return WritePayload(out);
+      for (auto& [id, other] : sessions) {
+        if (!other->account || other->account->id != msg.targetPlayerId || other == s) continue;
+        Protocol::MessageEventProxy ev;
+        ev.type = msg.type;
+        ev.inviteResponse = msg.inviteResponse;
+        ev.phraseDictId = msg.phraseDictId;
+        ev.freeText = msg.freeText;
+        ev.from = Complete<Protocol::UserInfoProxy>();
+        ev.from->id = s->account->id;
+        ev.from->league = s->account->state.league;
+        ev.from->iconDictId = s->account->state.iconDictId;
+        ev.from->name = s->account->state.name;
+        SendToSession(other, "message_event", WritePayload(ev), false);
+        out.success = true;
+      }
+    } catch (const Protocol::PayloadError&) {
+    }
+    return WritePayload(out);
+  }
+
+  void SendToSession(const SessionPtr& s, const std::string& command, const TypedObject& params, bool preferUdp) {
+    // A lost datagram is lost: the client notices by its UDP ping and switches UDP off.
+    if (preferUdp && s->udpEndpoint && s->udpEnabled) {
+      if (SendDatagram(s, command, params)) return;
+    }
+    try {
+      QueueWrite(s, eng::net::EncodeExtensionFrame(eng::net::FrameType::ExtensionResponse, command, params));
+    } catch (const std::exception& e) {
+      Log(LogLevel::Error, "encode_failed", {{"command", command}, {"why", e.what()}});
+    }
+  }
+
+  void QueueWrite(const SessionPtr& s, eng::net::Bytes bytes) {
+    if (!s->open) return;
+    s->queuedBytes += bytes.size();
+    if (s->queuedBytes > settings.maxQueuedBytes) {
+      Log(LogLevel::Warn, "slow_client", {{"session", std::to_string(s->id)}});
+      CloseSession(s, "too much queued");
+      return;
+    }
+    s->writeQueue.push_back(std::move(bytes));
+    if (!s->writing) DoWrite(s);
+  }
+
+  void DoWrite(const SessionPtr& s) {
+    s->writing = true;
+    asio::async_write(s->socket, asio::buffer(s->writeQueue.front()), [this, s](const asio::error_code& ec, std::size_t) {
+      if (!s->open) return;
+      if (ec) {
+        CloseSession(s, "peer closed");
+        return;
+      }
+      s->queuedBytes -= s->writeQueue.front().size();
+      s->writeQueue.pop_front();
+      if (!s->writeQueue.empty()) {
+        DoWrite(s);
+        return;
+      }
+      s->writing = false;
+      if (s->closeAfterWrite) CloseSession(s, "server closed");
+    });
+  }
+
+  void Disconnect(const SessionPtr& s, const std::string& reason) {
+    QueueWrite(s, eng::net::EncodeFrame(eng::net::DisconnectFrame{reason}));
+    s->closeAfterWrite = true;
+    ForgetLogin(s);
+    if (!s->writing) CloseSession(s, reason);
+  }
+
+  void ForgetLogin(const SessionPtr& s) {
+    if (!s->account) return;
+    if (auto it = loggedIn.find(s->account->login); it != loggedIn.end() && it->second == s->id) loggedIn.erase(it);
+    if (hall) hall->SessionClosed(s->id);
+  }
+
+  void CloseSession(const SessionPtr& s, const std::string& detail) {
+    if (!s->open) return;
+    ForgetLogin(s);
+    s->open = false;
+    asio::error_code ignored;
+    s->socket.shutdown(tcp::socket::shutdown_both, ignored);
+    s->socket.close(ignored);
+    if (s->token != 0) tokens.erase(s->token);
+    sessions.erase(s->id);
+    Count([](ServerStats& c) { c.sessionsOpen -= 1; });
+    Log(LogLevel::Debug, "session_closed", {{"session", std::to_string(s->id)}, {"why", detail}});
+  }
+
+  SessionPtr Find(int id) {
+    auto it = sessions.find(id);
+    return it == sessions.end() ? nullptr : it->second;
+  }
+
+  SessionPtr FindLogin(const std::string& login) {
+    auto it = loggedIn.find(login);
+    return it == loggedIn.end() ? nullptr : Find(it->second);
+  }
+
+  // ---- UDP ----
+
+  void ReceiveDatagram() {
+    udpSocket->async_receive_from(asio::buffer(udpBuffer), udpFrom, [this](const asio::error_code& ec, std::size_t n) {
+      if (!udpSocket->is_open()) return;
+      if (!ec) HandleDatagram(n);
+      ReceiveDatagram();
+    });
+  }
+
+  void HandleDatagram(std::size_t n) {
+    {
+      std::lock_guard lock(mutex);
+      if (udpLost) return;
+    }
+    eng::net::Datagram d;
+    try {
+      d = eng::net::DecodeDatagram({udpBuffer.data(), n});
+    } catch (const eng::net::ProtocolError&) {
+      return;
+    }
+    auto t = tokens.find(d.token);
+    if (t == tokens.end()) return;
+    auto s = Find(t->second);
+    if (!s) return;
+    if (d.type == eng::net::DatagramType::UdpInit) {
+      s->udpEndpoint = udpFrom;
+      auto ack = eng::net::EncodeDatagram(eng::net::Datagram{eng::net::DatagramType::UdpInitAck, s->token, {}, {}});
+      asio::error_code ignored;
+      udpSocket->send_to(asio::buffer(ack), udpFrom, 0, ignored);
+      return;
+    }
+    if (d.type != eng::net::DatagramType::Extension || !s->udpEndpoint || *s->udpEndpoint != udpFrom) return;
+    HandleRequest(s, d.command, d.params, true);
+  }
+
+  bool SendDatagram(const SessionPtr& s, const std::string& command, const TypedObject& params) {
+    {
+      std::lock_guard lock(mutex);
+      if (udpLost) return true;  // lost on the way
+    }
+    if (!s->udpEndpoint) return false;
+    try {
+      auto bytes = eng::net::EncodeDatagram(eng::net::DatagramType::ExtensionResponse, s->token, command, params);
+      asio::error_code ignored;
+      udpSocket->send_to(asio::buffer(bytes), *s->udpEndpoint, 0, ignored);
+      return true;
+    } catch (const std::exception&) {
+      return false;  // too large for a datagram: the caller falls back to TCP
+    }
+  }
+};
+
+GameServer::GameServer(ServerSettings settings, std::shared_ptr<const ServerClock> clock)
+    : impl_(std::make_unique<Impl>(std::move(settings), std::move(clock))) {}
+
+GameServer::~GameServer() { Stop(); }
+
+bool GameServer::Start(std::string* error) { return impl_->Start(error); }
+void GameServer::Stop() { impl_->Stop(); }
+std::uint16_t GameServer::tcpPort() const { return impl_->tcpPortValue; }
+std::uint16_t GameServer::udpPort() const { return impl_->udpPortValue; }
+
+eng::net::ConnectionSettings GameServer::connectionSettings() const {
+  eng::net::ConnectionSettings c;
+  c.host = "127.0.0.1";
+  c.tcpPort = impl_->tcpPortValue;
+  c.udpPort = impl_->udpPortValue;
+  c.zone = impl_->settings.zone.empty() ? "Tarnwheel" : impl_->settings.zone;
+  return c;
+}
+
+std::string GameServer::dictionaryUrl() const { return impl_->dictUrl; }
+std::string GameServer::hostsUrl() const { return impl_->hostsUrl; }
+std::filesystem::path GameServer::caCertificateFile() const {
+  return impl_->web ? impl_->web->caCertificateFile() : std::filesystem::path();
+}
+
+void GameServer::SetFault(const std::string& command, CommandFault fault) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->faults[command] = fault;
+}
+void GameServer::ClearFaults() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->faults.clear();
+}
+void GameServer::SetAnswering(bool answering) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->answering = answering;
+}
+void GameServer::SetUdpLost(bool lost) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->udpLost = lost;
+}
+
+bool GameServer::Kick(const std::string& login) {
+  bool found = false;
+  impl_->RunOnThread([&] {
+    if (auto s = impl_->FindLogin(login)) {
+      found = true;
+      impl_->Disconnect(s, "kick");
+    }
+  });
+  return found;
+}
+
+bool GameServer::Ban(const std::string& login) {
+  bool found = false;
+  impl_->RunOnThread([&] {
+    found = impl_->store->SetBanned(login, true);
+    if (auto s = impl_->FindLogin(login)) impl_->Disconnect(s, "ban");
+  });
+  return found;
+}
+
+bool GameServer::Unban(const std::string& login) {
+  bool found = false;
+  impl_->RunOnThread([&] { found = impl_->store->SetBanned(login, false); });
+  return found;
+}
+
+bool GameServer::ForceReconnect(const std::string& login, bool immediate, bool toAnotherServer) {
+  Protocol::ForceReconnectProxy p;
+  p.immediate = immediate;
+  p.toAnotherServer = toAnotherServer;
+  return Push(login, "force_reconnect_event", WritePayload(p));
+}
+
+bool GameServer::Push(const std::string& login, const std::string& command, const TypedObject& params) {
+  bool found = false;
+  impl_->RunOnThread([&] {
+    if (auto s = impl_->FindLogin(login)) {
+      found = true;
+      impl_->SendToSession(s, command, params, false);
+    }
+  });
+  return found;
+}
+
+ServerStats GameServer::stats() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->counters;
+}
+
+}  // namespace kvserver

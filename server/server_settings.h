@@ -1,0 +1,58 @@
+#pragma once
+// The server's settings and its command line.
+//
+//   kv_server --data-dir DIR [--tcp-port N] [--udp-port N] [--seed N] [--dictionary FILE] ...
+//
+// Every number is checked against its range; an unknown option, a missing value or a number out of
+// range is an error (ParseServerCommandLine returns it as text and the program exits with status 2).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvserver {
+
+struct ServerSettings {
+  /// Folder of the account file ("accounts.sqlite"); made when missing.
+  std::filesystem::path dataDir;
+  /// The game dictionary served to clients and read for the rules.
+  std::filesystem::path dictionaryFile;
+  /// Loopback ports; 0 lets the system choose.
+  std::uint16_t tcpPort = 9933;
+  std::uint16_t udpPort = 9933;
+  /// Seed of every random draw (bots, loot, tokens), so that a run can be repeated.
+  std::uint64_t seed = 1;
+  /// Zone that logins must name; empty accepts any.
+  std::string zone = "Tarnwheel";
+  /// Version announced with the dictionary address at login.
+  std::int32_t dictVersion = 1;
+  /// Serve the hosts file and the dictionary over the local web server.
+  bool web = true;
+  /// Sessions open at once; further connections are closed at once.
+  int maxSessions = 1024;
+  /// Queue wait before a bot joins, ms.
+  int botWaitMs = 3000;
+  /// Battle ticks per second.
+  int ticksPerSec = 10;
+  /// Wallet of a new account.
+  std::int32_t startSoft = 1000;
+  std::int32_t startHard = 50;
+  /// Time between two free chests, s.
+  int freeChestIntervalS = 4 * 3600;
+  /// Bytes queued for one slow client before its session is closed.
+  std::size_t maxQueuedBytes = 8u << 20;
+};
+
+struct CommandLineResult {
+  std::optional<ServerSettings> settings;  ///< none: exit (help printed, or an error)
+  std::string error;                       ///< empty with --help
+};
+
+/// `assetsDir` gives the default dictionary file.
+CommandLineResult ParseServerCommandLine(const std::vector<std::string>& args,
+                                         const std::filesystem::path& assetsDir);
+/// The --help text.
+std::string ServerUsage();
+
+}  // namespace kvserver

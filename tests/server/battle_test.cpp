@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "server/battle_hall.h"
+#include "tests/server/server_fixture.h"
+
+namespace kvserver::test {
+namespace {
+
+using eng::net::TypedObject;
+
+class BattleTest : public ServerFixture {};
+
+TypedObject States(int tick) {
+  Protocol::CarStateArrayProxy batch;
+  batch.a.push_back(std::make_shared<Protocol::CarStateProxy>(tick, BattleHall::BotCarState(tick * 0.05, 10 * tick)));
+  return WritePayload(batch);
+}
+
+TEST_F(BattleTest, FromTheQueueToTheRewardAgainstABotOrASecondPlayer) {
+  struct Case {
+    std::string what;
+    int humans;
+    bool udp;
+  };
+  const Case cases[] = {{"one player meets the bot, states over UDP", 1, true},
+                        {"one player meets the bot, states over TCP", 1, false},
+                        {"two players race each other", 2, true}};
+  int userNum = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::unique_ptr<Driver>> drivers;
+    for (int i = 0; i < c.humans; ++i) {
+      drivers.push_back(std::make_unique<Driver>());
+      ASSERT_TRUE(drivers.back()->Login(server_->connectionSettings(), "racer-" + std::to_string(userNum++)));
+      if (c.udp) ASSERT_TRUE(drivers.back()->InitUdp());
+    }
+    std::vector<Protocol::MoneyStateProxy> walletBefore;
+    for (auto& d : drivers) {
+      walletBefore.push_back(*d->State().moneyState);
+      auto queued = d->Ask<Protocol::EnterQueueResultProxy>("enter_queue_request", WritePayload(Protocol::EnterQueueProxy(1)),
+                                                            "enter_queue_response");
+      ASSERT_TRUE(queued && queued->success);
+    }
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+      Driver& d = *drivers[i];
+      auto start = d.WaitFor("battle_start_event");
+      ASSERT_TRUE(start);
+      Protocol::BattleInfoProxy info(*start);
+      ASSERT_EQ(info.players.size(), 2u);
+      EXPECT_EQ(info.gameMode, game::BattleModeType::LeagueDuel);
+      EXPECT_EQ(info.trackId, 5);  // the beginner league's only track
+      EXPECT_EQ(info.ticksPerSec, settings_.ticksPerSec);
+      int mine = 0;
+      for (const auto& p : info.players) mine += p->isYou ? 1 : 0;
+      EXPECT_EQ(mine, 1);
+      EXPECT_EQ(info.players[i]->isYou, true);
+      EXPECT_EQ(info.players[1]->info->name, c.humans == 1 ? "Bot" : "Driver");
+      EXPECT_EQ(info.players[i]->car->dictId, 1);
+    }
+    for (auto& d : drivers) ASSERT_TRUE(d->Request("ready_to_battle_request", {}, "ready_to_battle_response"));
+    for (auto& d : drivers) ASSERT_TRUE(d->WaitFor("race_start_event"));
+    for (int tick = 0; tick < 3; ++tick)
+      for (auto& d : drivers) {
+        auto ack = d->Ask<Protocol::IdProxy>("a", States(tick), "b");
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(ack->id, tick);
+      }
+    // The other car's state comes back in the world states.
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+      bool seen = false;
+      for (int n = 0; n < 50 && !seen; ++n) {
+        auto world = drivers[i]->WaitFor("d");
+        ASSERT_TRUE(world);
+        Protocol::WorldStateArrayProxy w(*world);
+        ASSERT_EQ(w.a.size(), 1u);
+        ASSERT_EQ(w.a[0]->a.size(), 2u);
+        const auto& other = w.a[0]->a[1 - i];
+        seen = !other->netfail;
+        if (seen) EXPECT_EQ(other->data->size(), Protocol::CarStateArraySize);
+      }
+      EXPECT_TRUE(seen);
+    }
+    // Player 0 beats anything the bot or the other player drives.
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+      Protocol::BattleResultProxy result;
+      result.dp = i == 0 ? 1'000'000 : 10;
+      result.time = 60.0f;
+      ASSERT_TRUE(drivers[i]->Request("battle_result_request", WritePayload(result), "battle_result_response"));
+    }
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+      auto raw = drivers[i]->WaitFor("battle_reward_event");
+      ASSERT_TRUE(raw);
+      Protocol::BattleRewardProxy reward(*raw);
+      bool winner = i == 0;
+      EXPECT_EQ(reward.won, winner);
+      EXPECT_EQ(reward.playerResults.size(), 2u);
+      EXPECT_EQ(reward.reward->soft, winner ? 200 : 0);  // the beginner league's win money
+      EXPECT_EQ(reward.ratingChange, winner ? 30 : -15);
+      EXPECT_EQ(reward.allTimeWins, winner ? 1 : 0);
+      Protocol::UserStateProxy state = drivers[i]->State();
+      EXPECT_EQ(state.moneyState->soft, walletBefore[i].soft + reward.reward->soft);
+      EXPECT_EQ(state.moneyState->soft, reward.moneyState->soft);
+      EXPECT_EQ(state.allTimeMatches, 1);
+    }
+  }
+}
+
+TEST_F(BattleTest, QueueRefusesCarsTheAccountDoesNotOwnAndLeavingEndsTheWait) {
+  Driver d;
+  ASSERT_TRUE(d.Login(server_->connectionSettings(), "queuer"));
+  auto foreign = d.Ask<Protocol::EnterQueueResultProxy>("enter_queue_request", WritePayload(Protocol::EnterQueueProxy(2)),
+                                                        "enter_queue_response");
+  EXPECT_FALSE(foreign->success);
+  settings_.botWaitMs = 60000;
+  StopServer();
+  StartServer();
+  Driver w;
+  ASSERT_TRUE(w.Login(server_->connectionSettings(), "queuer"));
+  EXPECT_TRUE(w.Ask<Protocol::EnterQueueResultProxy>("enter_queue_request", WritePayload(Protocol::EnterQueueProxy(1)),
+                                                     "enter_queue_response")->success);
+  EXPECT_FALSE(w.Ask<Protocol::EnterQueueResultProxy>("enter_queue_request", WritePayload(Protocol::EnterQueueProxy(1)),
+                                                      "enter_queue_response")->success);
+  EXPECT_TRUE(w.Ask<Protocol::SuccessProxy>("leave_queue_request", {}, "leave_queue_response")->success);
+  EXPECT_FALSE(w.Ask<Protocol::SuccessProxy>("leave_queue_request", {}, "leave_queue_response")->success);
+}
+
+}  // namespace
+}  // namespace kvserver::test

@@ -1,0 +1,260 @@
+#include <fstream>
+#include <iterator>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "engine/data/files.h"
+#include "game/content/db.h"
+#include "server/account_store.h"
+#include "server/game_rules.h"
+#include "tests/server/server_fixture.h"
+
+namespace kvserver::test {
+namespace {
+
+using eng::net::TypedObject;
+
+class CommandsTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    ASSERT_TRUE(d_.Login(server_->connectionSettings(), "driver-1")) << d_.error;
+  }
+  Driver d_;
+};
+
+template <class P>
+TypedObject Body(P payload) {
+  return WritePayload(std::move(payload));
+}
+
+/// Sends the default payload of a row and checks the answer reads as the row's payload; 1 when it
+/// was answered so.
+template <class Sent, class Received>
+int CheckRow(Driver& d, const char* sent, const char* answer) {
+  if (!answer) return 0;
+  SCOPED_TRACE(sent);
+  TypedObject body;
+  if constexpr (!std::is_same_v<Sent, Protocol::EmptyProxy>) body = WritePayload(Sent{});
+  auto got = d.Request(sent, body, answer);
+  EXPECT_TRUE(got.has_value()) << "no answer";
+  if (!got) return 0;
+  if constexpr (std::is_same_v<Received, Protocol::EmptyProxy>) {
+    EXPECT_EQ(got->size(), 0u);
+  } else {
+    EXPECT_NO_THROW(Received{*got});
+  }
+  return 1;
+}
+
+// Every command the client sends, with the default payload of its row, is answered under the row's
+// answer command with a payload that the client's own payload class reads.
+TEST_F(CommandsTest, EveryRequestOfTheCommandTableIsAnsweredInTheClientsForm) {
+  int answered = 0;
+#define KV_CHECK_ROW(lower, Stem, Sent, sent, transport, received, Received, one, timeout) \
+  answered += CheckRow<Protocol::Sent, Protocol::Received>(d_, sent, received);
+#define KV_SKIP_EVENT(lower, Stem, received, Received)
+  KV_PROTOCOL_COMMAND_TABLE(KV_CHECK_ROW, KV_SKIP_EVENT)
+#undef KV_CHECK_ROW
+#undef KV_SKIP_EVENT
+  int expected = 0;
+  for (const auto& row : Protocol::commandTable()) expected += (!row.isEvent && !row.commandReceived.empty()) ? 1 : 0;
+  EXPECT_EQ(answered, expected);
+  // Default payloads name nothing the account has: nothing was taken (bonuses that need no id, like
+  // the daily bonus, were granted).
+  Protocol::UserStateProxy state = d_.State();
+  EXPECT_GE(state.moneyState->soft, settings_.startSoft);
+  EXPECT_GE(state.moneyState->hard, settings_.startHard);
+  EXPECT_EQ(state.cars.size(), 1u);
+}
+
+TEST_F(CommandsTest, CarsAndShopItemsAreSoldOnlyForTheirPrice) {
+  // Steps on one account, starting with 1000 soft and 50 hard.
+  struct Step {
+    std::string what;
+    std::string command, answer;
+    TypedObject body;
+    bool success;
+    std::int32_t soft, hard;
+  };
+  auto car = [](int id, bool hard) { return Body(Protocol::BuyRequestProxy(id, hard)); };
+  auto item = [](int id) { return Body(Protocol::IdProxy(id)); };
+  const Step steps[] = {
+      {"car 2 costs 15000 soft", "buy_car_request", "buy_car_response", car(2, false), false, 1000, 50},
+      {"shop item 1: 5000 soft for 20 hard", "purchase_request", "purchase_response", item(1), true, 6000, 30},
+      {"shop item 999 is unknown", "purchase_request", "purchase_response", item(999), false, 6000, 30},
+      {"shop item 4, a chest for 120 hard", "purchase_request", "purchase_response", item(4), false, 6000, 30},
+      {"shop item 2: 25000 soft for 90 hard", "purchase_request", "purchase_response", item(2), false, 6000, 30},
+      {"shop item 1 again", "purchase_request", "purchase_response", item(1), true, 11000, 10},
+      {"shop item 1 again", "purchase_request", "purchase_response", item(1), false, 11000, 10},
+      {"car 999 is unknown", "buy_car_request", "buy_car_response", car(999, false), false, 11000, 10},
+      {"car 1 is owned", "buy_car_request", "buy_car_response", car(1, false), false, 11000, 10},
+      {"car 6 comes with the membership only", "buy_car_request", "buy_car_response", car(6, false), false, 11000, 10},
+      {"car 4 is priced in hard only", "buy_car_request", "buy_car_response", car(4, false), false, 11000, 10},
+      {"car 4 costs 350 hard", "buy_car_request", "buy_car_response", car(4, true), false, 11000, 10},
+      {"car 5 needs 1200 cups", "buy_car_request", "buy_car_response", car(5, false), false, 11000, 10},
+      {"car 2 has no hard price", "buy_car_request", "buy_car_response", car(2, true), false, 11000, 10},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    auto got = d_.Request(s.command, s.body, s.answer);
+    ASSERT_TRUE(got);
+    bool success = got->GetBool("success");
+    EXPECT_EQ(success, s.success);
+    const auto& wallet = got->GetObject("moneyState");
+    EXPECT_EQ(wallet.GetInt("soft"), s.soft);
+    EXPECT_EQ(wallet.GetInt("hard"), s.hard);
+    Protocol::UserStateProxy state = d_.State();
+    EXPECT_EQ(state.moneyState->soft, s.soft);
+    EXPECT_EQ(state.moneyState->hard, s.hard);
+  }
+  EXPECT_EQ(d_.State().cars.size(), 1u);
+}
+
+class RichAccountTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    settings_ = TestSettings(dir_.path());
+    settings_.startSoft = 20000;
+    settings_.startHard = 400;
+    StartServer();
+    ASSERT_TRUE(d_.Login(server_->connectionSettings(), "driver-2")) << d_.error;
+  }
+  Driver d_;
+};
+
+TEST_F(RichAccountTest, BuyingACarTakesItsPriceAndAddsItOnce) {
+  auto bought = d_.Ask<Protocol::BuyCarResultProxy>("buy_car_request", Body(Protocol::BuyRequestProxy(2, false)), "buy_car_response");
+  ASSERT_TRUE(bought);
+  EXPECT_TRUE(bought->success);
+  EXPECT_EQ(bought->newCar->dictId, 2);
+  EXPECT_EQ(bought->newCar->level, 1);
+  EXPECT_EQ(bought->moneyState->soft, 5000);
+  auto hard = d_.Ask<Protocol::BuyCarResultProxy>("buy_car_request", Body(Protocol::BuyRequestProxy(4, true)), "buy_car_response");
+  ASSERT_TRUE(hard);
+  EXPECT_TRUE(hard->success);
+  EXPECT_EQ(hard->moneyState->hard, 50);
+  auto again = d_.Ask<Protocol::BuyCarResultProxy>("buy_car_request", Body(Protocol::BuyRequestProxy(2, false)), "buy_car_response");
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->success);
+  Protocol::UserStateProxy state = d_.State();
+  std::vector<int> ids;
+  for (const auto& c : state.cars) ids.push_back(c->dictId);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(state.moneyState->soft, 5000);
+  EXPECT_EQ(state.moneyState->hard, 50);
+}
+
+class ChestTest : public ServerFixture {
+ protected:
+  // An account whose centre slot 3 holds a silver chest (type 3, 10800 s to unlock).
+  void SetUp() override {
+    ServerFixture::SetUp();
+    game::DB db;
+    std::ifstream file(settings_.dictionaryFile);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(db.FinishLoadDictionaries(text));
+    Account a = NewAccount(db, settings_, clock_->NowMs());
+    auto chest = std::make_shared<Protocol::ChestProxy>();
+    chest->slotId = 3;
+    chest->dictId = 3;
+    a.state.chests.push_back(chest);
+    AccountStore store(dir_.path() / "accounts.sqlite");
+    ASSERT_TRUE(store.Create("chest-owner", "", a));
+    ASSERT_TRUE(d_.Login(server_->connectionSettings(), "chest-owner")) << d_.error;
+  }
+  std::optional<Protocol::ChestOpeningResultProxy> Finish(int slot) {
+    return d_.Ask<Protocol::ChestOpeningResultProxy>("finish_chest_opening_request", Body(Protocol::IdProxy(slot)),
+                                                     "finish_chest_opening_response");
+  }
+  Driver d_;
+};
+
+TEST_F(ChestTest, AChestOpensOnlyWhenItsTimerHasRunOnTheServerClock) {
+  Protocol::UserStateProxy before = d_.State();
+  ASSERT_EQ(before.chests.size(), 1u);
+  EXPECT_FALSE(Finish(3)->success);  // not started
+
+  auto started = d_.Ask<Protocol::ChestProxy>("initiate_chest_opening_request", Body(Protocol::IdProxy(3)),
+                                              "initiate_chest_opening_response");
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(started->isOpening);
+  EXPECT_EQ(started->dictId, 3);
+  EXPECT_EQ(started->timeLeftToOpen, 10800 * 1000);
+  clock_->Advance(10800 * 1000 - 1);
+  EXPECT_EQ(d_.State().chests.at(0)->timeLeftToOpen, 1);
+  auto early = Finish(3);
+  EXPECT_FALSE(early->success);
+  EXPECT_EQ(early->openedChestDictId, 0);
+  clock_->Advance(1);
+  auto opened = Finish(3);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(opened->success);
+  EXPECT_EQ(opened->openedChestDictId, 3);
+  EXPECT_EQ(opened->openedChestSlotId, 3);
+  int looted = 0;
+  for (const auto& c : opened->lootedCards) looted += c->count;
+  EXPECT_EQ(looted, 4 + 1);  // lootCards + lootCardsRare of the silver chest
+  EXPECT_GT(opened->lootedMoney->soft, 0);
+
+  Protocol::UserStateProxy after = d_.State();
+  EXPECT_TRUE(after.chests.empty());
+  EXPECT_EQ(after.moneyState->soft, before.moneyState->soft + opened->lootedMoney->soft);
+  int cards = 0;
+  for (const auto& c : after.cards) cards += c->count;
+  EXPECT_EQ(cards, looted);
+  EXPECT_FALSE(Finish(3)->success);  // the slot is empty now
+}
+
+TEST_F(ChestTest, InstantOpeningIsPaidInHardAndTheFreeChestWaitsForItsTimer) {
+  auto paid = d_.Ask<Protocol::ChestOpeningResultProxy>("instantly_open_chest_request", Body(Protocol::IdProxy(3)),
+                                                        "instantly_open_chest_response");
+  ASSERT_TRUE(paid);
+  EXPECT_TRUE(paid->success);
+  EXPECT_EQ(paid->moneyState->hard, settings_.startHard - 12);
+
+  auto free1 = d_.Ask<Protocol::FreeChestAcquireProxy>("acquire_free_chest_request", {}, "acquire_free_chest_response");
+  ASSERT_TRUE(free1);
+  EXPECT_TRUE(free1->success);
+  ASSERT_EQ(free1->newChests.size(), 1u);
+  EXPECT_EQ(free1->newChests[0]->slotId, 1);
+  EXPECT_EQ(free1->nextFreeChestIn, std::int64_t(settings_.freeChestIntervalS) * 1000);
+  EXPECT_TRUE(Finish(1)->success);  // a free chest needs no unlock time
+  auto free2 = d_.Ask<Protocol::FreeChestAcquireProxy>("acquire_free_chest_request", {}, "acquire_free_chest_response");
+  EXPECT_FALSE(free2->success);
+  clock_->Advance(std::int64_t(settings_.freeChestIntervalS) * 1000);
+  EXPECT_TRUE(d_.Ask<Protocol::FreeChestAcquireProxy>("acquire_free_chest_request", {}, "acquire_free_chest_response")->success);
+}
+
+TEST_F(CommandsTest, DailyBonusPaysEachDayOnceAfterTheInterval) {
+  auto bonus = [&] { return *d_.Ask<Protocol::DailyBonusResultProxy>("daily_bonus_request", {}, "daily_bonus_response"); };
+  const std::int64_t interval = 72000LL * 1000;  // minDailyBonusIntervalS of the dictionary
+  struct Step {
+    std::int64_t advanceMs;
+    bool success;
+    int dayNum;
+    std::int32_t soft, hard;
+  };
+  const Step steps[] = {
+      {0, true, 0, 1500, 50},          // day 0: 500 soft
+      {0, false, 0, 1500, 50},         // at once again: refused
+      {interval - 1, false, 0, 1500, 50},
+      {1, true, 1, 2500, 50},          // day 1: 1000 soft
+      {interval, true, 2, 2500, 55},   // day 2: 5 hard
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.dayNum);
+    clock_->Advance(s.advanceMs);
+    auto b = bonus();
+    EXPECT_EQ(b.success, s.success);
+    if (s.success) EXPECT_EQ(b.dayNum, s.dayNum);
+    EXPECT_EQ(b.moneyState->soft, s.soft);
+    EXPECT_EQ(b.moneyState->hard, s.hard);
+    EXPECT_EQ(d_.State().moneyState->soft, s.soft);
+  }
+  EXPECT_EQ(d_.State().nextDailyBonusIn, interval);
+}
+
+}  // namespace
+}  // namespace kvserver::test
