@@ -21,9 +21,13 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The local game server runs on loopback for as long as the game does (its log: build/server-data/server.log).
 run: build
-	@$(BUILD)/game/korvessa $(ARGS)
-	@$(BUILD)/tools/drive_scenario/kv_drive_scenario tools/drive_scenario/scripts/figure_eight.txt --out $(BUILD)/drive_scenario
+	@mkdir -p $(BUILD)/server-data
+	@$(BUILD)/server/kv_server --data-dir $(BUILD)/server-data 2>$(BUILD)/server-data/server.log & pid=$$!; \
+	  trap 'kill $$pid 2>/dev/null; wait $$pid 2>/dev/null' EXIT; \
+	  $(BUILD)/game/korvessa $(ARGS) && \
+	  $(BUILD)/tools/drive_scenario/kv_drive_scenario tools/drive_scenario/scripts/figure_eight.txt --out $(BUILD)/drive_scenario
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

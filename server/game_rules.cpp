@@ -71,6 +71,13 @@ std::shared_ptr<Protocol::CardProxy> CardsOf(Account& a, std::int32_t carId) {
   return c;
 }
 
+/// The account's cards of the car (0 when it has none), without adding a record.
+std::int32_t CardCount(const Account& a, std::int32_t carId) {
+  for (const auto& c : a.state.cards)
+    if (c->carId == carId) return c->count;
+  return 0;
+}
+
 std::shared_ptr<Protocol::CarProxy> MakeCar(const Account& a, const game::VehicleMeta& v) {
   auto car = Complete<Protocol::CarProxy>();
   car->playerId = a.id;
@@ -289,11 +296,11 @@ RuleOutcome UpgradeCar(RuleContext& ctx, const TO& request) {
   if (!up) return Answer(out, false);
   out.changedCar = std::make_shared<Protocol::CarProxy>(game::payload_io::Write(*car));
   std::size_t step = std::size_t(std::max(0, car->level - 1));
-  auto cards = CardsOf(a, car->dictId);
-  out.changedCard = std::make_shared<Protocol::CardProxy>(cards->carId, cards->count);
+  out.changedCard = std::make_shared<Protocol::CardProxy>(car->dictId, CardCount(a, car->dictId));
   if (step >= up->cardsCountPerLevel.size() || step >= up->softMoneyPerLevel.size()) return Answer(out, false);
   std::int32_t needCards = up->cardsCountPerLevel[step], needSoft = up->softMoneyPerLevel[step];
-  if (cards->count < needCards || !Afford(a, needSoft, 0)) return Answer(out, false);
+  if (CardCount(a, car->dictId) < needCards || !Afford(a, needSoft, 0)) return Answer(out, false);
+  auto cards = CardsOf(a, car->dictId);
   cards->count -= needCards;
   Take(a, needSoft, 0);
   car->level += 1;
@@ -525,7 +532,7 @@ RuleOutcome DecalPurchase(RuleContext& ctx, const TO& request, bool slot) {
   if (!car || !holder || !holder->decals) return Answer(out, false);
   const auto& d = *holder->decals;
   out.changedCar = std::make_shared<Protocol::CarProxy>(game::payload_io::Write(*car));
-  out.changedCard = std::make_shared<Protocol::CardProxy>(car->dictId, CardsOf(a, car->dictId)->count);
+  out.changedCard = std::make_shared<Protocol::CardProxy>(car->dictId, CardCount(a, car->dictId));
   std::int32_t soft = 0, hard = 0;
   if (slot) {
     std::size_t next = std::size_t(std::max(car->slotsCount, d.defaultSlotsCount));

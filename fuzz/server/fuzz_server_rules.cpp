@@ -1,0 +1,62 @@
+// Fuzzes the server's account rules with request payloads from the network. The first input byte
+// picks the rule (the row of the rules table); the rest is one encoded typed object, the request.
+// Every rule must answer without crashing; a rule that reports no change must leave the account
+// exactly as it was (a refusal is never applied), and the wallet never goes negative.
+//
+// Seeds in fuzz/corpus/server_rules/: a rule index byte and a request object.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <span>
+
+#include "engine/net/codec.h"
+#include "server/game_rules.h"
+
+namespace {
+
+struct World {
+  game::DB db;
+  kvserver::ServerSettings settings;
+  eng::net::Bytes account;
+  World() {
+    std::ifstream f(KV_SOURCE_DIR "/assets/Dictionary/dictionaries_korvessa.json");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!db.FinishLoadDictionaries(text)) std::abort();
+    settings.startSoft = 100000;
+    settings.startHard = 1000;
+    kvserver::Account a = kvserver::NewAccount(db, settings, 1'700'000'000'000);
+    for (int slot : {3, 4}) {
+      auto chest = std::make_shared<kvserver::Protocol::ChestProxy>();
+      chest->slotId = slot;
+      chest->dictId = slot;
+      a.state.chests.push_back(chest);
+    }
+    a.pendingAdId = 77;
+    account = a.Encode();
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static World world;
+  if (size < 1) return 0;
+  auto rules = kvserver::RulesTable();
+  const auto& rule = rules[data[0] % rules.size()];
+  eng::net::TypedObject request;
+  try {
+    request = eng::net::DecodeObject(std::span(data + 1, size - 1));
+  } catch (const std::exception&) {
+    return 0;
+  }
+  kvserver::Account account = kvserver::Account::Decode(1, "fuzz", world.account);
+  std::mt19937_64 rng(1);
+  kvserver::RuleContext ctx{account, world.db, world.settings, 1'700'000'000'000 + (size % 7) * 3'600'000, rng};
+  kvserver::RuleOutcome out = rule.apply(ctx, request);
+  if (!out.changed && account.Encode() != world.account) std::abort();
+  if (account.state.moneyState->soft < 0 || account.state.moneyState->hard < 0) std::abort();
+  (void)eng::net::EncodeObject(out.answer);
+  return 0;
+}
