@@ -211,6 +211,70 @@ TEST(BundlesMemoryCache, RefusesToReleaseABundleThatAWaitingLoadNeeds) {
   }
 }
 
+/// A bundles loader and a file-manifest loader listing the given names.
+class BundleListing : public WebRequestLoader, public IBundlesLoader {
+ public:
+  BundleListing(ICoroutineManager* m, std::string mask, std::string name)
+      : WebRequestLoader(m, std::move(mask)), name_(std::move(name)) {}
+  bool IsResourceExistInBundles(const std::string& n) const override { return n == name_; }
+
+ private:
+  std::string name_;
+};
+class FileListing : public WebRequestLoader, public IFileManifestLoader {
+ public:
+  FileListing(ICoroutineManager* m, std::string mask, std::string name)
+      : WebRequestLoader(m, std::move(mask)), name_(std::move(name)) {}
+  bool HasResource(const std::string& n) const override { return n == name_; }
+
+ private:
+  std::string name_;
+};
+
+TEST(LoaderChoice, ResolversPickTheirLoaderAndAddress) {
+  CoroutineManager m;
+  // The bundles loader's mask "c" prefixes "cars/...": the plain resolver takes it, the manifest
+  // resolvers' second pass skips bundles loaders.
+  std::vector<ResourceLoaderPtr> loaders = {std::make_shared<BundleListing>(&m, "c", "track_port"),
+                                            std::make_shared<FileListing>(&m, "files", "cars/a.json"),
+                                            std::make_shared<WebRequestLoader>(&m, "http")};
+  SimpleListLoaderChoiceResolver simple;
+  BundleManifestBasedLoaderChoiceResolver bundles;
+  VersionedDIskCachedManifestBasedLoaderChoiceResolver files;
+  struct Case {
+    ILoaderChoiceResolver* resolver;
+    std::string uri;
+    int loader;
+    std::string resolved;
+  };
+  const Case cases[] = {
+      {&simple, "cars/a.json", 0, "cars/a.json"},
+      {&simple, "https://h/a.png", 2, "https://h/a.png"},
+      {&bundles, "track_port", 0, "c://track_port"},
+      {&bundles, "cars/a.json", -1, ""},
+      {&bundles, "http://h/a.png", 2, "http://http://h/a.png"},
+      {&files, "cars/a.json", 1, "files://cars/a.json"},
+      {&files, "track_port", -1, ""},
+      {&files, "https://h/x", 2, "http://https://h/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uri);
+    c.resolver->Init(&loaders);
+    std::string resolved;
+    if (c.loader < 0) {
+      try {
+        c.resolver->Resolve(c.uri, resolved);
+        ADD_FAILURE() << "resolved";
+      } catch (const LoaderNotRegisteredException& e) {
+        EXPECT_EQ(std::string(e.what()), "Loader not resolved for uri:" + c.uri);
+      }
+      continue;
+    }
+    EXPECT_EQ(c.resolver->Resolve(c.uri, resolved), loaders[std::size_t(c.loader)]);
+    EXPECT_EQ(resolved, c.resolved);
+  }
+}
+
 class Facade : public ::testing::Test {
  protected:
   void SetUp() override {

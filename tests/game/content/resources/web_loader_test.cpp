@@ -296,6 +296,29 @@ TEST_F(WebLoading, TheWorkerKeepsTheBodyOfAnHttpErrorAndAppliesItsSettings) {
   }
 }
 
+TEST_F(WebLoading, TheRoundedTimeOutEndsAHeldDownloadWithANetworkError) {
+  eng::ServeBehaviour hold;
+  hold.hold = true;
+  hold.body = "late";
+  server.SetBehaviour("/held", hold);
+  WebRequestSettings settings;
+  settings.Timeout = 1.4f;  // one whole second
+  Error error;
+  bool done = false;
+  auto worker = std::make_shared<WebRequestWorker>(
+      Url("/held"),
+      [&](IResourceWorker& w) {
+        error = w.Error();
+        done = true;
+      },
+      &manager, nullptr, settings);
+  worker->StartLoading();
+  ASSERT_TRUE(RunUntil([&] { return done; }));
+  EXPECT_TRUE(error) << "the request gave up while the server still held its answer";
+  EXPECT_EQ(server.heldCount(), 1);
+  server.ReleaseHeld();
+}
+
 TEST(RequestWorker, ConstructionChecksTheSchedulerFirstThenTheAddress) {
   CoroutineManager manager;
   try {
