@@ -101,8 +101,8 @@ TEST_F(Scheduler, TimedWaitsCountTickTimeAndContinueInTheSameTick) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ManualTimeProvider t;  // outlives the manager, which unsubscribes from it
     CoroutineManager m;
-    ManualTimeProvider t;
     t.delta = c.delta;
     m.SetTimeProvider(&t);
     int n = 0;
