@@ -44,6 +44,7 @@ struct BattleHall::Battle {
   bool finished = false;
   std::int32_t tick = 0;
   std::int32_t botDp = 0;
+  int botCar = -1;  // the bot's car in the bot driver; -1: the scripted path
 };
 
 BattleHall::BattleHall(const game::DB& db, const ServerSettings& settings, Hooks hooks)
@@ -283,9 +284,18 @@ void BattleHall::Match(std::vector<int> sessions, bool withBot) {
     battle->players.push_back(std::move(bot));
     std::uniform_int_distribution<std::int32_t> dp(15000, 60000);
     battle->botDp = dp(rng_);
+    const auto* vehicle = db_.GetVehicleById(battle->players.front().info->car->dictId);
+    if (vehicle && !vehicle->vehicleSettingsName.empty()) {
+      if (!botDriver_) {
+        botDriver_ = std::make_unique<BotDriver>();
+        botDriverStart_ = std::chrono::steady_clock::now();
+      }
+      battle->botCar = botDriver_->AddCar(vehicle->vehicleSettingsName);
+    }
   }
   Log(LogLevel::Info, "battle_start", {{"battle", std::to_string(battle->id)}, {"players", std::to_string(battle->players.size())},
-                                       {"bot", withBot ? "yes" : "no"}, {"track", std::to_string(battle->trackId)}});
+                                       {"bot", !withBot ? "none" : battle->botCar >= 0 ? "physics" : "scripted"},
+                                       {"track", std::to_string(battle->trackId)}});
   for (const auto& me : battle->players) {
     if (me.session == 0) continue;
     Protocol::BattleInfoProxy info;
@@ -315,7 +325,13 @@ void BattleHall::Tick(std::uint64_t id) {
     auto ps = std::make_shared<Protocol::PlayerStateProxy>();
     ps->pNum = p.playerNum;
     if (p.session == 0) {
-      p.lastState = BotCarState(seconds, std::int32_t(b.botDp * std::min(1.0, seconds / 120.0)));
+      auto dp = std::int32_t(b.botDp * std::min(1.0, seconds / 120.0));
+      if (b.botCar >= 0 && botDriver_) {
+        botDriver_->AdvanceTo(std::chrono::duration<double>(std::chrono::steady_clock::now() - botDriverStart_).count());
+        p.lastState = botDriver_->State(b.botCar, dp);
+      } else {
+        p.lastState = BotCarState(seconds, dp);
+      }
     }
     ps->netfail = !p.lastState || p.left;
     if (!ps->netfail) ps->data = p.lastState;
@@ -406,6 +422,7 @@ void BattleHall::Finish(std::uint64_t id) {
     hooks_.send(p.session, "d", closing, false);
     hooks_.send(p.session, "battle_reward_event", WritePayload(reward), false);
   }
+  if (b.botCar >= 0 && botDriver_) botDriver_->RemoveCar(b.botCar);
   Log(LogLevel::Info, "battle_end", {{"battle", std::to_string(b.id)}, {"ticks", std::to_string(b.tick)}});
   battles_.erase(it);
 }

@@ -13,8 +13,10 @@
 //                           left, or the league's maxRaceDurationSec passed): an empty "d" closes the
 //                           history and each player gets "battle_reward_event"
 //
-// The bot drives a scripted path (a circle of 40 m radius at 15 m/s, in the car-state byte form);
-// its drift points come from the seeded generator. Runs on the server's network thread only.
+// The bot drives its car with the game's vehicle physics (bot_driver.h: a circle of 40 m on a flat
+// ground, not the battle's track, which the server does not have); when its tuning record cannot be
+// built it falls back to a scripted circle. Its drift points come from the seeded generator (the
+// server does not score drifts). Runs on the server's network thread only.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -27,6 +29,7 @@
 #include "engine/net/typed_object.h"
 #include "game/content/db.h"
 #include "server/account.h"
+#include "server/bot_driver.h"
 #include "server/server_settings.h"
 
 namespace kvserver {
@@ -80,6 +83,9 @@ class BattleHall {
   std::map<int, std::int32_t> queuedCar_;
   std::map<std::uint64_t, std::unique_ptr<Battle>> battles_;
   std::uint64_t nextBattleId_ = 1;
+  /// The bots' physics world, made with the first bot.
+  std::unique_ptr<BotDriver> botDriver_;
+  std::chrono::steady_clock::time_point botDriverStart_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
