@@ -10,7 +10,7 @@
 // 57-byte car-state form (position, rotation, velocity, wheel rpm, steering angle, gear, points).
 //
 // Made, used and destroyed on one thread (the server's network thread): the world is the current
-// world of the engine's static facades for as long as it lives.
+// world of the engine's static facades for as long as it lives, so a process has one driver at a time.
 #include <cstdint>
 #include <map>
 #include <memory>
