@@ -1,5 +1,6 @@
 #include "engine/web/bundle_format.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -60,6 +61,20 @@ class FileByteSource : public BundleByteSource {
 };
 
 }  // namespace
+
+const char* AssetNameProblem(std::string_view name) {
+  if (name.empty()) return "is empty";
+  if (name.size() > kMaxAssetNameLength) return "is too long";
+  if (name.find('\0') != std::string_view::npos) return "contains a NUL";
+  if (name.find('\\') != std::string_view::npos) return "contains a backslash";
+  if (name.front() == '/') return "is absolute";
+  for (std::size_t start = 0; start <= name.size();) {
+    const std::size_t end = std::min(name.find('/', start), name.size());
+    if (name.substr(start, end - start) == "..") return "contains a '..' segment";
+    start = end + 1;
+  }
+  return nullptr;
+}
 
 std::unique_ptr<BundleByteSource> MakeMemoryByteSource(std::vector<std::uint8_t> bytes) {
   return std::make_unique<MemoryByteSource>(std::move(bytes));
@@ -172,8 +187,8 @@ bool ReadBundleIndex(BundleByteSource& source, BundleIndex& index, std::string& 
     }
     entry.name.assign(reinterpret_cast<const char*>(raw.data() + pos), entryNameLength);
     pos += entryNameLength;
-    if (entry.name.find('\0') != std::string::npos) {
-      error = "entry " + std::to_string(i) + " name contains a NUL";
+    if (const char* problem = AssetNameProblem(entry.name)) {
+      error = "entry " + std::to_string(i) + " name " + problem;
       return false;
     }
     if (!RangeInside(entry.offset, entry.size, fileSize) || entry.offset < indexOffset + indexSize) {

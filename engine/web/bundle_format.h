@@ -19,7 +19,7 @@
 //     4   4  CRC-32 of the entry's data
 //     8   8  data offset
 //    16   8  data size, bytes
-//    24   N  asset name, UTF-8, no NUL, unique within the bundle
+//    24   N  asset name, UTF-8, unique within the bundle (see AssetNameProblem)
 //   data: the entries' bytes, anywhere after the index
 //
 // Reading is bounded: every offset and length is checked against the file size before use.
@@ -72,6 +72,11 @@ class BundleByteSource {
 std::unique_ptr<BundleByteSource> MakeMemoryByteSource(std::vector<std::uint8_t> bytes);
 /// Null when the file cannot be opened (`error` says why).
 std::unique_ptr<BundleByteSource> MakeFileByteSource(const std::filesystem::path& path, std::string& error);
+
+/// Why `name` cannot be an asset name, or null when it can. Names are relative paths with "/"
+/// separators that a reader may map onto folders, so besides an empty or too long name, a NUL,
+/// a backslash, a leading "/" and a ".." segment are refused.
+const char* AssetNameProblem(std::string_view name);
 
 /// Reads and validates the header and the index. False with `error` set for anything malformed.
 bool ReadBundleIndex(BundleByteSource& source, BundleIndex& index, std::string& error);

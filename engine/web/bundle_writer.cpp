@@ -61,8 +61,8 @@ constexpr std::array<ExtensionKind, 14> kExtensionKinds{{
 }  // namespace
 
 bool BundleWriter::Add(std::string name, AssetKind kind, std::vector<std::uint8_t> bytes, std::string& error) {
-  if (name.empty() || name.size() > kMaxAssetNameLength || name.find('\0') != std::string::npos) {
-    error = "invalid asset name '" + name + "'";
+  if (const char* problem = AssetNameProblem(name)) {
+    error = "invalid asset name '" + name + "': " + problem;
     return false;
   }
   if (!IsKnownAssetKind(static_cast<unsigned>(kind))) {
@@ -157,17 +157,35 @@ bool PackFolder(const std::filesystem::path& folder, BundleWriter& writer, Folde
     error = "no folder at " + folder.string();
     return false;
   }
+  const fs::path root = fs::canonical(folder, ec);
+  if (ec) {
+    error = "cannot read " + folder.string() + ": " + ec.message();
+    return false;
+  }
   // relative path -> file, sorted
   std::map<std::string, fs::path> files;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path rel = fs::relative(it->path(), folder, ec);
-    if (ec) break;
+    // Lexically: fs::relative would resolve links and name their targets instead.
+    const fs::path rel = it->path().lexically_relative(folder);
     const std::string leaf = rel.filename().string();
     if (!leaf.empty() && leaf[0] == '.') {
       if (it->is_directory()) it.disable_recursion_pending();
       if (!it->is_directory()) report.skipped.push_back(rel.generic_string());
       continue;
     }
+    if (it->is_symlink(ec)) {
+      std::error_code linkError;
+      const fs::path target = fs::canonical(it->path(), linkError);
+      const fs::path inside = linkError ? fs::path() : target.lexically_relative(root);
+      const bool staysInside = !inside.empty() && *inside.begin() != "..";
+      if (!staysInside || !fs::is_regular_file(target, linkError)) {
+        report.refusedLinks.push_back(rel.generic_string());
+        continue;
+      }
+      files.emplace(rel.generic_string(), target);
+      continue;
+    }
+    if (ec) break;
     if (!it->is_regular_file(ec)) continue;
     files.emplace(rel.generic_string(), it->path());
   }

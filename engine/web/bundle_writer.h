@@ -15,7 +15,7 @@ class BundleWriter {
  public:
   explicit BundleWriter(std::string bundleName) : bundleName_(std::move(bundleName)) {}
 
-  /// Adds an entry; false (with `error`) for an empty, too long, NUL-holding or repeated name.
+  /// Adds an entry; false (with `error`) for a repeated name or one that AssetNameProblem refuses.
   bool Add(std::string name, AssetKind kind, std::vector<std::uint8_t> bytes, std::string& error);
   std::size_t entryCount() const { return entries_.size(); }
 
@@ -44,9 +44,13 @@ struct FolderPackReport {
   std::vector<std::pair<std::string, AssetKind>> packed;
   /// Relative paths of the files left out (hidden files, unknown extensions).
   std::vector<std::string> skipped;
+  /// Relative paths of the symbolic links left out: links that lead out of the folder, to
+  /// something that is not a regular file, or nowhere.
+  std::vector<std::string> refusedLinks;
 };
 
-/// Packs every file under `folder` whose extension has a kind. An asset's name is its path
+/// Packs every regular file under `folder` whose extension has a kind; a symbolic link is packed
+/// as the file it leads to only when that file lies inside the folder. An asset's name is its path
 /// relative to the folder, with "/" separators and without the extension ("Textures/road").
 /// Files go in name order, so the same folder gives the same bundle. False (with `error`) when
 /// the folder cannot be read or two files give the same asset name.

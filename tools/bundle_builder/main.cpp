@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   }
   for (const auto& [asset, kind] : report.packed) std::printf("packed  %-8s %s\n", eng::AssetKindName(kind), asset.c_str());
   for (const std::string& skipped : report.skipped) std::printf("skipped          %s\n", skipped.c_str());
+  for (const std::string& link : report.refusedLinks) std::printf("refused  link    %s\n", link.c_str());
   if (!writer.WriteFile(output, error)) {
     std::fprintf(stderr, "kv_bundle_builder: %s\n", error.c_str());
     return 1;

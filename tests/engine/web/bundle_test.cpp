@@ -234,5 +234,62 @@ TEST(AssetBundleTest, WriterAndPackerRefuseAmbiguousNames) {
   EXPECT_EQ(AssetKindForExtension(".exe"), std::nullopt);
 }
 
+TEST(AssetBundleTest, NamesThatCouldLeaveAFolderAreRefusedByWriterAndReader) {
+  const std::vector<std::string> bad = {
+      "../../../etc/passwd", "/etc/passwd", "Textures\\road", "a/../../b", "..", "a/..", std::string("a\0b", 3),
+  };
+  for (const std::string& name : bad) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    BundleWriter writer("t");
+    std::string error;
+    EXPECT_FALSE(writer.Add(name, AssetKind::Text, {}, error));
+    // A bundle from elsewhere: written with a harmless name of the same length, then altered.
+    BundleWriter honest("t");
+    ASSERT_TRUE(honest.Add(std::string(name.size(), 'n'), AssetKind::Text, {'x'}, error)) << error;
+    std::vector<std::uint8_t> bytes = honest.ToBytes();
+    std::copy(name.begin(), name.end(), bytes.begin() + 40 + 1 + 24);  // header, "t", fixed entry fields
+    error.clear();
+    EXPECT_FALSE(AssetBundle::LoadFromMemory(bytes, &error));
+    EXPECT_NE(error.find("name"), std::string::npos) << error;
+  }
+  for (const char* fine : {"a..b/c", "Textures/road", "..a"}) {
+    BundleWriter writer("t");
+    std::string error;
+    EXPECT_TRUE(writer.Add(fine, AssetKind::Text, {}, error)) << fine;
+    EXPECT_TRUE(AssetBundle::LoadFromMemory(writer.ToBytes())) << fine;
+  }
+}
+
+TEST(AssetBundleTest, ThePackerFollowsOnlyLinksThatStayInsideTheFolder) {
+  namespace fs = std::filesystem;
+  TempDir outside;
+  const fs::path secret = outside.Write("secret.txt", std::string("not for the bundle"));
+  TempDir dir;
+  const fs::path real = dir.Write("Texts/real.txt", std::string("inside"));
+  fs::create_symlink(real, dir.path() / "inside.txt");
+  fs::create_symlink("Texts/real.txt", dir.path() / "relative.txt");
+  fs::create_symlink(secret, dir.path() / "escape.txt");
+  fs::create_symlink("../" + outside.path().filename().string() + "/secret.txt", dir.path() / "climb.txt");
+  fs::create_symlink(outside.path(), dir.path() / "Outside");
+  fs::create_symlink(dir.path() / "gone.txt", dir.path() / "dangling.txt");
+
+  BundleWriter writer("links");
+  FolderPackReport report;
+  std::string error;
+  ASSERT_TRUE(PackFolder(dir.path(), writer, report, error)) << error;
+  const std::vector<std::pair<std::string, AssetKind>> packed = {
+      {"Texts/real", AssetKind::Text}, {"inside", AssetKind::Text}, {"relative", AssetKind::Text}};
+  EXPECT_EQ(report.packed, packed);
+  std::vector<std::string> refused = report.refusedLinks;
+  std::sort(refused.begin(), refused.end());
+  EXPECT_EQ(refused, (std::vector<std::string>{"Outside", "climb.txt", "dangling.txt", "escape.txt"}));
+  auto bundle = AssetBundle::LoadFromMemory(writer.ToBytes());
+  ASSERT_TRUE(bundle);
+  auto text = bundle->LoadAsset<BundleTextAsset>("inside");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), "inside");
+  bundle->Unload(true);
+}
+
 }  // namespace
 }  // namespace eng
