@@ -1,20 +1,18 @@
 // Korvessa: the game executable.
 //
-//   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL]
+//   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL] [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
 //
 // It shows the stand-in scene (a lit ground, a stand-in car and the sky) for N frames (120 by
 // default). --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
 // with neither, a window is opened when a display is there and the frames are drawn off-screen
 // otherwise. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA.
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <string_view>
 
+#include "engine/core/command_line.h"
+#include "engine/core/escaped_text.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -24,56 +22,41 @@
 #include "game/physics/demo/drive_demo.h"
 #include "game/stage/stand_in_scene.h"
 
-namespace {
-
-struct Options {
-  int frames = 120;
-  bool realtime = false;
-  eng::RenderDeviceKind device = eng::RenderDeviceKind::Auto;
-  std::string screenshot;
-  std::string quality;
-};
-
-Options Parse(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      o.frames = std::max(1, std::atoi(argv[++i]));
-    } else if (std::strcmp(argv[i], "--realtime") == 0) {
-      o.realtime = true;
-    } else if (std::strcmp(argv[i], "--headless") == 0) {
-      o.device = eng::RenderDeviceKind::Headless;
-    } else if (std::strcmp(argv[i], "--window") == 0) {
-      o.device = eng::RenderDeviceKind::Window;
-    } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-      o.screenshot = argv[++i];
-    } else if (std::strcmp(argv[i], "--quality") == 0 && i + 1 < argc) {
-      o.quality = argv[++i];
-    } else {
-      eng::Log::Warning(std::string("Unknown argument ignored: ") + argv[i]);
-    }
-  }
-  return o;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == "--drive-demo") return game::RunDriveDemo({}, std::cout);
-  Options options = Parse(argc, argv);
-  if (!options.quality.empty() && !eng::QualitySettings::SetLevel(options.quality))
-    eng::Log::Warning("Unknown quality level ignored: " + options.quality);
+  int frames = 120;
+  bool realtime = false, headless = false, window = false, driveDemo = false;
+  std::string screenshot, quality;
+  eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
+  cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default 120)")
+      .Flag("--realtime", &realtime, "step on the machine's clock instead of 1/60 s per frame")
+      .Flag("--headless", &headless, "draw off-screen (no display needed)")
+      .Flag("--window", &window, "open a desktop window")
+      .Text("--screenshot", "PATH", &screenshot, "write the last frame as a PNG")
+      .Text("--quality", "LEVEL", &quality, "LOW, HIGH or ULTRA")
+      .Flag("--drive-demo", &driveDemo, "drive a car headless on a flat test ground and print the run");
+  if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
+  if (headless && window) {
+    std::cerr << "korvessa: --headless and --window exclude each other\n" << cl.Usage();
+    return 2;
+  }
+  if (!quality.empty() && !eng::QualitySettings::SetLevel(quality)) {
+    std::cerr << "korvessa: --quality '" << eng::EscapedText(quality) << "' must be LOW, HIGH or ULTRA\n" << cl.Usage();
+    return 2;
+  }
+  if (driveDemo) return game::RunDriveDemo({}, std::cout);
+  const eng::RenderDeviceKind deviceKind =
+      headless ? eng::RenderDeviceKind::Headless : window ? eng::RenderDeviceKind::Window : eng::RenderDeviceKind::Auto;
   eng::WorldSettings settings;
-  settings.manualRealClock = !options.realtime;
+  settings.manualRealClock = !realtime;
   eng::World world(settings);
 
   eng::RenderDeviceSettings ds;
-  ds.kind = options.device;
+  ds.kind = deviceKind;
   std::unique_ptr<eng::RenderDevice> device;
   try {
     device = eng::CreateRenderDevice(ds);
   } catch (const eng::RenderDeviceError& e) {
-    if (options.device != eng::RenderDeviceKind::Auto) {
+    if (deviceKind != eng::RenderDeviceKind::Auto) {
       eng::Log::Error(std::string("No render device: ") + e.what());
       return 1;
     }
@@ -98,11 +81,11 @@ int main(int argc, char** argv) {
   game::RegisterStandInScene();
   world.LoadScene(game::kStandInSceneName);
   eng::Log::Info("Korvessa started");
-  if (options.realtime) world.RunRealTime(options.frames);
-  else world.StepFrames(options.frames, 1.0f / 60.0f);
+  if (realtime) world.RunRealTime(frames);
+  else world.StepFrames(frames, 1.0f / 60.0f);
   int status = 0;
-  if (!options.screenshot.empty()) {
-    if (render->CaptureScreenshot(options.screenshot)) eng::Log::Info("Screenshot written: " + options.screenshot);
+  if (!screenshot.empty()) {
+    if (render->CaptureScreenshot(screenshot)) eng::Log::Info("Screenshot written: " + screenshot);
     else status = 1;
   }
   world.Quit();

@@ -7,38 +7,22 @@
 // defaults to the output file's name without its extension.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "engine/core/command_line.h"
 #include "engine/web/bundle_writer.h"
 
-namespace {
-
-int Usage() {
-  std::fprintf(stderr, "usage: kv_bundle_builder <folder> <output file> [--name <bundle name>]\n");
-  return 2;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  std::vector<std::string> positional;
-  std::string name;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--name") {
-      if (i + 1 >= argc) return Usage();
-      name = argv[++i];
-    } else if (arg == "--help" || arg == "-h") {
-      Usage();
-      return 0;
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (positional.size() != 2) return Usage();
-  const std::filesystem::path folder = positional[0];
-  const std::filesystem::path output = positional[1];
+  std::string folderArg, outputArg, name;
+  eng::CommandLine cl("kv_bundle_builder", "Packs a folder into an asset bundle file.");
+  cl.Positional("<folder>", &folderArg)
+      .Positional("<output file>", &outputArg)
+      .Text("--name", "<bundle name>", &name, "bundle name (default: the output file's name)");
+  if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
+  const std::filesystem::path folder = folderArg;
+  const std::filesystem::path output = outputArg;
   if (name.empty()) name = output.stem().string();
 
   eng::BundleWriter writer(name);

@@ -2,59 +2,55 @@
 //
 //   dict_generator <output file> [--gzip] [--cars N] [--tracks N] [--seed N]
 //
+// Counts are capped (kMaxCars, kMaxTracks) at what fits in memory; any failure is reported with
+// exit code 1, a bad command line with 2.
+//
 // Without --gzip the file holds the document text; with it, the gzip stream the server sends.
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <new>
 #include <string>
-#include <string_view>
 
+#include "engine/core/command_line.h"
 #include "engine/data/files.h"
 #include "engine/data/gzip.h"
 #include "tools/dict_generator/large_dictionary.h"
 
 namespace {
 
-bool ParseInt(const char* text, long long lo, long long hi, long long& out) {
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (!end || *end != '\0' || v < lo || v > hi) return false;
-  out = v;
-  return true;
-}
-
-int Usage() {
-  std::fprintf(stderr, "usage: dict_generator <output file> [--gzip] [--cars N] [--tracks N] [--seed N]\n");
-  return 2;
-}
+// Largest counts accepted. At 20000 cars and 20000 tracks the text is about 110 MB, well past
+// the 64 MiB a client accepts (so refusals can be tested too), and the generator needs under
+// 300 MB of memory; the old limit of a million of each ran out of memory.
+constexpr int kMaxCars = 20000;
+constexpr int kMaxTracks = 20000;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const std::string output = argv[1];
+  std::string output;
   bool gzip = false;
   game::tools::LargeDictionaryOptions options;
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    long long value = 0;
-    if (arg == "--gzip") {
-      gzip = true;
-    } else if (i + 1 < argc && arg == "--cars" && ParseInt(argv[i + 1], 1, 1000000, value)) {
-      options.cars = int(value);
-      ++i;
-    } else if (i + 1 < argc && arg == "--tracks" && ParseInt(argv[i + 1], 1, 1000000, value)) {
-      options.tracks = int(value);
-      ++i;
-    } else if (i + 1 < argc && arg == "--seed" && ParseInt(argv[i + 1], 0, 0xffffffffLL, value)) {
-      options.seed = std::uint32_t(value);
-      ++i;
-    } else {
-      return Usage();
-    }
+  eng::CommandLine cl("dict_generator", "Writes a large generated game dictionary.");
+  cl.Positional("<output file>", &output)
+      .Flag("--gzip", &gzip, "write the gzip stream the server sends instead of the text")
+      .Integer("--cars", "N", 1, kMaxCars, &options.cars, "cars (default 2000)")
+      .Integer("--tracks", "N", 1, kMaxTracks, &options.tracks, "tracks (default 1000)")
+      .Integer("--seed", "N", std::uint32_t{0}, std::uint32_t{0xffffffff}, &options.seed, "generator seed");
+  if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
+  std::string text;
+  eng::Status written;
+  try {
+    text = game::tools::GenerateLargeDictionaryText(options);
+    written = gzip ? eng::Files::WriteAtomic(output, eng::Gzip::CompressText(text))
+                   : eng::Files::WriteTextAtomic(output, text);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "dict_generator: out of memory making the dictionary\n");
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dict_generator: cannot make the dictionary: %s\n", e.what());
+    return 1;
   }
-  const std::string text = game::tools::GenerateLargeDictionaryText(options);
-  eng::Status written = gzip ? eng::Files::WriteAtomic(output, eng::Gzip::CompressText(text))
-                             : eng::Files::WriteTextAtomic(output, text);
   if (!written) {
     std::fprintf(stderr, "dict_generator: %s\n", written.error().c_str());
     return 1;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/escaped_text.h"
+
 namespace game {
 namespace {
 
@@ -28,7 +30,8 @@ std::optional<float> Number(std::string_view word) {
   float value = 0;
   const char* end = word.data() + word.size();
   const char* begin = word.data();
-  if (begin != end && *begin == '+') ++begin;  // from_chars takes no plus sign
+  // from_chars takes no plus sign; one plus before a digit or point is allowed, never "+-1".
+  if (end - begin >= 2 && *begin == '+' && begin[1] != '-' && begin[1] != '+') ++begin;
   auto [ptr, ec] = std::from_chars(begin, end, value);
   if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
   return value;
@@ -72,7 +75,7 @@ class Parser {
   bool Value(const std::vector<std::string_view>& w, std::size_t index, const char* what, float lo, float hi,
              float& out) {
     std::optional<float> v = Number(w[index]);
-    if (!v) return Fail(std::string(what) + " '" + std::string(w[index]) + "' is not a number");
+    if (!v) return Fail(std::string(what) + " '" + eng::EscapedText(w[index]) + "' is not a number");
     if (*v < lo || *v > hi) return Fail(std::string(what) + " " + Text(*v) + " is outside " + Text(lo) + ".." + Text(hi));
     out = *v;
     return true;
@@ -80,7 +83,7 @@ class Parser {
 
   bool Arity(const std::vector<std::string_view>& w, std::size_t min, std::size_t max) {
     if (w.size() - 1 < min || w.size() - 1 > max)
-      return Fail("'" + std::string(w[0]) + "' takes " +
+      return Fail("'" + eng::EscapedText(w[0]) + "' takes " +
                   (min == max ? std::to_string(min) : std::to_string(min) + " or " + std::to_string(max)) + " values");
     return true;
   }
@@ -101,7 +104,7 @@ class Parser {
     if (directive == "vehicle") {
       if (!Arity(w, 1, 1) || !Once(m_haveVehicle, directive)) return false;
       if (!IsValidVehicleName(w[1]))
-        return Fail("vehicle name '" + std::string(w[1].substr(0, 80)) +
+        return Fail("vehicle name '" + eng::EscapedText(w[1]) +
                     "' must be 1 to 64 letters, digits, '_' or '-'");
       s.vehicle = std::string(w[1]);
       return true;
@@ -110,6 +113,9 @@ class Parser {
       if (!Arity(w, 1, 1) || !Once(m_haveDuration, directive)) return false;
       if (!Value(w, 1, "duration", 0, DriveScript::kMaxDuration, s.duration)) return false;
       if (s.duration <= 0) return Fail("duration must be above 0");
+      if (s.duration < DriveScript::kMinDuration)
+        return Fail("duration " + Text(s.duration) + " s is shorter than one physics step (" +
+                    Text(DriveScript::kMinDuration) + " s)");
       return true;
     }
     if (directive == "start") {
@@ -134,7 +140,7 @@ class Parser {
       if (handbrake != 0 && handbrake != 1) return Fail("handbrake must be 0 or 1");
       k.inputs.handbrake = handbrake == 1;
       if (w.size() == 6) {
-        if (w[5] != "ramp") return Fail("unknown keyframe flag '" + std::string(w[5].substr(0, 80)) + "'");
+        if (w[5] != "ramp") return Fail("unknown keyframe flag '" + eng::EscapedText(w[5]) + "'");
         k.ramp = true;
       }
       if (!s.keyframes.empty() && k.time < s.keyframes.back().time)
@@ -142,7 +148,7 @@ class Parser {
       s.keyframes.push_back(k);
       return true;
     }
-    return Fail("unknown directive '" + std::string(directive.substr(0, 80)) + "'");
+    return Fail("unknown directive '" + eng::EscapedText(directive) + "'");
   }
 
   DriveScript m_script;

@@ -44,6 +44,7 @@ struct DriveScript {
   static constexpr std::size_t kMaxKeyframes = 4096;
   static constexpr std::size_t kMaxVehicleNameLength = 64;
   static constexpr float kMaxDuration = 600;       ///< s
+  static constexpr float kMinDuration = 0.02f;     ///< s: one physics step of the runner
   static constexpr float kMaxStartDistance = 150;  ///< m from the track's centre on each axis
   static constexpr float kMaxStartSpeed = 250;     ///< km/h
 

@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "engine/core/command_line.h"
+#include "engine/core/escaped_text.h"
 #include "engine/core/log.h"
 #include "engine/data/files.h"
 #include "tools/drive_scenario/drive_script.h"
@@ -20,11 +23,6 @@
 #include "tools/drive_scenario/scenario_runner.h"
 
 namespace {
-
-int Usage() {
-  std::fprintf(stderr, "usage: kv_drive_scenario SCRIPT [--out FOLDER] [--vehicle NAME]\n");
-  return 2;
-}
 
 std::string Stem(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -62,21 +60,13 @@ void PrintSummary(const game::ScenarioResult& r) {
 
 int main(int argc, char** argv) {
   std::string scriptPath, outFolder = "drive_scenario_out", vehicle;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--out" && i + 1 < argc) {
-      outFolder = argv[++i];
-    } else if (a == "--vehicle" && i + 1 < argc) {
-      vehicle = argv[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      return Usage();
-    } else if (scriptPath.empty()) {
-      scriptPath = a;
-    } else {
-      return Usage();
-    }
-  }
-  if (scriptPath.empty()) return Usage();
+  bool vehicleGiven = false;
+  eng::CommandLine cl("kv_drive_scenario", "Drives a car headless from a drive script; writes CSV and PNG.");
+  cl.Positional("SCRIPT", &scriptPath)
+      .Text("--out", "FOLDER", &outFolder, "folder of the CSV and PNG (default drive_scenario_out)")
+      .Text("--vehicle", "NAME", &vehicle, "vehicle record instead of the script's");
+  if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
+  vehicleGiven = !vehicle.empty();
 
   eng::Outcome<std::string> text = eng::Files::ReadText(scriptPath, game::DriveScript::kMaxScriptBytes + 1);
   if (!text) {
@@ -88,10 +78,10 @@ int main(int argc, char** argv) {
     eng::Log::Error(scriptPath + ": " + script.error());
     return 1;
   }
-  if (!vehicle.empty()) {
+  if (vehicleGiven) {
     // The same rule as the script's own vehicle line: a plain record name, never a path.
     if (!game::IsValidVehicleName(vehicle)) {
-      eng::Log::Error("--vehicle: '" + vehicle.substr(0, 80) + "' must be 1 to 64 letters, digits, '_' or '-'");
+      eng::Log::Error("--vehicle: '" + eng::EscapedText(vehicle) + "' must be 1 to 64 letters, digits, '_' or '-'");
       return 1;
     }
     script->vehicle = vehicle;

@@ -71,6 +71,13 @@ TEST(DriveScript, RefusesWhatItCannotDriveAndSaysWhere) {
       {"a folder for a vehicle", "vehicle Vehicle/drift_coupe\n",
        "line 1: vehicle name 'Vehicle/drift_coupe' must be 1 to 64 letters, digits, '_' or '-'"},
       {"a long line", "duration 3\n#" + std::string(300, 'x') + "\n", "line 2: longer than 256 characters"},
+      {"plus then minus", "duration 1\nat 0 +-1 0 0\n", "line 2: throttle '+-1' is not a number"},
+      {"two pluses", "duration 1\nat 0 ++1 0 0\n", "line 2: throttle '++1' is not a number"},
+      {"shorter than a physics step", "duration 0.01\n", "line 1: duration 0.01 s is shorter than one physics step (0.02 s)"},
+      {"terminal escapes", "\x1b]2;owned\x07 1\n", "line 1: unknown directive '\\x1b]2;owned\\x07'"},
+      {"a NUL", std::string("duration 1\nat 0 1\0x 0 0\n", 24), "line 2: throttle '1\\x00x' is not a number"},
+      {"bytes that are not text", "vehicle caf\xc3\xa9\n",
+       "line 1: vehicle name 'caf\\xc3\\xa9' must be 1 to 64 letters, digits, '_' or '-'"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
