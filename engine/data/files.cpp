@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <random>
+
 #include "engine/core/services.h"
 
 namespace eng {
@@ -120,6 +123,53 @@ Outcome<Out> ReadWhole(const std::string& path, std::size_t maxBytes) {
   return out;
 }
 
+/// The temporary name pattern: "<name>.tmp-" and six letters or digits.
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::size_t kTempSuffixLength = 6;
+constexpr std::string_view kTempAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool IsTemporaryName(std::string_view name) {
+  const std::size_t at = name.rfind(kTempInfix);
+  if (at == std::string_view::npos || at == 0 || name.size() - at - kTempInfix.size() != kTempSuffixLength) return false;
+  for (char c : name.substr(at + kTempInfix.size()))
+    if (kTempAlphabet.find(c) == std::string_view::npos) return false;
+  return true;
+}
+
+/// Creates "<path>.tmp-XXXXXX" exclusively with `mode` (the umask applies) and locks it, so that
+/// RemoveStaleTemporaries leaves it alone while this writer lives. -1 with errno on failure.
+int CreateTemporary(const std::string& path, mode_t mode, std::string& name) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = path + std::string(kTempInfix);
+    for (std::size_t i = 0; i < kTempSuffixLength; ++i) name += kTempAlphabet[random() % kTempAlphabet.size()];
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    struct stat st {};
+    // A cleaner may have taken the file between its creation and the lock: then start over.
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+/// Deletes the temporaries in `dir` whose writer is gone (nobody holds their lock).
+void RemoveStaleTemporaries(const std::string& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!IsTemporaryName(name) || !it->is_regular_file(ec)) continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 std::string Files::persistentDataPath() {
@@ -203,7 +253,7 @@ Outcome<std::string> Files::ReadText(const std::string& path, std::size_t maxByt
 }
 
 Status Files::WriteBytes(const std::string& path, std::span<const std::uint8_t> data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return Status::Failure(ErrnoText("could not create", path));
   Status s = WriteAll(fd, data, path);
   if (::close(fd) != 0 && s) s = Status::Failure(ErrnoText("could not close", path));
@@ -213,17 +263,28 @@ Status Files::WriteBytes(const std::string& path, std::span<const std::uint8_t> 
 Status Files::WriteText(const std::string& path, std::string_view text) { return WriteBytes(path, AsBytes(text)); }
 
 Status Files::WriteAtomic(const std::string& path, std::span<const std::uint8_t> data) {
+  return WriteAtomic(path, data, AtomicWrite{});
+}
+
+Status Files::WriteAtomic(const std::string& path, std::span<const std::uint8_t> data, AtomicWrite how) {
   std::string dir = DirectoryOf(path);
-  std::string tmpl = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
+  RemoveStaleTemporaries(dir.empty() ? "." : dir);
+  std::string tmpl;
+  int fd = CreateTemporary(path, how.ownerOnly ? 0600 : 0666, tmpl);
   if (fd < 0) return Status::Failure(ErrnoText("could not create a temporary file for", path));
   struct stat st {};
-  mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-  ::fchmod(fd, mode);
+  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
   Status s = WriteAll(fd, data, path);
   if (s && ::fsync(fd) != 0) s = Status::Failure(ErrnoText("could not flush", tmpl));
-  if (::close(fd) != 0 && s) s = Status::Failure(ErrnoText("could not close", tmpl));
-  if (s && ::rename(tmpl.c_str(), path.c_str()) != 0) s = Status::Failure(ErrnoText("could not rename onto", path));
+  if (s && how.keepExisting) {
+    // link() never replaces: of two writers creating the file, the first one's contents stay.
+    if (::link(tmpl.c_str(), path.c_str()) != 0)
+      s = errno == EEXIST ? Status::Failure(path + " already exists") : Status::Failure(ErrnoText("could not create", path));
+    ::unlink(tmpl.c_str());
+  } else if (s && ::rename(tmpl.c_str(), path.c_str()) != 0) {
+    s = Status::Failure(ErrnoText("could not rename onto", path));
+  }
+  ::close(fd);  // after the rename: the lock marks the temporary as live until then
   if (!s) {
     ::unlink(tmpl.c_str());
     return s;

@@ -43,12 +43,27 @@ class Files {
   /// The file as UTF-8 text; a leading UTF-8 byte-order mark is dropped.
   static Outcome<std::string> ReadText(const std::string& path, std::size_t maxBytes = kDefaultMaxRead);
 
-  /// Replaces the file's contents (creating it). Not atomic: a crash mid-write can leave a short file.
+  /// How WriteAtomic treats the target.
+  struct AtomicWrite {
+    /// A new file is readable by its owner only (0600); otherwise it gets the mode the umask
+    /// gives. A file that exists keeps its mode either way.
+    bool ownerOnly = false;
+    /// Fails (with the text "already exists") instead of replacing a file that exists; two
+    /// writers racing to create the file never replace each other's contents.
+    bool keepExisting = false;
+  };
+
+  /// Replaces the file's contents (creating it with the mode the umask gives). Not atomic: a crash
+  /// mid-write can leave a short file.
   static Status WriteBytes(const std::string& path, std::span<const std::uint8_t> data);
   static Status WriteText(const std::string& path, std::string_view text);
-  /// Replaces the file atomically: writes a temporary file beside it, flushes it to disk, renames it
-  /// over the target and flushes the folder. Readers see the old or the new contents, never a mix.
+  /// Replaces the file atomically: writes a temporary file beside it ("<name>.tmp-XXXXXX"), flushes
+  /// it to disk, renames it over the target and flushes the folder. Readers see the old or the new
+  /// contents, never a mix. Temporary files of that pattern left in the folder by a writer that
+  /// died (a killed process) are deleted first; a live writer's are not (each holds a lock on
+  /// its own while it writes).
   static Status WriteAtomic(const std::string& path, std::span<const std::uint8_t> data);
+  static Status WriteAtomic(const std::string& path, std::span<const std::uint8_t> data, AtomicWrite how);
   static Status WriteTextAtomic(const std::string& path, std::string_view text);
 
   /// Whether a regular file (or a link to one) exists at the path.

@@ -58,27 +58,44 @@ void OwnerOnly(const std::string& path) {
     Log::Warning("Could not restrict " + path + " to its owner: " + std::strerror(errno));
 }
 
-Status LoadOrCreateKey(const std::string& keyPath, unsigned char (&key)[32]) {
+/// The store's key: read from the key file, or made and written when there is none. A key file of
+/// the wrong size (a crash while it was being made, before it was written through a temporary
+/// file) is replaced while the store holds no values; with values it is damaged, since a new key
+/// would lose them.
+Status LoadOrCreateKey(const std::string& keyPath, bool storeHasValues, unsigned char (&key)[32]) {
   static_assert(sizeof key == crypto_secretbox_KEYBYTES);
-  int fd = ::open(keyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    randombytes_buf(key, sizeof key);
-    bool ok = ::write(fd, key, sizeof key) == ssize_t(sizeof key) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) {
-      ::unlink(keyPath.c_str());
-      return Status::Failure("could not write the key file " + keyPath + ": " + std::strerror(errno));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool replace = false;
+    struct stat st {};
+    if (::lstat(keyPath.c_str(), &st) == 0) {
+      OwnerOnly(keyPath);
+      Outcome<std::vector<std::uint8_t>> bytes = Files::ReadBytes(keyPath, 64);
+      if (!bytes) return Status::Failure("could not read the key file: " + bytes.error());
+      if (bytes->size() == sizeof key) {
+        std::memcpy(key, bytes->data(), sizeof key);
+        sodium_memzero(bytes->data(), bytes->size());
+        return {};
+      }
+      sodium_memzero(bytes->data(), bytes->size());
+      if (storeHasValues) return Status::Failure("the key file " + keyPath + " is damaged (wrong size)");
+      Log::Warning("The key file " + keyPath + " is incomplete (" + std::to_string(bytes->size()) +
+                   " bytes) and the store holds no values; making a new key");
+      replace = true;
+    } else if (errno != ENOENT) {
+      return Status::Failure("could not read the key file " + keyPath + ": " + std::strerror(errno));
     }
-    return {};
+    randombytes_buf(key, sizeof key);
+    Files::AtomicWrite how;
+    how.ownerOnly = true;
+    how.keepExisting = !replace;
+    const Status written = Files::WriteAtomic(keyPath, {key, sizeof key}, how);
+    if (written) return {};
+    sodium_memzero(key, sizeof key);
+    // Another process made the key first: use theirs.
+    if (!replace && ::lstat(keyPath.c_str(), &st) == 0) continue;
+    return Status::Failure("could not write the key file: " + written.error());
   }
-  if (errno != EEXIST) return Status::Failure("could not create the key file " + keyPath + ": " + std::strerror(errno));
-  OwnerOnly(keyPath);
-  Outcome<std::vector<std::uint8_t>> bytes = Files::ReadBytes(keyPath, 64);
-  if (!bytes) return Status::Failure("could not read the key file: " + bytes.error());
-  if (bytes->size() != sizeof key) return Status::Failure("the key file " + keyPath + " is damaged (wrong size)");
-  std::memcpy(key, bytes->data(), sizeof key);
-  sodium_memzero(bytes->data(), bytes->size());
-  return {};
+  return Status::Failure("the key file " + keyPath + " keeps changing");
 }
 
 }  // namespace
@@ -111,7 +128,6 @@ Outcome<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenImpl(const std::s
     ::close(fd);
     OwnerOnly(path + "-wal");
     OwnerOnly(path + "-shm");
-    if (Status s = LoadOrCreateKey(path + ".key", store->secret_); !s) return Result::Failure(s.error());
   }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
@@ -150,6 +166,13 @@ Outcome<std::unique_ptr<PreferenceStore>> PreferenceStore::OpenImpl(const std::s
   if (sealed) {
     OwnerOnly(path + "-wal");
     OwnerOnly(path + "-shm");
+    bool hasValues = true;  // unknown counts as values: never replace a key that may be in use
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM prefs LIMIT 1", -1, &st, nullptr) == SQLITE_OK) {
+      const int step = sqlite3_step(st);
+      hasValues = step != SQLITE_DONE;
+      sqlite3_finalize(st);
+    }
+    if (Status s = LoadOrCreateKey(path + ".key", hasValues, store->secret_); !s) return Result::Failure(s.error());
   }
   return Result(std::move(store));
 }

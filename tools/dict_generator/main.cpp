@@ -19,7 +19,7 @@
 
 namespace {
 
-// Largest counts accepted. At 20000 cars and 20000 tracks the text is about 110 MB, well past
+// Largest counts accepted. At 20000 cars and 20000 tracks the text is about 105 MB, well past
 // the 64 MiB a client accepts (so refusals can be tested too), and the generator needs under
 // 300 MB of memory; the old limit of a million of each ran out of memory.
 constexpr int kMaxCars = 20000;

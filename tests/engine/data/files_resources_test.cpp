@@ -1,15 +1,22 @@
 // Data folders, whole-file operations and built-in resources.
 #include <gtest/gtest.h>
-
-#include "engine/core/services.h"
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/data/files.h"
 #include "engine/data/resources.h"
 #include "tests/engine/data/temp_dir.h"
@@ -128,6 +135,84 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   }
   EXPECT_EQ(entries, 1);
   EXPECT_FALSE(Files::WriteTextAtomic(tmp / "missing/x.json", "x"));
+}
+
+/// Names in the folder that look like temporaries of the atomic write.
+std::vector<std::string> Temporaries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().find(".tmp-") != std::string::npos) names.push_back(e.path().filename().string());
+  return names;
+}
+
+TEST(Files, TemporariesOfAKilledWriterAreCleanedByTheNextWriteButALiveWritersAreNot) {
+  TempDir tmp;
+  const std::string path = tmp / "cacheDict.json";
+  const std::string big(8 << 20, 'x');  // long enough that a kill often lands inside a write
+  int leftBehind = 0;
+  for (int round = 0; round < 20 && leftBehind < 3; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) (void)Files::WriteTextAtomic(path, big);
+    }
+    // Kill the writer as soon as one of its temporaries is there.
+    for (int i = 0; i < 200000 && Temporaries(tmp.path()).empty(); ++i) ::usleep(50);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    leftBehind = static_cast<int>(Temporaries(tmp.path()).size());
+  }
+  ASSERT_GT(leftBehind, 0) << "no kill landed inside a write";
+  // A live writer's temporary (its lock held) stays; the dead ones go.
+  const std::string live = path + ".tmp-Live01";
+  const int fd = ::open(live.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  ASSERT_TRUE(Files::WriteTextAtomic(tmp / "other.json", "{}"));
+  EXPECT_EQ(Temporaries(tmp.path()), std::vector<std::string>{"cacheDict.json.tmp-Live01"});
+  ::close(fd);
+  EXPECT_EQ(Files::ReadText(path).ValueOr(big).size(), big.size()) << "the target, if made, is whole";
+}
+
+TEST(Files, NewFilesGetTheModeTheUmaskGivesOrOwnerOnly) {
+  TempDir tmp;
+  const mode_t old = ::umask(027);
+  struct Case {
+    const char* name;
+    bool atomic;
+    bool ownerOnly;
+    mode_t mode;
+  } cases[] = {
+      {"atomic.json", true, false, 0640},
+      {"private.key", true, true, 0600},
+      {"plain.txt", false, false, 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tmp / c.name;
+    Files::AtomicWrite how;
+    how.ownerOnly = c.ownerOnly;
+    const std::string text = "data";
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    ASSERT_TRUE(c.atomic ? Files::WriteAtomic(path, bytes, how) : Files::WriteBytes(path, bytes));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode);
+  }
+  ::umask(old);
+
+  // keepExisting never replaces what is there.
+  Files::AtomicWrite create;
+  create.keepExisting = true;
+  const std::uint8_t one[] = {'1'};
+  const std::uint8_t two[] = {'2'};
+  ASSERT_TRUE(Files::WriteAtomic(tmp / "once", one, create));
+  const eng::Status second = Files::WriteAtomic(tmp / "once", two, create);
+  EXPECT_FALSE(second);
+  EXPECT_NE(second.error().find("already exists"), std::string::npos) << second.error();
+  EXPECT_EQ(Files::ReadText(tmp / "once").ValueOr("?"), "1");
+  EXPECT_TRUE(Temporaries(tmp.path()).empty());
 }
 
 // A small assets folder for the resource tests.

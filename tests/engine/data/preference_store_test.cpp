@@ -166,6 +166,48 @@ TEST(ProtectedStore, OwnerOnlyFilesAndNoPlainTextAtRest) {
   EXPECT_EQ(store->GetString("user_id"), secret);
 }
 
+TEST(ProtectedStore, AKeyFileLeftIncompleteByACrashIsReplacedOnlyWhileTheStoreIsEmpty) {
+  struct Case {
+    const char* what;
+    std::string keyBytes;  // what the crash left in the key file
+    bool storedValue;      // the store already holds a value sealed under the lost key
+    bool opens;
+  } cases[] = {
+      {"empty key, empty store", "", false, true},
+      {"short key, empty store", std::string(11, '\x5a'), false, true},
+      {"empty key, values stored", "", true, false},
+      {"long key, values stored", std::string(40, '\x5a'), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const std::string path = tmp / "protected_prefs.db";
+    if (c.storedValue) {
+      auto store = MustOpen(path, true);
+      ASSERT_TRUE(store);
+      ASSERT_TRUE(store->SetString("user_id", "u-1"));
+    }
+    ASSERT_TRUE(eng::Files::WriteText(path + ".key", c.keyBytes));
+    eng::LogCapture log;
+    auto reopened = PreferenceStore::OpenProtected(path);
+    ASSERT_EQ(reopened.ok(), c.opens) << (reopened.ok() ? "" : reopened.error());
+    if (!c.opens) {
+      EXPECT_NE(reopened.error().find("damaged"), std::string::npos) << reopened.error();
+      EXPECT_EQ(eng::Files::ReadText(path + ".key").ValueOr("?"), c.keyBytes) << "the key is left for repair";
+      continue;
+    }
+    EXPECT_TRUE(log.Contains("incomplete"));
+    ASSERT_TRUE((*reopened)->SetString("user_id", "u-2"));
+    reopened = PreferenceStore::OpenProtected(path);  // closes the first store, opens a new one
+    ASSERT_TRUE(reopened.ok()) << reopened.error();
+    EXPECT_EQ((*reopened)->GetString("user_id"), "u-2");
+    struct stat st {};
+    ASSERT_EQ(::stat((path + ".key").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 32);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+}
+
 TEST(ProtectedStore, TamperedValuesReadAsDefaultsWithAnError) {
   TempDir tmp;
   const std::string path = tmp / "p.db";
