@@ -69,12 +69,22 @@ struct JsonReadOptions {
   /// AppendList fields are appended to instead of replaced.
   bool appendLists = false;
   JsonLimits limits{};
+  /// float and double fields refuse a value that is not finite once converted: "NaN",
+  /// "Infinity", and numbers beyond the field's range (1e39 for a float). For documents from
+  /// outside whose numbers feed scoring and physics.
+  bool finiteNumbers = false;
 };
 
 /// The tolerant reader's options.
 inline JsonReadOptions TolerantJsonOptions() { return JsonReadOptions{true, true, {}}; }
 /// The record-text reader's options.
 inline JsonReadOptions RecordTextOptions() { return JsonReadOptions{false, false, {}}; }
+/// The tolerant reader refusing non-finite numbers (the game dictionary, tuning records).
+inline JsonReadOptions FiniteTolerantJsonOptions() {
+  JsonReadOptions o = TolerantJsonOptions();
+  o.finiteNumbers = true;
+  return o;
+}
 
 /// Parses text into a new T.
 template <class T>
@@ -360,17 +370,16 @@ bool ReadInteger(I& out, JsonValue v, ReadCtx& c) {
 
 template <class F>
 bool ReadFloating(F& out, JsonValue v, ReadCtx& c) {
+  double d = 0;
   if (v.isNumber()) {
-    out = F(v.GetDouble());
-    return true;
+    d = v.GetDouble();
+  } else if (v.type() != JsonType::String || !ParseDoubleText(v.GetString(), d)) {
+    return c.Fail("expected a number, got " + Describe(v));
   }
-  if (v.type() == JsonType::String) {
-    double d;
-    if (!ParseDoubleText(v.GetString(), d)) return c.Fail("expected a number, got " + Describe(v));
-    out = F(d);
-    return true;
-  }
-  return c.Fail("expected a number, got " + Describe(v));
+  const F f = F(d);
+  if (c.opt.finiteNumbers && !std::isfinite(f)) return c.Fail("expected a finite number, got " + Describe(v));
+  out = f;
+  return true;
 }
 
 inline bool ReadBool(bool& out, JsonValue v, ReadCtx& c) {

@@ -5,7 +5,7 @@
 namespace game {
 
 eng::Outcome<JSONDataHolder> JSONDataHolder::ReadDocument(std::string_view text) {
-  return eng::ReadTolerantJson<JSONDataHolder>(text);
+  return eng::ReadJson<JSONDataHolder>(text, eng::FiniteTolerantJsonOptions());
 }
 
 }  // namespace game

@@ -5,7 +5,8 @@
 // then ignoring case; unknown members are skipped; a missing member keeps the constructed value
 // (every list empty, every single record with its own defaults). The lists made here are read by
 // appending; JSON null leaves a list empty and a single record none. A null for a number, flag or
-// enumeration, a value of the wrong kind, or malformed JSON anywhere fails the whole document.
+// enumeration, a value of the wrong kind, a number that is not finite as its field (NaN, Infinity,
+// 1e39 for a float), or malformed JSON anywhere fails the whole document.
 // Lists that the dictionary may leave out ("none") are held as empty lists throughout.
 #include <optional>
 #include <string_view>

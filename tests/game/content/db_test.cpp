@@ -191,6 +191,23 @@ TEST_F(ContentTest, ATextThatFailsToParseKeepsThePreviousDictionaryAndRaisesNoth
   EXPECT_EQ(car->name, "third") << "records handed out before stay valid";
 }
 
+TEST_F(ContentTest, ANumberThatIsNotFiniteRefusesTheDocumentByItsPath) {
+  ASSERT_TRUE(Load(kSmall));
+  const JSONDataHolder* first = db().dataHolder();
+  const char* texts[] = {
+      R"({"commonSettings": {"commonRideDurationSeconds": 1e39}})",
+      R"({"commonSettings": {"commonRideDurationSeconds": "Infinity"}})",
+      R"({"commonSettings": {"commonRideDurationSeconds": "NaN"}})",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    eng::LogCapture log;
+    EXPECT_FALSE(Load(text));
+    EXPECT_EQ(log.Count("$.commonSettings.commonRideDurationSeconds: expected a finite number", eng::LogType::Error), 1);
+    EXPECT_EQ(db().dataHolder(), first) << "the old dictionary stays in force";
+  }
+}
+
 TEST_F(ContentTest, BestDriftPointsAreOnlyRaised) {
   EXPECT_EQ(db().GetBestLocalDPForTrack(3), 0);
   db().TrySaveBestDPForTrack(3, 0);

@@ -308,6 +308,27 @@ TEST_F(RecordsTest, RecordsTheSimulationCannotRunAreRefused) {
   EXPECT_EQ(log.Count("Refused VehicleSettings 'partial': no engineSettings", eng::LogType::Error), 1);
 }
 
+TEST_F(RecordsTest, NumbersThatAreNotFiniteRefuseTheRecordWithTheirPath) {
+  struct Case {
+    const char* what;
+    std::string extra;
+    const char* detail;
+  } cases[] = {
+      {"beyond the float range", ",\"mass\":1e39", "$.frontWheelsSettings.mass: expected a finite number, got the number 1E+39"},
+      {"beyond the double range (the parser refuses it)", ",\"mass\":1e400", "malformed JSON"},
+      {"a NaN text", ",\"radius\":\"NaN\"", "$.frontWheelsSettings.radius: expected a finite number"},
+      {"an Infinity text", ",\"radius\":\"-Infinity\"", "$.frontWheelsSettings.radius: expected a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteResource("Settings/Vehicle/huge", VehicleJson(R"({"type":1})", WheelJson(c.extra), WheelJson()));
+    eng::LogCapture log;
+    EXPECT_FALSE(BaseSettings::LoadSettings<VehicleSettings>("huge"));
+    EXPECT_EQ(log.Count("Could not deserialize VehicleSettings", eng::LogType::Error), 1);
+    EXPECT_EQ(log.Count(std::string("VehicleSettings: ") + c.detail, eng::LogType::Warning), 1) << c.detail;
+  }
+}
+
 TEST_F(RecordsTest, SavedRecordsReadBackAndAMissingSavedFileFallsBackToTheResource) {
   WriteResource("Settings/Vehicle/coupe", VehicleJson(R"({"type":1,"mass":1234})", WheelJson(), WheelJson()));
   eng::LogCapture log;
