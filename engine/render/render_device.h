@@ -50,6 +50,8 @@ class RenderDevice {
   virtual bool ReadScreen(Texture2D& out) = 0;
   /// The pixels of a render texture (the texture is resized to match). False when it was never drawn.
   virtual bool ReadRenderTexture(const RenderTexture& texture, Texture2D& out) = 0;
+  /// Blocks until the GPU has finished every command given so far (benchmarks, timing tools).
+  virtual void WaitIdle() = 0;
   /// Size of the drawing surface in pixels.
   virtual int drawableWidth() const = 0;
   virtual int drawableHeight() const = 0;

@@ -109,6 +109,11 @@ class GlDevice : public RenderDevice {
     return Read(t->fbo, t->width, t->height, out);
   }
 
+  void WaitIdle() override {
+    context_->MakeCurrent();
+    glFinish();
+  }
+
   int drawableWidth() const override {
     int w = 0, h = 0;
     context_->DrawableSize(w, h);
