@@ -1,8 +1,16 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace eng {
+
+std::uint64_t Mesh::NextRevision() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1);
+}
+
+void Mesh::Touch() { revision_ = NextRevision(); }
 
 const std::vector<std::uint32_t>& Mesh::triangles(int subMesh) const {
   static const std::vector<std::uint32_t> kEmpty;

@@ -53,6 +53,7 @@ class Mesh {
 
   void MarkDynamic() { dynamic_ = true; }
   bool isDynamic() const { return dynamic_; }
+  /// Changes with every change; unique across meshes, so an assigned mesh never repeats an old value.
   std::uint64_t revision() const { return revision_; }
 
   /// Empty when the mesh can be drawn; otherwise what is wrong (an attribute list of the wrong
@@ -60,7 +61,7 @@ class Mesh {
   std::string Validate() const;
 
  private:
-  void Touch() { ++revision_; }
+  void Touch();
 
   std::vector<Vector3> vertices_;
   std::vector<Vector3> normals_;
@@ -70,7 +71,8 @@ class Mesh {
   std::vector<std::vector<std::uint32_t>> subMeshes_;
   Bounds bounds_;
   bool dynamic_ = false;
-  std::uint64_t revision_ = 1;
+  std::uint64_t revision_ = NextRevision();
+  static std::uint64_t NextRevision();
 };
 
 }  // namespace eng

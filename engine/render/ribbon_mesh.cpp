@@ -19,10 +19,10 @@ void RibbonMesh::AddPoint(const Vector3& position, const Vector3& normal, float 
     // The first point of a strip gets its across direction from the second.
     if (prev.startsStrip) {
       Vector3 prevSide = Vector3::Cross(lastNormal_, forward).normalized();
-      prev.left = lastPos_ - prevSide * (lastWidth_ * 0.5f);
-      prev.right = lastPos_ + prevSide * (lastWidth_ * 0.5f);
+      prev.left = lastPos_ - prevSide * (lastWidth_ * 0.5f) + lastNormal_ * 0.01f;
+      prev.right = lastPos_ + prevSide * (lastWidth_ * 0.5f) + lastNormal_ * 0.01f;
     }
-    Vector3 lift = n * 0.01f;
+    Vector3 lift = n * 0.01f;  // just above the surface
     points_.push_back({position - side * (width * 0.5f) + lift, position + side * (width * 0.5f) + lift, color, false,
                        prev.along + forward.magnitude()});
   } else {

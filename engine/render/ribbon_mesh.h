@@ -1,6 +1,6 @@
 #pragma once
 // A ribbon that grows point by point (skid marks): each point adds a quad strip segment of the
-// given width lying across the direction of travel on the surface whose normal is given. Strips
+// given width lying across the direction of travel on the surface whose normal is given, 1 cm above it. Strips
 // can be broken (a wheel leaves the ground) and the next point starts a new one. The ribbon keeps at
 // most `maxPoints` points; older points are dropped, so its cost is bounded. The mesh is dynamic
 // and rebuilt at once when points are added (O(points) each time). World space, metres. Main thread only.

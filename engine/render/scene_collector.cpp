@@ -183,7 +183,12 @@ FrameDrawList SceneCollector::BuildFrame(World& world, int screenW, int screenH)
   frame.renderScale = q.renderScale;
   frame.anisotropy = q.textureAnisotropy;
   std::vector<Camera*> cams = world.FindObjectsOfType<Camera>();
-  std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  // Cameras with a target texture first, so the screen shows this frame's render textures.
+  std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) {
+    bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+    if (ta != tb) return ta;
+    return a->depth < b->depth;
+  });
   for (Camera* c : cams) frame.passes.push_back(BuildPass(world, *c, screenW, screenH));
   return frame;
 }

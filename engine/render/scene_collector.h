@@ -1,6 +1,6 @@
 #pragma once
-// Builds the draw list of a frame from the current world: enabled cameras in depth order (ties in
-// creation order), and for each camera the renderers it sees: active and enabled, on a layer in
+// Builds the draw list of a frame from the current world: enabled cameras with a target texture,
+// then those drawing to the screen, each group in depth order (ties in creation order), and for each camera the renderers it sees: active and enabled, on a layer in
 // its culling mask, inside its view volume and, when the camera has a cull distance for the
 // renderer's layer (scaled by the quality level), no farther than that from the camera (measured
 // to the centre of the renderer's bounds). Main thread only.

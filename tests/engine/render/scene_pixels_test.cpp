@@ -145,6 +145,14 @@ TEST_F(RenderTest, RenderTextureReadBackEqualsWhatWasDrawn) {
   show->sharedMaterial()->SetTexture("_MainTex", cam->targetTexture);
   auto screen = Frame("render_texture_on_screen");
   EXPECT_GT(CountNear(*screen, Color32(255, 255, 255, 255), 40), 0);  // the top-right corner's white-ish texels
+  // Render-texture cameras draw before screen cameras whatever their depth: the screen shows this
+  // frame's picture (tinted red now: no green left).
+  cam->depth = 5;
+  q->sharedMaterial()->SetColor(Color::red);
+  screen = Frame();
+  int green = 0;
+  for (Color32 p : screen->GetPixels32()) green += p.g > 8;
+  EXPECT_EQ(green, 0);
 }
 
 TEST_F(RenderTest, TextureOffsetAndScaleMoveTheImage) {

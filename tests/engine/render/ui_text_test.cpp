@@ -70,7 +70,7 @@ TEST_F(RenderTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
 }
 
 TEST_F(RenderTest, TextCoversItsBoxAndFallsBackAcrossScripts) {
-  Open(320, 80);
+  ASSERT_NO_FATAL_FAILURE(Open(320, 80));
   OrthoCamera(6, Color::black);
   FontLibrary fonts;
   ASSERT_GE(fonts.faceCount(), 2) << "the Debian fonts of install-deps.sh are needed";
