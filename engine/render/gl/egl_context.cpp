@@ -17,29 +17,52 @@ std::string EglError(const char* what) {
   return std::string(what) + buf;
 }
 
+// The display is opened once and kept for the life of the process: terminating it unloads the
+// driver, and a later device would load it again (and leak-checkers would see the driver's
+// process-wide allocations as lost).
+struct SharedDisplay {
+  EGLDisplay display = EGL_NO_DISPLAY;
+  bool surfaceless = false;
+  std::string why;
+};
+
+SharedDisplay& Display() {
+  static SharedDisplay d = [] {
+    SharedDisplay s;
+    EGLint major = 0, minor = 0;
+    if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+      s.display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+      if (s.display != EGL_NO_DISPLAY && eglInitialize(s.display, &major, &minor)) {
+        s.surfaceless = true;
+        return s;
+      }
+      s.why = EglError("the surfaceless platform did not start");
+    }
+    s.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (s.display == EGL_NO_DISPLAY || !eglInitialize(s.display, &major, &minor)) {
+      s.why += (s.why.empty() ? "" : "; ") + EglError("no default EGL display");
+      s.display = EGL_NO_DISPLAY;
+    }
+    return s;
+  }();
+  return d;
+}
+
 class EglContext : public GlContext {
  public:
   EglContext(int w, int h) : width_(w), height_(h) {
+    SharedDisplay& d = Display();
+    if (d.display == EGL_NO_DISPLAY) throw RenderDeviceError("no headless OpenGL 3.3 core context: " + d.why);
+    display_ = d.display;
     std::string why;
-    if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
-      display_ = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-      if (display_ != EGL_NO_DISPLAY && !TryInit(false, why)) {
-        eglTerminate(display_);
-        display_ = EGL_NO_DISPLAY;
-      }
-    }
-    if (display_ == EGL_NO_DISPLAY) {
-      display_ = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-      if (display_ == EGL_NO_DISPLAY || !TryInit(true, why))
-        throw RenderDeviceError("no headless OpenGL 3.3 core context: " + why);
-    }
+    // Surfaceless first; a pbuffer when the platform needs a surface to make a context current.
+    if (!(d.surfaceless && TryInit(false, why)) && !TryInit(true, why))
+      throw RenderDeviceError("no headless OpenGL 3.3 core context: " + why);
   }
   ~EglContext() override {
-    if (display_ == EGL_NO_DISPLAY) return;
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
     if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-    eglTerminate(display_);
   }
 
   void MakeCurrent() override { eglMakeCurrent(display_, surface_, surface_, context_); }
@@ -58,10 +81,9 @@ class EglContext : public GlContext {
 
  private:
   bool TryInit(bool pbuffer, std::string& why) {
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(display_, &major, &minor)) {
-      why = EglError("eglInitialize failed");
-      return false;
+    if (context_ != EGL_NO_CONTEXT) {
+      eglDestroyContext(display_, context_);
+      context_ = EGL_NO_CONTEXT;
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {
       why = EglError("desktop OpenGL not offered");

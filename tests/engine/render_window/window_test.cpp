@@ -29,6 +29,10 @@
 
 extern char** environ;
 
+// The session bus library that SDL's video start-up loads keeps one buffer it never frees; that is
+// its own and not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace eng {
 namespace {
 
@@ -100,6 +104,10 @@ TEST(WindowTest, AWindowDrawsAndCapturesLikeHeadless) {
   setenv("DISPLAY", display.display().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // SDL video stays started for the rest of the process: stopping it unloads the GL driver, whose
+  // process-wide allocations leak-checkers would then report as lost.
+  static SdlVideoRef* keepVideo = new SdlVideoRef;
+  ASSERT_TRUE(keepVideo->ok()) << keepVideo->error();
 
   {
     World world;
@@ -116,7 +124,7 @@ TEST(WindowTest, AWindowDrawsAndCapturesLikeHeadless) {
     }
     ASSERT_TRUE(device->hasWindow());
     EXPECT_NE(device->windowId(), 0u);
-    EXPECT_EQ(SdlVideo::references(), 1);
+    EXPECT_EQ(SdlVideo::references(), 2);  // the window's and ours
     auto* render = world.AddSystem(std::make_unique<RenderSystem>(std::move(device)));
     EXPECT_EQ(Screen::width(), 320);
     EXPECT_EQ(Screen::height(), 240);
@@ -176,7 +184,7 @@ TEST(WindowTest, AWindowDrawsAndCapturesLikeHeadless) {
     render->OnResized(400, 300);
     EXPECT_EQ(Screen::width(), 320);
   }
-  EXPECT_EQ(SdlVideo::references(), 0);
+  EXPECT_EQ(SdlVideo::references(), 1);  // the window gave its reference back
   Services::ResetAll();
 }
 
