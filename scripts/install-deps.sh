@@ -23,6 +23,8 @@ PACKAGES=(
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   # the window tests run under a virtual X server
   xvfb xauth libx11-dev
+  # audio: OpenAL Soft, the WAV/Ogg decoder and the Vorbis encoder of the sound tool
+  libopenal-dev libsndfile1-dev libvorbis-dev libogg-dev
 )
 
 missing=()
