@@ -90,7 +90,7 @@ std::unique_ptr<AudioClipDecoder> OpenSndfileDecoder(std::shared_ptr<const std::
     return nullptr;
   }
   int major = sfi.format & SF_FORMAT_TYPEMASK;
-  bool ok = major == SF_FORMAT_WAV || major == SF_FORMAT_OGG;
+  bool ok = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_OGG;
   if (!ok) error = "not a WAV or Ogg file";
   else if (sfi.channels < 1 || sfi.channels > 2) error = "unsupported channel count " + std::to_string(sfi.channels);
   else if (sfi.samplerate < AudioClip::kMinFrequency || sfi.samplerate > AudioClip::kMaxFrequency)
