@@ -1,12 +1,10 @@
 #include "game/core/platform_services.h"
 
-#include <algorithm>
 #include "engine/core/services.h"
 
 namespace game {
 namespace {
 struct PlatformState {
-  float volume = 1.0f;
   int qualityLevel = 1;
   SystemLanguage language = SystemLanguage::Unknown;
 };
@@ -16,10 +14,6 @@ PlatformState& P() {
 }
 }  // namespace
 
-float PlatformServices::audioListenerVolume() { return P().volume; }
-void PlatformServices::SetAudioListenerVolume(float volume) {
-  P().volume = volume != volume ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-}
 int PlatformServices::qualityLevel() { return P().qualityLevel; }
 void PlatformServices::SetQualityLevel(int level, bool /*applyExpensiveChanges*/) {
   if (level >= 0 && level < kQualityLevelCount) P().qualityLevel = level;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
 #include "game/core/localization_manager.h"
 #include "game/core/platform_services.h"
@@ -23,10 +24,10 @@ SettingsManager::SettingsManager() {
     if (auto& set = links().setMusicVolume) set(v);
   });
   soundVolume_ = std::make_unique<PrefsSavedDataFloat>(std::string(kSoundVolume), 1.0f, nullptr, [](float v) {
-    PlatformServices::SetAudioListenerVolume(std::clamp(v, 0.0f, 1.0f));
+    eng::AudioListener::SetVolume(std::clamp(v, 0.0f, 1.0f));
   });
   // 2.
-  PlatformServices::SetAudioListenerVolume(soundVolume_->GetValue());
+  eng::AudioListener::SetVolume(soundVolume_->GetValue());
   // 3.
   graphicsQuality_ = std::make_unique<PrefsSavedDataGraphicsQaulitySettings>(
       std::string(kGraphicsQuality), GraphicsQualitySettings::ULTRA, nullptr,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core_test_support.h"
+#include "engine/audio/audio_listener.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/platform_services.h"
 
@@ -21,7 +22,7 @@ struct FakeCar : IPlayerCarOptions {
 };
 
 TEST_F(SettingsManagerTest, FirstStartDefaults) {
-  PlatformServices::SetAudioListenerVolume(0.3f);
+  eng::AudioListener::SetVolume(0.3f);
   SettingsManager& s = settings();
   EXPECT_EQ(s.controlsType(), ControlsType::CONTROLS_TYPE_2_ARROW_AND_PEDALS);
   EXPECT_EQ(s.graphicsQuality().GetValue(), GraphicsQualitySettings::ULTRA);
@@ -29,7 +30,7 @@ TEST_F(SettingsManagerTest, FirstStartDefaults) {
   EXPECT_EQ(PlatformServices::qualityLevel(), 1);
   EXPECT_FLOAT_EQ(s.musicVolume().GetValue(), 1.0f);
   EXPECT_FLOAT_EQ(s.soundVolume().GetValue(), 1.0f);
-  EXPECT_FLOAT_EQ(PlatformServices::audioListenerVolume(), 1.0f) << "set from the stored sound volume";
+  EXPECT_FLOAT_EQ(eng::AudioListener::volume(), 1.0f) << "set from the stored sound volume";
   EXPECT_FLOAT_EQ(s.tiltSensivity().GetValue(), 2.6f);
   EXPECT_FALSE(s.isTracktionControlOn().GetValue());
   EXPECT_FALSE(s.isSmoothThrottleEnabled().GetValue());
@@ -53,7 +54,7 @@ TEST_F(SettingsManagerTest, StoredOptionsFromAnEarlierRunAreRead) {
   SettingsManager& s = settings();
   EXPECT_EQ(s.controlsType(), ControlsType::CONTROLS_TYPE_3_TILT_AND_PEDALS);
   EXPECT_EQ(s.networkPlayerName(), "Nika");
-  EXPECT_FLOAT_EQ(PlatformServices::audioListenerVolume(), 0.4f);
+  EXPECT_FLOAT_EQ(eng::AudioListener::volume(), 0.4f);
   EXPECT_FALSE(s.isSmokeEnabled().GetValue());
   EXPECT_EQ(s.graphicsQuality().GetValue(), GraphicsQualitySettings::HIGH);
 }
@@ -96,9 +97,9 @@ TEST_F(SettingsManagerTest, ChangeActionsReachTheListenerTheMusicAndThePlayersCa
   SettingsManager& s = settings();
   s.soundVolume().SetValue(0.0f);
   EXPECT_FALSE(s.isSoundOn());
-  EXPECT_FLOAT_EQ(PlatformServices::audioListenerVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(eng::AudioListener::volume(), 0.0f);
   s.soundVolume().SetValue(3.0f);
-  EXPECT_FLOAT_EQ(PlatformServices::audioListenerVolume(), 1.0f) << "clamped";
+  EXPECT_FLOAT_EQ(eng::AudioListener::volume(), 1.0f) << "clamped";
 
   std::vector<float> music;
   SettingsManager::links().setMusicVolume = [&](float v) { music.push_back(v); };
