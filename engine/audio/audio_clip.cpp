@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "engine/audio/detail/sndfile_decoder.h"
+#include "engine/audio/detail/decoders.h"
 
 namespace eng {
 namespace {
@@ -43,7 +43,7 @@ std::shared_ptr<AudioClip> AudioClip::FromEncoded(std::string name, std::vector<
   auto encoded = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   detail::SoundInfo info;
   std::string why;
-  std::unique_ptr<AudioClipDecoder> decoder = detail::OpenSndfileDecoder(encoded, info, why);
+  std::unique_ptr<AudioClipDecoder> decoder = detail::OpenClipDecoder(encoded, info, why);
   if (!decoder) {
     if (error) *error = why;
     return nullptr;
@@ -59,9 +59,13 @@ std::shared_ptr<AudioClip> AudioClip::FromEncoded(std::string name, std::vector<
     clip->encoded_ = std::move(encoded);
     return clip;
   }
-  clip->pcm_.resize(std::size_t(info.frames * info.channels));
+  // Grown as the samples come rather than sized by the header's claim, so a file that claims more
+  // than it holds costs only what it holds.
+  constexpr std::int64_t kChunk = 65536;
   std::int64_t got = 0;
   while (got < info.frames) {
+    std::int64_t want = std::min(kChunk, info.frames - got);
+    clip->pcm_.resize(std::size_t((got + want) * info.channels));
     std::int64_t n = decoder->Read(std::span<std::int16_t>(clip->pcm_).subspan(std::size_t(got * info.channels)));
     if (n <= 0) break;
     got += n;
@@ -95,7 +99,7 @@ std::unique_ptr<AudioClipDecoder> AudioClip::OpenDecoder() const {
   if (encoded_) {
     detail::SoundInfo info;
     std::string error;
-    return detail::OpenSndfileDecoder(encoded_, info, error);
+    return detail::OpenClipDecoder(encoded_, info, error);
   }
   if (pcm_.empty()) return nullptr;
   return std::make_unique<PcmDecoder>(pcm_, channels_);

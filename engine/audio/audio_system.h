@@ -106,7 +106,6 @@ class AudioSystem final : public WorldSystem {
   int voiceCount_ = 0;
   std::map<std::uint64_t, std::unique_ptr<ClipBuffer>> clipBuffers_;
   std::vector<AudioListener*> listeners_;  // enable order
-  bool listenerPaused_ = false;
   std::uint64_t nextOrder_ = 1;
 };
 

@@ -8,7 +8,7 @@
 namespace eng {
 
 void RecordingAudioDevice::Record(const char* what, std::uint32_t handle, const AudioVoiceParams& params) {
-  calls_.push_back(Call{what, handle, params});
+  if (settings_.recordCalls) calls_.push_back(Call{what, handle, params});
 }
 
 RecordingAudioDevice::Voice* RecordingAudioDevice::Find(AudioVoiceHandle handle, const char* what) {

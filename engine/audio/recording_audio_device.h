@@ -14,6 +14,8 @@ namespace eng {
 
 struct RecordingAudioDeviceSettings {
   int maxVoices = 64;
+  /// Keep the call list (off for long runs and benchmarks: only the simulated state is kept).
+  bool recordCalls = true;
 };
 
 class RecordingAudioDevice final : public AudioDevice {

@@ -19,7 +19,7 @@ std::vector<std::uint8_t> WavFile(int channels, int rate, int frames, bool float
   std::vector<std::uint8_t> b;
   auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i))); };
   auto u16 = [&](std::uint16_t v) { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); };
-  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(t[i])); };
   const int bytesPer = floats ? 4 : 2;
   const std::uint32_t data = std::uint32_t(frames * channels * bytesPer);
   tag("RIFF"); u32(36 + data); tag("WAVE");

@@ -230,7 +230,7 @@ std::vector<std::uint8_t> Wav(const std::vector<std::int16_t>& pcm, int rate) {
   std::vector<std::uint8_t> b;
   auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i))); };
   auto u16 = [&](std::uint16_t v) { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); };
-  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(t[i])); };
   tag("RIFF"); u32(std::uint32_t(36 + pcm.size() * 2)); tag("WAVE");
   tag("fmt "); u32(16); u16(1); u16(1); u32(std::uint32_t(rate)); u32(std::uint32_t(rate * 2)); u16(2); u16(16);
   tag("data"); u32(std::uint32_t(pcm.size() * 2));

@@ -1,5 +1,6 @@
 #pragma once
-// The clip decoder on libsndfile, reading Ogg Vorbis or WAV from bytes in memory.
+// The clip decoders, reading from bytes in memory: WAV through libsndfile, Ogg Vorbis through
+// libvorbisfile.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@ struct SoundInfo {
 
 /// Opens the bytes when they start like a WAV ("RIFF....WAVE") or an Ogg ("OggS") file and the
 /// sound is within the clip limits; null with `error` set otherwise.
-std::unique_ptr<AudioClipDecoder> OpenSndfileDecoder(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+std::unique_ptr<AudioClipDecoder> OpenClipDecoder(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                                                      SoundInfo& info, std::string& error);
 
 }  // namespace eng::detail
