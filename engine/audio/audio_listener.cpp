@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
+#include "engine/core/services.h"
 
 namespace eng {
 namespace {
@@ -33,3 +34,5 @@ void AudioListener::OnDisable() {
 }
 
 }  // namespace eng
+
+KV_JOIN_RESET("audio listener volume and pause", eng::ResetOrder::Engine, [] { eng::AudioListener::ResetGlobals(); });

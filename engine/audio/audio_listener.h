@@ -6,7 +6,8 @@
 // The listener's volume and pause are global, as the player's sound settings are: the volume
 // (0..1) scales every source that does not ignore it; while paused, every source that does not
 // ignore the pause holds where it is and goes on when the pause ends. The game pauses the listener
-// when the game pauses. Main thread only; ResetGlobals puts both back (volume 1, not paused).
+// when the game pauses. Main thread only; ResetGlobals (part of the one services reset) puts both
+// back (volume 1, not paused).
 #include "engine/core/component.h"
 
 namespace eng {

@@ -50,7 +50,8 @@ AudioSystem& AudioSystem::Of(World& world) {
   return *world.AddSystem(std::make_unique<AudioSystem>(world));
 }
 
-AudioSystem::AudioSystem(World& world, AudioSettings settings) : world_(&world), settings_(settings) {
+AudioSystem::AudioSystem(World& world, AudioSettings settings)
+    : WorldSystem(SystemPhase::Audio), world_(&world), settings_(settings) {
   settings_.streamBufferFrames = std::max(256, settings_.streamBufferFrames);
   settings_.streamBufferCount = std::max(2, settings_.streamBufferCount);
   settings_.maxVoices = std::max(0, settings_.maxVoices);

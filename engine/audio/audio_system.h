@@ -1,7 +1,7 @@
 #pragma once
 // The audio system of one world: it keeps what every audio source plays and voices it on the audio
-// device, once per frame in the audio phase (after the frame's updates, so the frame's changes of
-// volume, pitch and position are heard together).
+// device, once per frame in the audio phase (the last one of the render hook, after the frame's
+// updates, so the frame's changes of volume, pitch and position are heard together).
 //
 // One audio step (Step, with the frame's real delta in seconds):
 //   1. the listener's pause: sources that do not ignore it pause (or resume) their voices

@@ -14,6 +14,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/recording_audio_device.h"
 #include "engine/core/game_object.h"
+#include "engine/core/services.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 
@@ -31,7 +32,7 @@ inline std::string AssetsDir() { return std::string(KV_SOURCE_DIR) + "/assets"; 
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AudioListener::ResetGlobals();
+    Services::ResetAll();
     auto dev = std::make_unique<RecordingAudioDevice>(RecordingAudioDeviceSettings{64});
     device = dev.get();
     system = &AudioSystem::Of(world);
@@ -39,7 +40,7 @@ class AudioTest : public ::testing::Test {
     GameObject* ear = world.CreateGameObject("Listener");
     listener = ear->AddComponent<AudioListener>();
   }
-  void TearDown() override { AudioListener::ResetGlobals(); }
+  void TearDown() override { Services::ResetAll(); }
 
   /// A source on a new object at `position`, not playing on awake.
   AudioSource* MakeSource(std::shared_ptr<AudioClip> clip, Vector3 position = {}, bool spatial = false) {

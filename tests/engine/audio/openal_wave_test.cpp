@@ -12,6 +12,7 @@
 #include "audio_test_support.h"
 #include "engine/audio/audio_clips.h"
 #include "engine/audio/openal_audio_device.h"
+#include "engine/core/services.h"
 #include "engine/data/files.h"
 #include "engine/data/resources.h"
 
@@ -122,13 +123,10 @@ class OpenAlWaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WaveFile();
-    AudioListener::ResetGlobals();
+    Services::ResetAll();
     Files::SetDataPath(AssetsDir());
   }
-  void TearDown() override {
-    Resources::UnloadAll();
-    Files::SetDataPath("");
-  }
+  void TearDown() override { Services::ResetAll(); }
   /// Opens the device (the wave file starts now); returns the moment it opened.
   Clock::time_point Open(AudioSystem& system) {
     std::string error;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/audio/audio_listener.h"
 #include "engine/core/layers.h"
 #include "engine/core/screen.h"
 #include "engine/core/services.h"
@@ -29,7 +30,6 @@ struct PlainService {
 TEST(ServicesResetTest, EveryServiceComesBackToItsStartUpState) {
   eng::HttpClient client;
   int scheduledCalls = 0;
-  const float defaultVolume = PlatformServices::audioListenerVolume();
   const SystemLanguage otherLanguage =
       LocalizationManager::defaultLanguage == SystemLanguage::English ? SystemLanguage::Turkish : SystemLanguage::English;
   struct Row {
@@ -42,8 +42,14 @@ TEST(ServicesResetTest, EveryServiceComesBackToItsStartUpState) {
        [] { return eng::Screen::width() == 1280 && eng::Screen::height() == 720 && eng::Screen::safeArea().width == 1280; }},
       {"layer names", [] { eng::Layers::SetName(3, "Renamed"); }, [] { return eng::Layers::NameToLayer("Renamed") == -1; }},
       {"folder paths", [] { eng::Files::SetDataPath("/nowhere/data"); }, [] { return eng::Files::dataPath() != "/nowhere/data"; }},
-      {"platform values", [] { PlatformServices::SetAudioListenerVolume(0.25f); },
-       [&] { return PlatformServices::audioListenerVolume() == defaultVolume; }},
+      {"platform values", [] { PlatformServices::SetQualityLevel(0, false); },
+       [] { return PlatformServices::qualityLevel() == 1; }},
+      {"audio listener volume and pause",
+       [] {
+         eng::AudioListener::SetVolume(0.25f);
+         eng::AudioListener::SetPause(true);
+       },
+       [] { return eng::AudioListener::volume() == 1.0f && !eng::AudioListener::pause(); }},
       {"localisation", [&] { LocalizationManager::SetCurrentLanguage(otherLanguage); },
        [] { return LocalizationManager::currentLanguage() == LocalizationManager::defaultLanguage; }},
       {"injector cache", [] { DI::DependencyInjector::Resolve<PlainService>()->value = 9; },
