@@ -262,6 +262,10 @@ struct GameServer::Impl {
           sessions[s->id] = s;
           Count([](ServerStats& c) { c.sessionsOpen += 1; });
           StartRead(s);
+          // A connection that has not logged in by then gives its place back.
+          After(std::chrono::seconds(settings.loginDeadlineS), [this, weak = std::weak_ptr<Session>(s)] {
+            if (auto late = weak.lock(); late && late->open && !late->account) CloseSession(late, "no login");
+          });
         }
       }
       Accept();

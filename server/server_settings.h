@@ -40,6 +40,8 @@ struct ServerSettings {
   std::int32_t startHard = 50;
   /// Time between two free chests, s.
   int freeChestIntervalS = 4 * 3600;
+  /// Time from the connection to the login, s; a session without a login is closed then.
+  int loginDeadlineS = 30;
   /// Bytes queued for one slow client before its session is closed.
   std::size_t maxQueuedBytes = 8u << 20;
 };

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "tests/server/server_fixture.h"
@@ -67,6 +69,26 @@ TEST_F(FaultsTest, KickBanAndForcedReconnectReachTheClient) {
   Driver twin;
   ASSERT_TRUE(twin.Login(server_->connectionSettings(), "victim")) << twin.error;
   EXPECT_EQ(d_.WaitForLoss(), "kick");
+}
+
+TEST_F(FaultsTest, AConnectionThatNeverLogsInIsClosed) {
+  settings_.loginDeadlineS = 1;
+  StopServer();
+  StartServer();
+  eng::net::GameClient idle;
+  std::optional<bool> connected;
+  std::optional<std::string> lost;
+  idle.OnConnection([&](const eng::net::ConnectionEvent& e) { connected = e.success; });
+  idle.OnConnectionLost([&](const eng::net::ConnectionLostEvent& e) { lost = e.reason; });
+  idle.Connect(server_->connectionSettings());
+  auto end = std::chrono::steady_clock::now() + 10s;
+  while (!lost && std::chrono::steady_clock::now() < end) {
+    idle.Pump();
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(connected, true);
+  EXPECT_EQ(lost, "unknown");
+  EXPECT_EQ(server_->stats().sessionsOpen, 0u);
 }
 
 TEST_F(FaultsTest, LostUdpFailsTheUdpInitAndRequestsStillWorkOverTcp) {
