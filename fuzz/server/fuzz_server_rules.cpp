@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   kvserver::Account account = kvserver::Account::Decode(1, "fuzz", world.account);
   std::mt19937_64 rng(1);
-  kvserver::RuleContext ctx{account, world.db, world.settings, 1'700'000'000'000 + (size % 7) * 3'600'000, rng};
+  const std::int64_t now = 1'700'000'000'000 + static_cast<std::int64_t>(size % 7) * 3'600'000;
+  kvserver::RuleContext ctx{account, world.db, world.settings, now, rng};
   kvserver::RuleOutcome out = rule.apply(ctx, request);
   if (!out.changed && account.Encode() != world.account) std::abort();
   if (account.state.moneyState->soft < 0 || account.state.moneyState->hard < 0) std::abort();
