@@ -32,7 +32,9 @@ TEST_F(BattleTest, FromTheQueueToTheRewardAgainstABotOrASecondPlayer) {
     for (int i = 0; i < c.humans; ++i) {
       drivers.push_back(std::make_unique<Driver>());
       ASSERT_TRUE(drivers.back()->Login(server_->connectionSettings(), "racer-" + std::to_string(userNum++)));
-      if (c.udp) ASSERT_TRUE(drivers.back()->InitUdp());
+      if (c.udp) {
+        ASSERT_TRUE(drivers.back()->InitUdp());
+      }
     }
     std::vector<Protocol::MoneyStateProxy> walletBefore;
     for (auto& d : drivers) {
@@ -76,7 +78,9 @@ TEST_F(BattleTest, FromTheQueueToTheRewardAgainstABotOrASecondPlayer) {
         ASSERT_EQ(w.a[0]->a.size(), 2u);
         const auto& other = w.a[0]->a[1 - i];
         seen = !other->netfail;
-        if (seen) EXPECT_EQ(other->data->size(), Protocol::CarStateArraySize);
+        if (seen) {
+          EXPECT_EQ(other->data->size(), Protocol::CarStateArraySize);
+        }
       }
       EXPECT_TRUE(seen);
     }

@@ -248,7 +248,9 @@ TEST_F(CommandsTest, DailyBonusPaysEachDayOnceAfterTheInterval) {
     clock_->Advance(s.advanceMs);
     auto b = bonus();
     EXPECT_EQ(b.success, s.success);
-    if (s.success) EXPECT_EQ(b.dayNum, s.dayNum);
+    if (s.success) {
+      EXPECT_EQ(b.dayNum, s.dayNum);
+    }
     EXPECT_EQ(b.moneyState->soft, s.soft);
     EXPECT_EQ(b.moneyState->hard, s.hard);
     EXPECT_EQ(d_.State().moneyState->soft, s.soft);

@@ -60,7 +60,9 @@ TEST_F(FaultsTest, KickBanAndForcedReconnectReachTheClient) {
     EXPECT_EQ(d.WaitForLoss(), c.action);
     Driver again;
     EXPECT_EQ(again.Login(server_->connectionSettings(), "target-" + c.action), c.loginAfter) << again.error;
-    if (!c.loginAfter) EXPECT_EQ(again.loginError->message, "banned");
+    if (!c.loginAfter) {
+      EXPECT_EQ(again.loginError->message, "banned");
+    }
   }
   EXPECT_TRUE(server_->Unban("target-ban"));
   Driver back;

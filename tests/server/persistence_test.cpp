@@ -121,7 +121,9 @@ TEST(ServerProcessTest, KillNineAfterAnAnswerLosesNothingThatWasAnswered) {
       ASSERT_TRUE(server.ready());
       Driver d;
       ASSERT_TRUE(d.Login(server.where(), "survivor")) << d.error;
-      if (round > 0) EXPECT_EQ(d.State().name, "Name-" + std::to_string(round - 1) + "-19");
+      if (round > 0) {
+        EXPECT_EQ(d.State().name, "Name-" + std::to_string(round - 1) + "-19");
+      }
       for (int i = 0; i < 20; ++i) {
         lastName = "Name-" + std::to_string(round) + "-" + std::to_string(i);
         auto got = d.Ask<Protocol::NewNameProxy>("change_name_request", WritePayload(Protocol::StringProxy(lastName)),
