@@ -16,6 +16,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <mutex>
 #include <spawn.h>
 #include <string>
@@ -130,6 +132,22 @@ void RunClient(int index, int requests, Result& r) {
   r.extra = int(s.inbox.size());
 }
 
+/// CPU seconds (user + system) the process has used.
+double CpuSeconds(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto close = all.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(all.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::atol(field.c_str());
+    if (i == 15) stime = std::atol(field.c_str());
+  }
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
 long StatusKb(pid_t pid, const char* key) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -195,6 +213,7 @@ int main(int argc, char** argv) {
   }
   double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   long rss = StatusKb(pid, "VmRSS:"), peak = StatusKb(pid, "VmHWM:");
+  double cpu = CpuSeconds(pid);
 
   // Read every account back through a new session: each must hold the last name answered.
   int lostNames = 0;
@@ -227,8 +246,8 @@ int main(int argc, char** argv) {
               "names_lost_after_run=%d\n",
               clients, loggedIn, sent, answered, sent - answered, extra, wrong, lostNames);
   std::printf("seconds=%.2f answers_per_s=%.0f p50_ms=%.2f p99_ms=%.2f max_ms=%.2f server_rss_kb=%ld server_peak_rss_kb=%ld "
-              "server_exit=%d\n",
-              seconds, double(answered) / seconds, pct(0.50), pct(0.99), all.empty() ? 0.0 : all.back(), rss, peak,
+              "server_cpu_s=%.2f server_exit=%d\n",
+              seconds, double(answered) / seconds, pct(0.50), pct(0.99), all.empty() ? 0.0 : all.back(), rss, peak, cpu,
               WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   bool ok = loggedIn == clients && sent == clients * requests && answered == sent && extra == 0 && wrong == 0 &&
             lostNames == 0;
