@@ -155,6 +155,30 @@ TEST_F(RenderTest, RenderTextureReadBackEqualsWhatWasDrawn) {
   EXPECT_EQ(green, 0);
 }
 
+TEST_F(RenderTest, DecalBakeShowsOnTheCarPaintThroughTheSecondUVs) {
+  // An off-screen rig far away draws a red quad over the left half of a transparent render
+  // texture; the car paint lays that texture over its blue body through the second UVs.
+  Camera* rig = OrthoCamera(8, Color(0, 0, 0, 0), "decal rig");
+  rig->transform()->SetPosition({0, -150, -10});
+  rig->cullingMask = Layers::Bit(7);
+  rig->targetTexture = std::make_shared<RenderTexture>(64, 64);
+  MeshRenderer* layer = Show("decal layer", ProceduralMesh::Quad(8, 16), Color::red, {-4, -150, 0});
+  layer->gameObject()->SetLayer(7);
+  Camera* cam = OrthoCamera(6, Color::black);
+  cam->cullingMask = Layers::Bit(0);
+  MeshRenderer* body = Show("body", ProceduralMesh::Quad(16, 12), Color::blue, {0, 0, 0}, "Car/Paint");
+  body->sharedMaterial()->SetTexture("_DecalTex", rig->targetTexture);
+  RenderSettings::current().ambientLight = Color::white;  // the paint is lit: full white ambient, no sun
+  auto shot = Frame("decal");
+  EXPECT_EQ(CountNear(*shot, C32(Color::red), 3, 0, 0, 78, 120), 78 * 120);
+  EXPECT_EQ(CountNear(*shot, C32(Color::blue), 3, 82, 0, 160, 120), 78 * 120);
+  // The bake read back into a CPU texture is the same picture, pixel by pixel.
+  Texture2D baked(1, 1);
+  ASSERT_TRUE(render_->ReadPixels(*rig->targetTexture, baked));
+  EXPECT_EQ(baked.GetPixel(10, 32), Color32(255, 0, 0, 255));
+  EXPECT_EQ(baked.GetPixel(50, 32), Color32(0, 0, 0, 0));
+}
+
 TEST_F(RenderTest, TextureOffsetAndScaleMoveTheImage) {
   // Left half red, right half green; the quad fills the view (160 x 120 pixels).
   auto tex = std::make_shared<Texture2D>(64, 4);
