@@ -20,18 +20,25 @@ void UiDrawList::Push(const Rect& r, const Rect& uv, Color32 color, const std::s
   if (r.width <= 0 || r.height <= 0) return;
   if (clip && (clip->width <= 0 || clip->height <= 0)) return;
   if (clip && !clip->Overlaps(r)) return;
-  if (batches_.empty() || batches_.back().texture != texture || !SameClip(batches_.back().clip, clip)) {
+  // A plain-colour quad joins the current batch whatever its texture; a textured quad joins a batch
+  // of the same texture, or one of plain quads only (which then takes its texture).
+  bool join = !batches_.empty() && SameClip(batches_.back().clip, clip) &&
+              (!texture || batches_.back().texture == texture || !batches_.back().texture);
+  if (!join) {
     UiBatch b;
     b.texture = texture;
     b.clip = clip;
     b.firstIndex = std::uint32_t(indices_.size());
     batches_.push_back(std::move(b));
+  } else if (texture) {
+    batches_.back().texture = texture;
   }
+  Rect tuv = texture ? uv : Rect(kPlainUV, kPlainUV, 0, 0);
   std::uint32_t base = std::uint32_t(vertices_.size());
-  vertices_.push_back({{r.xMin(), r.yMin()}, {uv.xMin(), uv.yMin()}, color});
-  vertices_.push_back({{r.xMin(), r.yMax()}, {uv.xMin(), uv.yMax()}, color});
-  vertices_.push_back({{r.xMax(), r.yMax()}, {uv.xMax(), uv.yMax()}, color});
-  vertices_.push_back({{r.xMax(), r.yMin()}, {uv.xMax(), uv.yMin()}, color});
+  vertices_.push_back({{r.xMin(), r.yMin()}, {tuv.xMin(), tuv.yMin()}, color});
+  vertices_.push_back({{r.xMin(), r.yMax()}, {tuv.xMin(), tuv.yMax()}, color});
+  vertices_.push_back({{r.xMax(), r.yMax()}, {tuv.xMax(), tuv.yMax()}, color});
+  vertices_.push_back({{r.xMax(), r.yMin()}, {tuv.xMax(), tuv.yMin()}, color});
   indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   batches_.back().indexCount += 6;
 }

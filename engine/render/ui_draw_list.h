@@ -1,7 +1,9 @@
 #pragma once
 // The 2D interface layer: textured and coloured quads in screen pixels (x right, y up from the
 // bottom-left corner), each with a clip rectangle, drawn in the order added after every scene pass.
-// Consecutive quads with the same texture and clip rectangle go into one batch (one draw call).
+// Consecutive quads with the same clip rectangle and texture go into one batch (one draw call);
+// plain-colour quads join any batch (their texture coordinates are kPlainUV, which the device
+// draws as white).
 // Nine-slice sprites keep their borders at pixel size and stretch the middle. Main thread only.
 #include <cstdint>
 #include <memory>
@@ -25,7 +27,7 @@ struct UiVertex {
 };
 
 struct UiBatch {
-  std::shared_ptr<const Texture2D> texture;  ///< null: plain colour
+  std::shared_ptr<const Texture2D> texture;  ///< null: plain-colour quads only
   /// Pixels; nothing outside is drawn. Absent: the whole screen.
   std::optional<Rect> clip;
   std::uint32_t firstIndex = 0;
@@ -42,6 +44,9 @@ struct Sprite {
 
 class UiDrawList {
  public:
+  /// The texture coordinate of plain-colour quads (both axes): drawn untextured.
+  static constexpr float kPlainUV = -2.0f;
+
   /// A quad over `rect` (pixels) showing `uv` (0..1) of `texture` (null: plain colour) tinted by
   /// `color`, clipped to `clip`.
   void AddQuad(const Rect& rect, const Color& color, std::shared_ptr<const Texture2D> texture = nullptr,

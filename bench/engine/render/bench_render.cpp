@@ -69,10 +69,11 @@ class UiFiller : public Component {
   FontLibrary* fonts = nullptr;
   void LateUpdate() override {
     UiDrawList& ui = RenderSystem::Current()->ui();
+    const Rect kScreen(0, 0, 1280, 720);  // the canvas clip
     for (int i = 0; i < 300; ++i) {
       float x = float(i % 20) * 64, y = float(i / 20) * 48;
-      ui.AddQuad(Rect(x, y, 60, 40), Color(0.1f, 0.1f, 0.15f, 0.6f), nullptr, Rect(0, 0, 1, 1), Rect(0, 0, 1280, 720));
-      if (i % 10 == 0) ui.AddText(*fonts, "Drift x" + std::to_string(i), 18, Vector2(x + 4, y + 14), Color::white);
+      ui.AddQuad(Rect(x, y, 60, 40), Color(0.1f, 0.1f, 0.15f, 0.6f), nullptr, Rect(0, 0, 1, 1), kScreen);
+      if (i % 10 == 0) ui.AddText(*fonts, "Drift x" + std::to_string(i), 18, Vector2(x + 4, y + 14), Color::white, kScreen);
     }
   }
 };

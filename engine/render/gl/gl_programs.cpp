@@ -133,7 +133,11 @@ in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
-void main() { fragColor = texture(uTex, vUv) * vColor; }
+void main() {
+  // Plain-colour quads carry texture coordinates of -2 (UiDrawList::kPlainUV).
+  vec4 t = vUv.x < -1.5 ? vec4(1.0) : texture(uTex, vUv);
+  fragColor = t * vColor;
+}
 )";
 
 GLuint Compile(GLenum type, const std::string& src) {

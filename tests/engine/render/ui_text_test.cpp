@@ -19,11 +19,14 @@ TEST_F(RenderTest, QuadsBatchByTextureAndClipAndAreClipped) {
   UiDrawList& ui = render_->ui();
   ui.AddQuad(Rect(10, 10, 20, 20), Color::red);
   ui.AddQuad(Rect(40, 10, 20, 20), Color::green);                              // same batch
-  ui.AddQuad(Rect(70, 10, 20, 20), Color::white, tex);                         // new texture
+  ui.AddQuad(Rect(70, 10, 20, 20), Color::white, tex);                         // the batch takes it
   ui.AddQuad(Rect(100, 10, 40, 40), Color::yellow, nullptr, Rect(0, 0, 1, 1), Rect(110, 20, 10, 10));  // clipped
   ui.AddQuad(Rect(0, 100, 10, 10), Color::cyan, nullptr, Rect(0, 0, 1, 1), Rect(50, 50, 5, 5));  // clipped away
+  ui.AddQuad(Rect(10, 40, 20, 20), Color::magenta);                            // plain: joins
+  ui.AddQuad(Rect(40, 40, 20, 20), Color::white, std::make_shared<Texture2D>(1, 1));  // other texture
   ASSERT_EQ(ui.batches().size(), 3u);
-  EXPECT_EQ(ui.batches()[0].indexCount, 12u);
+  EXPECT_EQ(ui.batches()[0].indexCount, 18u);
+  EXPECT_EQ(ui.batches()[0].texture, tex);
   auto shot = Frame("ui_quads");
   EXPECT_EQ(testing::RenderTest::BoxOf(*shot, C32(Color::red)), (std::array<int, 4>{10, 10, 30, 30}));
   EXPECT_EQ(testing::RenderTest::BoxOf(*shot, C32(Color::green)), (std::array<int, 4>{40, 10, 60, 30}));
@@ -32,7 +35,8 @@ TEST_F(RenderTest, QuadsBatchByTextureAndClipAndAreClipped) {
   EXPECT_EQ(CountNear(*shot, C32(Color::cyan)), 0);
   // The layer is emptied after each frame; the frame's list keeps what was drawn.
   EXPECT_TRUE(render_->ui().empty());
-  EXPECT_EQ(render_->lastFrame().ui.quadCount(), 4u);
+  EXPECT_EQ(testing::RenderTest::BoxOf(*shot, C32(Color::magenta)), (std::array<int, 4>{10, 40, 30, 60}));
+  EXPECT_EQ(render_->lastFrame().ui.quadCount(), 6u);
   EXPECT_EQ(render_->device()->lastStats().drawCalls, 3);
 }
 
