@@ -1,16 +1,20 @@
 // Korvessa: the game executable.
 //
-//   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL] [--help]
+//   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL] [--sound]
+//            [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
 //
 // It shows the stand-in scene (a lit ground, a stand-in car and the sky) for N frames (120 by
 // default). --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
 // with neither, a window is opened when a display is there and the frames are drawn off-screen
-// otherwise. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA.
+// otherwise. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA. Sound plays
+// on the default OpenAL output with a window (or with --sound); without one the game runs silently.
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "engine/audio/audio_system.h"
+#include "engine/audio/openal_audio_device.h"
 #include "engine/core/command_line.h"
 #include "engine/core/escaped_text.h"
 #include "engine/core/log.h"
@@ -24,7 +28,7 @@
 
 int main(int argc, char** argv) {
   int frames = 120;
-  bool realtime = false, headless = false, window = false, driveDemo = false;
+  bool realtime = false, headless = false, window = false, driveDemo = false, sound = false;
   std::string screenshot, quality;
   eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
   cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default 120)")
@@ -33,6 +37,7 @@ int main(int argc, char** argv) {
       .Flag("--window", &window, "open a desktop window")
       .Text("--screenshot", "PATH", &screenshot, "write the last frame as a PNG")
       .Text("--quality", "LEVEL", &quality, "LOW, HIGH or ULTRA")
+      .Flag("--sound", &sound, "play sound on the default audio output (on by default with a window)")
       .Flag("--drive-demo", &driveDemo, "drive a car headless on a flat test ground and print the run");
   if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
   if (headless && window) {
@@ -76,6 +81,16 @@ int main(int argc, char** argv) {
     // The devices: the one reader of SDL's event queue; window size changes go to the renderer.
     auto* devices = world.AddSystem(std::make_unique<eng::SdlInputSystem>());
     devices->input().onResize = [render](int w, int h) { render->OnResized(w, h); };
+  }
+
+  if (windowed || sound) {
+    std::string error;
+    if (auto speakers = eng::OpenAlAudioDevice::Open({}, &error)) {
+      eng::Log::Info("Audio: " + speakers->name());
+      eng::AudioSystem::Of(world).SetDevice(std::move(speakers));
+    } else {
+      eng::Log::Warning("No audio output, running silently: " + error);
+    }
   }
 
   game::RegisterStandInScene();

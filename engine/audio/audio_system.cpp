@@ -243,9 +243,9 @@ bool AudioSystem::StartVoice(Sound& s) {
       s.decoder->Seek(std::int64_t(s.time * s.clip->frequency()));
       FillStream(s);
     }
-    if (s.queued.empty()) {
+    if (s.queued.empty()) {  // nothing left to play from here (or the bytes no longer decode)
       ReleaseVoice(s);
-      s.finished = !s.loop();
+      if (!s.loop()) Finish(s);
       return false;
     }
   } else {

@@ -291,3 +291,48 @@ TEST(AudioStreamTest, StreamedClipsKeepTheirQueueFedAcrossTheLoopAndReleaseItAtT
 
 }  // namespace
 }  // namespace eng::testing
+
+namespace eng::testing {
+namespace {
+
+TEST_F(AudioTest, PlayOnAwakeStartsWhenEnabledAndDeactivationStopsAndFreesTheVoice) {
+  auto hum = Tone(0.5);
+  world.RegisterTemplate("Audio/LoopingSource", [&] {
+    GameObject* t = world.CreateGameObject("LoopingSource");
+    auto* s = t->AddComponent<AudioSource>();
+    s->SetClip(hum);
+    s->SetLoop(true);
+    s->SetVolume(0.7f);
+    return t;
+  });
+  GameObject* copy = world.Instantiate(world.GetTemplate("Audio/LoopingSource"));
+  auto* s = copy->GetComponent<AudioSource>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->isPlaying()) << "playOnAwake plays the copy once it is enabled";
+  EXPECT_FALSE(world.GetTemplate("Audio/LoopingSource")->GetComponent<AudioSource>()->isPlaying())
+      << "templates never play";
+  Frames(1);
+  ASSERT_NE(VoiceOf(s), nullptr);
+  EXPECT_FLOAT_EQ(VoiceOf(s)->params.gain, 0.7f);
+
+  copy->SetActive(false);
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(system->stats().voiced, 0);
+  copy->SetActive(true);
+  Frames(1);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_EQ(system->stats().voiced, 1);
+
+  // A copy of a playing source that does not play on awake is silent until asked.
+  s->SetPlayOnAwake(false);
+  GameObject* quiet = world.Instantiate(copy);
+  EXPECT_FALSE(quiet->GetComponent<AudioSource>()->isPlaying());
+  world.Destroy(copy);
+  Frames(1);
+  EXPECT_EQ(system->stats().sounds, 0) << "a destroyed source's sound ends with it";
+  EXPECT_EQ(device->playingVoiceCount(), 0);
+  EXPECT_EQ(device->invalidCalls(), 0);
+}
+
+}  // namespace
+}  // namespace eng::testing
