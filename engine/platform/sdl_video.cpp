@@ -26,8 +26,4 @@ void SdlVideo::Release() {
 
 int SdlVideo::references() { return g_refs; }
 
-void SdlVideo::PumpEvents() {
-  if (g_refs > 0) SDL_PumpEvents();
-}
-
 }  // namespace eng

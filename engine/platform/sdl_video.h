@@ -14,9 +14,6 @@ class SdlVideo {
   /// Gives a reference back; the subsystem stops when none is left.
   static void Release();
   static int references();
-  /// Gathers pending window-system events into SDL's queue without reading them; a stop-gap that
-  /// keeps a window responsive while no input pump runs. Nothing when video is not started.
-  static void PumpEvents();
 };
 
 /// A reference held for a scope; ok() tells whether video started.
