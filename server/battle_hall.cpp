@@ -432,6 +432,18 @@ void BattleHall::SessionClosed(int session) {
   Player* me = nullptr;
   if (Battle* b = BattleOf(session, &me)) {
     me->left = true;
+    if (!b->started) {
+      // A battle that loses a player before its race starts is called off: the others go back to
+      // the garage and nothing is granted or taken.
+      Protocol::ErrorProxy why;
+      why.message = "a player left before the race";
+      for (const auto& p : b->players)
+        if (p.session != 0 && !p.left) hooks_.send(p.session, "force_garage_event", WritePayload(why), false);
+      if (b->botCar >= 0 && botDriver_) botDriver_->RemoveCar(b->botCar);
+      Log(LogLevel::Info, "battle_called_off", {{"battle", std::to_string(b->id)}});
+      battles_.erase(b->id);
+      return;
+    }
     bool all = std::all_of(b->players.begin(), b->players.end(),
                            [](const Player& p) { return p.session == 0 || p.result || p.left; });
     if (all) {

@@ -13,7 +13,8 @@
 //                           left, or the league's maxRaceDurationSec passed): an empty "d" closes the
 //                           history and each player gets "battle_reward_event"
 //
-// The bot drives its car with the game's vehicle physics (bot_driver.h: a circle of 40 m on a flat
+// A battle whose player leaves before the race starts is called off: every other player gets
+// "force_garage_event". The bot drives its car with the game's vehicle physics (bot_driver.h: a circle of 40 m on a flat
 // ground, not the battle's track, which the server does not have); when its tuning record cannot be
 // built it falls back to a scripted circle. Its drift points come from the seeded generator (the
 // server does not score drifts). Runs on the server's network thread only.

@@ -510,6 +510,7 @@ struct GameServer::Impl {
     QueueWrite(s, eng::net::EncodeFrame(eng::net::DisconnectFrame{reason}));
     s->closeAfterWrite = true;
     ForgetLogin(s);
+    s->account.reset();  // nothing more is taken from a session being closed (all of it is committed)
     if (!s->writing) CloseSession(s, reason);
   }
 

@@ -109,6 +109,27 @@ TEST_F(BattleTest, FromTheQueueToTheRewardAgainstABotOrASecondPlayer) {
   }
 }
 
+TEST_F(BattleTest, APlayerLeavingBeforeTheRaceSendsTheOtherBackToTheGarage) {
+  Driver a, b;
+  ASSERT_TRUE(a.Login(server_->connectionSettings(), "stayer"));
+  ASSERT_TRUE(b.Login(server_->connectionSettings(), "leaver"));
+  for (Driver* d : {&a, &b})
+    ASSERT_TRUE(d->Ask<Protocol::EnterQueueResultProxy>("enter_queue_request", WritePayload(Protocol::EnterQueueProxy(1)),
+                                                        "enter_queue_response")->success);
+  ASSERT_TRUE(a.WaitFor("battle_start_event"));
+  ASSERT_TRUE(b.WaitFor("battle_start_event"));
+  b.client().Disconnect();
+  auto ev = a.WaitFor("force_garage_event");
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(Protocol::ErrorProxy(*ev).message, "a player left before the race");
+  // Back in the garage, the player may queue again (and meets the bot).
+  ASSERT_TRUE(a.Ask<Protocol::EnterQueueResultProxy>("enter_queue_request", WritePayload(Protocol::EnterQueueProxy(1)),
+                                                     "enter_queue_response")->success);
+  auto start = a.WaitFor("battle_start_event");
+  ASSERT_TRUE(start);
+  EXPECT_EQ(Protocol::BattleInfoProxy(*start).players.at(1)->info->name, "Bot");
+}
+
 TEST_F(BattleTest, QueueRefusesCarsTheAccountDoesNotOwnAndLeavingEndsTheWait) {
   Driver d;
   ASSERT_TRUE(d.Login(server_->connectionSettings(), "queuer"));

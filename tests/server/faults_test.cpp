@@ -93,6 +93,25 @@ TEST_F(FaultsTest, AConnectionThatNeverLogsInIsClosed) {
   EXPECT_EQ(server_->stats().sessionsOpen, 0u);
 }
 
+TEST_F(FaultsTest, MessagesReachALoggedInPlayerOnly) {
+  Driver other;
+  ASSERT_TRUE(other.Login(server_->connectionSettings(), "listener")) << other.error;
+  Protocol::SendMessageProxy msg;
+  msg.type = game::UserMessageType::FreeText;
+  msg.freeText = "nice drift";
+  msg.targetPlayerId = other.login->user->id;
+  auto sent = d_.Ask<Protocol::SendMessageResultProxy>("send_message_request", WritePayload(msg), "send_message_response");
+  ASSERT_TRUE(sent);
+  EXPECT_TRUE(sent->success);
+  auto ev = other.WaitFor("message_event");
+  ASSERT_TRUE(ev);
+  Protocol::MessageEventProxy got(*ev);
+  EXPECT_EQ(got.freeText, "nice drift");
+  EXPECT_EQ(got.from->id, d_.login->user->id);
+  msg.targetPlayerId = 424242;
+  EXPECT_FALSE(d_.Ask<Protocol::SendMessageResultProxy>("send_message_request", WritePayload(msg), "send_message_response")->success);
+}
+
 TEST_F(FaultsTest, LostUdpFailsTheUdpInitAndRequestsStillWorkOverTcp) {
   ASSERT_TRUE(d_.InitUdp());
   EXPECT_TRUE(d_.Request("pu", WritePayload(Protocol::PingProxy{}), "pu", true));
