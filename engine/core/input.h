@@ -1,13 +1,20 @@
 #pragma once
-// The player's input as one injectable state: named axes and buttons, keys, mouse, touches,
-// accelerometer samples and the platform kind. Devices (or tests) write the held state; the world
-// computes the went-down and went-up edges once per frame, in its input phase.
+// The player's input: a queue of events that devices (through the platform pump) and tests push,
+// folded once per frame into the state the game reads: named axes and buttons, keys, mouse, touches,
+// typed text, accelerometer samples and the platform kind.
+//
+// Folding (BeginFrame, in the world's input phase, before systems and components run) takes the
+// queued events in order, so a press and a release within one frame still give went-down and
+// went-up in that frame (and the control is not held after it); a touch that begins and ends within
+// one frame is reported as began in that frame and ended in the next. Named axes and buttons come
+// from the controls through the one binding table (input_bindings.h), or are pushed directly.
+// Main thread only; the platform pump runs on the main thread too.
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/input_event.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 
@@ -30,21 +37,40 @@ struct AccelerationSample {
 
 class InputState {
  public:
-  // Writers (devices, tests, tools) --------------------------------------------------------
-  void SetAxis(std::string_view name, float value) { axes_[std::string(name)] = value; }
-  /// Held state of a named button ("Cancel" is the back key).
-  void SetButton(std::string_view name, bool held) { buttons_[std::string(name)].next = held; }
-  /// Key names: "a".."z", "0".."9", "f1".."f12", "escape", "space", "return", ...
-  void SetKey(std::string_view name, bool held) { keys_[std::string(name)].next = held; }
-  void SetMouseButton(int button, bool held) { keys_["mouse" + std::to_string(button)].next = held; }
-  void SetMousePosition(Vector2 pixels) { mousePosition_ = pixels; }
-  void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+  /// The pointer id of the mouse; touches use ids from 0.
+  static constexpr int kMousePointerId = -1;
+
+  // Writers (devices, tests, tools): queued until the next fold --------------------------
+  void Push(InputEvent event) { queue_.push_back(std::move(event)); }
+  /// A key, mouse button ("mouse0".."mouse2") or pad button pressed or released.
+  void PushKey(std::string_view control, bool pressed) { Push(InputEvent::KeyEvent(std::string(control), pressed)); }
+  /// A named button pressed or released directly ("Cancel" is the back key).
+  void PushButton(std::string_view name, bool pressed) { Push(InputEvent::ButtonEvent(std::string(name), pressed)); }
+  /// A pad's analog control ("pad_left_x") or a named axis ("Horizontal").
+  void PushAxis(std::string_view control, float value) { Push(InputEvent::AxisEvent(std::string(control), value)); }
+  /// A touch (id >= 0) or the mouse pointer (kMousePointerId).
+  void PushPointer(int pointerId, PointerPhase phase, Vector2 pixels) {
+    Push(InputEvent::PointerEvent(pointerId, phase, pixels));
+  }
+  void PushText(std::string_view utf8) { Push(InputEvent::TextEvent(std::string(utf8))); }
+  std::size_t queuedEventCount() const { return queue_.size(); }
+
+  // Held-state writers kept for tools and tests: they queue the matching event -------------
+  /// Sets a named axis at once (it holds until set again).
+  void SetAxis(std::string_view name, float value) { directAxes_[std::string(name)] = value; }
+  void SetButton(std::string_view name, bool held) { PushButton(name, held); }
+  void SetKey(std::string_view name, bool held) { PushKey(name, held); }
+  void SetMouseButton(int button, bool held) { PushKey("mouse" + std::to_string(button), held); }
+  void SetMousePosition(Vector2 pixels) { PushPointer(kMousePointerId, PointerPhase::Move, pixels); }
+  /// Replaces the frame's touches at once (no pointer events are folded into them until the next
+  /// pointer event).
+  void SetTouches(std::vector<Touch> touches);
   void SetAccelerationSamples(std::vector<AccelerationSample> samples) { accel_ = std::move(samples); }
   void SetPlatform(PlatformKind kind) { platform_ = kind; }
-  /// Clears everything held.
+  /// Releases everything held (at the next fold) and clears axes, touches and samples now.
   void Reset();
 
-  /// Moves the written held states into this frame's state and computes the edges.
+  /// Folds the queued events into this frame's state.
   void BeginFrame();
 
   // Readers --------------------------------------------------------------------------------
@@ -61,23 +87,48 @@ class InputState {
   Vector2 mousePosition() const { return mousePosition_; }
   const std::vector<Touch>& touches() const { return touches_; }
   int touchCount() const { return int(touches_.size()); }
+  /// The text typed this frame, UTF-8.
+  const std::string& inputString() const { return text_; }
   const std::vector<AccelerationSample>& accelerationEvents() const { return accel_; }
   Vector3 acceleration() const { return accel_.empty() ? Vector3{0, 0, 0} : accel_.back().acceleration; }
   PlatformKind platform() const { return platform_; }
 
  private:
   struct Button {
-    bool next = false;
     bool held = false;
     bool down = false;
     bool up = false;
   };
-  static const Button& Get(const std::map<std::string, Button, std::less<>>& m, std::string_view name);
-  std::map<std::string, float, std::less<>> axes_;
-  std::map<std::string, Button, std::less<>> buttons_;
-  std::map<std::string, Button, std::less<>> keys_;
+  struct Pointer {
+    int id = 0;
+    Vector2 position;
+    Vector2 frameStart;
+    TouchPhase phase = TouchPhase::Began;
+    bool endNextFrame = false;
+    bool canceled = false;
+  };
+  using ButtonMap = std::map<std::string, Button, std::less<>>;
+  static const Button& Get(const ButtonMap& m, std::string_view name);
+  static void Apply(Button& b, bool pressed);
+  void FoldKey(const std::string& control, bool pressed);
+  void UpdateNamedButton(std::string_view name);
+  void FoldPointer(const InputEvent& e);
+  void BuildTouches();
+  void BuildAxes();
+
+  std::vector<InputEvent> queue_;
+  ButtonMap keys_;           // keys, mouse buttons, pad buttons
+  ButtonMap directButtons_;  // named buttons pushed directly
+  ButtonMap buttons_;        // named buttons as read: direct or through a binding
+  std::map<std::string, float, std::less<>> controlValues_;  // pad analog controls, mouse motion
+  std::map<std::string, float, std::less<>> directAxes_;     // named axes set directly
+  std::map<std::string, float, std::less<>> boundAxes_;      // named axes through the bindings
   Vector2 mousePosition_;
+  Vector2 mouseFrameStart_;
+  std::vector<Pointer> pointers_;  // in order of first touch
+  bool pointersDriveTouches_ = false;
   std::vector<Touch> touches_;
+  std::string text_;
   std::vector<AccelerationSample> accel_;
   PlatformKind platform_ = PlatformKind::Desktop;
 };
@@ -95,9 +146,11 @@ class Input {
   static bool GetKeyUp(std::string_view name) { return state().GetKeyUp(name); }
   static bool GetMouseButton(int b) { return state().GetMouseButton(b); }
   static bool GetMouseButtonDown(int b) { return state().GetMouseButtonDown(b); }
+  static bool GetMouseButtonUp(int b) { return state().GetMouseButtonUp(b); }
   static Vector2 mousePosition() { return state().mousePosition(); }
   static const std::vector<Touch>& touches() { return state().touches(); }
   static int touchCount() { return state().touchCount(); }
+  static const std::string& inputString() { return state().inputString(); }
   static Vector3 acceleration() { return state().acceleration(); }
   static const std::vector<AccelerationSample>& accelerationEvents() { return state().accelerationEvents(); }
   static PlatformKind platform() { return state().platform(); }

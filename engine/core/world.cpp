@@ -165,6 +165,14 @@ void World::RunRealTime(int maxFrames) {
     auto now = clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
+    if (platformPump_) {
+      try {
+        platformPump_();
+      } catch (const std::exception& e) {
+        Log::Exception(e);
+      }
+      if (quitRequested_) break;
+    }
     StepFrame(dt, dt);
     if (clocks_.targetFrameRate > 0) {
       auto next = now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / clocks_.targetFrameRate));

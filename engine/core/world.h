@@ -60,7 +60,11 @@ class World {
   /// Steps `frames` frames of `delta` seconds of game and real time.
   void StepFrames(int frames, float delta = 1.0f / 60.0f);
   /// Runs frames in real time at the target frame rate until Quit (or `maxFrames`, when > 0).
+  /// Before each frame it runs the platform pump, then steps the frame (which folds the input).
   void RunRealTime(int maxFrames = 0);
+  /// The platform's event pump (window and device events into input(), quit requests): run by
+  /// RunRealTime once per frame before the input is folded. Null: none.
+  void SetPlatformPump(std::function<void()> pump) { platformPump_ = std::move(pump); }
 
   // Objects --------------------------------------------------------------------------------
   GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
@@ -246,6 +250,7 @@ class World {
   std::uint64_t nextRoutineId_ = 1;
 
   std::vector<std::unique_ptr<WorldSystem>> systems_;
+  std::function<void()> platformPump_;
   bool quitRequested_ = false;
 };
 
