@@ -12,6 +12,8 @@
 //   OnDestroy   once, when destroyed (at the end of the frame of Destroy, or when its scene unloads),
 //               only if it was woken
 //   OnApplicationPause(paused), OnApplicationQuit
+// Hierarchy notices (transform.h), to woken components: OnTransformParentChanged,
+// OnTransformChildrenChanged, OnSiblingOrderChanged.
 // Cloning a tree wakes and enables the clone's components before Instantiate returns, so code that
 // fills a freshly cloned cell runs after their Awake and OnEnable, and before their Start.
 #include <memory>
@@ -74,6 +76,14 @@ class Component : public Object {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
 
+  // Hierarchy notices (see transform.h): once per change, never for a set that changes nothing.
+  /// This object's parent changed, or an ancestor's.
+  virtual void OnTransformParentChanged() {}
+  /// This object gained or lost a direct child.
+  virtual void OnTransformChildrenChanged() {}
+  /// This object's direct children changed order.
+  virtual void OnSiblingOrderChanged() {}
+
   // Physics callbacks, after each fixed step's integration.
   virtual void OnTriggerEnter(Collider* /*other*/) {}
   virtual void OnTriggerStay(Collider* /*other*/) {}
@@ -88,6 +98,7 @@ class Component : public Object {
  private:
   friend class World;
   friend class GameObject;
+  friend class Transform;
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;

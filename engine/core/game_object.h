@@ -19,6 +19,9 @@ class GameObject final : public Object {
  public:
   /// Creates an active object in the current world (in its active scene, or under `parent`).
   static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+  /// The same with a transform of kind T (see World::CreateGameObject; defined in world.h).
+  template <class T>
+  static GameObject* CreateWith(std::string name, Transform* parent = nullptr);
 
   ~GameObject() override;
 
@@ -92,7 +95,8 @@ namespace eng {
 template <class T, class... A>
 T* GameObject::AddComponent(A&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
-  static_assert(!std::is_same_v<T, Transform>, "every object has exactly one transform");
+  static_assert(!std::is_base_of_v<Transform, T>,
+                "every object has exactly one transform; its kind is chosen at creation (World::CreateGameObject<T>)");
   auto c = std::make_unique<T>(std::forward<A>(args)...);
   if constexpr (std::is_copy_constructible_v<T>) {
     c->cloner_ = [](const Component& src) -> std::unique_ptr<Component> {

@@ -2,7 +2,7 @@
 // The safe-call family: the standard way to raise a callback or an event from game and engine
 // code alike.
 //
-//   SafeCall(onMoneyChanged, 250);        // an Event<int>: every live handler in order
+//   SafeCall(onMoneyChanged, 250);        // an Event<int> or a ListenerEvent<int>: every live handler in order
 //   SafeCall(request.onDone);             // a Callback<> or a std::function<void()>
 //
 // Nothing happens when no handler is set (an empty function, an empty event, a handler whose owner
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "engine/core/event.h"
+#include "engine/core/listener_event.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -33,6 +34,12 @@ void GuardedCall(F&& f) {
 template <class... A, class... P>
   requires(sizeof...(A) <= 4 && sizeof...(A) == sizeof...(P))
 void SafeCall(Event<A...>& callback, P&&... args) {
+  callback.SafeInvoke(std::forward<P>(args)...);
+}
+
+template <class... A, class... P>
+  requires(sizeof...(A) <= 4 && sizeof...(A) == sizeof...(P))
+void SafeCall(ListenerEvent<A...>& callback, P&&... args) {
   callback.SafeInvoke(std::forward<P>(args)...);
 }
 

@@ -13,6 +13,51 @@ Transform::Transform(const Transform& other)
       localRotation_(other.localRotation_),
       localScale_(other.localScale_) {}
 
+void Transform::InvalidatePose() {
+  std::vector<Transform*> stack{this};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    t->hasChanged_ = true;
+    t->worldPoseDirty_ = true;
+    t->OnPoseInvalidated();
+    for (Transform* c : t->children_) stack.push_back(c);
+  }
+}
+
+void Transform::Notify(Transform* t, void (Component::*notice)()) {
+  GameObject* go = t ? t->gameObject() : nullptr;
+  if (!go || go->isTemplate_) return;
+  std::vector<std::shared_ptr<ObjectLife>> lives;
+  for (auto& c : go->components_)
+    if (c->awoken_ && !c->destroyed_) lives.push_back(c->life());
+  for (auto& life : lives) {
+    if (!life->alive) continue;
+    Component* c = static_cast<Component*>(life->object);
+    if (c->destroyed_) continue;
+    try {
+      (c->*notice)();
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+    }
+  }
+}
+
+void Transform::NotifyParentChangedInSubtree() {
+  std::vector<Transform*> order;
+  std::vector<Transform*> stack{this};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    order.push_back(t);
+    for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack.push_back(*it);
+  }
+  std::vector<std::shared_ptr<ObjectLife>> lives;
+  for (Transform* t : order) lives.push_back(t->life());
+  for (auto& life : lives)
+    if (life->alive) Notify(static_cast<Transform*>(life->object), &Component::OnTransformParentChanged);
+}
+
 Matrix4x4 Transform::localToWorldMatrix() const {
   Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
   return parent_ ? parent_->localToWorldMatrix() * local : local;
@@ -24,16 +69,14 @@ Vector3 Transform::position() const {
   return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
-void Transform::SetPosition(const Vector3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
+void Transform::SetPosition(const Vector3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::rotation() const {
   return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-  localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+  SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -85,7 +128,7 @@ void Transform::Translate(const Vector3& delta, bool worldSpace) {
 void Transform::Rotate(const Vector3& euler, bool worldSpace) {
   Quaternion q = Quaternion::Euler(euler);
   if (worldSpace) SetRotation(q * rotation());
-  else localRotation_ = localRotation_ * q;
+  else SetLocalRotation(localRotation_ * q);
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
@@ -117,9 +160,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     wr = rotation();
     ws = lossyScale();
   }
+  Transform* oldParent = parent_;
   if (parent_) parent_->RemoveChild(this);
   parent_ = newParent;
   if (newParent) newParent->children_.push_back(this);
+  InvalidatePose();
   if (go && newParent && newParent->gameObject() && !go->isTemplate_) {
     // A root that joins another tree moves into that tree's scene.
     std::vector<Transform*> stack{this};
@@ -135,13 +180,19 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     Vector3 parentScale = newParent ? newParent->lossyScale() : Vector3(1, 1, 1);
-    localScale_ = Vector3(parentScale.x != 0 ? ws.x / parentScale.x : ws.x, parentScale.y != 0 ? ws.y / parentScale.y : ws.y,
-                          parentScale.z != 0 ? ws.z / parentScale.z : ws.z);
+    SetLocalScale(Vector3(parentScale.x != 0 ? ws.x / parentScale.x : ws.x, parentScale.y != 0 ? ws.y / parentScale.y : ws.y,
+                          parentScale.z != 0 ? ws.z / parentScale.z : ws.z));
   }
   if (go && go->world_) {
     bool nowActive = go->activeInHierarchy();
     if (nowActive != wasActive) go->world_->OnActiveChanged(go, nowActive);
   }
+  // Notices after the move is complete; any of them may change the hierarchy again.
+  auto oldLife = oldParent ? oldParent->life() : nullptr;
+  auto newLife = newParent ? newParent->life() : nullptr;
+  NotifyParentChangedInSubtree();
+  if (oldLife && oldLife->alive) Notify(oldParent, &Component::OnTransformChildrenChanged);
+  if (newLife && newLife->alive) Notify(newParent, &Component::OnTransformChildrenChanged);
 }
 
 void Transform::RemoveChild(Transform* child) {
@@ -204,9 +255,12 @@ void Transform::SetSiblingIndex(int index) {
   auto& sib = parent_->children_;
   auto it = std::find(sib.begin(), sib.end(), this);
   if (it == sib.end()) return;
+  const int from = int(it - sib.begin());
+  index = std::clamp(index, 0, int(sib.size()) - 1);
+  if (index == from) return;
   sib.erase(it);
-  index = std::clamp(index, 0, int(sib.size()));
   sib.insert(sib.begin() + index, this);
+  Notify(parent_, &Component::OnSiblingOrderChanged);
 }
 
 void Transform::SetAsLastSibling() {

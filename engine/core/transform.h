@@ -1,7 +1,24 @@
 #pragma once
 // Position, rotation and scale of a scene object, and its place in the hierarchy.
 // Conventions: y up, z forward, x right; Euler angles in degrees, applied about z, then x, then y;
-// Euler angles read back in 0..360.
+// Euler angles read back in 0..360. Main thread only.
+//
+// Kinds: a transform may be of a derived kind (the interface's rect transform). An object gets its
+// kind at creation (World::CreateGameObject<RectTransform>) and clones keep it. A derived kind must
+// be copy-constructible; its copy keeps its settings, like the base's.
+//
+// Dirty state: every change of a local pose or of a parent goes through InvalidatePose, which marks
+// this transform and every descendant: hasChanged() (for game code, which clears it) and
+// worldPoseDirty() (for caches of derived world values, which clear it with MarkWorldPoseClean once
+// they have recomputed), and calls OnPoseInvalidated() on each, so derived kinds can drop what they
+// derived. The walk covers the whole subtree every time; a cache that keeps "a dirty node has only
+// dirty descendants" may stop early at a node that is already dirty.
+//
+// Change notices, delivered to the woken components of the objects concerned, once per change and
+// never for a set that changes nothing (same parent, same index):
+//   OnTransformParentChanged    the object whose parent changed, and each of its descendants
+//   OnTransformChildrenChanged  the object that gained or lost a direct child
+//   OnSiblingOrderChanged       the object whose direct children changed order
 #include <string_view>
 #include <vector>
 
@@ -12,7 +29,7 @@
 
 namespace eng {
 
-class Transform final : public Component {
+class Transform : public Component {
  public:
   Transform() = default;
   /// A copy keeps the local pose; it has no parent and no children until the cloner places it.
@@ -20,13 +37,31 @@ class Transform final : public Component {
 
   // Local pose -----------------------------------------------------------------------------
   const Vector3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    InvalidatePose();
+  }
   const Quaternion& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = q;
+    InvalidatePose();
+  }
   const Vector3& localScale() const { return localScale_; }
-  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    InvalidatePose();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e)); }
+
+  // Dirty state ----------------------------------------------------------------------------
+  /// Set by every change of this transform's local pose or parent, or of an ancestor's; cleared
+  /// only by SetHasChanged(false). A new transform starts changed.
+  bool hasChanged() const { return hasChanged_; }
+  void SetHasChanged(bool changed) { hasChanged_ = changed; }
+  /// True while world values derived from the hierarchy may be stale (see the header comment).
+  bool worldPoseDirty() const { return worldPoseDirty_; }
+  void MarkWorldPoseClean() { worldPoseDirty_ = false; }
 
   // World pose -----------------------------------------------------------------------------
   Vector3 position() const;
@@ -81,11 +116,22 @@ class Transform final : public Component {
   void SetAsLastSibling();
   void DetachChildren();
 
+ protected:
+  /// Marks this transform and its subtree (see the header comment); every pose change calls it.
+  void InvalidatePose();
+  /// Called on each transform whose world pose became stale, once per InvalidatePose walk.
+  virtual void OnPoseInvalidated() {}
+
  private:
   friend class World;
   friend class GameObject;
   void RemoveChild(Transform* child);
+  /// The notices of the header comment, to the woken components of one object.
+  static void Notify(Transform* t, void (Component::*notice)());
+  void NotifyParentChangedInSubtree();
 
+  bool hasChanged_ = true;
+  bool worldPoseDirty_ = true;
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_ = Quaternion::identity;
   Vector3 localScale_{1, 1, 1};

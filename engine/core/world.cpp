@@ -224,7 +224,7 @@ void World::RunPendingStarts() {
 
 // --- objects ----------------------------------------------------------------------------------
 
-GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+GameObject* World::CreateGameObjectWith(std::string name, Transform* parent, std::unique_ptr<Transform> t) {
   auto go = std::unique_ptr<GameObject>(new GameObject());
   GameObject* raw = go.get();
   raw->name_ = std::move(name);
@@ -232,12 +232,6 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   raw->isTemplate_ = templateBuildDepth_ > 0;
   raw->scene_ = raw->isTemplate_ ? nullptr : (loadingScene_ ? loadingScene_ : activeScene_);
   objects_.push_back(std::move(go));
-  auto t = std::make_unique<Transform>();
-  t->cloner_ = [](const Component& src) -> std::unique_ptr<Component> {
-    auto copy = std::make_unique<Transform>(static_cast<const Transform&>(src));
-    copy->cloner_ = src.cloner_;
-    return copy;
-  };
   raw->transform_ = static_cast<Transform*>(raw->AttachComponent(std::move(t)));
   if (parent) raw->transform_->SetParent(parent, false);
   return raw;
@@ -361,7 +355,9 @@ void World::DestroyNow(GameObject* root) {
           Log::Exception(e);
         }
       }
-  if (Transform* p = root->transform_->parent_) p->RemoveChild(root->transform_);
+  Transform* formerParent = root->transform_->parent_;
+  std::shared_ptr<ObjectLife> formerParentLife = formerParent ? formerParent->life() : nullptr;
+  if (formerParent) formerParent->RemoveChild(root->transform_);
   root->transform_->parent_ = nullptr;
   for (GameObject* go : order) {
     for (auto& c : go->components_) {
@@ -379,6 +375,8 @@ void World::DestroyNow(GameObject* root) {
   std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g->alive(); });
   needsCompaction_ = true;
+  if (formerParentLife && formerParentLife->alive && !formerParent->gameObject_->destroyQueued_)
+    Transform::Notify(formerParent, &Component::OnTransformChildrenChanged);
 }
 
 void World::DestroyComponentNow(Component* c) {

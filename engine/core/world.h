@@ -3,7 +3,7 @@
 // and the engine systems (physics, rendering, web pumps) that plug into the frame.
 //
 // One frame (StepFrame):
-//   1. clocks advance; input edges are computed; systems' OnFrameStart (web and socket pumps)
+//   1. clocks advance; the input queue is folded; systems' OnFrameStart (web and socket pumps)
 //   2. pending asynchronous scene loads progress or complete
 //   3. zero or more fixed steps, each: pending Starts, FixedUpdate of every active and enabled
 //      component, systems' OnFixedStep (physics integration, then trigger and collision callbacks),
@@ -67,7 +67,19 @@ class World {
   void SetPlatformPump(std::function<void()> pump) { platformPump_ = std::move(pump); }
 
   // Objects --------------------------------------------------------------------------------
-  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  /// Creates an object whose transform is of kind T (Transform or a derived kind, which its clones
+  /// keep), in the loading or active scene, or under `parent`.
+  template <class T = Transform>
+    requires std::is_base_of_v<Transform, T>
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr) {
+    auto t = std::make_unique<T>();
+    t->cloner_ = [](const Component& src) -> std::unique_ptr<Component> {
+      auto copy = std::make_unique<T>(static_cast<const T&>(src));
+      copy->cloner_ = src.cloner_;
+      return copy;
+    };
+    return CreateGameObjectWith(std::move(name), parent, std::move(t));
+  }
   /// Destroys at the end of the frame (an object with its subtree, or one component).
   void Destroy(Object* object);
   /// Destroys now; for tools and tests, never from inside a lifecycle call of the same object.
@@ -183,6 +195,7 @@ class World {
   friend class Transform;
 
   void InsertSystem(std::unique_ptr<WorldSystem> system);
+  GameObject* CreateGameObjectWith(std::string name, Transform* parent, std::unique_ptr<Transform> t);
   void RegisterComponent(Component* c);
   void ActivateComponent(Component* c);
   void DeactivateComponent(Component* c, bool stopRoutines);
@@ -281,6 +294,11 @@ T* World::ComponentAtSameIndex(const T* original, GameObject* clone) {
   for (std::size_t i = 0; i < src.size(); ++i)
     if (src[i].get() == original) return static_cast<T*>(clone->components()[i].get());
   return nullptr;
+}
+
+template <class T>
+GameObject* GameObject::CreateWith(std::string name, Transform* parent) {
+  return World::current().CreateGameObject<T>(std::move(name), parent);
 }
 
 /// Shorthands on the current world.

@@ -1,0 +1,163 @@
+// Transforms of a derived kind, the dirty state, and the hierarchy notices.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace eng {
+namespace {
+
+/// A derived kind with a setting of its own and a cache of a derived value.
+class PanelTransform : public Transform {
+ public:
+  float width = 100;
+  int invalidations = 0;
+
+ protected:
+  void OnPoseInvalidated() override { ++invalidations; }
+};
+
+TEST(HierarchyTest, ADerivedTransformKindSurvivesInstantiate) {
+  World world;
+  GameObject* panel = world.CreateGameObject<PanelTransform>("panel");
+  GameObject::CreateWith<PanelTransform>("cell", panel->transform());
+  GameObject::Create("plain", panel->transform());
+  static_cast<PanelTransform*>(panel->transform())->width = 320;
+  world.RegisterTemplate("GUI/Panels/TestPanel", [&] {
+    GameObject* root = world.CreateGameObject<PanelTransform>("TestPanel");
+    world.CreateGameObject<PanelTransform>("row", root->transform());
+    return root;
+  });
+
+  struct Case {
+    const char* name;
+    const GameObject* original;
+    std::vector<std::pair<const char*, bool>> kinds;  // path ("" for the root) -> is a PanelTransform
+  };
+  const Case cases[] = {
+      {"live tree", panel, {{"", true}, {"cell", true}, {"plain", false}}},
+      {"template", world.GetTemplate("GUI/Panels/TestPanel"), {{"", true}, {"row", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* clone = world.Instantiate(c.original, panel->transform());
+    for (auto& [path, isPanel] : c.kinds) {
+      Transform* t = *path ? clone->transform()->Find(path) : clone->transform();
+      ASSERT_NE(t, nullptr) << path;
+      EXPECT_EQ(dynamic_cast<PanelTransform*>(t) != nullptr, isPanel) << path;
+      EXPECT_EQ(t->gameObject()->GetComponent<Transform>(), t);
+    }
+  }
+  auto* copy = dynamic_cast<PanelTransform*>(world.Instantiate(panel)->transform());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->width, 320);
+}
+
+TEST(HierarchyTest, PoseChangesMarkTheSubtreeDirty) {
+  World world;
+  GameObject* root = world.CreateGameObject<PanelTransform>("root");
+  GameObject* child = world.CreateGameObject<PanelTransform>("child", root->transform());
+  GameObject* other = world.CreateGameObject<PanelTransform>("other");
+  auto* r = static_cast<PanelTransform*>(root->transform());
+  auto* c = static_cast<PanelTransform*>(child->transform());
+  auto* o = static_cast<PanelTransform*>(other->transform());
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool root, child, other;
+  };
+  const Case cases[] = {
+      {"root local position", [&] { r->SetLocalPosition({1, 2, 3}); }, true, true, false},
+      {"root world rotation", [&] { r->SetRotation(Quaternion::Euler(0, 90, 0)); }, true, true, false},
+      {"root scale", [&] { r->SetLocalScale({2, 2, 2}); }, true, true, false},
+      {"child rotate", [&] { c->Rotate({0, 10, 0}); }, false, true, false},
+      {"child world position", [&] { c->SetPosition({5, 0, 0}); }, false, true, false},
+      {"child moves under other", [&] { c->SetParent(o); }, false, true, false},
+      {"other translate", [&] { o->Translate({0, 1, 0}); }, false, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (Transform* t : {static_cast<Transform*>(r), static_cast<Transform*>(c), static_cast<Transform*>(o)}) {
+      t->SetHasChanged(false);
+      t->MarkWorldPoseClean();
+    }
+    k.change();
+    EXPECT_EQ(r->hasChanged(), k.root);
+    EXPECT_EQ(c->hasChanged(), k.child);
+    EXPECT_EQ(o->hasChanged(), k.other);
+    EXPECT_EQ(r->worldPoseDirty(), k.root);
+    EXPECT_EQ(c->worldPoseDirty(), k.child);
+    EXPECT_EQ(o->worldPoseDirty(), k.other);
+  }
+  const int before = c->invalidations;
+  o->SetLocalPosition({0, 0, 0});
+  EXPECT_EQ(c->invalidations, before + 1) << "one call per walk";
+}
+
+std::vector<std::string>* g_notes = nullptr;
+
+class NoticeRecorder : public Component {
+ public:
+  void OnTransformParentChanged() override { Note("parent"); }
+  void OnTransformChildrenChanged() override { Note("children"); }
+  void OnSiblingOrderChanged() override { Note("order"); }
+
+ private:
+  void Note(const char* what) {
+    if (g_notes) g_notes->push_back(gameObject()->name() + ":" + what);
+  }
+};
+
+TEST(HierarchyTest, ANoticeArrivesOncePerChangeAndNotForUnchangedSets) {
+  World world;
+  std::vector<std::string> notes;
+  g_notes = &notes;
+  auto make = [&](const char* name, Transform* parent) {
+    GameObject* g = world.CreateGameObject(name, parent);
+    g->AddComponent<NoticeRecorder>();
+    return g->transform();
+  };
+  Transform* list = make("list", nullptr);
+  Transform* a = make("a", list);
+  Transform* b = make("b", list);
+  Transform* c = make("c", list);
+  Transform* leaf = make("leaf", a);
+  Transform* other = make("other", nullptr);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"same parent again", [&] { a->SetParent(list); }, {}},
+      {"same sibling index", [&] { b->SetSiblingIndex(1); }, {}},
+      {"already last", [&] { c->SetAsLastSibling(); }, {}},
+      {"reorder", [&] { c->SetAsFirstSibling(); }, {"list:order"}},
+      {"index past the end is last", [&] { c->SetSiblingIndex(99); }, {"list:order"}},
+      {"re-parent a subtree", [&] { a->SetParent(other); },
+       {"a:parent", "leaf:parent", "list:children", "other:children"}},
+      {"to the root", [&] { a->SetParent(nullptr); }, {"a:parent", "leaf:parent", "other:children"}},
+      {"from the root", [&] { b->SetParent(a); }, {"b:parent", "list:children", "a:children"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    notes.clear();
+    k.change();
+    EXPECT_EQ(notes, k.notes);
+  }
+  // A destroyed child leaves its parent at the end of the frame, with one notice.
+  notes.clear();
+  world.Destroy(b->gameObject());
+  EXPECT_TRUE(notes.empty());
+  world.StepFrame(0, 0);
+  EXPECT_EQ(notes, std::vector<std::string>{"a:children"});
+  g_notes = nullptr;
+}
+
+}  // namespace
+}  // namespace eng
