@@ -2,18 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/input_bindings.h"
 #include "engine/core/world.h"
 
 namespace eng {
-
-namespace {
-bool IsBound(std::string_view control) {
-  for (const InputBinding& b : InputBindings())
-    if (b.control == control) return true;
-  return false;
-}
-}  // namespace
 
 void InputState::SetTouches(std::vector<Touch> touches) {
   touches_ = std::move(touches);
@@ -24,11 +15,9 @@ void InputState::SetTouches(std::vector<Touch> touches) {
 void InputState::Reset() {
   for (auto& [name, b] : keys_)
     if (b.held) PushKey(name, false);
-  for (auto& [name, b] : directButtons_)
+  for (auto& [name, b] : buttons_)
     if (b.held) PushButton(name, false);
-  directAxes_.clear();
-  controlValues_.clear();
-  boundAxes_.clear();
+  axes_.clear();
   touches_.clear();
   pointers_.clear();
   pointersDriveTouches_ = false;
@@ -43,22 +32,6 @@ void InputState::Apply(Button& b, bool pressed) {
     b.up = true;
     b.held = false;
   }
-}
-
-void InputState::UpdateNamedButton(std::string_view name) {
-  auto direct = directButtons_.find(name);
-  bool held = direct != directButtons_.end() && direct->second.held;
-  for (const InputBinding& b : InputBindings())
-    if (b.kind == BindingKind::Button && b.target == name && GetKey(b.control)) held = true;
-  auto it = buttons_.find(name);
-  if (it == buttons_.end()) it = buttons_.emplace(std::string(name), Button{}).first;
-  Apply(it->second, held);
-}
-
-void InputState::FoldKey(const std::string& control, bool pressed) {
-  Apply(keys_[control], pressed);
-  for (const InputBinding& b : InputBindings())
-    if (b.kind == BindingKind::Button && b.control == control) UpdateNamedButton(b.target);
 }
 
 void InputState::FoldPointer(const InputEvent& e) {
@@ -105,38 +78,10 @@ void InputState::BuildTouches() {
     touches_.push_back(Touch{p.id, p.position, p.position - p.frameStart, p.phase});
 }
 
-void InputState::BuildAxes() {
-  controlValues_["mouse_dx"] = mousePosition_.x - mouseFrameStart_.x;
-  controlValues_["mouse_dy"] = mousePosition_.y - mouseFrameStart_.y;
-  std::map<std::string, float, std::less<>> digital, analog;
-  for (const InputBinding& b : InputBindings()) {
-    switch (b.kind) {
-      case BindingKind::Button: break;
-      case BindingKind::AxisPositive:
-        if (GetKey(b.control)) digital[std::string(b.target)] += 1;
-        else digital[std::string(b.target)] += 0;
-        break;
-      case BindingKind::AxisNegative:
-        if (GetKey(b.control)) digital[std::string(b.target)] -= 1;
-        else digital[std::string(b.target)] += 0;
-        break;
-      case BindingKind::AxisAnalog: {
-        auto it = controlValues_.find(b.control);
-        analog[std::string(b.target)] += it == controlValues_.end() ? 0.0f : it->second * b.scale;
-        break;
-      }
-    }
-  }
-  boundAxes_.clear();
-  for (auto& [name, v] : digital) boundAxes_[name] = std::clamp(v, -1.0f, 1.0f);
-  for (auto& [name, v] : analog) boundAxes_[name] += v;
-}
-
 void InputState::BeginFrame() {
-  for (auto* map : {&keys_, &directButtons_, &buttons_})
+  for (auto* map : {&keys_, &buttons_})
     for (auto& [name, b] : *map) b.down = b.up = false;
   text_.clear();
-  mouseFrameStart_ = mousePosition_;
   // Touches that ended are gone; those that began and ended within the last frame end now.
   std::erase_if(pointers_, [](const Pointer& p) {
     return !p.endNextFrame && (p.phase == TouchPhase::Ended || p.phase == TouchPhase::Canceled);
@@ -155,29 +100,19 @@ void InputState::BeginFrame() {
   queue_.clear();
   for (const InputEvent& e : events) {
     switch (e.kind) {
-      case InputEventKind::Key: FoldKey(e.control, e.pressed); break;
-      case InputEventKind::Button:
-        Apply(directButtons_[e.control], e.pressed);
-        UpdateNamedButton(e.control);
-        break;
-      case InputEventKind::Axis:
-        if (IsBound(e.control)) controlValues_[e.control] = e.value;
-        else directAxes_[e.control] = e.value;
-        break;
+      case InputEventKind::Key: Apply(keys_[e.control], e.pressed); break;
+      case InputEventKind::Button: Apply(buttons_[e.control], e.pressed); break;
+      case InputEventKind::Axis: axes_[e.control] = e.value; break;
       case InputEventKind::Pointer: FoldPointer(e); break;
       case InputEventKind::Text: text_ += e.text; break;
     }
   }
   if (pointersDriveTouches_) BuildTouches();
-  BuildAxes();
 }
 
 float InputState::GetAxis(std::string_view name) const {
-  // A control that moves an axis wins over a value set directly.
-  auto bound = boundAxes_.find(name);
-  if (bound != boundAxes_.end() && bound->second != 0.0f) return bound->second;
-  auto it = directAxes_.find(name);
-  return it == directAxes_.end() ? 0.0f : it->second;
+  auto it = axes_.find(name);
+  return it == axes_.end() ? 0.0f : it->second;
 }
 
 const InputState::Button& InputState::Get(const ButtonMap& m, std::string_view name) {

@@ -6,9 +6,10 @@
 // Folding (BeginFrame, in the world's input phase, before systems and components run) takes the
 // queued events in order, so a press and a release within one frame still give went-down and
 // went-up in that frame (and the control is not held after it); a touch that begins and ends within
-// one frame is reported as began in that frame and ended in the next. Named axes and buttons come
-// from the controls through the one binding table (input_bindings.h), or are pushed directly.
-// Main thread only; the platform pump runs on the main thread too.
+// one frame is reported as began in that frame and ended in the next. The named axes and buttons
+// are pushed by the device layer, which maps keys and pad controls to them through its one binding
+// table (engine/input/device_bindings.h), or by tests. Main thread only; the platform pump runs on
+// the main thread too.
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ class InputState {
   void PushKey(std::string_view control, bool pressed) { Push(InputEvent::KeyEvent(std::string(control), pressed)); }
   /// A named button pressed or released directly ("Cancel" is the back key).
   void PushButton(std::string_view name, bool pressed) { Push(InputEvent::ButtonEvent(std::string(name), pressed)); }
-  /// A pad's analog control ("pad_left_x") or a named axis ("Horizontal").
+  /// A named axis ("Horizontal"), set at the fold.
   void PushAxis(std::string_view control, float value) { Push(InputEvent::AxisEvent(std::string(control), value)); }
   /// A touch (id >= 0) or the mouse pointer (kMousePointerId).
   void PushPointer(int pointerId, PointerPhase phase, Vector2 pixels) {
@@ -57,7 +58,7 @@ class InputState {
 
   // Held-state writers kept for tools and tests: they queue the matching event -------------
   /// Sets a named axis at once (it holds until set again).
-  void SetAxis(std::string_view name, float value) { directAxes_[std::string(name)] = value; }
+  void SetAxis(std::string_view name, float value) { axes_[std::string(name)] = value; }
   void SetButton(std::string_view name, bool held) { PushButton(name, held); }
   void SetKey(std::string_view name, bool held) { PushKey(name, held); }
   void SetMouseButton(int button, bool held) { PushKey("mouse" + std::to_string(button), held); }
@@ -110,21 +111,14 @@ class InputState {
   using ButtonMap = std::map<std::string, Button, std::less<>>;
   static const Button& Get(const ButtonMap& m, std::string_view name);
   static void Apply(Button& b, bool pressed);
-  void FoldKey(const std::string& control, bool pressed);
-  void UpdateNamedButton(std::string_view name);
   void FoldPointer(const InputEvent& e);
   void BuildTouches();
-  void BuildAxes();
 
   std::vector<InputEvent> queue_;
-  ButtonMap keys_;           // keys, mouse buttons, pad buttons
-  ButtonMap directButtons_;  // named buttons pushed directly
-  ButtonMap buttons_;        // named buttons as read: direct or through a binding
-  std::map<std::string, float, std::less<>> controlValues_;  // pad analog controls, mouse motion
-  std::map<std::string, float, std::less<>> directAxes_;     // named axes set directly
-  std::map<std::string, float, std::less<>> boundAxes_;      // named axes through the bindings
+  ButtonMap keys_;     // keys, mouse buttons, pad buttons
+  ButtonMap buttons_;  // named buttons
+  std::map<std::string, float, std::less<>> axes_;
   Vector2 mousePosition_;
-  Vector2 mouseFrameStart_;
   std::vector<Pointer> pointers_;  // in order of first touch
   bool pointersDriveTouches_ = false;
   std::vector<Touch> touches_;

@@ -10,7 +10,7 @@ namespace eng {
 enum class InputEventKind {
   Key,      ///< a key, mouse button or pad button: `control` pressed (`pressed`) or released
   Button,   ///< a named button ("Cancel", "ChangeCamera", ...) pressed or released directly
-  Axis,     ///< a pad's analog control or a named axis set to `value`
+  Axis,     ///< a named axis set to `value`
   Pointer,  ///< a touch or the mouse pointer: `pointerId`, `phase`, `position`
   Text,     ///< typed text, UTF-8 in `text`
 };
@@ -19,11 +19,11 @@ enum class PointerPhase { Down, Move, Up, Cancel };
 
 struct InputEvent {
   InputEventKind kind = InputEventKind::Key;
-  /// Key, pad control, named button or named axis ("a", "f7", "escape", "mouse0", "pad_a",
-  /// "pad_left_x", "Horizontal", ...).
+  /// Key, mouse or pad button, named button or named axis ("a", "f7", "escape", "left shift",
+  /// "mouse0", "Cancel", "Horizontal", ...).
   std::string control;
   bool pressed = false;
-  float value = 0;  ///< axis value; pad sticks and triggers -1..1
+  float value = 0;  ///< axis value
   int pointerId = 0;
   PointerPhase phase = PointerPhase::Down;
   Vector2 position;  ///< pixels from the bottom-left corner

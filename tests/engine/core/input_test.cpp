@@ -1,5 +1,5 @@
-// The input queue: events folded once per frame, sub-frame taps, the binding table, touches with
-// ids, typed text, and the platform pump of the real-time driver.
+// The input queue: events folded once per frame, sub-frame taps, axes, touches with ids, typed
+// text, and the platform pump of the real-time driver.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +8,6 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
-#include "engine/core/input_bindings.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -45,7 +44,7 @@ TEST(InputTest, EveryPressAndReleaseInAFrameGivesItsEdge) {
        [](const InputState& in) { return Edges{in.GetKey("f7"), in.GetKeyDown("f7"), in.GetKeyUp("f7")}; }},
       {"button", [](InputState& in, bool p) { in.PushButton("Cancel", p); },
        [](const InputState& in) { return Edges{in.GetButton("Cancel"), in.GetButtonDown("Cancel"), in.GetButtonUp("Cancel")}; }},
-      {"bound key", [](InputState& in, bool p) { in.PushKey("space", p); },
+      {"held-state writer", [](InputState& in, bool p) { in.SetButton("RearHandbrake", p); },
        [](const InputState& in) {
          return Edges{in.GetButton("RearHandbrake"), in.GetButtonDown("RearHandbrake"), in.GetButtonUp("RearHandbrake")};
        }},
@@ -70,47 +69,22 @@ TEST(InputTest, EveryPressAndReleaseInAFrameGivesItsEdge) {
     }
 }
 
-TEST(InputTest, TheBindingTableDrivesTheNamedAxesAndButtons) {
-  struct Case {
-    const char* name;
-    std::function<void(InputState&)> events;
-    const char* axis;
-    float value;
-  };
-  const Case cases[] = {
-      {"nothing", [](InputState&) {}, "Horizontal", 0.0f},
-      {"left key", [](InputState& in) { in.PushKey("a", true); }, "Horizontal", -1.0f},
-      {"both ways cancel", [](InputState& in) { in.PushKey("a", true); in.PushKey("right", true); }, "Horizontal", 0.0f},
-      {"two keys one way stay at one", [](InputState& in) { in.PushKey("w", true); in.PushKey("up", true); }, "Vertical", 1.0f},
-      {"pad stick", [](InputState& in) { in.PushAxis("pad_left_x", 0.25f); }, "Horizontal", 0.25f},
-      {"brake trigger", [](InputState& in) { in.PushAxis("pad_left_trigger", 0.5f); }, "Vertical", -0.5f},
-      {"axis pushed by name", [](InputState& in) { in.PushAxis("Horizontal", 0.75f); }, "Horizontal", 0.75f},
-      {"a control wins over a set value", [](InputState& in) { in.SetAxis("Horizontal", 0.75f); in.PushKey("d", true); },
-       "Horizontal", 1.0f},
-      {"mouse motion", [](InputState& in) { in.SetMousePosition({30, 0}); }, "Mouse X", 3.0f},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    InputState in;
-    in.SetMousePosition({0, 0});
-    in.BeginFrame();
-    c.events(in);
-    in.BeginFrame();
-    EXPECT_FLOAT_EQ(in.GetAxis(c.axis), c.value);
-  }
-  // Every named button of the table is reachable from its controls.
-  for (const InputBinding& b : InputBindings()) {
-    if (b.kind != BindingKind::Button) continue;
-    SCOPED_TRACE(std::string(b.control) + " -> " + std::string(b.target));
-    InputState in;
-    in.PushKey(b.control, true);
-    in.BeginFrame();
-    EXPECT_TRUE(in.GetButtonDown(b.target));
-    in.PushKey(b.control, false);
-    in.BeginFrame();
-    EXPECT_TRUE(in.GetButtonUp(b.target));
-    EXPECT_FALSE(in.GetButton(b.target));
-  }
+TEST(InputTest, AxesTakeTheirLastValueAtTheFoldAndSetAxisAtOnce) {
+  InputState in;
+  in.PushAxis("Horizontal", 0.5f);
+  in.PushAxis("Horizontal", -0.25f);
+  EXPECT_EQ(in.GetAxis("Horizontal"), 0.0f);
+  in.BeginFrame();
+  EXPECT_EQ(in.GetAxis("Horizontal"), -0.25f);
+  in.BeginFrame();
+  EXPECT_EQ(in.GetAxis("Horizontal"), -0.25f) << "an axis holds until set again";
+  in.SetAxis("Vertical", 1.0f);
+  EXPECT_EQ(in.GetAxis("Vertical"), 1.0f);
+  in.SetMousePosition({30, 40});
+  in.BeginFrame();
+  EXPECT_EQ(in.mousePosition(), Vector2(30, 40));
+  in.Reset();
+  EXPECT_EQ(in.GetAxis("Vertical"), 0.0f);
 }
 
 TEST(InputTest, TouchesKeepTheirIdsOrderAndBothEdgesOfAQuickTap) {
