@@ -203,6 +203,29 @@ TEST_F(RenderTest, TextureOffsetAndScaleMoveTheImage) {
     EXPECT_EQ(CountNear(*shot, c.leftQuarter, 8, 10, 50, 30, 70), 20 * 20);
     EXPECT_EQ(CountNear(*shot, c.rightQuarter, 8, 130, 50, 150, 70), 20 * 20);
   }
+  // Changing the CPU pixels reaches the GPU copy on the next frame.
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 64; ++x) tex->SetPixel(x, y, Color32(0, 0, 255, 255));
+  auto shot = Frame();
+  EXPECT_EQ(CountNear(*shot, Color32(0, 0, 255, 255), 8), 160 * 120);
+}
+
+TEST_F(RenderTest, LowQualityDrawsTheSceneSmallerAndScalesItUp) {
+  // At 0.75 render scale the scene is drawn at 120 x 90 and stretched to 160 x 120; the interface
+  // stays sharp at full size.
+  QualitySettings::SetLevel(QualityLevel::LOW);
+  OrthoCamera(6);
+  Show("quad", ProceduralMesh::Quad(4, 4), Color::red, {0, 0, 0});
+  render_->ui().AddQuad(Rect(0, 0, 7, 7), Color::green);
+  auto shot = Frame("low_quality");
+  EXPECT_EQ(shot->width(), 160);
+  auto box = testing::RenderTest::BoxOf(*shot, C32(Color::red), 100);
+  EXPECT_NEAR(box[0], 60, 1);
+  EXPECT_NEAR(box[1], 40, 1);
+  EXPECT_NEAR(box[2], 100, 1);
+  EXPECT_NEAR(box[3], 80, 1);
+  EXPECT_EQ(testing::RenderTest::BoxOf(*shot, C32(Color::green)), (std::array<int, 4>{0, 0, 7, 7}));
+  EXPECT_EQ(CountNear(*shot, C32(Color::green)), 49);
 }
 
 TEST_F(RenderTest, SharedAndInstanceMaterials) {
