@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <asio.hpp>
+#include <sodium.h>
 
 #include "engine/data/gzip.h"
 #include "engine/net/datagram.h"
@@ -73,7 +74,7 @@ struct GameServer::Impl {
 
   Impl(ServerSettings s, std::shared_ptr<const ServerClock> c)
       : settings(std::move(s)), clock(c ? std::move(c) : std::make_shared<SystemServerClock>()),
-        rng(settings.seed), tokenRng(settings.seed ^ 0x9e3779b97f4a7c15ull) {}
+        rng(settings.seed) {}
 
   // ---- configuration, fixed after Start ----
   ServerSettings settings;
@@ -97,7 +98,6 @@ struct GameServer::Impl {
   std::map<std::string, int, std::less<>> loggedIn;  // login → session
   int nextSession = 1;
   std::mt19937_64 rng;
-  std::mt19937_64 tokenRng;
   std::unique_ptr<BattleHall> hall;
   bool running = false;
   std::uint16_t tcpPortValue = 0, udpPortValue = 0;
@@ -363,9 +363,11 @@ struct GameServer::Impl {
                                   {"account", std::to_string(s->account->id)}});
   }
 
+  /// UDP session tokens come from the system's random source, not from the seeded generator: a
+  /// token that follows from the seed could be guessed to take over a session's UDP path.
   std::uint64_t NewToken() {
     std::uint64_t t;
-    do t = tokenRng();
+    do randombytes_buf(&t, sizeof t);
     while (t == 0 || tokens.count(t) != 0);
     return t;
   }

@@ -24,7 +24,7 @@ std::string ServerUsage() {
          "  --dictionary FILE     game dictionary (default: the shipped one)\n"
          "  --tcp-port N          TCP port on 127.0.0.1, 0..65535 (0: any; default 9933)\n"
          "  --udp-port N          UDP port on 127.0.0.1, 0..65535 (0: any; default 9933)\n"
-         "  --seed N              seed of bots, loot and tokens (default 1)\n"
+         "  --seed N              seed of bots, loot and tracks (default 1)\n"
          "  --zone NAME           zone that logins name (default Tarnwheel; empty: any)\n"
          "  --dict-version N      dictionary version announced at login, 1..2147483647\n"
          "  --bot-wait-ms N       queue wait before a bot joins, 0..600000 (default 3000)\n"

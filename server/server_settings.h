@@ -21,7 +21,8 @@ struct ServerSettings {
   /// Loopback ports; 0 lets the system choose.
   std::uint16_t tcpPort = 9933;
   std::uint16_t udpPort = 9933;
-  /// Seed of every random draw (bots, loot, tokens), so that a run can be repeated.
+  /// Seed of the game draws (bot points, loot, tracks, ad ids), so that a run can be repeated. UDP
+  /// tokens and password salts come from the system random source.
   std::uint64_t seed = 1;
   /// Zone that logins must name; empty accepts any.
   std::string zone = "Tarnwheel";
