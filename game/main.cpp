@@ -77,10 +77,13 @@ int main(int argc, char** argv) {
   bool windowed = device->hasWindow();
   eng::Log::Info(std::string("Renderer: ") + device->description() + (windowed ? " (window)" : " (headless)"));
   auto* render = world.AddSystem(std::make_unique<eng::RenderSystem>(std::move(device)));
+  // The devices: the one reader of SDL's event queue, run before each frame's input fold; window
+  // size changes go to the renderer.
+  std::unique_ptr<eng::SdlInput> devices;
   if (windowed) {
-    // The devices: the one reader of SDL's event queue; window size changes go to the renderer.
-    auto* devices = world.AddSystem(std::make_unique<eng::SdlInputSystem>());
-    devices->input().onResize = [render](int w, int h) { render->OnResized(w, h); };
+    devices = std::make_unique<eng::SdlInput>();
+    devices->onResize = [render](int w, int h) { render->OnResized(w, h); };
+    devices->Install(world);
   }
 
   if (windowed || sound) {
@@ -96,8 +99,14 @@ int main(int argc, char** argv) {
   game::RegisterStandInScene();
   world.LoadScene(game::kStandInSceneName);
   eng::Log::Info("Korvessa started");
-  if (realtime) world.RunRealTime(frames);
-  else world.StepFrames(frames, 1.0f / 60.0f);
+  if (realtime) {
+    world.RunRealTime(frames);
+  } else {
+    for (int i = 0; i < frames && !world.quitRequested(); ++i) {
+      if (devices) devices->Pump(world);
+      world.StepFrame(1.0f / 60.0f, 1.0f / 60.0f);
+    }
+  }
   int status = 0;
   if (!screenshot.empty()) {
     if (render->CaptureScreenshot(screenshot)) eng::Log::Info("Screenshot written: " + screenshot);

@@ -4,91 +4,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace eng {
 
-int DeviceFold::TiltAxis() { return SDL_CONTROLLER_AXIS_RIGHTX; }
-
-void DeviceFold::Key(int code, const std::string& name, bool down) {
-  auto& k = keys_[code];
-  k.first = name;
-  k.second.Set(down);
-}
-
-void DeviceFold::PadButton(int pad, int button, bool down) { padButtons_[{pad, button}].Set(down); }
-
-void DeviceFold::PadAxis(int pad, int axis, float value) { padAxes_[{pad, axis}] = std::clamp(value, -1.0f, 1.0f); }
-
-void DeviceFold::PadRemoved(int pad) {
-  std::erase_if(padButtons_, [&](const auto& e) { return e.first.first == pad; });
-  std::erase_if(padAxes_, [&](const auto& e) { return e.first.first == pad; });
-}
-
-void DeviceFold::MouseButton(int button, bool down) { mouseButtons_[button].Set(down); }
-
-void DeviceFold::MouseMoved(Vector2 position, Vector2 motion) {
-  mousePosition_ = position;
-  mouseMotion_ = Vector2(mouseMotion_.x + motion.x, mouseMotion_.y + motion.y);
-}
-
-DeviceFold::TouchRec* DeviceFold::FindTouch(std::int64_t id) {
-  for (auto& t : touches_)
-    if (t.id == id && t.touch.phase != TouchPhase::Ended && !t.endPending) return &t;
-  return nullptr;
-}
-
-void DeviceFold::FingerDown(std::int64_t id, Vector2 position) {
-  if (FindTouch(id)) return;
-  auto taken = [&](int fingerId) {
-    for (const auto& t : touches_)
-      if (t.touch.fingerId == fingerId) return true;
-    return false;
-  };
-  int fingerId = 0;
-  while (taken(fingerId)) ++fingerId;
-  TouchRec r{id, Touch{fingerId, position, Vector2(0, 0), TouchPhase::Began}, false};
-  touches_.push_back(r);
-}
-
-void DeviceFold::FingerMoved(std::int64_t id, Vector2 position) {
-  TouchRec* t = FindTouch(id);
-  if (!t) return;
-  t->touch.deltaPosition = Vector2(t->touch.deltaPosition.x + position.x - t->touch.position.x,
-                                   t->touch.deltaPosition.y + position.y - t->touch.position.y);
-  t->touch.position = position;
-  if (t->touch.phase != TouchPhase::Began) t->touch.phase = TouchPhase::Moved;
-}
-
-void DeviceFold::FingerUp(std::int64_t id, Vector2 position) {
-  TouchRec* t = FindTouch(id);
-  if (!t) return;
-  FingerMoved(id, position);
-  if (t->touch.phase == TouchPhase::Began)
-    t->endPending = true;  // seen as Began this frame, Ended at the next
-  else
-    t->touch.phase = TouchPhase::Ended;
-}
-
-void DeviceFold::ReleaseAll() {
-  for (auto& [code, k] : keys_) k.second.held = false;
-  for (auto& [code, h] : padButtons_) h.held = false;
-  for (auto& [code, h] : mouseButtons_) h.held = false;
-  for (auto& [code, v] : padAxes_) v = 0;
-  for (auto& t : touches_) {
-    if (t.touch.phase == TouchPhase::Began)
-      t.endPending = true;
-    else if (t.touch.phase != TouchPhase::Ended)
-      t.touch.phase = TouchPhase::Canceled;
-  }
+void DeviceFold::Retarget(InputState& state) {
+  state_ = &state;
+  keysHeld_.clear();
+  padHeld_.clear();
+  padAxes_.clear();
+  mouseHeld_.clear();
+  buttons_.clear();
+  fingers_.clear();
+  cooling_.clear();
+  mouseMotion_ = Vector2(0, 0);
 }
 
 bool DeviceFold::SourceHeld(BindingSource source, int code) const {
-  if (source == BindingSource::Key) {
-    auto it = keys_.find(code);
-    return it != keys_.end() && it->second.second.reported();
-  }
-  for (const auto& [key, h] : padButtons_)
-    if (key.second == code && h.reported()) return true;
+  if (source == BindingSource::Key) return keysHeld_.count(code) > 0;
+  for (const auto& [key, name] : padHeld_)
+    if (key.second == code) return true;
   return false;
 }
 
@@ -99,13 +34,117 @@ float DeviceFold::AnalogValue(int axis) const {
   return best;
 }
 
-void DeviceFold::Write(InputState& state, float dt) {
-  for (const auto& [code, k] : keys_) state.SetKey(k.first, k.second.reported());
-  for (const auto& [b, h] : mouseButtons_) state.SetMouseButton(b, h.reported());
-  state.SetMousePosition(mousePosition_);
+void DeviceFold::UpdateButtons(BindingSource source, int code) {
+  for (const auto& b : DeviceBindings()) {
+    if (b.role != BindingRole::Button || b.source != source || b.code != code) continue;
+    bool held = false;
+    for (const auto& other : DeviceBindings())
+      if (other.role == BindingRole::Button && other.control == b.control) held = held || SourceHeld(other.source, other.code);
+    bool& pushed = buttons_[b.control];
+    if (held != pushed) {
+      pushed = held;
+      state_->PushButton(b.control, held);
+    }
+  }
+}
 
-  // Named controls from the one table.
-  std::map<std::string_view, bool> buttons;
+void DeviceFold::Key(int code, const std::string& name, bool down) {
+  bool was = keysHeld_.count(code) > 0;
+  if (down == was) return;
+  if (down)
+    keysHeld_[code] = name;
+  else
+    keysHeld_.erase(code);
+  state_->PushKey(name, down);
+  UpdateButtons(BindingSource::Key, code);
+}
+
+void DeviceFold::PadButton(int pad, int button, const std::string& name, bool down) {
+  auto key = std::make_pair(pad, button);
+  bool was = padHeld_.count(key) > 0;
+  if (down == was) return;
+  if (down)
+    padHeld_[key] = name;
+  else
+    padHeld_.erase(key);
+  // Several pads may hold the same button; its key event follows the first press and last release.
+  bool anyHeld = false;
+  for (const auto& [k, n] : padHeld_) anyHeld = anyHeld || k.second == button;
+  if (anyHeld == down) state_->PushKey(name, down);
+  UpdateButtons(BindingSource::PadButton, button);
+}
+
+void DeviceFold::PadAxis(int pad, int axis, float value) { padAxes_[{pad, axis}] = std::clamp(value, -1.0f, 1.0f); }
+
+void DeviceFold::PadRemoved(int pad) {
+  std::vector<std::pair<int, std::string>> held;
+  for (const auto& [k, n] : padHeld_)
+    if (k.first == pad) held.emplace_back(k.second, n);
+  for (const auto& [button, name] : held) PadButton(pad, button, name, false);
+  std::erase_if(padAxes_, [&](const auto& e) { return e.first.first == pad; });
+}
+
+void DeviceFold::MouseButton(int button, bool down) {
+  bool& held = mouseHeld_[button];
+  if (held == down) return;
+  held = down;
+  state_->PushKey("mouse" + std::to_string(button), down);
+}
+
+void DeviceFold::MouseMoved(Vector2 position, Vector2 motion) {
+  state_->PushPointer(InputState::kMousePointerId, PointerPhase::Move, position);
+  mouseMotion_ = Vector2(mouseMotion_.x + motion.x, mouseMotion_.y + motion.y);
+}
+
+int DeviceFold::FreeFingerId() const {
+  auto taken = [&](int id) {
+    if (cooling_.count(id)) return true;
+    for (const auto& [k, v] : fingers_)
+      if (v == id) return true;
+    return false;
+  };
+  int id = 0;
+  while (taken(id)) ++id;
+  return id;
+}
+
+void DeviceFold::FingerDown(std::int64_t id, Vector2 position) {
+  if (fingers_.count(id)) FingerUp(id, position);  // an up that never came
+  int fingerId = FreeFingerId();
+  fingers_[id] = fingerId;
+  state_->PushPointer(fingerId, PointerPhase::Down, position);
+}
+
+void DeviceFold::FingerMoved(std::int64_t id, Vector2 position) {
+  auto it = fingers_.find(id);
+  if (it != fingers_.end()) state_->PushPointer(it->second, PointerPhase::Move, position);
+}
+
+void DeviceFold::FingerUp(std::int64_t id, Vector2 position) {
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) return;
+  state_->PushPointer(it->second, PointerPhase::Up, position);
+  // The fold reports an ended touch in the next frame, or the one after when it began in the
+  // same frame: its id stays taken until then.
+  cooling_[it->second] = 2;
+  fingers_.erase(it);
+}
+
+void DeviceFold::ReleaseAll() {
+  for (const auto& [code, name] : std::map<int, std::string>(keysHeld_)) Key(code, name, false);
+  for (const auto& [key, name] : std::map<std::pair<int, int>, std::string>(padHeld_))
+    PadButton(key.first, key.second, name, false);
+  for (const auto& [b, held] : std::map<int, bool>(mouseHeld_))
+    if (held) MouseButton(b, false);
+  for (auto& [k, v] : padAxes_) v = 0;
+  for (const auto& [device, fingerId] : fingers_) {
+    state_->PushPointer(fingerId, PointerPhase::Cancel, Vector2(0, 0));
+    cooling_[fingerId] = 2;
+  }
+  fingers_.clear();
+}
+
+void DeviceFold::EndFrame(float dt) {
   struct AxisSum {
     float digital = 0;
     bool anyDigital = false;
@@ -113,10 +152,7 @@ void DeviceFold::Write(InputState& state, float dt) {
   };
   std::map<std::string_view, AxisSum> axes;
   for (const auto& b : DeviceBindings()) {
-    if (b.role == BindingRole::Button) {
-      buttons[b.control] = buttons[b.control] || SourceHeld(b.source, b.code);
-      continue;
-    }
+    if (b.role == BindingRole::Button) continue;
     auto& a = axes[b.control];
     if (b.role == BindingRole::AxisNegative || b.role == BindingRole::AxisPositive) {
       if (SourceHeld(b.source, b.code)) {
@@ -128,42 +164,21 @@ void DeviceFold::Write(InputState& state, float dt) {
       if (std::fabs(v) > std::fabs(a.analog)) a.analog = v;
     }
   }
-  for (const auto& [name, held] : buttons) state.SetButton(name, held);
   float horizontal = 0;
   for (const auto& [name, a] : axes) {
     float v = std::clamp(a.anyDigital ? a.digital : a.analog, -1.0f, 1.0f);
-    state.SetAxis(name, v);
+    state_->PushAxis(name, v);
     if (name == "Horizontal") horizontal = v;
   }
-  state.SetAxis("Mouse X", mouseMotion_.x * settings_.mouseAxisScale);
-  state.SetAxis("Mouse Y", mouseMotion_.y * settings_.mouseAxisScale);
-
-  float tilt = AnalogValue(TiltAxis());
-  if (tilt == 0) tilt = horizontal;
-  AccelerationSample sample{Vector3(tilt, 0, -std::sqrt(std::max(0.0f, 1 - tilt * tilt))), dt};
-  state.SetAccelerationSamples({sample});
-
-  std::vector<Touch> touches;
-  for (const auto& t : touches_) touches.push_back(t.touch);
-  state.SetTouches(std::move(touches));
-
-  // Prepare the next frame.
-  for (auto& [code, k] : keys_) k.second.tapped = false;
-  for (auto& [b, h] : padButtons_) h.tapped = false;
-  for (auto& [b, h] : mouseButtons_) h.tapped = false;
+  state_->PushAxis("Mouse X", mouseMotion_.x * settings_.mouseAxisScale);
+  state_->PushAxis("Mouse Y", mouseMotion_.y * settings_.mouseAxisScale);
   mouseMotion_ = Vector2(0, 0);
-  std::erase_if(touches_, [](const TouchRec& t) {
-    return t.touch.phase == TouchPhase::Ended || t.touch.phase == TouchPhase::Canceled;
-  });
-  for (auto& t : touches_) {
-    t.touch.deltaPosition = Vector2(0, 0);
-    if (t.endPending) {
-      t.endPending = false;
-      t.touch.phase = TouchPhase::Ended;
-    } else {
-      t.touch.phase = TouchPhase::Stationary;
-    }
-  }
+
+  float tilt = AnalogValue(SDL_CONTROLLER_AXIS_RIGHTX);
+  if (tilt == 0) tilt = horizontal;
+  state_->SetAccelerationSamples({AccelerationSample{Vector3(tilt, 0, -std::sqrt(std::max(0.0f, 1 - tilt * tilt))), dt}});
+
+  for (auto it = cooling_.begin(); it != cooling_.end();) it = --it->second <= 0 ? cooling_.erase(it) : std::next(it);
 }
 
 }  // namespace eng

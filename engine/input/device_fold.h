@@ -1,23 +1,24 @@
 #pragma once
-// Folds raw device events into the engine's input state once per frame, through the device
-// binding table. SDL-free: the pump (sdl_input.h) translates SDL's events into these calls, and
-// tests may call them directly.
+// Turns raw device events into the engine's input events (engine/core/input.h), through the
+// device binding table. SDL-free: the pump (sdl_input.h) translates SDL's events into these calls,
+// and tests may call them directly.
 //
-// Per frame (between two Write calls):
-//   - a key, pad button or mouse button pressed and released within the frame is reported held for
-//     this frame and released at the next, so both edges are seen;
-//   - touches keep their finger id (the lowest id free when the finger went down) and their order
-//     of arrival until they end; a touch that begins and ends within one frame is reported Began,
-//     then Ended at the next frame; positions are pixels from the bottom-left corner;
-//   - "Mouse X" / "Mouse Y" are the frame's mouse motion in pixels times `mouseAxisScale` (up is +);
-//   - one accelerometer sample stands in for the tilt: x = the right stick's x while it is pushed,
-//     otherwise the "Horizontal" value (keys, d-pad, left stick); z completes a 1 g vector, y = 0.
+// Every call pushes its events into the state's queue at once, in order, so the fold sees a press
+// and a release within one frame as both edges:
+//   - a key pushes its key event ("a", "space", "left shift", ...), then, when a named button it
+//     feeds changes, that button's event; mouse and pad buttons alike ("mouse0", "pad_a", ...);
+//   - touches get the lowest finger id that is free (an ended touch's id stays taken while the fold
+//     may still report it) and keep it until they end; positions are pixels from the bottom-left;
+//   - the mouse position is the mouse pointer.
+// EndFrame pushes the named axes (a held digital direction wins over the pads, whose strongest
+// value counts otherwise; "Mouse X" / "Mouse Y" are the frame's mouse motion × `mouseAxisScale`,
+// up +) and one accelerometer sample standing in for the tilt: x = the right stick's x while it is
+// pushed, otherwise the "Horizontal" value; z makes it a 1 g vector.
 // Main thread only.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "engine/core/input.h"
 #include "engine/input/device_bindings.h"
@@ -30,11 +31,14 @@ struct DeviceFoldSettings {
 
 class DeviceFold {
  public:
-  explicit DeviceFold(DeviceFoldSettings settings = {}) : settings_(settings) {}
+  explicit DeviceFold(InputState& state, DeviceFoldSettings settings = {}) : state_(&state), settings_(settings) {}
+  /// Pushes into another state from now on (what is held is forgotten).
+  void Retarget(InputState& state);
+  InputState* target() const { return state_; }
 
   /// `name` is the key's name in the input state ("a", "space", "left shift", "f7", ...).
   void Key(int code, const std::string& name, bool down);
-  void PadButton(int pad, int button, bool down);
+  void PadButton(int pad, int button, const std::string& name, bool down);
   /// `value` -1..1 (triggers 0..1), after the dead zone.
   void PadAxis(int pad, int axis, float value);
   void PadRemoved(int pad);
@@ -44,42 +48,28 @@ class DeviceFold {
   void FingerDown(std::int64_t id, Vector2 position);
   void FingerMoved(std::int64_t id, Vector2 position);
   void FingerUp(std::int64_t id, Vector2 position);
-  /// Ends every touch and releases everything held (focus lost: the keys may come up elsewhere).
+  /// Releases everything held and cancels every touch (focus lost: the keys may come up elsewhere).
   void ReleaseAll();
 
-  /// Writes the frame into the state; `dt` is the real time the frame covers, s.
-  void Write(InputState& state, float dt);
-
-  /// The right stick's axis code, which the tilt stand-in reads.
-  static int TiltAxis();
+  /// Pushes the frame's axes and tilt sample; `dt` is the real time the frame covers, s.
+  void EndFrame(float dt);
 
  private:
-  struct Hold {
-    bool held = false;
-    bool tapped = false;  // went down since the last Write
-    bool reported() const { return held || tapped; }
-    void Set(bool down) {
-      if (down) tapped = true;
-      held = down;
-    }
-  };
-  struct TouchRec {
-    std::int64_t id;
-    Touch touch;
-    bool endPending = false;
-  };
   bool SourceHeld(BindingSource source, int code) const;
   float AnalogValue(int axis) const;
-  TouchRec* FindTouch(std::int64_t id);
+  void UpdateButtons(BindingSource source, int code);
+  int FreeFingerId() const;
 
+  InputState* state_;
   DeviceFoldSettings settings_;
-  std::map<int, std::pair<std::string, Hold>> keys_;
-  std::map<std::pair<int, int>, Hold> padButtons_;
+  std::map<int, std::string> keysHeld_;               // code -> name
+  std::map<std::pair<int, int>, std::string> padHeld_;  // (pad, button) -> name
   std::map<std::pair<int, int>, float> padAxes_;
-  std::map<int, Hold> mouseButtons_;
-  Vector2 mousePosition_;
+  std::map<int, bool> mouseHeld_;
+  std::map<std::string_view, bool> buttons_;  // named buttons as pushed
   Vector2 mouseMotion_;
-  std::vector<TouchRec> touches_;
+  std::map<std::int64_t, int> fingers_;  // device finger -> finger id
+  std::map<int, int> cooling_;           // ended finger id -> frames before it is free
 };
 
 }  // namespace eng

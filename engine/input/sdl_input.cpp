@@ -23,6 +23,27 @@ namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
 constexpr std::int64_t kMouseFinger = -1;  // the mouse's stand-in touch
 
+const char* PadButtonName(Uint8 b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return "pad_a";
+    case SDL_CONTROLLER_BUTTON_B: return "pad_b";
+    case SDL_CONTROLLER_BUTTON_X: return "pad_x";
+    case SDL_CONTROLLER_BUTTON_Y: return "pad_y";
+    case SDL_CONTROLLER_BUTTON_BACK: return "pad_back";
+    case SDL_CONTROLLER_BUTTON_GUIDE: return "pad_guide";
+    case SDL_CONTROLLER_BUTTON_START: return "pad_start";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "pad_left_stick";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "pad_right_stick";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "pad_lb";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "pad_rb";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "pad_dpad_up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "pad_dpad_down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "pad_dpad_left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "pad_dpad_right";
+    default: return nullptr;
+  }
+}
+
 std::string KeyName(SDL_Keycode code) {
   std::string name = SDL_GetKeyName(code);
   for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -33,7 +54,6 @@ std::string KeyName(SDL_Keycode code) {
 SdlInput::SdlInput(SdlInputSettings settings, std::shared_ptr<RealClock> clock)
     : settings_(settings),
       clock_(clock ? std::move(clock) : std::make_shared<SteadyClock>()),
-      fold_(settings.fold),
       pads_(std::make_unique<Pads>()) {
   ok_ = SDL_InitSubSystem(kSubsystems) == 0;
   if (!ok_) Log::Error(std::string("SdlInput: SDL could not start: ") + SDL_GetError());
@@ -51,9 +71,16 @@ void SdlInput::SetWindowSize(int width, int height) {
   height_ = height;
 }
 
+void SdlInput::Install(World& world) {
+  world.SetPlatformPump([this, &world] { Pump(world); });
+}
+
 int SdlInput::Pump(World& world) {
   if (!ok_) return 0;
-  text_.clear();
+  if (!fold_)
+    fold_ = std::make_unique<DeviceFold>(world.input(), settings_.fold);
+  else if (fold_->target() != &world.input())
+    fold_->Retarget(world.input());
   int n = 0;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -63,7 +90,7 @@ int SdlInput::Pump(World& world) {
   double now = clock_->Seconds();
   float dt = lastPump_ < 0 ? 0.0f : float(now - lastPump_);
   lastPump_ = now;
-  fold_.Write(world.input(), dt);
+  fold_->EndFrame(dt);
   return n;
 }
 
@@ -81,17 +108,17 @@ void SdlInput::Handle(World& world, const void* raw) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (e.key.repeat) break;
-      fold_.Key(int(e.key.keysym.sym), KeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+      fold_->Key(int(e.key.keysym.sym), KeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
       break;
     case SDL_TEXTINPUT:
-      text_ += e.text.text;
+      world.input().PushText(e.text.text);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       learnSize(e.motion.windowID);
-      fold_.MouseMoved(FromTop(float(e.motion.x), float(e.motion.y)), Vector2(float(e.motion.xrel), -float(e.motion.yrel)));
+      fold_->MouseMoved(FromTop(float(e.motion.x), float(e.motion.y)), Vector2(float(e.motion.xrel), -float(e.motion.yrel)));
       if (settings_.mouseAsTouch && (e.motion.state & SDL_BUTTON_LMASK))
-        fold_.FingerMoved(kMouseFinger, FromTop(float(e.motion.x), float(e.motion.y)));
+        fold_->FingerMoved(kMouseFinger, FromTop(float(e.motion.x), float(e.motion.y)));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -102,14 +129,14 @@ void SdlInput::Handle(World& world, const void* raw) {
       int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
               : e.button.button == SDL_BUTTON_MIDDLE                                   ? 2
                                                                                        : e.button.button - 1;
-      fold_.MouseButton(b, down);
+      fold_->MouseButton(b, down);
       Vector2 p = FromTop(float(e.button.x), float(e.button.y));
-      fold_.MouseMoved(p, Vector2(0, 0));
+      fold_->MouseMoved(p, Vector2(0, 0));
       if (settings_.mouseAsTouch && b == 0) {
         if (down)
-          fold_.FingerDown(kMouseFinger, p);
+          fold_->FingerDown(kMouseFinger, p);
         else
-          fold_.FingerUp(kMouseFinger, p);
+          fold_->FingerUp(kMouseFinger, p);
       }
       break;
     }
@@ -121,15 +148,15 @@ void SdlInput::Handle(World& world, const void* raw) {
       auto key = std::make_pair(e.tfinger.touchId, e.tfinger.fingerId);
       auto it = pads_->fingers.find(key);
       if (e.type == SDL_FINGERDOWN) {
-        if (it != pads_->fingers.end()) fold_.FingerUp(it->second, p);  // a lost up: end the old one
+        if (it != pads_->fingers.end()) fold_->FingerUp(it->second, p);  // a lost up: end the old one
         std::int64_t id = pads_->nextFinger++;
         pads_->fingers[key] = id;
-        fold_.FingerDown(id, p);
+        fold_->FingerDown(id, p);
       } else if (it != pads_->fingers.end()) {
         if (e.type == SDL_FINGERMOTION) {
-          fold_.FingerMoved(it->second, p);
+          fold_->FingerMoved(it->second, p);
         } else {
-          fold_.FingerUp(it->second, p);
+          fold_->FingerUp(it->second, p);
           pads_->fingers.erase(it);
         }
       }
@@ -147,19 +174,20 @@ void SdlInput::Handle(World& world, const void* raw) {
         SDL_GameControllerClose(it->second);
         pads_->open.erase(it);
       }
-      fold_.PadRemoved(e.cdevice.which);
+      fold_->PadRemoved(e.cdevice.which);
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      fold_.PadButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      if (const char* name = PadButtonName(e.cbutton.button))
+        fold_->PadButton(e.cbutton.which, e.cbutton.button, name, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      fold_.PadAxis(e.caxis.which, e.caxis.axis, deadZone(e.caxis.value));
+      fold_->PadAxis(e.caxis.which, e.caxis.axis, deadZone(e.caxis.value));
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          fold_.ReleaseAll();
+          fold_->ReleaseAll();
           pads_->fingers.clear();
           world.SetApplicationPause(true);
           break;
@@ -191,10 +219,6 @@ void SdlInput::Handle(World& world, const void* raw) {
     default:
       break;
   }
-}
-
-void SdlInputSystem::OnFrameStart() {
-  if (World* w = World::currentOrNull()) input_.Pump(*w);
 }
 
 }  // namespace eng

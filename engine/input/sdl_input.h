@@ -4,8 +4,9 @@
 // binding table (device_bindings.h).
 //
 // Pump is the program's only caller of SDL_PollEvent: it drains SDL's queue, hands window events
-// to the hooks below, and writes the frame's input. Call it once per frame on the main thread,
-// before the world folds input (the real-time driver's platform pump).
+// to the hooks below, and pushes the frame's input events into the world's input queue. Install
+// makes it the world's platform pump, which the real-time driver runs once per frame on the main
+// thread before the input is folded; other drivers call Pump before each StepFrame.
 //
 //   - The mouse stands in for one touch (the left button is a finger) unless `mouseAsTouch` is off;
 //     mouse events SDL makes up from real touches are ignored, the fingers come themselves.
@@ -15,7 +16,7 @@
 //   - A window size change calls onResize(width, height) with the drawable size in pixels (the
 //     renderer's OnResized); positions use the window's size. A quit request (window closed)
 //     calls onQuit, by default World::Quit.
-//   - Text typed (SDL_TEXTINPUT) collects in frameText() until the next Pump.
+//   - Text typed (SDL_TEXTINPUT) is pushed as text events (the state's inputString()).
 // SDL's events and game-controller subsystems are started here (the window's video subsystem is
 // the renderer's); they are shut down with the object.
 #include <functional>
@@ -23,7 +24,6 @@
 #include <string>
 
 #include "engine/core/clock.h"
-#include "engine/core/world_system.h"
 #include "engine/input/device_fold.h"
 
 namespace eng {
@@ -45,8 +45,10 @@ class SdlInput {
 
   /// False when SDL could not start its event subsystem (then Pump does nothing).
   bool ok() const { return ok_; }
-  /// Drains SDL's queue and writes the world's input state; returns the number of events read.
+  /// Drains SDL's queue into the world's input queue; returns the number of SDL events read.
   int Pump(World& world);
+  /// Makes Pump the world's platform pump (this object must outlive the world's real-time run).
+  void Install(World& world);
 
   /// The size of the window, pixels (for positions from the bottom-left and finger coordinates);
   /// taken from SDL's window when there is one, updated by size-change events.
@@ -55,9 +57,7 @@ class SdlInput {
   std::function<void(int width, int height)> onResize;
   std::function<void()> onQuit;
 
-  const std::string& frameText() const { return text_; }
   int padCount() const;
-  DeviceFold& fold() { return fold_; }
 
  private:
   struct Pads;
@@ -66,25 +66,11 @@ class SdlInput {
 
   SdlInputSettings settings_;
   std::shared_ptr<RealClock> clock_;
-  DeviceFold fold_;
+  std::unique_ptr<DeviceFold> fold_;  // made for the first world pumped
   bool ok_ = false;
   int width_ = 0, height_ = 0;
   double lastPump_ = -1;
-  std::string text_;
   std::unique_ptr<Pads> pads_;
-};
-
-/// The pump as a frame system of the input phase, for the real-time driver: it pumps at each frame
-/// start of the current world, so what it reads is folded at the next frame's input step.
-class SdlInputSystem final : public WorldSystem {
- public:
-  explicit SdlInputSystem(SdlInputSettings settings = {}, std::shared_ptr<RealClock> clock = nullptr)
-      : WorldSystem(SystemPhase::Input), input_(settings, std::move(clock)) {}
-  void OnFrameStart() override;
-  SdlInput& input() { return input_; }
-
- private:
-  SdlInput input_;
 };
 
 }  // namespace eng

@@ -161,12 +161,26 @@ TEST_F(SdlInputTest, ATapWithinOneFrameGivesBothEdgesAndKeysKeepTheirNames) {
   Key(SDLK_F7, true);
   Frame();
   EXPECT_TRUE(Input::GetButtonDown("RearHandbrake"));
+  EXPECT_TRUE(Input::GetButtonUp("RearHandbrake"));
+  EXPECT_FALSE(Input::GetButton("RearHandbrake"));
   EXPECT_TRUE(Input::GetKeyDown("space"));
+  EXPECT_TRUE(Input::GetKeyUp("space"));
   EXPECT_TRUE(Input::GetKeyDown("f7"));
   Frame();
-  EXPECT_TRUE(Input::GetButtonUp("RearHandbrake"));
-  EXPECT_TRUE(Input::GetKeyUp("space"));
+  EXPECT_FALSE(Input::GetButtonDown("RearHandbrake"));
+  EXPECT_FALSE(Input::GetButtonUp("RearHandbrake"));
   EXPECT_TRUE(Input::GetKey("f7"));
+  EXPECT_FALSE(Input::GetKeyDown("f7"));
+  // Escape and pad B both hold "Cancel": it is let go when the last of them is.
+  Key(SDLK_ESCAPE, true);
+  PadButton(SDL_CONTROLLER_BUTTON_B, true);
+  Key(SDLK_ESCAPE, false);
+  Frame();
+  EXPECT_TRUE(Input::GetButtonDown("Cancel"));
+  EXPECT_TRUE(Input::GetButton("Cancel"));
+  PadButton(SDL_CONTROLLER_BUTTON_B, false);
+  Frame();
+  EXPECT_TRUE(Input::GetButtonUp("Cancel"));
   // Opposite directions cancel; a key beats the stick.
   Key(SDLK_LEFT, true);
   Key(SDLK_RIGHT, true);
@@ -241,13 +255,24 @@ TEST_F(SdlInputTest, TwoTouchesKeepStableIdsAndTheMouseStandsInForOne) {
   EXPECT_EQ(t[0].phase, TouchPhase::Ended);
   EXPECT_EQ(t[1].fingerId, 1);
   EXPECT_EQ(t[1].phase, TouchPhase::Stationary);
-  Finger(SDL_FINGERDOWN, 300, 0.1f, 0.1f);  // takes the freed id 0, after the older touch
+  Frame();
+  Finger(SDL_FINGERDOWN, 300, 0.1f, 0.1f);  // takes the freed id 0 once the ended touch is gone
   Frame();
   t = Input::touches();
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0].fingerId, 1);
   EXPECT_EQ(t[1].fingerId, 0);
   EXPECT_EQ(t[1].phase, TouchPhase::Began);
+  // An id is not given out while its ended touch may still be reported.
+  Finger(SDL_FINGERUP, 300, 0.1f, 0.1f);
+  Finger(SDL_FINGERDOWN, 400, 0.2f, 0.2f);
+  Frame();
+  t = Input::touches();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[1].fingerId, 0);
+  EXPECT_EQ(t[1].phase, TouchPhase::Ended);
+  EXPECT_EQ(t[2].fingerId, 2);
+  Finger(SDL_FINGERUP, 400, 0.1f, 0.1f);
   Finger(SDL_FINGERUP, 200, 0.1f, 0.1f);
   Finger(SDL_FINGERUP, 300, 0.1f, 0.1f);
   Frame();
