@@ -14,6 +14,7 @@
 #include <random>
 
 #include "engine/core/services.h"
+#include "engine/data/text_decoding.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -248,7 +249,7 @@ Outcome<std::vector<std::uint8_t>> Files::ReadBytes(const std::string& path, std
 
 Outcome<std::string> Files::ReadText(const std::string& path, std::size_t maxBytes) {
   Outcome<std::string> r = ReadWhole<std::string>(path, maxBytes);
-  if (r && r->size() >= 3 && std::memcmp(r->data(), "\xEF\xBB\xBF", 3) == 0) r->erase(0, 3);
+  if (r) DecodeOutsideTextInPlace(*r, path);
   return r;
 }
 

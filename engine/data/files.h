@@ -40,7 +40,7 @@ class Files {
 
   static Outcome<std::vector<std::uint8_t>> ReadBytes(const std::string& path,
                                                       std::size_t maxBytes = kDefaultMaxRead);
-  /// The file as UTF-8 text; a leading UTF-8 byte-order mark is dropped.
+  /// The file as UTF-8 text (DecodeOutsideText: no byte-order mark, U+FFFD for bytes that are not UTF-8).
   static Outcome<std::string> ReadText(const std::string& path, std::size_t maxBytes = kDefaultMaxRead);
 
   /// How WriteAtomic treats the target.

@@ -1,5 +1,7 @@
 #include "engine/data/gzip.h"
 
+#include "engine/data/text_decoding.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -131,7 +133,9 @@ Outcome<std::vector<std::uint8_t>> Gzip::Decompress(std::span<const std::uint8_t
 }
 
 Outcome<std::string> Gzip::DecompressText(std::span<const std::uint8_t> gz, std::size_t maxOutput) {
-  return Inflate<std::string>(gz, maxOutput);
+  Outcome<std::string> text = Inflate<std::string>(gz, maxOutput);
+  if (text) DecodeOutsideTextInPlace(*text, "the unpacked text");
+  return text;
 }
 
 }  // namespace eng

@@ -28,7 +28,7 @@ class Gzip {
 
   static Outcome<std::vector<std::uint8_t>> Decompress(std::span<const std::uint8_t> gz,
                                                        std::size_t maxOutput = kDefaultMaxOutput);
-  /// Unpacked bytes as text (UTF-8, not re-validated).
+  /// Unpacked bytes as text (DecodeOutsideText: no byte-order mark, U+FFFD for bytes that are not UTF-8).
   static Outcome<std::string> DecompressText(std::span<const std::uint8_t> gz,
                                              std::size_t maxOutput = kDefaultMaxOutput);
 

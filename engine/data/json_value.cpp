@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "engine/core/log.h"
+#include "engine/data/text_decoding.h"
+
 namespace eng {
 
 namespace dom = simdjson::dom;
@@ -65,6 +68,15 @@ Outcome<JsonDocument> JsonDocument::Parse(std::string_view text, const JsonLimit
   }
   dom::element root;
   auto err = p.parse(text.data(), text.size(), true).get(root);
+  if (err == simdjson::STRING_ERROR) {
+    // A lone surrogate escape (half of a UTF-16 pair, cut by a sender) reads as U+FFFD.
+    std::string fixed(text);
+    if (const std::size_t n = ReplaceLoneSurrogateEscapes(fixed); n > 0) {
+      Log::Warning(std::to_string(n) + " lone surrogate escape" + (n == 1 ? "" : "s") +
+                   " in a JSON text replaced with U+FFFD");
+      err = p.parse(fixed.data(), fixed.size(), true).get(root);
+    }
+  }
   if (err != simdjson::SUCCESS) {
     if (err == simdjson::DEPTH_ERROR)
       return Outcome<JsonDocument>::Failure("JSON nesting deeper than " + std::to_string(limits.maxDepth) +

@@ -190,7 +190,9 @@ struct JsonLimits {
 
 class JsonDocument {
  public:
-  /// Parses and validates the whole text; an error text for malformed JSON or a broken limit.
+  /// Parses and validates the whole text; an error text for malformed JSON or a broken limit. A
+  /// lone surrogate escape (half of a UTF-16 pair, without its other half) reads as U+FFFD, with a
+  /// warning.
   static Outcome<JsonDocument> Parse(std::string_view text, const JsonLimits& limits = {});
 
   JsonDocument(JsonDocument&&) noexcept;

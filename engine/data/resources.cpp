@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/data/files.h"
+#include "engine/data/text_decoding.h"
 #include "engine/core/services.h"
 
 namespace eng {
@@ -123,13 +124,11 @@ bool CheckPath(std::string_view path) {
 
 // ---- TextAsset ----
 
-TextAsset::TextAsset(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-
-std::string_view TextAsset::text() const {
-  std::string_view t(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
-  if (t.size() >= 3 && std::memcmp(t.data(), "\xEF\xBB\xBF", 3) == 0) t.remove_prefix(3);
-  return t;
+TextAsset::TextAsset(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
+  text_ = OutsideTextView({reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}, decoded_, "a text resource");
 }
+
+std::string_view TextAsset::text() const { return text_; }
 
 // ---- ResourceRequest ----
 

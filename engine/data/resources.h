@@ -49,12 +49,17 @@ class TextAsset : public ResourceAsset {
  public:
   static constexpr std::string_view kResourceKind = "text";
   explicit TextAsset(std::vector<std::uint8_t> bytes);
-  /// The contents as UTF-8 text (a leading byte-order mark dropped).
+  TextAsset(const TextAsset&) = delete;  // text() may view its own storage
+  TextAsset& operator=(const TextAsset&) = delete;
+  /// The contents as UTF-8 text (DecodeOutsideText: no byte-order mark, U+FFFD for bytes that
+  /// are not UTF-8).
   std::string_view text() const;
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
  private:
   std::vector<std::uint8_t> bytes_;
+  std::string decoded_;    // the text when the bytes needed decoding
+  std::string_view text_;  // of bytes_ or decoded_
 };
 
 /// The file handed to a loader.

@@ -1,6 +1,7 @@
 #pragma once
 // The byte-holding assets of asset bundles: texts, scene descriptions and encoded audio clips.
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,14 +18,19 @@ class BundleTextAsset : public AssetObject {
       : AssetObject(kind), bytes_(std::move(bytes)) {}
 
   std::span<const std::uint8_t> bytes() const { return bytes_; }
-  /// The bytes as UTF-8 text, without a leading byte-order mark.
+  /// The bytes as UTF-8 text (DecodeOutsideText: no byte-order mark, U+FFFD for bytes that are
+  /// not UTF-8); decoded on the first call. Any thread; valid until the data is released.
   std::string_view text() const;
 
  protected:
-  void ReleaseData() override { std::vector<std::uint8_t>().swap(bytes_); }
+  void ReleaseData() override;
 
  private:
   std::vector<std::uint8_t> bytes_;
+  mutable std::mutex textMutex_;
+  mutable std::string decoded_;  // the text when the bytes needed decoding
+  mutable std::string_view text_;
+  mutable bool textReady_ = false;
 };
 
 /// The description of a scene (its object tree as text); the scene manager builds the scene from it.

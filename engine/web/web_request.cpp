@@ -1,5 +1,7 @@
 #include "engine/web/web_request.h"
 
+#include "engine/data/text_decoding.h"
+
 #include "engine/core/log.h"
 #include "engine/web/asset_bundle.h"
 #include "engine/web/web_operation.h"
@@ -101,9 +103,12 @@ void WebRequest::SetOnComplete(Callback callback) {
 }
 
 std::string_view WebRequest::text() const {
-  std::string_view s(reinterpret_cast<const char*>(body_.data()), body_.size());
-  if (s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
-  return s;
+  if (!textReady_) {
+    text_ = OutsideTextView({reinterpret_cast<const char*>(body_.data()), body_.size()}, decodedText_,
+                            "the answer of " + url());
+    textReady_ = true;
+  }
+  return text_;
 }
 
 void WebRequest::Finish(detail::WebResponse&& response) {
@@ -157,6 +162,9 @@ void WebRequest::Release() {
   Abort();
   callback_ = nullptr;
   std::vector<std::uint8_t>().swap(body_);
+  std::string().swap(decodedText_);
+  text_ = {};
+  textReady_ = false;
   texture_.reset();
   bundle_.reset();
 }

@@ -118,7 +118,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string GetResponseHeader(std::string_view name) const { return FindHeader(responseHeaders_, name); }
   /// The body (also of HTTP error responses).
   std::span<const std::uint8_t> bytes() const { return body_; }
-  /// The body as UTF-8 text, without a leading byte-order mark.
+  /// The body as UTF-8 text (DecodeOutsideText: no byte-order mark, U+FFFD for bytes that are
+  /// not UTF-8). Main thread; valid until Release.
   std::string_view text() const;
   /// Texture handler: the decoded texture; null otherwise or on failure.
   const std::shared_ptr<Texture2D>& texture() const { return texture_; }
@@ -160,6 +161,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   int responseCode_ = 0;
   HttpHeaderList responseHeaders_;
   std::vector<std::uint8_t> body_;
+  mutable std::string decodedText_;  // the text when the body needed decoding
+  mutable std::string_view text_;
+  mutable bool textReady_ = false;
   std::shared_ptr<Texture2D> texture_;
   std::shared_ptr<AssetBundle> bundle_;
   bool fromCache_ = false;

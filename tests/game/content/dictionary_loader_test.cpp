@@ -151,6 +151,41 @@ TEST_F(DictionaryDownload, TheShippedSampleDownloadsGzippedAndComesBackFromTheCa
   EXPECT_TRUE(db().GetTrackById(1));
 }
 
+TEST_F(DictionaryDownload, OutsideTextWithAByteOrderMarkOrStrayBytesLoadsThroughTheDownloadAndTheCache) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string carName;
+    const char* warning;  // logged once while downloading; null: none
+  };
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::vector<Case> cases = {
+      {"bom", "\xEF\xBB\xBF" + std::string(kDictA), "Kestrel S13", nullptr},
+      {"latin1", R"({"vehicles": [{"id": 1, "name": "Caf)" "\xE9" R"( S13", "enabled": true}]})", "Caf" + fffd + " S13",
+       "1 byte sequence of the unpacked text not UTF-8, replaced with U+FFFD"},
+      {"surrogate", R"({"vehicles": [{"id": 1, "name": "Kestrel \ud800 S13", "enabled": true}]})",
+       "Kestrel " + fffd + " S13", "1 lone surrogate escape in a JSON text replaced with U+FFFD"},
+  };
+  int loads = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Serve(std::string("/dict/") + c.name + ".gzip", GzipText(c.text));
+    eng::LogCapture log;
+    login.OnLogin(LoginUrl(c.name), 3);
+    ASSERT_TRUE(RunUntil([&] { return login.loads == loads + 1; }));
+    ++loads;
+    EXPECT_EQ(CarName(), c.carName);
+    if (c.warning) EXPECT_EQ(log.Count(c.warning, eng::LogType::Warning), 1);
+    EXPECT_EQ(log.Count("was not accepted"), 0);
+    // The next login reads the cached copy, without a request.
+    login.OnLogin(LoginUrl(c.name), 3);
+    EXPECT_EQ(login.loads, ++loads);
+    EXPECT_EQ(log.Count("Dictionaries loaded from cache!"), 1);
+    EXPECT_EQ(server.RequestCount(std::string("/dict/") + c.name + ".gzip"), 1);
+    EXPECT_EQ(CarName(), c.carName);
+  }
+}
+
 TEST_F(DictionaryDownload, SameAddressAndDigestIsServedFromTheCacheWithinTheCallAndWithoutARequest) {
   login.OnLogin(LoginUrl("a"), 1);
   ASSERT_TRUE(RunUntil([&] { return login.loads == 1; }));
