@@ -1,5 +1,6 @@
-// Outside bytes as text: the result is always UTF-8, decoding it again changes nothing, and valid
-// input comes back unchanged; the lone surrogate rewrite keeps the length and leaves nothing lone.
+// Outside bytes as text: the result is always UTF-8, decoding it again changes nothing (but a second
+// byte-order mark), and valid input comes back unchanged; the lone surrogate rewrite keeps the
+// length and leaves nothing lone.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const eng::DecodedText d = eng::DecodeUtf8Text(bytes);
   const eng::DecodedText again = eng::DecodeUtf8Text(d.text);
-  if (again.replaced != 0 || again.text != d.text) std::abort();
+  if (again.replaced != 0) std::abort();
+  if (!again.hadByteOrderMark && again.text != d.text) std::abort();  // a second mark may follow the first
   if (d.replaced == 0 && !d.hadByteOrderMark && d.text != bytes) std::abort();
   if (d.text.size() > 3 * size) std::abort();
   std::string json(bytes);
