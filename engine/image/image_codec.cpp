@@ -1,10 +1,13 @@
 #include "engine/image/image_codec.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -24,6 +27,32 @@ bool DimensionsAllowed(long long width, long long height, const ImageLimits& lim
     return false;
   }
   return true;
+}
+
+// ---- PNG ----------------------------------------------------------------------------------------
+
+/// 8-bit sRGB code of a linear intensity in 0..1.
+std::uint8_t SrgbCode(double linear) {
+  const double s = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+  return static_cast<std::uint8_t>(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
+}
+
+/// libpng's 16-bit linear RGBA (colours premultiplied by alpha) as 8-bit sRGB RGBA with straight
+/// alpha, which is what its 8-bit reading gives.
+void ReduceLinear16(const std::vector<png_uint_16>& wide, std::vector<Color32>& pixels) {
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const png_uint_16* p = &wide[i * 4];
+    const unsigned a = p[3];
+    Color32& out = pixels[i];
+    out.a = static_cast<std::uint8_t>((a * 255u + 32767u) / 65535u);
+    if (a == 0) {
+      out.r = out.g = out.b = 0;
+      continue;
+    }
+    out.r = SrgbCode(static_cast<double>(p[0]) / a);
+    out.g = SrgbCode(static_cast<double>(p[1]) / a);
+    out.b = SrgbCode(static_cast<double>(p[2]) / a);
+  }
 }
 
 // ---- JPEG ---------------------------------------------------------------------------------------
@@ -158,12 +187,24 @@ bool DecodePng(std::span<const std::uint8_t> bytes, DecodedImage& out, std::stri
     png_image_free(&image);
     return false;
   }
-  image.format = PNG_FORMAT_RGBA;
   DecodedImage decoded;
   decoded.width = static_cast<int>(image.width);
   decoded.height = static_cast<int>(image.height);
   decoded.pixels.assign(static_cast<size_t>(image.width) * image.height, Color32{});
-  if (!png_image_finish_read(&image, nullptr, decoded.pixels.data(), 0, nullptr)) {
+  bool read = false;
+  if ((image.format & PNG_FORMAT_FLAG_LINEAR) != 0) {
+    // 16-bit samples: libpng's own reduction to 8 bits gives wrong pixels for interlaced images
+    // (a known fault of Debian 12's libpng), so every 16-bit image is read at 16 bits and reduced
+    // here; an interlaced image and its plain twin then decode alike.
+    image.format = PNG_FORMAT_LINEAR_RGB_ALPHA;
+    std::vector<png_uint_16> wide(decoded.pixels.size() * 4);
+    read = png_image_finish_read(&image, nullptr, wide.data(), 0, nullptr) != 0;
+    if (read) ReduceLinear16(wide, decoded.pixels);
+  } else {
+    image.format = PNG_FORMAT_RGBA;
+    read = png_image_finish_read(&image, nullptr, decoded.pixels.data(), 0, nullptr) != 0;
+  }
+  if (!read) {
     error = std::string("PNG: ") + image.message;
     png_image_free(&image);
     return false;
