@@ -1,9 +1,17 @@
 // Cost of complete cars built by the vehicle factory on a track mesh: one fixed step of one car
 // (its input, aids, engine, transmission, two axles with four wheel ray casts and tyre models, then
-// the physics integration), and one fixed step of 100 cars side by side in one world.
+// the physics integration), and one fixed step of 100 cars side by side in one world. Every car is
+// held in the same driving state before each step: a drift (14 m/s, 20 degrees, steering into it,
+// so the steering assistant runs drift control) or grip (the same speed straight ahead).
 //
-//   build-<name>/bench/game/physics/bench_vehicle_track
+// The "Ratio" cases time one car's step against its floor in plain Bullet, alternately in this
+// process (median of 11 rounds): four closest-hit ray casts on a triangle mesh of the same track
+// and one step of one box body of the car's mass.
+//
+//   build-<name>/bench/game/physics/bench_vehicle_track --benchmark_filter=Ratio
 #include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,14 +26,21 @@
 #include "game/physics/base_vehicle.h"
 #include "game/physics/input_data_holder.h"
 #include "game/physics/settings/global_overall_settings.h"
+#include "game/physics/steering_assistant.h"
 #include "game/physics/vehicle_factory.h"
+#include "bench/peer_ratio.h"
 
 namespace {
 
 using namespace game;
 
 /// A 1 km square of asphalt in 5 m cells with a gentle swell (±4 cm), as a track's road mesh.
-void AddTrackMesh() {
+struct TrackMeshData {
+  std::vector<eng::Vector3> vertices;
+  std::vector<int> triangles;
+};
+
+TrackMeshData MakeTrackMesh() {
   constexpr int kCells = 200;
   constexpr float kCell = 5;
   constexpr float kHalf = kCells * kCell / 2;
@@ -43,9 +58,14 @@ void AddTrackMesh() {
       const int a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 1, d = c + 1;
       triangles.insert(triangles.end(), {a, c, b, b, c, d});
     }
+  return {std::move(vertices), std::move(triangles)};
+}
+
+void AddTrackMesh() {
+  TrackMeshData mesh = MakeTrackMesh();
   eng::GameObject* track = eng::GameObject::Create("Track");
   track->SetTag("surface_asphalt");
-  track->AddComponent<eng::MeshCollider>()->SetMesh(eng::CollisionMesh::Create(vertices, triangles));
+  track->AddComponent<eng::MeshCollider>()->SetMesh(eng::CollisionMesh::Create(mesh.vertices, mesh.triangles));
 }
 
 struct TrackScene {
@@ -91,32 +111,156 @@ struct TrackScene {
       cars[k]->rigidbody()->SetVelocity(eng::Vector3::zero);
     }
   }
+  /// Gives every car the same motion and input: `speed` m/s at `driftDegrees` from its heading,
+  /// no turn rate, half throttle and steer `steer`.
+  void Hold(float speed, float driftDegrees, float steer) {
+    for (std::size_t k = 0; k < cars.size(); ++k) {
+      eng::Rigidbody* body = cars[k]->rigidbody();
+      if ((cars[k]->transform()->position() - starts[k]).magnitude() > 300) body->SetPosition(starts[k]);
+      const eng::Vector3 dir = eng::Quaternion::Euler(0, driftDegrees, 0) * cars[k]->transform()->forward();
+      body->SetVelocity(dir * speed);
+      body->SetAngularVelocity(eng::Vector3::zero);
+      inputs[k]->SetThrottle(0.5f);
+      inputs[k]->SetSteer(steer);
+    }
+  }
 };
 
-void RunFixedSteps(benchmark::State& state, int count) {
+/// The driving states the cases hold.
+struct Driving {
+  float speed, driftDegrees, steer;
+};
+constexpr Driving kDrifting{14, -20, 0.5f};
+constexpr Driving kGrip{14, 0, 0.2f};
+
+/// Holds the scene in `d` for a second of steps, so the assistant's activation delay has passed.
+bool Settle(TrackScene& scene, const Driving& d, bool wantDriftControl) {
+  for (int k = 0; k < 50; ++k) {
+    scene.Hold(d.speed, d.driftDegrees, d.steer);
+    scene.Step();
+  }
+  for (BaseVehicle* car : scene.cars)
+    if (car->steeringAssistant()->isDriftControlEnabled() != wantDriftControl) return false;
+  return true;
+}
+
+void RunHeldSteps(benchmark::State& state, int count, const Driving& d, bool drifting) {
   TrackScene scene(count);
   if (int(scene.cars.size()) != count) {
     state.SkipWithError("the cars could not be built");
     return;
   }
-  int sinceCheck = 0;
+  if (!Settle(scene, d, drifting)) {
+    state.SkipWithError("the cars are not in the wanted driving state");
+    return;
+  }
   for (auto _ : state) {
+    scene.Hold(d.speed, d.driftDegrees, d.steer);
     scene.Step();
-    if (++sinceCheck == 500) {
-      state.PauseTiming();
-      scene.KeepOnTrack();
-      sinceCheck = 0;
-      state.ResumeTiming();
-    }
   }
   state.SetItemsProcessed(state.iterations() * count);
   state.counters["cars"] = float(count);
 }
 
-void BM_FixedStepOneCarOnTrackMesh(benchmark::State& state) { RunFixedSteps(state, 1); }
-BENCHMARK(BM_FixedStepOneCarOnTrackMesh)->Unit(benchmark::kMicrosecond);
+void BM_FixedStepOneDriftingCar(benchmark::State& state) { RunHeldSteps(state, 1, kDrifting, true); }
+BENCHMARK(BM_FixedStepOneDriftingCar)->Unit(benchmark::kMicrosecond);
+void BM_FixedStepHundredDriftingCars(benchmark::State& state) { RunHeldSteps(state, 100, kDrifting, true); }
+BENCHMARK(BM_FixedStepHundredDriftingCars)->Unit(benchmark::kMicrosecond);
+void BM_FixedStepOneGripCar(benchmark::State& state) { RunHeldSteps(state, 1, kGrip, false); }
+BENCHMARK(BM_FixedStepOneGripCar)->Unit(benchmark::kMicrosecond);
 
-void BM_FixedStepHundredCarsOnTrackMesh(benchmark::State& state) { RunFixedSteps(state, 100); }
-BENCHMARK(BM_FixedStepHundredCarsOnTrackMesh)->Unit(benchmark::kMicrosecond);
+/// The floor of one car's step in plain Bullet: the same track as a triangle mesh, one box body of
+/// the car's size and mass moving at the held speed clear of the ground (as a car's body rides on
+/// its suspension), four closest-hit rays down from its corners to the ground.
+class PlainBulletCar {
+ public:
+  explicit PlainBulletCar(const eng::Vector3& start, float mass) : mesh_(MakeTrackMesh()), start_(start) {
+    indices_ = std::make_unique<btTriangleIndexVertexArray>(
+        int(mesh_.triangles.size() / 3), mesh_.triangles.data(), int(3 * sizeof(int)), int(mesh_.vertices.size()),
+        &mesh_.vertices[0].x, int(sizeof(eng::Vector3)));
+    trackShape_ = std::make_unique<btBvhTriangleMeshShape>(indices_.get(), true);
+    track_ = std::make_unique<btCollisionObject>();
+    track_->setCollisionShape(trackShape_.get());
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher_, &broadphase_, &solver_, &config_);
+    world_->setGravity(btVector3(0, 0, 0));  // the suspension holds a car's body up
+    world_->addCollisionObject(track_.get());
+    box_ = std::make_unique<btBoxShape>(btVector3(0.9f, 0.4f, 2.1f));
+    btVector3 inertia;
+    box_->calculateLocalInertia(mass, inertia);
+    body_ = std::make_unique<btRigidBody>(mass, nullptr, box_.get(), inertia);
+    body_->setActivationState(DISABLE_DEACTIVATION);
+    world_->addRigidBody(body_.get());
+    Reset();
+  }
+  ~PlainBulletCar() {
+    world_->removeRigidBody(body_.get());
+    world_->removeCollisionObject(track_.get());
+  }
+  void Step(float speed, float dt) {
+    btTransform t = body_->getWorldTransform();
+    if ((t.getOrigin() - btVector3(start_.x, start_.y, start_.z)).length() > 300) Reset();
+    body_->setLinearVelocity(btVector3(0, 0, speed));
+    t = body_->getWorldTransform();
+    float hits = 0;
+    for (const btVector3& corner : {btVector3(-0.8f, 0, 1.3f), btVector3(0.8f, 0, 1.3f), btVector3(-0.8f, 0, -1.3f),
+                                    btVector3(0.8f, 0, -1.3f)}) {
+      const btVector3 from = t * corner;
+      const btVector3 to = from - t.getBasis().getColumn(1) * 1.0f;
+      btCollisionWorld::ClosestRayResultCallback hit(from, to);
+      world_->rayTest(from, to, hit);
+      if (hit.hasHit()) hits += hit.m_closestHitFraction;
+    }
+    benchmark::DoNotOptimize(hits);
+    world_->stepSimulation(dt, 1, dt);
+  }
+
+ private:
+  void Reset() {
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(btVector3(start_.x, start_.y, start_.z));
+    body_->setWorldTransform(t);
+    body_->setLinearVelocity(btVector3(0, 0, 0));
+    body_->setAngularVelocity(btVector3(0, 0, 0));
+  }
+
+  TrackMeshData mesh_;
+  eng::Vector3 start_;
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_{&config_};
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  std::unique_ptr<btTriangleIndexVertexArray> indices_;
+  std::unique_ptr<btBvhTriangleMeshShape> trackShape_;
+  std::unique_ptr<btCollisionObject> track_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<btBoxShape> box_;
+  std::unique_ptr<btRigidBody> body_;
+};
+
+void RunRatio(benchmark::State& state, const Driving& d, bool drifting, const char* what) {
+  TrackScene scene(1);
+  if (scene.cars.size() != 1 || !Settle(scene, d, drifting)) {
+    state.SkipWithError("the car is not in the wanted driving state");
+    return;
+  }
+  const float dt = scene.world.clocks().fixedDeltaTime;
+  PlainBulletCar peer(eng::Vector3(0, 1.0f, 0), scene.cars[0]->rigidbody()->mass());
+  auto ours = [&] {
+    scene.Hold(d.speed, d.driftDegrees, d.steer);
+    scene.Step();
+  };
+  auto floor = [&] { peer.Step(d.speed, dt); };
+  for (auto _ : state) bench::ReportPeerRatio(state, what, bench::MeasurePeerRatio(ours, floor, 300));
+}
+
+void BM_Ratio_OneDriftingCarStep(benchmark::State& state) {
+  RunRatio(state, kDrifting, true, "drifting car step vs plain Bullet 4 rays + body step");
+}
+BENCHMARK(BM_Ratio_OneDriftingCarStep)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_Ratio_OneGripCarStep(benchmark::State& state) {
+  RunRatio(state, kGrip, false, "grip car step vs plain Bullet 4 rays + body step");
+}
+BENCHMARK(BM_Ratio_OneGripCarStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
