@@ -83,8 +83,9 @@ Vector3 Quaternion::eulerAngles() const {
   return Vector3(Wrap360(ax), Wrap360(ay), Wrap360(az));
 }
 
-Quaternion Quaternion::AngleAxis(float angle, const Vector3& axis) {
-  Vector3 n = axis.normalized();
+Quaternion Quaternion::AngleAxis(float angle, const Vector3& axis) { return AngleAxisNormalized(angle, axis.normalized()); }
+
+Quaternion Quaternion::AngleAxisNormalized(float angle, const Vector3& n) {
   if (n.ExactlyEquals(Vector3::zero)) return identity;
   float half = angle * Mathf::Deg2Rad * 0.5f;
   float s = Mathf::Sin(half);

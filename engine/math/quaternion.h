@@ -48,6 +48,9 @@ struct Quaternion {
   static Quaternion Euler(const Vector3& euler) { return Euler(euler.x, euler.y, euler.z); }
   /// Rotation by `angle` degrees about `axis` (need not be unit); identity for a (nearly) zero axis.
   static Quaternion AngleAxis(float angle, const Vector3& axis);
+  /// AngleAxis for an axis that is already `axis.normalized()` (the same result to the bit), for
+  /// many turns about one axis.
+  static Quaternion AngleAxisNormalized(float angle, const Vector3& normalizedAxis);
   /// Rotation that turns the z axis to `forward` and the y axis as close to `upwards` as possible;
   /// identity for a zero forward; when up is parallel to forward, the shortest turn of z onto
   /// forward.

@@ -12,6 +12,7 @@
 #include "game/physics/settings/wheel_settings.h"
 #include "game/physics/utils.h"
 #include "game/physics/wheel.h"
+#include "game/physics/wheel_suspension_physics.h"
 
 namespace game {
 namespace {
@@ -39,7 +40,64 @@ float RateLimit(float current, float target, float rateToCenter, float rateToSid
 
 OverallSettings::ControlType ControlType() { return GlobalOverallSettings()->controlType; }
 
+/// A run of lateral-force probes on one wheel; a wheel without physics gives 0, as its forward does.
+class WheelProbe {
+ public:
+  explicit WheelProbe(Wheel* wheel) : physics_(wheel ? wheel->physics() : nullptr) {
+    if (physics_) probes_ = physics_->BeginLatFrictionProbes();
+  }
+  ~WheelProbe() {
+    if (physics_) physics_->EndLatFrictionProbes(probes_);
+  }
+  WheelProbe(const WheelProbe&) = delete;
+  WheelProbe& operator=(const WheelProbe&) = delete;
+  float operator()(const eng::Vector3& velocity, const eng::Vector3& angularVelocity, float relativeSteer,
+                   bool zeroLongSlip) {
+    return physics_ ? physics_->ProbeLatFriction(probes_, velocity, angularVelocity, relativeSteer, zeroLongSlip) : 0.0f;
+  }
+
+ private:
+  WheelSuspensionPhysics* physics_;
+  WheelSuspensionPhysics::LatFrictionProbes probes_;
+};
+
 }  // namespace
+
+void SteeringAssistant::AddStatus(StatusPiece::Kind kind, std::initializer_list<float> values) {
+  StatusPiece piece{kind, {}};
+  std::size_t i = 0;
+  for (float v : values) piece.values[i++] = v;
+  m_status.push_back(piece);
+  m_statusTextBuilt = false;
+}
+
+const std::string& SteeringAssistant::statusText() const {
+  if (m_statusTextBuilt) return m_statusText;
+  m_statusText.clear();
+  for (const StatusPiece& p : m_status) {
+    const float* v = p.values;
+    switch (p.kind) {
+      case StatusPiece::TooSlow: m_statusText += "SA: moving too slow"; break;
+      case StatusPiece::RearInAir: m_statusText += "SA: rear wheels is air"; break;
+      case StatusPiece::Equilibrium:
+        // drift angle (rad), last error, yaw rate, last front force, last rear force
+        m_statusText += "Requested drift angle: " + Fixed(Deg(v[0]), 0) + "\nbestYawRateError " + Fixed(v[1], 2) +
+                        "\neqYawRate " + Fixed(v[2], 2) + "\neqFrontLatFr " + Fixed(v[3], 2) + ", eqRearLatFr " +
+                        Fixed(v[4], 2) + "\n";
+        break;
+      case StatusPiece::DriftControl:
+        // target (rad), current (rad), e (rad), e_r, r, result, r_des, F, W, F_f
+        m_statusText += "Target DA: " + Fixed(Deg(v[0]), 0) + ", currentDA: " + Fixed(Deg(v[1]), 2) +
+                        ", errorDA: " + Fixed(Deg(v[2]), 2) + "\nerrorYR: " + Fixed(v[3], 2) + "\nYaw rate: " +
+                        Fixed(v[4], 2) + ", Steer angle (DC): " + Fixed(v[5], 2) + "\nDes yaw rate: " + Fixed(v[6], 2) +
+                        "\nForcesWS: " + Fixed(v[7], 2) + ", weightedRF: " + Fixed(v[8], 2) +
+                        "\nrequiredFF: " + Fixed(v[9], 0) + "\n";
+        break;
+    }
+  }
+  m_statusTextBuilt = true;
+  return m_statusText;
+}
 
 SteeringAssistant::SteeringAssistant(BodySettings* settings, eng::Rigidbody* rigidbody, Wheel* frontWheel,
                                      Wheel* rearWheel, int pairedWheelCount)
@@ -51,7 +109,8 @@ SteeringAssistant::SteeringAssistant(BodySettings* settings, eng::Rigidbody* rig
       m_driftTimer(settings->steeringAssistantActivationDelay) {}
 
 void SteeringAssistant::UpdateState(float steerInput, bool rearHandbrake) {
-  m_statusText.clear();
+  m_status.clear();
+  m_statusTextBuilt = false;
   if (forcedSteerAngle) {
     m_steerAngle = *forcedSteerAngle;
     return;
@@ -132,9 +191,22 @@ float SteeringAssistant::OptimalSteerAngle(float steerInput, float maximalPossib
 float SteeringAssistant::SteerForFriction(float requiredFrontForce) {
   const float limit = m_settings->steeringAssistantSteerAngleLimit;
   const float current = m_steerAngle;
+  // GetFrontLatFrictionForRelSteering for every candidate, with the body motion and the wheels'
+  // frames read once for the whole search.
+  const eng::Vector3 v = m_rigidbody->velocity();
+  const eng::Vector3 w = m_rigidbody->angularVelocity();
+  const auto [first, second] = FrontWheels();
+  WheelProbe firstProbe(first);
+  std::optional<WheelProbe> secondProbe;
+  if (second) secondProbe.emplace(second);
   return Utils::MultipointGradientSearchNearest(
       requiredFrontForce, -limit, limit, 100,
-      [&](float angle) { return std::cos(angle * kDegToRad) * GetFrontLatFrictionForRelSteering(angle - current); },
+      [&](float angle) {
+        const float rel = angle - current;
+        float force = firstProbe(v, w, rel, true);
+        if (secondProbe) force = force + (*secondProbe)(v, w, rel, true);
+        return std::cos(angle * kDegToRad) * force;
+      },
       0.8f);
 }
 
@@ -197,18 +269,15 @@ float SteeringAssistant::DriftControlInput(float steerInput, bool rearHandbrake)
 
   const float result = SteerForFriction(requiredFront);
   lastDesYawRate = rDes;
-  m_statusText += "Target DA: " + Fixed(Deg(m_desiredDriftAngle), 0) + ", currentDA: " +
-                  Fixed(Deg(m_currentDriftAngle), 2) + ", errorDA: " + Fixed(Deg(e), 2) + "\nerrorYR: " + Fixed(eR, 2) +
-                  "\nYaw rate: " + Fixed(r, 2) + ", Steer angle (DC): " + Fixed(result, 2) +
-                  "\nDes yaw rate: " + Fixed(rDes, 2) + "\nForcesWS: " + Fixed(force, 2) +
-                  ", weightedRF: " + Fixed(weightedRear, 2) + "\nrequiredFF: " + Fixed(requiredFront, 0) + "\n";
+  AddStatus(StatusPiece::DriftControl,
+            {m_desiredDriftAngle, m_currentDriftAngle, e, eR, r, result, rDes, force, weightedRear, requiredFront});
   return result;
 }
 
 std::optional<float> SteeringAssistant::CalculateEquilibriumYawRate(float driftAngle, const eng::Vector3& localVelocity,
                                                                     float a, float b) {
   if (std::fabs(localVelocity.z) <= MinForwardSpeedToAct) {
-    m_statusText += "SA: moving too slow";
+    AddStatus(StatusPiece::TooSlow, {});
     return std::nullopt;
   }
   const eng::Transform* body = m_rigidbody->transform();
@@ -216,22 +285,21 @@ std::optional<float> SteeringAssistant::CalculateEquilibriumYawRate(float driftA
   const eng::Vector3 equilibriumVelocity = body->TransformDirection(eng::Vector3(z * std::tan(driftAngle), 0, z));
   Wheel* rear = GetRearWheelForEquilibrium();
   if (rear->isInAir()) {
-    m_statusText += "SA: rear wheels is air";
+    AddStatus(StatusPiece::RearInAir, {});
     return std::nullopt;
   }
   const eng::Vector3 up = body->up();
   const float mass = m_settings->mass;
   float lastRear = 0, lastFront = 0, lastError = 0;
+  WheelProbe rearProbe(rear);
   auto balance = [&](float yawRate) {
-    lastRear = m_frictionMultiplier * rear->GetLatFrictionForConditions(equilibriumVelocity, up * yawRate, 0, false);
+    lastRear = m_frictionMultiplier * rearProbe(equilibriumVelocity, up * yawRate, 0, false);
     lastFront = lastRear * b / a;
     lastError = lastRear + lastFront - mass * yawRate * z;
     return lastError;
   };
   const float yawRate = Utils::MultipointGradientSearchNearest(0.0f, -5.0f, 5.0f, 30, balance, 0.003f);
-  m_statusText += "Requested drift angle: " + Fixed(Deg(driftAngle), 0) + "\nbestYawRateError " + Fixed(lastError, 2) +
-                  "\neqYawRate " + Fixed(yawRate, 2) + "\neqFrontLatFr " + Fixed(lastFront, 2) + ", eqRearLatFr " +
-                  Fixed(lastRear, 2) + "\n";
+  AddStatus(StatusPiece::Equilibrium, {driftAngle, lastError, yawRate, lastFront, lastRear});
   return yawRate;
 }
 

@@ -17,8 +17,11 @@
 //
 // Inside, drift angles are radians (atan of local lateral over local forward velocity) and yaw
 // rates rad/s; steer angles and the record's angles are degrees.
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/math/vector3.h"
 #include "game/physics/utils_timer.h"
@@ -49,8 +52,9 @@ class SteeringAssistant {
   float steerAngle() const { return m_steerAngle; }
   /// When set, every update gives exactly this angle (degrees) and computes nothing else.
   std::optional<float> forcedSteerAngle;
-  /// Diagnostic text, rebuilt at every update.
-  const std::string& statusText() const { return m_statusText; }
+  /// Diagnostic text of the last update. Each update records its figures; the text is built from
+  /// them only when asked for.
+  const std::string& statusText() const;
   /// Whether drift control is on (after the activation delay).
   bool isDriftControlEnabled() const { return m_isDriftControlEnabled; }
   /// Target drift angle, radians (kept between updates; Digital control integrates it).
@@ -73,6 +77,8 @@ class SteeringAssistant {
   virtual float GetRearFriction() const = 0;
   /// The rear wheel the equilibrium search evaluates; the base gives the rear-left one.
   virtual Wheel* GetRearWheelForEquilibrium() const { return m_rearWheelLeft; }
+  /// The wheels GetFrontLatFrictionForRelSteering sums, the second null for one front wheel.
+  virtual std::pair<Wheel*, Wheel*> FrontWheels() const { return {m_frontWheelLeft, nullptr}; }
 
   /// The steer angle (degrees, within ±steeringAssistantSteerAngleLimit) at which the front
   /// wheels give `requiredFrontForce` (N), weighted by cos(angle).
@@ -99,9 +105,18 @@ class SteeringAssistant {
   /// Advances the desired drift angle (radians) for the input.
   float TargetDriftAngle(float steerInput, bool rearHandbrake) const;
 
+  /// One piece of the status text, as its figures.
+  struct StatusPiece {
+    enum Kind { TooSlow, RearInAir, Equilibrium, DriftControl } kind;
+    float values[10];
+  };
+  void AddStatus(StatusPiece::Kind kind, std::initializer_list<float> values);
+
   bool m_active = true;
   float m_steerAngle = 0;
-  std::string m_statusText;
+  std::vector<StatusPiece> m_status;  ///< this update's pieces, in order
+  mutable std::string m_statusText;   ///< built from m_status on request
+  mutable bool m_statusTextBuilt = true;
   float m_currentDriftAngle = 0;  ///< radians
   float m_lastDriftAngle = 0;     ///< radians
   float m_deltaDriftAngle = 0;    ///< radians
@@ -128,6 +143,7 @@ class SteeringAssistantCar final : public SteeringAssistant {
   float GetRearFriction() const override;
   /// The rear-right wheel while the rear-left one is in the air, else the rear-left.
   Wheel* GetRearWheelForEquilibrium() const override;
+  std::pair<Wheel*, Wheel*> FrontWheels() const override { return {m_frontWheelLeft, m_frontWheelRight}; }
 
  private:
   Wheel* m_frontWheelRight;

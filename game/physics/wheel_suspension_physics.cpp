@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -238,12 +239,17 @@ float WheelSuspensionPhysics::CalculateCamberAngle() const {
 
 BaseFrictionModel::Inputs& WheelSuspensionPhysics::CalculatePacejkaInputs(float F_z, const eng::Vector3& v,
                                                                           bool zeroLongSlip) {
+  return CalculatePacejkaInputs(F_z, v, zeroLongSlip, CalculateCamberAngle());
+}
+
+BaseFrictionModel::Inputs& WheelSuspensionPhysics::CalculatePacejkaInputs(float F_z, const eng::Vector3& v,
+                                                                          bool zeroLongSlip, float camber) {
   const OverallSettings& o = *GlobalOverallSettings();
   BaseFrictionModel::Inputs& in = m_cachedPacejkaInputs;
   in.F_z = F_z;
   in.V_c = eng::Vector2(v.z, v.x);
   in.V_s = eng::Vector2(zeroLongSlip ? 0.0f : v.z - m_angularVelocity * m_wheelSettings->radius, v.x);
-  in.gamma = CalculateCamberAngle();
+  in.gamma = camber;
   in.baseTemperature = o.AmbientTemperature;
   in.wheelAngVel = m_angularVelocity;
   in.wheelTemperature = temperature;
@@ -287,6 +293,53 @@ float WheelSuspensionPhysics::GetLatFrictionForConditions(const eng::Vector3& ve
                           std::to_string(int(std::lround(result.F.y))) + " LWS " + v.ToString(4));
   m_contactPoint->SetRotation(rotation);
   return result.F.y;
+}
+
+WheelSuspensionPhysics::LatFrictionProbes WheelSuspensionPhysics::BeginLatFrictionProbes() {
+  LatFrictionProbes probes;
+  if (!hitInfo) return probes;
+  probes.grounded = true;
+  frictionModel->HoldVehicleState();
+  probes.frame = m_wheelTransform->rotation();  // the contact point's parent
+  probes.frameInverse = eng::Quaternion::Inverse(probes.frame);
+  probes.contactLocal = m_contactPoint->localRotation();
+  probes.leverArm = m_wheelTransform->position() - m_rigidbody->worldCenterOfMass();
+  probes.camber = CalculateCamberAngle();
+  return probes;
+}
+
+float WheelSuspensionPhysics::ProbeLatFriction(LatFrictionProbes& probes, const eng::Vector3& vehicleSpeed,
+                                               const eng::Vector3& vehicleAngVelocity, float relativeSteer,
+                                               bool zeroLongSlip) {
+  if (!probes.grounded) return 0;
+  if (m_DEBUGneedToDump) {  // the dump reads the turned frame from the transform itself
+    m_contactPoint->SetLocalRotation(probes.contactLocal);
+    const float f = GetLatFrictionForConditions(vehicleSpeed, vehicleAngVelocity, relativeSteer, zeroLongSlip);
+    probes.contactLocal = m_contactPoint->localRotation();
+    return f;
+  }
+  // GetLatFrictionForConditions step by step, with the transform reads and writes done in place.
+  if (!probes.cached || std::memcmp(&probes.cachedFor, &probes.contactLocal, sizeof probes.contactLocal) != 0) {
+    probes.cached = true;
+    probes.cachedFor = probes.contactLocal;
+    probes.rotation = probes.frame * probes.contactLocal;
+    probes.upAxis = (probes.rotation * eng::Vector3::up).normalized();
+  }
+  const eng::Quaternion& rotation = probes.rotation;
+  const eng::Vector3 p = vehicleSpeed + eng::Vector3::Cross(vehicleAngVelocity, probes.leverArm);
+  const eng::Quaternion turn = eng::Quaternion::AngleAxisNormalized(relativeSteer, probes.upAxis);
+  const eng::Quaternion turnedLocal = probes.frameInverse * (rotation * turn);
+  const eng::Vector3 v = eng::Quaternion::Inverse(probes.frame * turnedLocal) * p;
+  BaseFrictionModel::Inputs& inputs = CalculatePacejkaInputs(m_cachedPacejkaInputs.F_z, v, zeroLongSlip, probes.camber);
+  const BaseFrictionModel::Result result = frictionModel->Calculate(inputs);
+  probes.contactLocal = probes.frameInverse * rotation;  // the restore
+  return result.F.y;
+}
+
+void WheelSuspensionPhysics::EndLatFrictionProbes(const LatFrictionProbes& probes) {
+  if (!probes.grounded) return;
+  m_contactPoint->SetLocalRotation(probes.contactLocal);
+  frictionModel->ReleaseVehicleState();
 }
 
 void WheelSuspensionPhysics::DEBUGDumpContactPoint(const std::string& name) {

@@ -52,6 +52,30 @@ class WheelSuspensionPhysics {
   float GetLatFrictionForConditions(const eng::Vector3& vehicleSpeed, const eng::Vector3& vehicleAngVelocity,
                                     float relativeSteer, bool zeroLongSlip);
 
+  /// What a run of GetLatFrictionForConditions calls shares while nothing moves: the wheel frame's
+  /// rotation, the lever arm from the centre of mass and the camber, read once. Probe then does
+  /// exactly the arithmetic of one call without touching the transforms; End leaves the contact
+  /// frame as that many calls would have left it.
+  struct LatFrictionProbes {
+    bool grounded = false;
+    eng::Quaternion frame;         ///< the wheel transform's world rotation
+    eng::Quaternion frameInverse;  ///< its inverse
+    eng::Quaternion contactLocal;  ///< the contact point's local rotation as the calls leave it
+    // The contact frame's world rotation and its normalised up axis, for `cachedFor` (the local
+    // rotation they were computed from); the local rotation settles after a call or two.
+    bool cached = false;
+    eng::Quaternion cachedFor;
+    eng::Quaternion rotation;
+    eng::Vector3 upAxis;
+    eng::Vector3 leverArm;         ///< wheel position − centre of mass, m (world)
+    float camber = 0;              ///< rad
+  };
+  /// Also holds the tyre model's view of the vehicle until End.
+  LatFrictionProbes BeginLatFrictionProbes();
+  float ProbeLatFriction(LatFrictionProbes& probes, const eng::Vector3& vehicleSpeed,
+                         const eng::Vector3& vehicleAngVelocity, float relativeSteer, bool zeroLongSlip);
+  void EndLatFrictionProbes(const LatFrictionProbes& probes);
+
   // Pieces of the step ---------------------------------------------------------------------
   /// The torque the body receives from the wheel: the smaller of the applied torque and the
   /// ground's reaction, nothing while both push the same way.
@@ -62,6 +86,8 @@ class WheelSuspensionPhysics {
   /// Fills the wheel's one input record from the load (N) and the contact-point velocity in the
   /// contact frame (x right, y up, z forward).
   BaseFrictionModel::Inputs& CalculatePacejkaInputs(float F_z, const eng::Vector3& v, bool zeroLongSlip);
+  /// The same with the camber angle (rad) already known.
+  BaseFrictionModel::Inputs& CalculatePacejkaInputs(float F_z, const eng::Vector3& v, bool zeroLongSlip, float camber);
   /// mass × radius² × 0.5, kg·m².
   static float CalculateWheelMomentOfInertia(float mass, float radius) { return mass * radius * radius * 0.5f; }
   /// spring × (compression + preload), N.

@@ -75,6 +75,12 @@ class BaseFrictionModel {
   /// The model's own computation.
   virtual Result MakeCalculation(const Inputs& inputs) = 0;
 
+  /// Between these two calls the model may read what it needs of its vehicle once and reuse it:
+  /// for a run of evaluations while the vehicle does not move (the steering assistant's searches).
+  /// They nest.
+  virtual void HoldVehicleState() {}
+  virtual void ReleaseVehicleState() {}
+
   // Hooks for inspecting model terms; they change nothing.
   void RegisterAndOverrideIfNeeded(float& /*value*/, KeyValues /*key*/) {}
   void RegisterAndOverrideIfNeeded(eng::Vector2& /*value*/, KeyValues /*keyX*/, KeyValues /*keyY*/) {}

@@ -39,7 +39,15 @@ SimpleFrictionModel::VehicleState SimpleFrictionModel::ReadVehicleState() const 
 }
 
 BaseFrictionModel::Result SimpleFrictionModel::MakeCalculation(const Inputs& inputs) {
-  return Compute(*m_simpleSettings, inputs, ReadVehicleState());
+  return Compute(*m_simpleSettings, inputs, m_holds > 0 ? m_held : ReadVehicleState());
+}
+
+void SimpleFrictionModel::HoldVehicleState() {
+  if (m_holds++ == 0) m_held = ReadVehicleState();
+}
+
+void SimpleFrictionModel::ReleaseVehicleState() {
+  if (m_holds > 0) --m_holds;
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // The curve-based tyre model: race and drift friction curves blended by the car's drift-layer
 // parameter, optionally combined by a friction ellipse scaled by the wheel's load (FERZ).
 #include "game/physics/tyres/base_friction_model.h"
+
 #include "game/physics/tyres/friction_curve.h"
 #include "game/physics/tyres/wheel_settings_simple.h"
 
@@ -31,6 +32,8 @@ class SimpleFrictionModel final : public BaseFrictionModel {
   SimpleFrictionModel(WheelSettings& settings, eng::Rigidbody* body);
 
   Result MakeCalculation(const Inputs& inputs) override;
+  void HoldVehicleState() override;
+  void ReleaseVehicleState() override;
 
   /// The whole computation for a given vehicle state (MakeCalculation reads the state from the body).
   static Result Compute(WheelSettingsSimple& settings, const Inputs& inputs, const VehicleState& vehicle);
@@ -55,6 +58,8 @@ class SimpleFrictionModel final : public BaseFrictionModel {
   eng::Rigidbody* m_rigidbody;
   BaseVehicle* m_vehicle = nullptr;
   Car* m_car = nullptr;
+  int m_holds = 0;         ///< open HoldVehicleState calls
+  VehicleState m_held;     ///< read at the first of them
 };
 
 }  // namespace game

@@ -3,12 +3,17 @@
 // types, the equilibrium yaw-rate search, the steer search, and the status texts.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/physics/steering_assistant.h"
+#include "game/physics/utils.h"
+#include "game/physics/wheel.h"
+#include "game/physics/wheel_suspension_physics.h"
 #include "tests/game/physics/drift/drift_rig.h"
 
 namespace game {
@@ -220,6 +225,66 @@ TEST(SteeringAssistant, SteerSearchFindsTheAngleForAFrontForce) {
   EXPECT_GT(best, 0);
   EXPECT_LE(best, 45);
   for (float other = -45; other <= 45; other += 2.5f) EXPECT_GE(weighted(best) + 1, weighted(other)) << other;
+}
+
+/// Bits of a float, so that equal means the same number to the last bit (and NaN equals NaN).
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+TEST(SteeringAssistant, SearchesGiveBitForBitWhatOneCallPerCandidateGives) {
+  AssistantRig a;
+  a.rig.motion = HeldMotion(55, -18, 0.4f);
+  for (int k = 0; k < 5; ++k) a.Step();
+  const testing::TestCar& car = *a.rig.car;
+
+  // The steer search against the same search over the per-call form, from the same frames.
+  for (float force : {-2600.0f, -300.0f, 0.0f, 1200.0f, 1e9f}) {
+    SCOPED_TRACE(force);
+    std::vector<eng::Quaternion> frames;
+    for (Wheel* w : car.wheels) frames.push_back(w->physics()->contactPoint()->localRotation());
+    const float current = a.assistant->steerAngle();
+    const float reference = Utils::MultipointGradientSearchNearest(
+        force, -a.body().steeringAssistantSteerAngleLimit, a.body().steeringAssistantSteerAngleLimit, 100,
+        [&](float angle) {
+          return std::cos(angle * kDeg) * a.assistant->GetFrontLatFrictionForRelSteering(angle - current);
+        },
+        0.8f);
+    std::vector<eng::Quaternion> after;
+    for (Wheel* w : car.wheels) after.push_back(w->physics()->contactPoint()->localRotation());
+    for (std::size_t k = 0; k < 4; ++k) car.wheels[k]->physics()->contactPoint()->SetLocalRotation(frames[k]);
+    EXPECT_EQ(Bits(a.assistant->SteerForFriction(force)), Bits(reference));
+    for (std::size_t k = 0; k < 4; ++k) {
+      const eng::Quaternion q = car.wheels[k]->physics()->contactPoint()->localRotation();
+      EXPECT_TRUE(Bits(q.x) == Bits(after[k].x) && Bits(q.y) == Bits(after[k].y) && Bits(q.z) == Bits(after[k].z) &&
+                  Bits(q.w) == Bits(after[k].w))
+          << "wheel " << k << " frame";
+    }
+  }
+
+  // Probes of one wheel at varying motion and steer: the same forces, inputs and frame as the calls.
+  WheelSuspensionPhysics& rear = *car.wheels[2]->physics();
+  const eng::Quaternion start = rear.contactPoint()->localRotation();
+  const eng::Vector3 v = car.rigidbody->velocity();
+  const eng::Vector3 up = car.body->transform()->up();
+  struct Probe {
+    float yawRate, steer;
+    bool zeroLongSlip;
+  };
+  const std::vector<Probe> probes = {{-5, 0, false}, {0.7f, 3, true}, {2.5f, -12, false}, {0, 0, true}};
+  std::vector<float> calls;
+  for (const Probe& p : probes) calls.push_back(rear.GetLatFrictionForConditions(v, up * p.yawRate, p.steer, p.zeroLongSlip));
+  const eng::Quaternion callsFrame = rear.contactPoint()->localRotation();
+  const float callsGamma = rear.lastPacejkaInputs().gamma;
+  rear.contactPoint()->SetLocalRotation(start);
+  WheelSuspensionPhysics::LatFrictionProbes run = rear.BeginLatFrictionProbes();
+  for (std::size_t k = 0; k < probes.size(); ++k)
+    EXPECT_EQ(Bits(rear.ProbeLatFriction(run, v, up * probes[k].yawRate, probes[k].steer, probes[k].zeroLongSlip)),
+              Bits(calls[k]))
+        << k;
+  rear.EndLatFrictionProbes(run);
+  EXPECT_EQ(Bits(rear.lastPacejkaInputs().gamma), Bits(callsGamma));
+  const eng::Quaternion q = rear.contactPoint()->localRotation();
+  EXPECT_TRUE(Bits(q.x) == Bits(callsFrame.x) && Bits(q.y) == Bits(callsFrame.y) && Bits(q.z) == Bits(callsFrame.z) &&
+              Bits(q.w) == Bits(callsFrame.w));
 }
 
 TEST(SteeringAssistant, DriftControlReportsItsWorkAndFallsBackWhenTooSlow) {
