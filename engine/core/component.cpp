@@ -5,7 +5,8 @@
 
 namespace eng {
 
-Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+Component::Component(const Component& other)
+    : Object(other), enabled_(other.enabled_), perFrameCalls_(other.perFrameCalls_) {}
 
 Component::~Component() = default;
 

@@ -18,6 +18,7 @@
 // fills a freshly cloned cell runs after their Awake and OnEnable, and before their Start.
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -30,6 +31,26 @@ class Transform;
 class World;
 class Collider;
 struct Collision;
+
+/// The per-frame calls, as bits of Component::perFrameCalls().
+enum PerFrameCall : unsigned {
+  kCallsFixedUpdate = 1u << 0,
+  kCallsUpdate = 1u << 1,
+  kCallsLateUpdate = 1u << 2,
+  kCallsOnGUI = 1u << 3,
+};
+
+/// The per-frame calls type T overrides (an override anywhere between Component and T counts).
+template <class T>
+constexpr unsigned PerFrameCallsOf() {
+  using Plain = void (Component::*)();
+  unsigned bits = 0;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Plain>) bits |= kCallsFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::Update), Plain>) bits |= kCallsUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Plain>) bits |= kCallsLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnGUI), Plain>) bits |= kCallsOnGUI;
+  return bits;
+}
 
 class Component : public Object {
  public:
@@ -92,6 +113,10 @@ class Component : public Object {
   virtual void OnCollisionStay(const Collision& /*collision*/) {}
   virtual void OnCollisionExit(const Collision& /*collision*/) {}
 
+  /// Which per-frame calls this component's type overrides (PerFrameCall bits), decided when it
+  /// was added; the world calls only those.
+  unsigned perFrameCalls() const { return perFrameCalls_; }
+
   bool started() const { return started_; }
   bool awoken() const { return awoken_; }
 
@@ -107,6 +132,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool destroyQueued_ = false;
   bool destroyed_ = false;
+  unsigned perFrameCalls_ = 0;
   // Makes a copy of the concrete type (set by AddComponent); null for types that can't be copied.
   std::unique_ptr<Component> (*cloner_)(const Component&) = nullptr;
 };

@@ -98,6 +98,7 @@ T* GameObject::AddComponent(A&&... args) {
   static_assert(!std::is_base_of_v<Transform, T>,
                 "every object has exactly one transform; its kind is chosen at creation (World::CreateGameObject<T>)");
   auto c = std::make_unique<T>(std::forward<A>(args)...);
+  c->perFrameCalls_ = PerFrameCallsOf<T>();
   if constexpr (std::is_copy_constructible_v<T>) {
     c->cloner_ = [](const Component& src) -> std::unique_ptr<Component> {
       auto copy = std::make_unique<T>(static_cast<const T&>(src));

@@ -135,19 +135,10 @@ void World::StepFrame(float gameDelta, float realDelta) {
   clocks_.time = frameTime;
 
   RunPendingStarts();
-  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
-    if (IsLive(c) && c->started_ && c->enableCalled_) Guarded(c, &Component::Update);
-  }
+  RunPerFrame(updates_, &Component::Update);
   ResumeRoutines(WaitKind::NextFrame);
-  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
-    if (IsLive(c) && c->started_ && c->enableCalled_) Guarded(c, &Component::LateUpdate);
-  }
-  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
-    if (IsLive(c) && c->started_ && c->enableCalled_) Guarded(c, &Component::OnGUI);
-  }
+  RunPerFrame(lateUpdates_, &Component::LateUpdate);
+  RunPerFrame(guis_, &Component::OnGUI);
   for (WorldSystem* s : systems()) s->OnGUI();
   for (WorldSystem* s : systems()) s->OnRender();
   ResumeRoutines(WaitKind::EndOfFrame);
@@ -183,15 +174,23 @@ void World::RunRealTime(int maxFrames) {
 
 void World::FixedStep() {
   RunPendingStarts();
-  for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
-    if (IsLive(c) && c->started_ && c->enableCalled_) Guarded(c, &Component::FixedUpdate);
-  }
+  RunPerFrame(fixedUpdates_, &Component::FixedUpdate);
   for (WorldSystem* s : systems()) s->OnFixedStep(clocks_.fixedDeltaTime);
   ResumeRoutines(WaitKind::FixedUpdate);
 }
 
 bool World::IsLive(const Component* c) const { return c && !c->destroyed_; }
+
+void World::RunPerFrame(std::vector<Component*>& list, void (Component::*call)()) {
+  // Components added during the pass wait for the next one (as before: the size is taken first).
+  // Compaction waits while a pass runs (a scene load or an immediate destroy may happen inside).
+  ++passDepth_;
+  for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+    Component* c = list[i];
+    if (IsLive(c) && c->started_ && c->enableCalled_) Guarded(c, call);
+  }
+  --passDepth_;
+}
 
 void World::Guarded(Component* c, void (Component::*call)()) {
   // A failing component is logged and the frame goes on with the others.
@@ -237,7 +236,21 @@ GameObject* World::CreateGameObjectWith(std::string name, Transform* parent, std
   return raw;
 }
 
-void World::RegisterComponent(Component* c) { components_.push_back(c); }
+void World::RegisterComponent(Component* c) {
+  components_.push_back(c);
+  const unsigned calls = c->perFrameCalls_;
+  if (calls & kCallsFixedUpdate) fixedUpdates_.push_back(c);
+  if (calls & kCallsUpdate) updates_.push_back(c);
+  if (calls & kCallsLateUpdate) lateUpdates_.push_back(c);
+  if (calls & kCallsOnGUI) guis_.push_back(c);
+}
+
+void World::ForgetComponent(Component* c) {
+  // Nulls only: a pass in progress keeps its indices; Compact removes them.
+  for (auto* list : {&components_, &fixedUpdates_, &updates_, &lateUpdates_, &guis_})
+    for (Component*& p : *list)
+      if (p == c) p = nullptr;
+}
 
 void World::ActivateComponent(Component* c) {
   GameObject* go = c->gameObject_;
@@ -370,8 +383,9 @@ void World::DestroyNow(GameObject* root) {
   for (auto& r : routines_)
     if (r->owner && !r->owner->alive) r->stopRequested = true;
   std::erase_if(routines_, [](auto& r) { return r->stopRequested && !r->running; });
-  for (Component*& c : components_)
-    if (c && c->destroyed_) c = nullptr;
+  for (auto* list : {&components_, &fixedUpdates_, &updates_, &lateUpdates_, &guis_})
+    for (Component*& c : *list)
+      if (c && c->destroyed_) c = nullptr;
   std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g->alive(); });
   needsCompaction_ = true;
@@ -392,15 +406,18 @@ void World::DestroyComponentNow(Component* c) {
   c->destroyed_ = true;
   for (WorldSystem* s : systems()) s->OnComponentDestroyed(*c);
   c->MarkDead();
-  for (Component*& p : components_)
-    if (p == c) p = nullptr;
+  ForgetComponent(c);
   std::erase(pendingStart_, c);
   if (go) std::erase_if(go->components_, [c](auto& u) { return u.get() == c; });
   needsCompaction_ = true;
 }
 
 void World::Compact() {
-  std::erase(components_, nullptr);
+  if (passDepth_ > 0) {
+    needsCompaction_ = true;
+    return;
+  }
+  for (auto* list : {&components_, &fixedUpdates_, &updates_, &lateUpdates_, &guis_}) std::erase(*list, nullptr);
   needsCompaction_ = false;
 }
 
@@ -689,6 +706,7 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 // --- application ------------------------------------------------------------------------------
 
 void World::SetApplicationPause(bool paused) {
+  ++passDepth_;
   for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
     Component* c = components_[i];
     if (IsLive(c) && c->enableCalled_) {
@@ -699,10 +717,12 @@ void World::SetApplicationPause(bool paused) {
       }
     }
   }
+  --passDepth_;
 }
 
 void World::Quit() {
   if (quitRequested_) return;
+  ++passDepth_;
   for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
     Component* c = components_[i];
     if (IsLive(c) && c->enableCalled_) {
@@ -713,6 +733,7 @@ void World::Quit() {
       }
     }
   }
+  --passDepth_;
   quitRequested_ = true;
 }
 

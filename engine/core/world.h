@@ -229,9 +229,14 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; null where deleted until compaction
+  // The components whose type overrides each per-frame call (same order, same nulls).
+  std::vector<Component*> fixedUpdates_, updates_, lateUpdates_, guis_;
+  void RunPerFrame(std::vector<Component*>& list, void (Component::*call)());
+  void ForgetComponent(Component* c);
   std::vector<Component*> pendingStart_;
   std::vector<Object*> destroyQueue_;
   bool needsCompaction_ = false;
+  int passDepth_ = 0;  // passes over the component lists in progress: compaction waits
 
   struct TemplateEntry {
     std::function<GameObject*()> builder;
