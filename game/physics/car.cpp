@@ -195,8 +195,12 @@ void Car::ApplyAirDrag() {
 
 void Car::SteeringAssistantUpdate() {
   if (!m_steeringAssistant) return;
-  const float now = eng::Time::realtimeSinceStartup();
-  if (now >= steeringAssistantLastUpdateTime + settings()->steeringAssistantUpdateStateDelay) {
+  // The update is due once the real time has reached the last one plus the delay. Kept in double
+  // with a microsecond of slack, so a step that lands exactly on the mark (a 50 Hz step and the
+  // default 0.02 s) is never missed to rounding.
+  constexpr double kSlack = 1e-6;  // s
+  const double now = eng::Time::realtimeSinceStartupAsDouble();
+  if (now + kSlack >= steeringAssistantLastUpdateTime + double(settings()->steeringAssistantUpdateStateDelay)) {
     m_steeringAssistant->UpdateState(m_steer, m_rearHandbrake);
     steeringAssistantLastUpdateTime = now;
   }

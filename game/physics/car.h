@@ -138,7 +138,7 @@ class Car : public BaseVehicle {
   eng::Transform* m_rearLeftSuspTransform = nullptr;
   eng::Transform* m_rearRightSuspTransform = nullptr;
   std::unique_ptr<SteeringAssistant> m_steeringAssistant;
-  float steeringAssistantLastUpdateTime = 0;  ///< real time, s
+  double steeringAssistantLastUpdateTime = 0;  ///< real time, s
   float m_detectorMaxThrottle = 0;
   Utils::Timer m_detectorTimer{1};  ///< throttle-release window, game time
   int m_exhaustSeriesStartRequests = 0;

@@ -287,6 +287,30 @@ TEST(SteeringAssistant, SearchesGiveBitForBitWhatOneCallPerCandidateGives) {
               Bits(q.w) == Bits(callsFrame.w));
 }
 
+TEST(SteeringAssistant, TheCarUpdatesItOnEveryStepThatReachesTheDelay) {
+  // The plain angle moves one degree per update, so the angle counts the updates.
+  struct Case {
+    float delay;  // s
+    int steps, updates;
+  } cases[] = {{0.02f, 25, 25}, {0.04f, 24, 12}, {0.0f, 10, 10}, {0.1f, 20, 4}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.delay);
+    HeldCar rig;
+    BodySettings& body = *rig.car->settings->bodySettings;
+    body.steeringAssistantUpdateStateDelay = k.delay;
+    body.steeringAssistantUseOptimalSteerAngle = false;
+    body.manualSteerAngleLimit = 45;
+    body.steeringAssistantWheelTurnRateManualToSides = 50;  // 1 degree per 0.02 s step
+    body.steeringAssistantWheelTurnRateManualToCenter = 50;
+    rig.motion = HeldMotion(5, 0);
+    SteeringAssistant& assistant = *rig.c().steeringAssistant();
+    const float start = assistant.steerAngle();
+    rig.car->input.SetSteer(1);
+    rig.scene.Step(k.steps);
+    EXPECT_NEAR(assistant.steerAngle() - start, float(k.updates), 1e-3f);
+  }
+}
+
 TEST(SteeringAssistant, DriftControlReportsItsWorkAndFallsBackWhenTooSlow) {
   AssistantRig a;
   a.rig.motion = HeldMotion(50, -20);
