@@ -4,6 +4,11 @@
 #include "engine/physics/detail/physics_impl.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/core/type_registry.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/sphere_collider.h"
 
 namespace eng {
 
@@ -43,3 +48,8 @@ void Collider::OnDisable() {
 }
 
 }  // namespace eng
+
+KV_COMPONENT(eng::BoxCollider, "BoxCollider");
+KV_COMPONENT(eng::SphereCollider, "SphereCollider");
+KV_COMPONENT(eng::CapsuleCollider, "CapsuleCollider");
+KV_COMPONENT(eng::MeshCollider, "MeshCollider");

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/detail/physics_impl.h"
 #include "engine/physics/physics_world.h"
+#include "engine/core/type_registry.h"
 
 namespace eng {
 namespace {
@@ -259,3 +260,5 @@ void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
 }
 
 }  // namespace eng
+
+KV_COMPONENT(eng::Rigidbody, "Rigidbody");

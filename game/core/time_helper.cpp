@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/core/services.h"
+#include "engine/core/type_registry.h"
 
 namespace game {
 namespace {
@@ -219,3 +220,5 @@ void TimeHelper::OnApplicationQuit() { S().onApplicationQuit.SafeInvoke(); }
 }  // namespace game
 
 KV_JOIN_RESET("scheduler", eng::ResetOrder::Game, [] { game::TimeHelper::ResetStaticState(); });
+
+KV_COMPONENT(game::TimeHelper, "TimeHelper");

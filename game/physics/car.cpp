@@ -20,6 +20,7 @@
 #include "game/physics/utils.h"
 #include "game/physics/wheel.h"
 #include "game/physics/wheel_suspension_physics.h"
+#include "engine/core/type_registry.h"
 
 namespace game {
 
@@ -287,3 +288,5 @@ void Car::OnStartGearSwitch() { StartExhaustExplosion(settings()->exhaustExplosi
 void Car::OnHitRedline() { StartExhaustExplosion(settings()->exhaustExplosionRedlineSettings); }
 
 }  // namespace game
+
+KV_COMPONENT(game::Car, "Car");

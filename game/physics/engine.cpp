@@ -3,6 +3,7 @@
 #include "engine/math/mathf.h"
 #include "game/physics/extensions.h"
 #include "game/physics/utils.h"
+#include "engine/core/type_registry.h"
 
 namespace game {
 
@@ -72,3 +73,5 @@ void Engine::UpdateState(float throttleInput, float brakingTorque, std::optional
 }
 
 }  // namespace game
+
+KV_COMPONENT(game::Engine, "Engine");

@@ -8,6 +8,7 @@
 #include "game/physics/motorcycle_lean.h"
 #include "game/physics/wheel.h"
 #include "game/physics/wheel_suspension_physics.h"
+#include "engine/core/type_registry.h"
 
 namespace game {
 
@@ -118,3 +119,5 @@ void Motorcycle::AttachWheelVisuals(Wheel* wheel, eng::Transform* point) {
 }
 
 }  // namespace game
+
+KV_COMPONENT(game::Motorcycle, "Motorcycle");

@@ -3,6 +3,7 @@
 #include "engine/core/time.h"
 #include "engine/math/mathf.h"
 #include "game/physics/extensions.h"
+#include "engine/core/type_registry.h"
 
 namespace game {
 
@@ -140,3 +141,5 @@ void Transmission::UpdateState(float engineTorque, float engineRpm, float wheelB
 }
 
 }  // namespace game
+
+KV_COMPONENT(game::Transmission, "Transmission");

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "game/physics/settings/global_overall_settings.h"
+#include "engine/core/type_registry.h"
 
 namespace game {
 
@@ -60,3 +61,5 @@ void Wheel::FixedUpdate() {
 }
 
 }  // namespace game
+
+KV_COMPONENT(game::Wheel, "Wheel");
