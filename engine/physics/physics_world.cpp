@@ -35,9 +35,7 @@ std::uint32_t PhysicsWorld::CollisionMaskOf(int layer) const {
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                                 int layerMask, QueryTriggerInteraction triggers) const {
-  auto hits = impl_->Raycast(origin, direction, maxDistance, layerMask, triggers, false);
-  if (hits.empty()) return std::nullopt;
-  return std::move(hits.front());
+  return impl_->RaycastClosest(origin, direction, maxDistance, layerMask, triggers);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,

@@ -197,6 +197,9 @@ class PhysicsWorldImpl {
   // Queries.
   std::vector<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                                   QueryTriggerInteraction triggers, bool all);
+  /// The nearest hit only, with nothing allocated on the way.
+  std::optional<RaycastHit> RaycastClosest(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                           int layerMask, QueryTriggerInteraction triggers);
   std::optional<RaycastHit> RaycastCollider(ColliderRec* rec, const Vector3& origin, const Vector3& direction,
                                             float maxDistance);
 
@@ -236,6 +239,8 @@ class PhysicsWorldImpl {
   void CollectPairs(std::map<PairKey, PairState>& out);
   void Dispatch(const std::map<PairKey, PairState>& before, const std::map<PairKey, PairState>& after);
   ColliderRec* ColliderOfContact(const ObjectRec* rec, int index) const;
+  void CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+               QueryTriggerInteraction triggers, std::vector<RaycastHit>* allOut, std::optional<RaycastHit>* closestOut);
   std::optional<RaycastHit> TestCollider(ColliderRec* rec, const btTransform& shapeWorld, const Vector3& origin,
                                          const Vector3& direction, float maxDistance) const;
 

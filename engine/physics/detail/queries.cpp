@@ -108,9 +108,30 @@ std::optional<RaycastHit> PhysicsWorldImpl::TestCollider(ColliderRec* rec, const
 std::vector<RaycastHit> PhysicsWorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                                   int layerMask, QueryTriggerInteraction triggers, bool all) {
   std::vector<RaycastHit> out;
+  if (!all) {
+    if (auto hit = RaycastClosest(origin, direction, maxDistance, layerMask, triggers)) out.push_back(std::move(*hit));
+    return out;
+  }
+  CastRay(origin, direction, maxDistance, layerMask, triggers, &out, nullptr);
+  return out;
+}
+
+std::optional<RaycastHit> PhysicsWorldImpl::RaycastClosest(const Vector3& origin, const Vector3& direction,
+                                                           float maxDistance, int layerMask,
+                                                           QueryTriggerInteraction triggers) {
+  std::optional<RaycastHit> closest;
+  CastRay(origin, direction, maxDistance, layerMask, triggers, nullptr, &closest);
+  return closest;
+}
+
+// Every hit nearest first into `all`, or only the nearest into `closest` (nothing allocated).
+void PhysicsWorldImpl::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                               QueryTriggerInteraction triggers, std::vector<RaycastHit>* allOut,
+                               std::optional<RaycastHit>* closestOut) {
+  const bool all = allOut != nullptr;
   SyncStructure();
   Vector3 dir = direction.normalized();
-  if (dir.sqrMagnitude() == 0.0f || !(maxDistance > 0.0f) || !IsFinite(origin) || !IsFinite(dir)) return out;
+  if (dir.sqrMagnitude() == 0.0f || !(maxDistance > 0.0f) || !IsFinite(origin) || !IsFinite(dir)) return;
   bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                      (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
 
@@ -118,7 +139,7 @@ std::vector<RaycastHit> PhysicsWorldImpl::Raycast(const Vector3& origin, const V
   btVector3 lo, hi;
   broadphase_.getBroadphaseAabb(lo, hi);
   auto exit = ClipToBox(origin, dir, FromBt(lo), FromBt(hi), std::numeric_limits<float>::max());
-  if (!exit) return out;
+  if (!exit) return;
   float length = std::min(maxDistance, *exit + 1.0f);
 
   struct Collector : btBroadphaseRayCallback {
@@ -127,7 +148,8 @@ std::vector<RaycastHit> PhysicsWorldImpl::Raycast(const Vector3& origin, const V
     float limit;
     std::uint32_t mask;
     bool hitTriggers, all;
-    std::vector<std::pair<std::int64_t, RaycastHit>> hits;
+    std::vector<std::pair<std::int64_t, RaycastHit>> hits;  // every hit (all)
+    std::optional<std::pair<std::int64_t, RaycastHit>> best;  // the nearest one (closest)
 
     void Consider(ColliderRec* c, const btTransform& shapeWorld) {
       if (!(mask & std::uint32_t(Layers::Bit(c->layer)))) return;
@@ -138,13 +160,11 @@ std::vector<RaycastHit> PhysicsWorldImpl::Raycast(const Vector3& origin, const V
         hits.emplace_back(c->id, *hit);
         return;
       }
-      if (hits.empty()) {
-        hits.emplace_back(c->id, *hit);
-      } else if (hit->distance < hits[0].second.distance ||
-                 (hit->distance == hits[0].second.distance && c->id < hits[0].first)) {
-        hits[0] = {c->id, *hit};
+      if (!best || hit->distance < best->second.distance ||
+          (hit->distance == best->second.distance && c->id < best->first)) {
+        best.emplace(c->id, std::move(*hit));
       }
-      limit = hits[0].second.distance;
+      limit = best->second.distance;
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
@@ -176,13 +196,16 @@ std::vector<RaycastHit> PhysicsWorldImpl::Raycast(const Vector3& origin, const V
   collector.m_lambda_max = length;
   broadphase_.rayTest(ToBt(origin), ToBt(origin + dir * length), collector);
 
+  if (!all) {
+    if (collector.best) *closestOut = std::move(collector.best->second);
+    return;
+  }
   std::sort(collector.hits.begin(), collector.hits.end(), [](const auto& x, const auto& y) {
     if (x.second.distance != y.second.distance) return x.second.distance < y.second.distance;
     return x.first < y.first;
   });
-  out.reserve(collector.hits.size());
-  for (auto& h : collector.hits) out.push_back(std::move(h.second));
-  return out;
+  allOut->reserve(collector.hits.size());
+  for (auto& h : collector.hits) allOut->push_back(std::move(h.second));
 }
 
 std::optional<RaycastHit> PhysicsWorldImpl::RaycastCollider(ColliderRec* rec, const Vector3& origin,
