@@ -16,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/core/command_line.h"
 #include "engine/net/game_client.h"
 #include "game/online/protocol/protocol.h"
 
@@ -161,12 +163,11 @@ long StatusKb(pid_t pid, const char* key) {
 int main(int argc, char** argv) {
   int clients = 200, requests = 100;
   std::string exe = KV_SERVER_EXE;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string a = argv[i];
-    if (a == "--clients") clients = std::clamp(std::atoi(argv[i + 1]), 1, 2000);
-    else if (a == "--requests") requests = std::clamp(std::atoi(argv[i + 1]), 1, 100000);
-    else if (a == "--server") exe = argv[i + 1];
-  }
+  eng::CommandLine cl("kv_server_load", "Load test of the game server: N clients, M requests each.");
+  cl.Integer("--clients", "N", 1, 2000, &clients, "clients (default 200)")
+      .Integer("--requests", "M", 1, 100000, &requests, "requests per client (default 100)")
+      .Text("--server", "EXE", &exe, "the server executable (default: the one built beside this tool)");
+  if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
   auto dataDir = std::filesystem::temp_directory_path() / ("kv-server-load-" + std::to_string(getpid()));
   std::filesystem::create_directories(dataDir);
   int fds[2];

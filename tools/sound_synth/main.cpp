@@ -5,26 +5,24 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 
+#include "engine/core/command_line.h"
 #include "tools/sound_synth/clip_table.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-  fs::path out = "assets/Audio";
+  std::string outArg = "assets/Audio";
   bool check = false, list = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--out" && i + 1 < argc) out = argv[++i];
-    else if (a == "--check") check = true;
-    else if (a == "--list") list = true;
-    else {
-      std::fprintf(stderr, "usage: kv_sound_synth [--out DIR] [--check] [--list]\n");
-      return 2;
-    }
-  }
+  eng::CommandLine cl("kv_sound_synth", "Makes the game's sound clips as Ogg Vorbis files.");
+  cl.Text("--out", "DIR", &outArg, "folder of the clips (default assets/Audio)")
+      .Flag("--check", &check, "write nothing; fail when a file differs from what would be written")
+      .Flag("--list", &list, "print the clips with their lengths and sizes");
+  if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
+  const fs::path out = outArg;
   int differing = 0;
   auto table = kv::synth::ClipTable();
   for (std::size_t i = 0; i < table.size(); ++i) {

@@ -85,6 +85,13 @@ TEST(CommandLines, EveryExecutableRefusesBadArgumentsAndHelpsOnAsk) {
       {KV_DRIVE_SCENARIO_EXE, {"s.drive", "--vehicle", ""}, 2, "kv_drive_scenario: --vehicle '' must not be empty"},
       {KV_DRIVE_SCENARIO_EXE, {"s.drive", "--out"}, 2, "kv_drive_scenario: option '--out' needs a value FOLDER"},
       {KV_DRIVE_SCENARIO_EXE, {"s.drive", "--quiet"}, 2, "kv_drive_scenario: unknown option '--quiet'"},
+      {KV_SERVER_LOAD_EXE, {"--help"}, 0, "usage: kv_server_load [options]"},
+      {KV_SERVER_LOAD_EXE, {"--clients", "abc"}, 2, "kv_server_load: --clients 'abc' is not a whole number"},
+      {KV_SERVER_LOAD_EXE, {"--requests", "0"}, 2, "kv_server_load: --requests '0' must be from 1 to 100000"},
+      {KV_SERVER_LOAD_EXE, {"--client", "3"}, 2, "kv_server_load: unknown option '--client'"},
+      {KV_SOUND_SYNTH_EXE, {"--help"}, 0, "usage: kv_sound_synth [options]"},
+      {KV_SOUND_SYNTH_EXE, {"--out"}, 2, "kv_sound_synth: option '--out' needs a value DIR"},
+      {KV_SOUND_SYNTH_EXE, {"--lst"}, 2, "kv_sound_synth: unknown option '--lst'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.exe) + " " + testing::PrintToString(c.args));
