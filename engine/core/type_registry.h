@@ -38,10 +38,15 @@ struct ComponentField {
   std::string name;
   FieldKind kind = FieldKind::Other;
   FieldFlags flags = FieldFlags::None;
+  std::size_t size = 0;  ///< sizeof the field, bytes
+  bool isSigned = false;  ///< Int fields
   /// The field inside a component of the registered type.
   std::function<void*(Component&)> address;
   /// For Reference fields: the Ref inside the component.
   std::function<RefBase*(Component&)> reference;
+  /// For Reference fields: points the Ref at the object, or at its component of the Ref's type;
+  /// false when the object has none.
+  std::function<bool(Component&, GameObject*)> assign;
 };
 
 struct ComponentType {
@@ -87,6 +92,9 @@ struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
 
+template <class R>
+bool AssignRef(R& ref, GameObject* go);
+
 template <class T>
 struct FieldCollector {
   std::vector<ComponentField>& out;
@@ -98,9 +106,13 @@ struct FieldCollector {
     f.name = std::string(name);
     f.kind = KindOf<M>();
     f.flags = flags;
+    f.size = sizeof(M);
+    if constexpr (std::is_integral_v<M>) f.isSigned = std::is_signed_v<M>;
     f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
-    if constexpr (IsRef<M>::value)
+    if constexpr (IsRef<M>::value) {
       f.reference = [member](Component& c) -> RefBase* { return &(static_cast<T&>(c).*member); };
+      f.assign = [member](Component& c, GameObject* go) { return AssignRef(static_cast<T&>(c).*member, go); };
+    }
     out.push_back(std::move(f));
   }
 };

@@ -27,6 +27,26 @@ constexpr FieldKind KindOf() {
   else return FieldKind::Other;
 }
 
+template <class R>
+bool AssignRef(R& ref, GameObject* go) {
+  using Target = std::remove_cv_t<std::remove_pointer_t<decltype(ref.get())>>;
+  if (!go) {
+    ref = nullptr;
+    return true;
+  }
+  if constexpr (std::is_same_v<Target, GameObject> || std::is_same_v<Target, Object>) {
+    ref = go;
+    return true;
+  } else if constexpr (std::is_base_of_v<Component, Target>) {
+    Target* c = go->GetComponent<Target>();
+    if (!c) return false;
+    ref = c;
+    return true;
+  } else {
+    return false;
+  }
+}
+
 }  // namespace detail
 
 template <class T>

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/log.h"
+#include "engine/core/scene_text.h"
 #include "engine/web/asset_bundle.h"
 
 namespace eng {
@@ -13,8 +15,12 @@ WebSystem* WebSystem::Install(World& world, std::unique_ptr<WebServices> service
     std::optional<std::string> description = AssetBundle::FindSceneDescription(name);
     if (!description) return {};
     return [system, text = std::move(*description)](Scene& scene) {
-      if (system->sceneBuilder_) system->sceneBuilder_(scene, text);
-      else GameObject::Create(scene.name());
+      if (system->sceneBuilder_) {
+        system->sceneBuilder_(scene, text);
+        return;
+      }
+      SceneTextResult built = LoadSceneText(*World::currentOrNull(), text);
+      if (!built.ok()) Log::Error("Scene '" + scene.name() + "' from its asset bundle: " + built.error);
     };
   });
   return system;

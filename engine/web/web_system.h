@@ -21,8 +21,9 @@ class WebSystem final : public WorldSystem {
   static WebSystem* Get();
 
   WebServices& services() { return *services_; }
-  /// How bundle scene descriptions turn into objects; until set, a bundle scene loads as one
-  /// empty root object named after the scene.
+  /// How bundle scene descriptions turn into objects; until set, a description is scene text
+  /// (engine/core/scene_text.h) and loads through LoadSceneText (a faulty one is logged and builds
+  /// nothing).
   void SetSceneDescriptionBuilder(SceneDescriptionBuilder builder) { sceneBuilder_ = std::move(builder); }
 
   void OnFrameStart() override { services_->Pump(); }

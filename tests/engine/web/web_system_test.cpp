@@ -51,5 +51,40 @@ TEST(WebSystemTest, BundleScenesLoadByNameAndResultsArriveInTheFrame) {
   EXPECT_FALSE(world.CanLoadScene("track_port_night"));
 }
 
+TEST(WebSystemTest, ABundleSceneOfSceneTextBuildsItsObjects) {
+  World world;
+  test::TempDir dir;
+  dir.Write("track_canal.kvscene", std::string("kvscene 1\nobject \"Canal\"\n  tag \"surface_asphalt\"\n"
+                                               "  object \"Bridge\"\n  end\nend\n"));
+  dir.Write("track_broken.kvscene", std::string("kvscene 1\nobject \"Broken\"\n"));
+  BundleWriter writer("tracks");
+  FolderPackReport report;
+  std::string error;
+  ASSERT_TRUE(PackFolder(dir.path(), writer, report, error)) << error;
+  const auto file = dir.path() / "tracks.bundle";
+  ASSERT_TRUE(writer.WriteFile(file, error)) << error;
+  auto services = std::make_unique<WebServices>(WebServicesSettings{}, SteadyWebClock(), std::make_unique<FakePinger>());
+  WebSystem* web = WebSystem::Install(world, std::move(services));
+  auto load = AssetBundle::LoadFromFileAsync(file, web->services().background());
+  for (int i = 0; i < 5000 && !load->isDone(); ++i) {
+    world.StepFrame(0.01f, 0.01f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(load->succeeded()) << load->error();
+
+  ASSERT_TRUE(world.LoadScene("track_canal"));
+  GameObject* canal = world.Find("Canal");
+  ASSERT_NE(canal, nullptr);
+  EXPECT_EQ(canal->tag(), "surface_asphalt");
+  EXPECT_EQ(canal->scene(), world.GetScene("track_canal"));
+  EXPECT_NE(canal->transform()->Find("Bridge"), nullptr);
+
+  LogCapture capture;
+  ASSERT_TRUE(world.LoadScene("track_broken"));
+  EXPECT_EQ(world.Find("Broken"), nullptr);
+  EXPECT_TRUE(capture.Contains("Scene 'track_broken' from its asset bundle: "));
+  load->assetBundle()->Unload(true);
+}
+
 }  // namespace
 }  // namespace eng
