@@ -85,11 +85,6 @@ struct FailureCase {
   std::string reason;
 };
 
-/// A fixture made by hand, one per case.
-struct FreshConnection : ConnectionTest {
-  void TestBody() override {}
-};
-
 TEST(ConnectAndLoginFailures, EachFailureGivesItsReasonOnceAndNothingLater) {
   auto acceptWithDictionary = [](ConnectionTest& t) {
     t.server.SetLoginRule(
@@ -163,7 +158,7 @@ TEST(ConnectAndLoginFailures, EachFailureGivesItsReasonOnceAndNothingLater) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     // Each case on a fresh world, manager, server and neighbours.
-    auto t = std::make_unique<FreshConnection>();
+    auto t = std::make_unique<FreshFixture>();
     ConnectionTest* fresh = t.get();
     c.setUp(*fresh);
     fresh->manager->ConnectAndLogin(true);

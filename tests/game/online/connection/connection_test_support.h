@@ -109,4 +109,9 @@ class ConnectionTest : public ::testing::Test {
   std::vector<std::string> outcomes;
 };
 
+/// A fixture made by hand inside a test, one per table case (the test's own fixture is reset first).
+struct FreshFixture : ConnectionTest {
+  void TestBody() override {}
+};
+
 }  // namespace game::test
