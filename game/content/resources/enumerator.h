@@ -30,6 +30,18 @@ class ICoroutineProcessor;
 class IEnumerator;
 using EnumeratorPtr = std::shared_ptr<IEnumerator>;
 
+class YieldValue;
+
+/// A routine: MoveNext advances it to its next yield (false once it has ended); Current is the
+/// value it yielded last. An exception thrown by the routine leaves MoveNext.
+// Complete before YieldValue: its constraints test derivation from the routine type.
+class IEnumerator {
+ public:
+  virtual ~IEnumerator() = default;
+  virtual bool MoveNext() = 0;
+  virtual const YieldValue& Current() const = 0;
+};
+
 /// The library's timed wait: `Seconds` of the scheduler's tick time (scaled frame time in the game).
 class CoroutineSystemWaitForSeconds {
  public:
@@ -123,15 +135,6 @@ class YieldValue {
   std::shared_ptr<IAsyncOperation> async_;
   std::shared_ptr<ICoroutineProcessor> processor_;
   std::string engineName_;
-};
-
-/// A routine: MoveNext advances it to its next yield (false once it has ended); Current is the
-/// value it yielded last. An exception thrown by the routine leaves MoveNext.
-class IEnumerator {
- public:
-  virtual ~IEnumerator() = default;
-  virtual bool MoveNext() = 0;
-  virtual const YieldValue& Current() const = 0;
 };
 
 /// The return type of routine functions written as coroutines; converts to EnumeratorPtr.
