@@ -125,6 +125,8 @@ struct ComponentNode {
 };
 struct ObjectNode {
   std::string name, tag = "Untagged", path;
+  std::string templatePath;  // built as a clone of this registered template
+  bool hasTag = false, hasLayer = false;
   int layer = 0;
   bool active = true;
   Vector3 position{0, 0, 0}, scale{1, 1, 1};
@@ -182,8 +184,9 @@ class Reader {
       ObjectNode& o = *stack.back();
       bool ok = true;
       if (word == "end") stack.pop_back();
-      else if (word == "tag") ok = String(line, o.tag);
-      else if (word == "layer") ok = Int(line, o.layer) && o.layer >= 0 && o.layer < 32;
+      else if (word == "tag") ok = o.hasTag = String(line, o.tag);
+      else if (word == "layer") ok = o.hasLayer = Int(line, o.layer) && o.layer >= 0 && o.layer < 32;
+      else if (word == "template") ok = String(line, o.templatePath) && !o.templatePath.empty() && Trim(line).empty();
       else if (word == "active") ok = Bool(line, o.active);
       else if (word == "position") ok = Floats(line, &o.position.x, 3);
       else if (word == "rotation") ok = Floats(line, &o.rotation.x, 4);
@@ -363,10 +366,19 @@ void Index(ObjectNode& n, std::map<std::string, ObjectNode*>& byPath) {
 }
 
 GameObject* Build(World& world, ObjectNode& n, Transform* parent) {
-  GameObject* go = world.CreateGameObject(n.name, parent);
+  GameObject* go = nullptr;
+  if (!n.templatePath.empty()) {
+    // A template reference: a clone of the template, renamed, with the text's entries on top.
+    go = world.Instantiate(world.GetTemplate(n.templatePath), parent);
+    go->SetName(n.name);
+    if (n.hasTag) go->SetTag(n.tag);
+    if (n.hasLayer) go->SetLayer(n.layer);
+  } else {
+    go = world.CreateGameObject(n.name, parent);
+    go->SetTag(n.tag);
+    go->SetLayer(n.layer);
+  }
   n.built = go;
-  go->SetTag(n.tag);
-  go->SetLayer(n.layer);
   go->SetActive(n.active);
   go->transform()->SetLocalPosition(n.position);
   go->transform()->SetLocalRotation(n.rotation);
@@ -392,6 +404,11 @@ SceneTextResult LoadSceneText(World& world, std::string_view text, Transform* pa
   std::map<std::string, ObjectNode*> byPath;
   for (auto& r : roots) Index(*r, byPath);
   // Every value is checked before anything is built, so a faulty text builds nothing.
+  for (auto& [path, node] : byPath)
+    if (!node->templatePath.empty() && !world.GetTemplate(node->templatePath)) {
+      result.error = "(" + path + "): no template '" + node->templatePath + "'";
+      return result;
+    }
   for (auto& [path, node] : byPath)
     for (auto& c : node->components)
       for (auto& f : c.fields) {

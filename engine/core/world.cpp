@@ -438,7 +438,8 @@ GameObject* World::CloneTree(const GameObject* src, Transform* parent, CloneScop
   for (auto& c : src->components_) {
     if (c->destroyed_) continue;
     if (!c->cloner_) {
-      Log::Error("Component " + std::string(typeid(*c).name()) + " can't be copied; the clone of " + src->name_ +
+      const Component& uncopyable = *c;
+      Log::Error("Component " + std::string(typeid(uncopyable).name()) + " can't be copied; the clone of " + src->name_ +
                  " goes without it");
       continue;
     }

@@ -114,5 +114,33 @@ TEST(SceneTextTest, AFaultyTextNamesItsFaultAndBuildsNothing) {
   }
 }
 
+TEST(SceneTextTest, ATemplateReferenceBuildsACloneOfTheTemplate) {
+  World world;
+  world.RegisterTemplate("GUI/Panels/GaugePanel", [&] {
+    GameObject* root = world.CreateGameObject("GaugePanel");
+    root->SetTag("panel");
+    world.CreateGameObject("Face", root->transform())->AddComponent<Gauge>()->ticks = 7;
+    return root;
+  });
+  const std::string text =
+      "kvscene 1\nobject \"Left\"\n  template \"GUI/Panels/GaugePanel\"\n  position 1 0 0\n"
+      "  object \"Extra\"\n  end\nend\n";
+  SceneTextResult r = LoadSceneText(world, text);
+  ASSERT_TRUE(r.ok()) << r.error;
+  GameObject* left = r.roots.at(0);
+  EXPECT_EQ(left->name(), "Left");
+  EXPECT_EQ(left->tag(), "panel") << "the template's own tag stays unless the text sets one";
+  EXPECT_EQ(left->transform()->localPosition(), Vector3(1, 0, 0));
+  ASSERT_NE(left->transform()->Find("Face"), nullptr);
+  EXPECT_EQ(left->transform()->Find("Face")->gameObject()->GetComponent<Gauge>()->ticks, 7);
+  EXPECT_NE(left->transform()->Find("Extra"), nullptr);
+  EXPECT_FALSE(left->isTemplate());
+
+  World other;
+  SceneTextResult missing = LoadSceneText(other, "kvscene 1\nobject \"X\"\n  template \"GUI/Nope\"\nend\n");
+  EXPECT_EQ(missing.error, "(X): no template 'GUI/Nope'");
+  EXPECT_EQ(other.objectCount(), 0u);
+}
+
 }  // namespace
 }  // namespace eng
