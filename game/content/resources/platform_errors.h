@@ -39,6 +39,20 @@ class InvalidCastException : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
+/// A key a map does not hold.
+class KeyNotFoundException : public std::out_of_range {
+ public:
+  explicit KeyNotFoundException(const std::string& key)
+      : std::out_of_range("The given key '" + key + "' was not present in the dictionary.") {}
+};
+
+/// A key a map holds already.
+class DuplicateKeyException : public ArgumentException {
+ public:
+  explicit DuplicateKeyException(const std::string& key)
+      : ArgumentException("An item with the same key has already been added. Key: " + key, "key") {}
+};
+
 class NotImplementedException : public std::logic_error {
  public:
   NotImplementedException() : std::logic_error("The method or operation is not implemented.") {}

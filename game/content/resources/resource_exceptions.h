@@ -1,5 +1,6 @@
 #pragma once
 // The resource library's exception family.
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -89,10 +90,25 @@ class AssetInFileManifestMissingException : public std::runtime_error {
   std::string resourceName;
 };
 
-/// Base of the file cache's errors.
+/// Base of the file cache's errors; InnerException is the error that caused it, when there is one.
 class FileCachingException : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FileCachingException(const std::string& message) : std::runtime_error(message) {}
+  FileCachingException(const std::string& message, std::exception_ptr inner)
+      : std::runtime_error(message), InnerException(std::move(inner)) {}
+  std::exception_ptr InnerException;
+};
+
+/// A cached file whose bytes no longer match the hash in the index.
+class InvalidHashException : public FileCachingException {
+ public:
+  using FileCachingException::FileCachingException;
+};
+
+/// A key the index does not hold.
+class CachedFileNotFoundException : public FileCachingException {
+ public:
+  using FileCachingException::FileCachingException;
 };
 
 }  // namespace game::resources
