@@ -49,7 +49,7 @@ class BaseLoader : public virtual IResourceLoader, public std::enable_shared_fro
     ValidateInputData(type, uri);
     if (IsCached(uri)) return type.makeCompleted(owner, uri, GetCachedResource(type, owner, uri));
     if (!_workersQueue) throw ResourceSystemException("The loader is not registered with a storage");
-    std::shared_ptr<TWorker> worker = _workersQueue->template GetExistResourceWorker<TWorker>(uri);
+    std::shared_ptr<TWorker> worker = FindExistWorker(uri);
     if (!worker) {
       worker = CreateWorker(type, uri);
       _workersQueue->AddToQueue(worker);
@@ -107,6 +107,11 @@ class BaseLoader : public virtual IResourceLoader, public std::enable_shared_fro
   ICache<TCache>* memoryCache() const { return _memoryCache.get(); }
 
  protected:
+  /// The queued or running worker that serves this request address, or none. By default the
+  /// worker whose own address is the request address.
+  virtual std::shared_ptr<TWorker> FindExistWorker(const std::string& uri) {
+    return _workersQueue->template GetExistResourceWorker<TWorker>(uri);
+  }
   virtual void CustomDestroyLogic(const std::string& uri, const AnyResource& resource) { DestroyResource(uri, resource); }
   virtual AnyResource GetCachedResource(const ResourceType& type, const WeakObject& owner, const std::string& uri) = 0;
   virtual void ValidateInputData(const ResourceType& type, const std::string& uri) = 0;
