@@ -76,7 +76,7 @@ class YieldValue {
   YieldValue(std::nullptr_t) {}
   YieldValue(const CoroutineSystemWaitForSeconds& wait) : kind_(Kind::WaitForSeconds), seconds_(wait.Seconds) {}
   template <class W>
-    requires std::is_base_of_v<eng::Waitable, W> && (!std::is_base_of_v<eng::AsyncOperation, W>) &&
+    requires(!std::is_same_v<W, IEnumerator>) && std::is_base_of_v<eng::Waitable, W> && (!std::is_base_of_v<eng::AsyncOperation, W>) &&
              (!std::is_base_of_v<eng::ResourceRequest, W>)
   YieldValue(std::shared_ptr<W> wait) {
     if (wait) {
@@ -94,7 +94,7 @@ class YieldValue {
     requires std::is_convertible_v<E, EnumeratorPtr> && (!std::is_same_v<std::decay_t<E>, EnumeratorPtr>)
   YieldValue(E&& nested) : YieldValue(EnumeratorPtr(std::forward<E>(nested))) {}
   template <class A>
-    requires std::is_base_of_v<IAsyncOperation, A>
+    requires(!std::is_same_v<A, IEnumerator>) && std::is_base_of_v<IAsyncOperation, A>
   YieldValue(std::shared_ptr<A> operation) {
     if (operation) {
       kind_ = Kind::AsyncOperation;
@@ -111,7 +111,7 @@ class YieldValue {
   YieldValue(const eng::WaitForFixedUpdate&)
       : kind_(Kind::EngineInstruction), engineName_("eng::WaitForFixedUpdate") {}
   template <class P>
-    requires std::is_base_of_v<ICoroutineProcessor, P>
+    requires(!std::is_same_v<P, IEnumerator>) && std::is_base_of_v<ICoroutineProcessor, P>
   YieldValue(std::shared_ptr<P> processor) {
     if (processor) {
       kind_ = Kind::Processor;
