@@ -8,6 +8,7 @@
 namespace game {
 namespace {
 std::atomic<eng::HttpClient*> g_client{nullptr};
+std::atomic<eng::BackgroundQueue*> g_queue{nullptr};
 }
 
 eng::HttpClient* WebAccess::httpClient() {
@@ -19,6 +20,17 @@ eng::HttpClient* WebAccess::httpClient() {
 
 void WebAccess::SetHttpClient(eng::HttpClient* client) { g_client.store(client); }
 
+eng::BackgroundQueue* WebAccess::backgroundQueue() {
+  if (eng::BackgroundQueue* queue = g_queue.load()) return queue;
+  eng::WebSystem* web = eng::WebSystem::Get();
+  return web ? &web->services().background() : nullptr;
+}
+
+void WebAccess::SetBackgroundQueue(eng::BackgroundQueue* queue) { g_queue.store(queue); }
+
 }  // namespace game
 
-KV_JOIN_RESET("game HTTP client", eng::ResetOrder::Game, [] { game::WebAccess::SetHttpClient(nullptr); });
+KV_JOIN_RESET("game HTTP client", eng::ResetOrder::Game, [] {
+  game::WebAccess::SetHttpClient(nullptr);
+  game::WebAccess::SetBackgroundQueue(nullptr);
+});

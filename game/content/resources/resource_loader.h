@@ -14,6 +14,7 @@
 
 namespace game::resources {
 
+class AssetBundleManifest;
 class ResourceStorage;
 class WorkersQueue;
 
@@ -52,6 +53,8 @@ using ResourceLoaderPtr = std::shared_ptr<IResourceLoader>;
 class IBundlesLoader : public virtual IResourceLoader {
  public:
   virtual bool IsResourceExistInBundles(const std::string& assetName) const = 0;
+  /// The manifest of its bundles; none for a loader without one.
+  virtual std::shared_ptr<AssetBundleManifest> GetManifest() const { return nullptr; }
 };
 
 /// A loader of versioned files listed in a file manifest.
