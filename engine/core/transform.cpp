@@ -20,6 +20,7 @@ void Transform::InvalidatePose() {
     stack.pop_back();
     t->hasChanged_ = true;
     t->worldPoseDirty_ = true;
+    t->poseCacheValid_ = false;
     t->OnPoseInvalidated();
     for (Transform* c : t->children_) stack.push_back(c);
   }
@@ -65,14 +66,22 @@ Matrix4x4 Transform::localToWorldMatrix() const {
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
+void Transform::RefreshPoseCache() const {
+  cachedRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  cachedPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  poseCacheValid_ = true;
+}
+
 Vector3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  if (!poseCacheValid_) RefreshPoseCache();
+  return cachedPosition_;
 }
 
 void Transform::SetPosition(const Vector3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (!poseCacheValid_) RefreshPoseCache();
+  return cachedRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& q) {

@@ -12,7 +12,8 @@
 // worldPoseDirty() (for caches of derived world values, which clear it with MarkWorldPoseClean once
 // they have recomputed), and calls OnPoseInvalidated() on each, so derived kinds can drop what they
 // derived. The walk covers the whole subtree every time; a cache that keeps "a dirty node has only
-// dirty descendants" may stop early at a node that is already dirty.
+// dirty descendants" may stop early at a node that is already dirty. The transform itself keeps
+// its world position and rotation, computed on first read after each walk.
 //
 // Change notices, delivered to the woken components of the objects concerned, once per change and
 // never for a set that changes nothing (same parent, same index):
@@ -129,6 +130,9 @@ class Transform : public Component {
   /// The notices of the header comment, to the woken components of one object.
   static void Notify(Transform* t, void (Component::*notice)());
   void NotifyParentChangedInSubtree();
+  /// Recomputes the cached world position and rotation (the parent's own cache first).
+  void RefreshPoseCache() const;
+  void DropPoseCache() { poseCacheValid_ = false; }
 
   bool hasChanged_ = true;
   bool worldPoseDirty_ = true;
@@ -137,6 +141,10 @@ class Transform : public Component {
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // World pose cache, valid until the next InvalidatePose walk reaches this transform.
+  mutable bool poseCacheValid_ = false;
+  mutable Vector3 cachedPosition_;
+  mutable Quaternion cachedRotation_;
 };
 
 }  // namespace eng

@@ -372,6 +372,7 @@ void World::DestroyNow(GameObject* root) {
   std::shared_ptr<ObjectLife> formerParentLife = formerParent ? formerParent->life() : nullptr;
   if (formerParent) formerParent->RemoveChild(root->transform_);
   root->transform_->parent_ = nullptr;
+  root->transform_->InvalidatePose();
   for (GameObject* go : order) {
     for (auto& c : go->components_) {
       c->destroyed_ = true;
@@ -454,6 +455,7 @@ GameObject* World::CloneTree(const GameObject* src, Transform* parent, CloneScop
   if (parent) {
     raw->transform_->parent_ = parent;
     parent->children_.push_back(raw->transform_);
+    raw->transform_->DropPoseCache();
   }
   for (Transform* child : src->transform_->children_)
     CloneTree(child->gameObject_, raw->transform_, scope, created);

@@ -1,6 +1,7 @@
 // Transforms of a derived kind, the dirty state, and the hierarchy notices.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,6 +158,54 @@ TEST(HierarchyTest, ANoticeArrivesOncePerChangeAndNotForUnchangedSets) {
   world.StepFrame(0, 0);
   EXPECT_EQ(notes, std::vector<std::string>{"a:children"});
   g_notes = nullptr;
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+/// The world pose from the local poses alone, without any cache.
+void ExpectFreshPose(const Transform* t, const char* after) {
+  Vector3 p = t->localPosition();
+  Quaternion q = t->localRotation();
+  for (const Transform* a = t->parent(); a; a = a->parent()) {
+    p = a->localRotation() * Vector3::Scale(p, a->localScale()) + a->localPosition();
+    q = a->localRotation() * q;
+  }
+  EXPECT_LT((t->position() - p).magnitude(), 1e-4f) << after;
+  EXPECT_GT(std::fabs(Quaternion::Dot(t->rotation(), q)), 1 - 1e-5f) << after;
+}
+
+TEST(HierarchyTest, CachedWorldPosesFollowEveryChangeAbove) {
+  World world;
+  GameObject* root = world.CreateGameObject("root");
+  GameObject* mid = world.CreateGameObject("mid", root->transform());
+  GameObject* leaf = world.CreateGameObject("leaf", mid->transform());
+  GameObject* other = world.CreateGameObject("other");
+  other->transform()->SetLocalPosition({5, -2, 1});
+  other->transform()->SetLocalEulerAngles({0, 90, 0});
+  mid->transform()->SetLocalPosition({0, 1, 2});
+  leaf->transform()->SetLocalPosition({1, 0, 0});
+  Transform* t = leaf->transform();
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"root moved", [&] { root->transform()->SetLocalPosition({3, 0, 0}); }},
+      {"root turned", [&] { root->transform()->SetLocalEulerAngles({0, 45, 0}); }},
+      {"root scaled", [&] { root->transform()->SetLocalScale({2, 2, 2}); }},
+      {"mid turned through its world rotation", [&] { mid->transform()->SetRotation(Quaternion::Euler(30, 0, 0)); }},
+      {"mid re-parented keeping its local pose", [&] { mid->transform()->SetParent(other->transform(), false); }},
+      {"leaf moved in world space", [&] { t->SetPosition({1, 2, 3}); }},
+      {"mid detached", [&] { mid->transform()->SetParent(nullptr); }},
+  };
+  for (const auto& [what, change] : changes) {
+    ExpectFreshPose(t, "before");  // fills the cache
+    change();
+    ExpectFreshPose(t, what);
+  }
+  // A clone placed under another parent has its own pose there.
+  GameObject* copy = world.Instantiate(mid, other->transform(), false);
+  ExpectFreshPose(copy->transform()->GetChild(0), "clone's child");
 }
 
 }  // namespace
