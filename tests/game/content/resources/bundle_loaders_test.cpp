@@ -61,6 +61,7 @@ std::shared_ptr<AssetBundleManifest> MakeManifest() {
   bundle("common", {"paint"});
   bundle("slow", {});
   bundle("absent", {"nothing"});
+  bundle("junk", {});
   asset("road", {"common"});
   asset("sky", {});
   asset("far", {"slow"});
@@ -213,11 +214,18 @@ TEST_F(BundleLoading, UnlistedNamesFailBeforeAnyWorkerAndBundlesNeverLoadImmedia
     }
   }
 
-  // A failed download completes with the client's error and caches nothing.
-  auto absent = storage.LoadResource<eng::AssetBundle>(owner, "bundles://absent");
-  ASSERT_TRUE(RunUntil([&] { return absent->IsCompleted(); }));
-  EXPECT_TRUE(absent->Error());
-  EXPECT_FALSE(web->IsCached("bundles://absent"));
+  // A failed download, or one whose body is no bundle, completes with the client's error and
+  // caches nothing.
+  server->SetContent("/bundles/junk", "this is not a bundle", "application/octet-stream");
+  for (const char* name : {"absent", "junk"}) {
+    SCOPED_TRACE(name);
+    const std::string uri = std::string("bundles://") + name;
+    auto op = storage.LoadResource<eng::AssetBundle>(owner, uri);
+    ASSERT_TRUE(RunUntil([&] { return op->IsCompleted(); }));
+    EXPECT_FALSE(ErrorMessage(op->Error()).empty());
+    EXPECT_FALSE(op->Resource());
+    EXPECT_FALSE(web->IsCached(uri));
+  }
 }
 
 TEST_F(BundleLoading, LocalFolderBundlesLoadAndAMissingFileFailsWithItsPath) {
