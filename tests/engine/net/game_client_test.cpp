@@ -399,6 +399,10 @@ TEST_F(GameClientTest, AServerFloodingAStalledPumpLosesTheConnectionAtTheQueueBo
     ASSERT_EQ(log.events.size(), delivered + 1);
     EXPECT_EQ(std::get<ConnectionLostEvent>(log.events.back()).reason, "overflow");
     EXPECT_FALSE(client.isLoggedIn());
+    // The network thread logs the overflow just after it marks the connection closed.
+    const auto logged = std::chrono::steady_clock::now() + kWait;
+    while (capture.Count("reached the bound", LogType::Error) == 0 && std::chrono::steady_clock::now() < logged)
+      std::this_thread::sleep_for(1ms);
     EXPECT_EQ(capture.Count("reached the bound", LogType::Error), 1);
     EXPECT_TRUE(server.WaitFor(
         [](const auto& rs) { return std::any_of(rs.begin(), rs.end(), [](const auto& r) { return r.kind == Kind::Closed; }); },
