@@ -43,6 +43,17 @@ void UiDrawList::Push(const Rect& r, const Rect& uv, Color32 color, const std::s
   batches_.back().indexCount += 6;
 }
 
+void UiDrawList::Append(const UiDrawList& other) {
+  auto base = std::uint32_t(vertices_.size());
+  auto firstIndex = std::uint32_t(indices_.size());
+  vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
+  for (std::uint32_t i : other.indices_) indices_.push_back(i + base);
+  for (UiBatch b : other.batches_) {
+    b.firstIndex += firstIndex;
+    batches_.push_back(std::move(b));
+  }
+}
+
 void UiDrawList::AddQuad(const Rect& rect, const Color& color, std::shared_ptr<const Texture2D> texture, const Rect& uv,
                          std::optional<Rect> clip) {
   Push(rect, uv, Color32(color), texture, clip);

@@ -60,6 +60,8 @@ class UiDrawList {
   Rect AddText(FontLibrary& fonts, std::string_view utf8, float pixelSize, const Vector2& origin, const Color& color,
                std::optional<Rect> clip = std::nullopt);
 
+  /// Adds every quad of `other` after this list's, in order (batches kept).
+  void Append(const UiDrawList& other);
   void Clear();
   bool empty() const { return batches_.empty(); }
   std::size_t quadCount() const { return vertices_.size() / 4; }

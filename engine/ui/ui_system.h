@@ -1,20 +1,26 @@
 #pragma once
-// The interface pass of a world: the enabled canvases, placed, scaled and resolved every frame.
-// Created on demand by the first canvas that is enabled in a world (ForWorld); it runs in the UI
-// phase (world_system.h): at the frame start (after input was folded) it places the canvases and
-// resolves their boxes so that the event system and Update read current rects; before drawing it
-// does the same again, so the frame's changes are drawn.
-//
-// Canvas order: screen-space canvases by sort order, then in the order their roots were enabled;
-// world-space ones keep their own place. Main thread only.
+// The interface pass of a world: the enabled canvases, placed, scaled and resolved every frame,
+// the event system fed with the frame's input, and the drawing of every canvas into the
+// renderer's 2D layer. Created on demand by the first canvas that is enabled in a world
+// (ForWorld); it runs in the UI phase (world_system.h):
+//   frame start   canvases placed and resolved, raycast targets gathered, events dispatched (so
+//                 handlers run before Update)
+//   render        canvases placed and resolved again, then drawn into drawList() and appended to
+//                 the render system's 2D layer when the world has one
+// Order: world-space canvases first, then screen-space ones by sort order, then in the order they
+// were enabled; inside a canvas depth first in sibling order (later siblings on top and hit first).
+// Objects destroyed this frame still take part until the frame ends. Main thread only.
 #include <vector>
 
 #include "engine/core/world.h"
 #include "engine/core/world_system.h"
+#include "engine/render/ui_draw_list.h"
+#include "engine/ui/event_system.h"
 
 namespace eng {
 
 class Canvas;
+class Selectable;
 
 class UiSystem : public WorldSystem {
  public:
@@ -30,6 +36,14 @@ class UiSystem : public WorldSystem {
   void UpdateCanvases();
   /// The enabled root canvases in drawing order (lowest first).
   std::vector<Canvas*> canvasesInOrder() const;
+  /// The raycast targets, top-most first, and the navigable selectables in tree order.
+  void GatherTargets(std::vector<UiHit>& hits, std::vector<Selectable*>& selectables) const;
+  /// Draws every canvas into `out` (screen pixels).
+  void Draw(UiDrawList& out) const;
+
+  EventSystem& eventSystem() { return events_; }
+  /// What the last render pass drew.
+  const UiDrawList& drawList() const { return drawList_; }
 
   void OnFrameStart() override;
   void OnRender() override;
@@ -41,6 +55,10 @@ class UiSystem : public WorldSystem {
   void Remove(Canvas* c);
 
   std::vector<Canvas*> canvases_;  // enabled canvases, in the order enabled
+  EventSystem events_;
+  UiDrawList drawList_;
+  std::vector<UiHit> hits_;
+  std::vector<Selectable*> selectables_;
 };
 
 }  // namespace eng

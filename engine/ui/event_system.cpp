@@ -1,0 +1,223 @@
+#include "engine/ui/event_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/core/input.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+
+namespace eng {
+namespace {
+
+std::vector<GameObject*> Chain(GameObject* go) {
+  std::vector<GameObject*> out;
+  for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) out.push_back(t->gameObject());
+  return out;
+}
+
+}  // namespace
+
+GameObject* EventSystem::RaycastTop(const std::vector<UiHit>& targets, Vector2 p) {
+  for (const UiHit& h : targets) {
+    if (h.clipped && (p.x < h.clip.x0 || p.x >= h.clip.x1 || p.y < h.clip.y0 || p.y >= h.clip.y1)) continue;
+    if (h.graphic->Raycast(p, h.camera)) return h.graphic->gameObject();
+  }
+  return nullptr;
+}
+
+void EventSystem::SetSelected(GameObject* go) {
+  if (selected_.get() == go) return;
+  BaseEventData e;
+  GameObject* old = selected_.get();
+  selected_ = go;
+  if (old) SendTo(old, &IDeselectHandler::OnDeselect, e);
+  if (go) SendTo(go, &ISelectHandler::OnSelect, e);
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+  auto it = pointers_.find(pointerId);
+  return it != pointers_.end() && it->second.enter.get() != nullptr;
+}
+
+void EventSystem::Clear() { pointers_.clear(); }
+
+void EventSystem::Process(InputState& input, const std::vector<UiHit>& targets,
+                          const std::vector<Selectable*>& navigables) {
+  // The mouse acts as one more touch; touches follow their phases.
+  Vector2 scroll(0, input.GetAxis("Mouse ScrollWheel"));
+  HandlePointer(InputState::kMousePointerId, input.mousePosition(), input.GetMouseButtonDown(0),
+                input.GetMouseButtonUp(0), scroll, targets);
+  std::set<int> seen{InputState::kMousePointerId};
+  for (const Touch& t : input.touches()) {
+    seen.insert(t.fingerId);
+    bool down = t.phase == TouchPhase::Began;
+    bool up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    HandlePointer(t.fingerId, t.position, down, up, Vector2(0, 0), targets);
+  }
+  // Touches that are gone release what they held and leave what they were over.
+  for (auto it = pointers_.begin(); it != pointers_.end();) {
+    if (seen.count(it->first)) {
+      ++it;
+      continue;
+    }
+    int id = it->first;
+    Vector2 pos = it->second.data.position;
+    if (it->second.pressed) HandlePointer(id, pos, false, true, Vector2(0, 0), {});
+    PointerState& ps = pointers_[id];
+    if (GameObject* old = ps.enter.get())
+      for (GameObject* g : Chain(old)) SendTo(g, &IPointerExitHandler::OnPointerExit, ps.data);
+    it = pointers_.erase(pointers_.find(id));
+  }
+  if (settings.keyboardNavigation) Navigate(input, navigables);
+}
+
+void EventSystem::HandlePointer(int id, Vector2 pos, bool down, bool up, Vector2 scroll,
+                                const std::vector<UiHit>& targets) {
+  PointerState& ps = pointers_[id];
+  PointerEventData& d = ps.data;
+  d.pointerId = id;
+  d.delta = ps.seen ? pos - d.position : Vector2(0, 0);
+  ps.seen = true;
+  d.position = pos;
+  d.scrollDelta = scroll;
+  d.used = false;
+
+  // Enter and exit, to the handlers the old and new objects do not share.
+  GameObject* hit = RaycastTop(targets, pos);
+  GameObject* old = ps.enter.get();
+  if (hit != old) {
+    std::vector<GameObject*> oldChain = Chain(old), newChain = Chain(hit);
+    d.pointerEnter = hit;
+    for (GameObject* g : oldChain)
+      if (std::find(newChain.begin(), newChain.end(), g) == newChain.end())
+        SendTo(g, &IPointerExitHandler::OnPointerExit, d);
+    for (auto it = newChain.rbegin(); it != newChain.rend(); ++it)
+      if (std::find(oldChain.begin(), oldChain.end(), *it) == oldChain.end())
+        SendTo(*it, &IPointerEnterHandler::OnPointerEnter, d);
+    ps.enter = hit;
+  }
+  d.pointerEnter = hit;
+
+  if (down && !ps.pressed) {
+    ps.pressed = true;
+    d.pressPosition = pos;
+    d.dragging = false;
+    d.eligibleForClick = true;
+    GameObject* downTarget = FindHandler<IPointerDownHandler>(hit);
+    GameObject* clickTarget = FindHandler<IPointerClickHandler>(hit);
+    GameObject* pressTarget = downTarget ? downTarget : clickTarget;
+    // One pointer per control: a control another pointer holds ignores this press.
+    for (auto& [otherId, other] : pointers_)
+      if (otherId != id && other.pressed && pressTarget && other.press.get() == pressTarget) pressTarget = nullptr;
+    if (pressTarget && downTarget == pressTarget) SendTo(downTarget, &IPointerDownHandler::OnPointerDown, d);
+    ps.press = pressTarget;
+    ps.clickHandler = pressTarget ? clickTarget : nullptr;
+    d.pointerPress = pressTarget;
+    GameObject* dragTarget = FindHandler<IDragHandler>(hit);
+    for (auto& [otherId, other] : pointers_)
+      if (otherId != id && other.pressed && dragTarget && other.drag.get() == dragTarget) dragTarget = nullptr;
+    ps.drag = dragTarget;
+    d.pointerDrag = dragTarget;
+    if (dragTarget) SendTo(dragTarget, &IInitializePotentialDragHandler::OnInitializePotentialDrag, d);
+  }
+
+  if (ps.pressed) {
+    GameObject* dragTarget = ps.drag.get();
+    if (dragTarget && !d.dragging && Vector2::Distance(pos, d.pressPosition) >= settings.dragThreshold) {
+      d.dragging = true;
+      SendTo(dragTarget, &IBeginDragHandler::OnBeginDrag, d);
+      if (ps.press.get() && ps.press.get() != dragTarget) {
+        SendTo(ps.press.get(), &IPointerUpHandler::OnPointerUp, d);
+        d.eligibleForClick = false;
+        ps.press = nullptr;
+        d.pointerPress = nullptr;
+      }
+    }
+    if (d.dragging && dragTarget && !(d.delta == Vector2(0, 0))) SendTo(dragTarget, &IDragHandler::OnDrag, d);
+  }
+
+  if (up && ps.pressed) {
+    ps.pressed = false;
+    GameObject* press = ps.press.get();
+    if (press) SendTo(press, &IPointerUpHandler::OnPointerUp, d);
+    GameObject* clickNow = FindHandler<IPointerClickHandler>(hit);
+    if (press && d.eligibleForClick && clickNow && clickNow == ps.clickHandler.get()) {
+      ++d.clickCount;
+      SendTo(clickNow, &IPointerClickHandler::OnPointerClick, d);
+    }
+    if (d.dragging && ps.drag.get()) SendTo(ps.drag.get(), &IEndDragHandler::OnEndDrag, d);
+    d.dragging = false;
+    ps.press = nullptr;
+    ps.drag = nullptr;
+    ps.clickHandler = nullptr;
+    d.pointerPress = nullptr;
+    d.pointerDrag = nullptr;
+  }
+
+  if (!(scroll == Vector2(0, 0)) && hit) SendUp(hit, &IScrollHandler::OnScroll, d);
+}
+
+void EventSystem::Navigate(InputState& input, const std::vector<Selectable*>& navigables) {
+  GameObject* sel = selected_.get();
+  if (sel && !sel->activeInHierarchy()) {
+    SetSelected(nullptr);
+    sel = nullptr;
+  }
+  std::vector<Selectable*> usable;
+  for (Selectable* s : navigables)
+    if (s->navigable && s->IsInteractable()) usable.push_back(s);
+  if (input.GetKeyDown("tab") && !usable.empty()) {
+    bool back = input.GetKey("left shift") || input.GetKey("right shift");
+    auto it = std::find_if(usable.begin(), usable.end(), [&](Selectable* s) { return s->gameObject() == sel; });
+    int n = int(usable.size());
+    int i = it == usable.end() ? (back ? n - 1 : 0) : (int(it - usable.begin()) + (back ? n - 1 : 1)) % n;
+    SetSelected(usable[i]->gameObject());
+    return;
+  }
+  if (!sel) return;
+  MoveDirection dir = MoveDirection::None;
+  if (input.GetKeyDown("left")) dir = MoveDirection::Left;
+  else if (input.GetKeyDown("right")) dir = MoveDirection::Right;
+  else if (input.GetKeyDown("up")) dir = MoveDirection::Up;
+  else if (input.GetKeyDown("down")) dir = MoveDirection::Down;
+  if (dir != MoveDirection::None) {
+    AxisEventData e;
+    e.moveDir = dir;
+    SendTo(sel, &IMoveHandler::OnMove, e);
+    auto* cur = dynamic_cast<RectTransform*>(sel->transform());
+    if (!e.used && cur) {
+      Vector2 from = cur->worldRect().center();
+      Vector2 want = dir == MoveDirection::Left ? Vector2(-1, 0) : dir == MoveDirection::Right ? Vector2(1, 0)
+                     : dir == MoveDirection::Up ? Vector2(0, 1) : Vector2(0, -1);
+      Selectable* best = nullptr;
+      float bestScore = 0;
+      for (Selectable* s : usable) {
+        if (s->gameObject() == sel) continue;
+        auto* rt = dynamic_cast<RectTransform*>(s->transform());
+        if (!rt) continue;
+        Vector2 v = rt->worldRect().center() - from;
+        float along = Vector2::Dot(v, want);
+        if (along <= 0) continue;
+        float score = along / Vector2::Dot(v, v);  // favours near and straight ahead
+        if (!best || score > bestScore) {
+          best = s;
+          bestScore = score;
+        }
+      }
+      if (best) SetSelected(best->gameObject());
+    }
+    return;
+  }
+  BaseEventData e;
+  if (input.GetKeyDown("return") || input.GetKeyDown("keypad enter")) SendTo(sel, &ISubmitHandler::OnSubmit, e);
+  else if (input.GetKeyDown("escape")) SendTo(sel, &ICancelHandler::OnCancel, e);
+  if (GameObject* s = selected_.get()) {
+    BaseEventData u;
+    SendTo(s, &IUpdateSelectedHandler::OnUpdateSelected, u);
+  }
+}
+
+}  // namespace eng

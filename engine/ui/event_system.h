@@ -1,0 +1,91 @@
+#pragma once
+// The event system: turns the frame's pointers and keys into interface events. It runs in the
+// interface pass at the frame start, after input was folded and the canvases were resolved, so
+// handlers run before Update.
+//
+// Pointers: each touch (InputState::touches) and the mouse (position and button 0, which acts as
+// a touch on the desktop; it also hovers) is followed on its own. The top-most raycast target under
+// a pointer (canvases by sort order, then later siblings first; masks clip hits; canvas groups that
+// do not block raycasts are skipped) gets:
+//   enter / exit      when the object under the pointer changes (to the handlers not shared)
+//   down              on press; the press belongs to the down (or else the click) handler above the hit
+//   begin-drag, drag  once the pointer moved dragThreshold pixels from the press, to the drag handler
+//                     above the hit; when that is not the pressed object the press is given up (up
+//                     is sent, no click), so a drag on a button in a scroll view scrolls
+//   up, click         on release; click when released over the same click handler
+//   end-drag          on release after a drag
+//   scroll            the axis "Mouse ScrollWheel" (steps, y up), to the scroll handler under the mouse
+// A control pressed by one pointer ignores presses of others until released (one pointer per
+// control).
+// Keyboard (desktop): Tab and Shift+Tab move the selection through navigable selectables in tree
+// order, the arrow keys move it to the nearest one in that direction (IMoveHandler first), Enter
+// sends submit and Escape cancel to the selected object; the selected object gets
+// OnUpdateSelected every frame (input fields read typed text there). The "Cancel" button itself
+// stays the game's (the back key). Main thread only.
+#include <map>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/math/vector2.h"
+#include "engine/ui/event_data.h"
+
+namespace eng {
+
+class Camera;
+class GameObject;
+class Graphic;
+class InputState;
+class Selectable;
+
+struct EventSystemSettings {
+  float dragThreshold = 10.0f;  ///< pixels
+  bool keyboardNavigation = true;
+};
+
+/// One raycast target the frame's pass found, top-most first.
+struct UiHit {
+  Graphic* graphic = nullptr;
+  const Camera* camera = nullptr;
+  bool clipped = false;
+  struct { float x0, y0, x1, y1; } clip{};  ///< pixels, when clipped
+};
+
+class EventSystem {
+ public:
+  EventSystemSettings settings;
+
+  /// Processes this frame's input over `targets` (top-most first).
+  void Process(InputState& input, const std::vector<UiHit>& targets, const std::vector<Selectable*>& navigables);
+
+  /// The object the keyboard acts on (null: none).
+  GameObject* currentSelected() const { return selected_.get(); }
+  void SetSelected(GameObject* go);
+  /// True while some pointer is over a raycast target (game code skips world taps then).
+  bool IsPointerOverGameObject(int pointerId) const;
+  /// The top-most raycast target under a screen point, or null.
+  static GameObject* RaycastTop(const std::vector<UiHit>& targets, Vector2 screenPoint);
+
+  /// Forgets every pointer (for example after a scene change).
+  void Clear();
+
+ private:
+  struct PointerState {
+    PointerEventData data;
+    Ref<GameObject> enter, press, drag, clickHandler;
+    bool pressed = false;
+    bool seen = false;
+  };
+  void HandlePointer(int id, Vector2 pos, bool down, bool up, Vector2 scroll, const std::vector<UiHit>& targets);
+  void Navigate(InputState& input, const std::vector<Selectable*>& navigables);
+
+  std::map<int, PointerState> pointers_;
+  Ref<GameObject> selected_;
+};
+
+/// The first object from `go` upwards with a component of handler type H (null: none).
+template <class H>
+GameObject* FindHandler(GameObject* go, H** handler = nullptr);
+
+}  // namespace eng
+
+#include "engine/ui/event_system_impl.h"

@@ -1,0 +1,64 @@
+#pragma once
+// The base of everything an interface tree draws (images, raw images, texts). A graphic fills its
+// rect transform's box; the interface pass draws the graphics of each canvas depth first in
+// sibling order (later siblings on top), with the alpha of the canvas groups above and the clip of
+// the masks above, into the renderer's 2D layer in screen pixels. Rotated boxes are drawn as their
+// screen bounding box (the 2D layer draws axis-aligned quads).
+//
+// A graphic with raycastTarget is what the event system hits (ui/event_system.h). Colours are
+// multiplied by `tint`, which selectables' colour transitions set. Main thread only.
+#include <optional>
+
+#include "engine/core/component.h"
+#include "engine/math/color.h"
+#include "engine/math/rect.h"
+#include "engine/math/vector2.h"
+
+namespace eng {
+
+class Camera;
+class RectTransform;
+class UiDrawList;
+
+/// One drawing of a graphic: where, how transparent, clipped to what, and the effect pass's
+/// offset and colour (outline and shadow draw the graphic again in their colour first).
+struct UiDrawContext {
+  UiDrawList* list = nullptr;
+  const Camera* camera = nullptr;  ///< null: world space is screen pixels
+  float alpha = 1.0f;              ///< canvas groups' alpha
+  std::optional<Rect> clip;        ///< pixels
+  Vector2 offset{0, 0};            ///< pixels (effect passes)
+  std::optional<Color> colorOverride;  ///< effect passes: drawn in this colour (alpha multiplied)
+};
+
+class Graphic : public Component {
+ public:
+  const Color& color() const { return color_; }
+  void SetColor(const Color& c) { color_ = c; }
+  /// Multiplies the colour (selectables' transitions).
+  const Color& tint() const { return tint_; }
+  void SetTint(const Color& c) { tint_ = c; }
+  /// Hit by the event system when true.
+  bool raycastTarget = true;
+
+  RectTransform* rectTransform() const;
+  /// The box in screen pixels (bounding box of the projected corners).
+  Rect ScreenRect(const Camera* camera) const;
+  /// Pixels per canvas unit where this graphic is drawn (its world scale on an overlay).
+  float PixelsPerUnit(const Camera* camera) const;
+  /// True when the screen point falls on the graphic (its box; subclasses may refine).
+  virtual bool Raycast(Vector2 screenPoint, const Camera* camera) const;
+
+  /// Adds the graphic's quads (the interface pass calls it).
+  virtual void Draw(const UiDrawContext& ctx) = 0;
+
+ protected:
+  /// The colour to draw with in this pass: colour × tint × groups' alpha, or the effect's.
+  Color DrawColor(const UiDrawContext& ctx, const Color& base) const;
+
+ private:
+  Color color_ = Color::white;
+  Color tint_ = Color::white;
+};
+
+}  // namespace eng

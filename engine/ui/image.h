@@ -1,0 +1,31 @@
+#pragma once
+// An image: a sprite (or plain colour without one) tinted by its colour, filling the box.
+//   Simple   the sprite stretched over the box (preserveAspect: fitted inside it, centred)
+//   Sliced   nine-slice: the sprite's borders keep their pixel size, the middle stretches
+//   Filled   the left `fillAmount` (0..1) of the simple drawing (progress bars)
+// Main thread only.
+#include <memory>
+
+#include "engine/render/ui_draw_list.h"
+#include "engine/ui/graphic.h"
+
+namespace eng {
+
+enum class ImageType { Simple, Sliced, Filled };
+
+class Image : public Graphic {
+ public:
+  std::shared_ptr<Sprite> sprite;
+  ImageType type = ImageType::Simple;
+  float fillAmount = 1.0f;
+  bool preserveAspect = false;
+
+  /// The sprite's size in pixels (zero without one).
+  Vector2 spriteSize() const;
+  /// Sets the box to the sprite's pixel size (in canvas units at `pixelsPerUnit`).
+  void SetNativeSize(float pixelsPerUnit = 1.0f);
+
+  void Draw(const UiDrawContext& ctx) override;
+};
+
+}  // namespace eng

@@ -1,0 +1,127 @@
+#include "engine/ui/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/type_registry.h"
+#include "engine/render/ui_draw_list.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_fonts.h"
+
+namespace eng {
+
+std::string Text::plainText() const { return supportRichText ? StripRichText(text_) : text_; }
+
+Text::Key Text::CurrentKey(float ppu) {
+  RectTransform* rt = rectTransform();
+  Vector2 size = rt ? rt->size() : Vector2(0, 0);
+  int flags = int(alignment) | int(horizontalOverflow) << 4 | int(verticalOverflow) << 5 |
+              int(resizeTextForBestFit) << 6 | int(supportRichText) << 7;
+  return Key{text_, fontSize, ppu, size.x, size.y, lineSpacing, resizeTextMinSize, resizeTextMaxSize, flags, color()};
+}
+
+TextLayout Text::Lay(float size, float ppu, float maxWidth) {
+  float ratio = fontSize > 0 ? size / fontSize : 1.0f;
+  std::vector<TextSpan> spans = ParseRichText(text_, supportRichText, color(), fontSize);
+  for (TextSpan& s : spans) s.size *= ratio;
+  return LayoutText(UiFonts::Default(), spans, ppu, maxWidth, lineSpacing);
+}
+
+void Text::Relayout(float ppu) {
+  Key k = CurrentKey(ppu);
+  if (cached_ && k == key_) return;
+  key_ = k;
+  cached_ = true;
+  float boxW = k.boxW * ppu, boxH = k.boxH * ppu;
+  float wrapW = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(boxW, 0.5f) : 0.0f;
+  usedSize_ = fontSize;
+  if (resizeTextForBestFit) {
+    auto fits = [&](const TextLayout& l) { return l.height <= boxH + 0.5f && l.width <= boxW + 0.5f; };
+    int lo = int(std::ceil(resizeTextMinSize)), hi = int(std::floor(resizeTextMaxSize));
+    int best = lo;
+    while (lo <= hi) {
+      int mid = (lo + hi) / 2;
+      if (fits(Lay(float(mid), ppu, wrapW))) {
+        best = mid;
+        lo = mid + 1;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    usedSize_ = float(best);
+  }
+  layout_ = Lay(usedSize_, ppu, wrapW);
+  drawnLines_ = int(layout_.lines.size());
+  if (verticalOverflow == VerticalWrapMode::Truncate) {
+    float h = 0;
+    drawnLines_ = 0;
+    for (const LaidLine& l : layout_.lines) {
+      if (h + l.height > boxH + 0.5f) break;
+      h += l.height;
+      ++drawnLines_;
+    }
+  }
+}
+
+const TextLayout& Text::layout() {
+  Relayout(PixelsPerUnit(nullptr));
+  return layout_;
+}
+
+float Text::preferredWidth() {
+  float ppu = PixelsPerUnit(nullptr);
+  return Lay(fontSize, ppu, 0).width / ppu;
+}
+
+float Text::preferredHeight() {
+  float ppu = PixelsPerUnit(nullptr);
+  RectTransform* rt = rectTransform();
+  float w = horizontalOverflow == HorizontalWrapMode::Wrap && rt ? std::max(rt->size().x * ppu, 0.5f) : 0.0f;
+  return Lay(resizeTextForBestFit ? resolvedFontSize() : fontSize, ppu, w).height / ppu;
+}
+
+float Text::resolvedFontSize() {
+  Relayout(PixelsPerUnit(nullptr));
+  return usedSize_;
+}
+
+int Text::lineCount() {
+  Relayout(PixelsPerUnit(nullptr));
+  return drawnLines_;
+}
+
+int Text::characterCount() { return CountCodePoints(plainText()); }
+
+void Text::Draw(const UiDrawContext& ctx) {
+  float ppu = PixelsPerUnit(ctx.camera);
+  Relayout(ppu);
+  Rect box = ScreenRect(ctx.camera);
+  box.x += ctx.offset.x;
+  box.y += ctx.offset.y;
+  float blockH = 0;
+  for (int i = 0; i < drawnLines_; ++i) blockH += layout_.lines[i].height;
+  int v = int(alignment) / 3, h = int(alignment) % 3;
+  float top = v == 0 ? box.yMax() : v == 1 ? box.center().y + blockH / 2 : box.yMin() + blockH;
+  int budget = visibleCharacters < 0 ? layout_.characters : visibleCharacters;
+  FontLibrary& fonts = UiFonts::Default();
+  for (int i = 0; i < drawnLines_ && budget > 0; ++i) {
+    const LaidLine& line = layout_.lines[i];
+    float x0 = h == 0 ? box.x : h == 1 ? box.x + (box.width - line.width) / 2 : box.xMax() - line.width;
+    float baseline = top - line.ascent;
+    for (const LaidPiece& p : line.pieces) {
+      if (budget <= 0) break;
+      std::string shown = p.characters <= budget ? p.text : FirstCodePoints(p.text, budget);
+      budget -= p.characters;
+      Color c = DrawColor(ctx, p.color);
+      if (c.a <= 0) continue;
+      Vector2 origin(std::round(x0 + p.x), std::round(baseline));
+      ctx.list->AddText(fonts, shown, p.pixelSize, origin, c, ctx.clip);
+      if (p.bold) ctx.list->AddText(fonts, shown, p.pixelSize, origin + Vector2(std::max(1.0f, p.pixelSize / 24), 0), c, ctx.clip);
+    }
+    top -= line.height;
+  }
+}
+
+}  // namespace eng
+
+KV_COMPONENT(eng::Text, "Text");

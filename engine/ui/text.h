@@ -1,0 +1,77 @@
+#pragma once
+// A text: UTF-8 with optional rich-text tags (rich_text.h), shaped with the interface's font chain
+// (ui_fonts.h) and laid out in its box. Sizes are canvas units (drawn at the box's pixels per unit).
+//   alignment            where the block of lines sits in the box, and each line in its width
+//   horizontalOverflow   Wrap: lines break at word ends to fit the box width; Overflow: only at '\n'
+//   verticalOverflow     Truncate: lines that do not fit the box height are not drawn; Overflow: all
+//   best fit             the largest size in [resizeTextMinSize, resizeTextMaxSize] whose lines fit
+//                        the box (tag sizes scale along); the smallest when none fits
+//   visibleCharacters    only the first N characters (tags excluded) are drawn; -1 all
+// The layout is cached and redone only when the text, a setting, the box size or the scale changes.
+// Main thread only.
+#include <string>
+
+#include "engine/ui/graphic.h"
+#include "engine/ui/text_layout.h"
+
+namespace eng {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+                        LowerCenter, LowerRight };
+enum class HorizontalWrapMode { Wrap, Overflow };
+enum class VerticalWrapMode { Truncate, Overflow };
+
+class Text : public Graphic {
+ public:
+  const std::string& text() const { return text_; }
+  void SetText(std::string text) { text_ = std::move(text); }
+  /// The text without its tags (what a reader sees).
+  std::string plainText() const;
+
+  float fontSize = 14;  ///< canvas units
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  bool resizeTextForBestFit = false;
+  float resizeTextMinSize = 10;
+  float resizeTextMaxSize = 40;
+  bool supportRichText = true;
+  float lineSpacing = 1.0f;
+  int visibleCharacters = -1;
+
+  /// The width and height the whole text needs unwrapped (width) and wrapped to the box (height),
+  /// canvas units.
+  float preferredWidth();
+  float preferredHeight();
+  /// The size best fit chose (fontSize without best fit).
+  float resolvedFontSize();
+  /// Lines drawn (after wrapping and truncation).
+  int lineCount();
+  /// Code points of the text without tags.
+  int characterCount();
+  /// The resolved layout (pixels), for tests and tools.
+  const TextLayout& layout();
+
+  void Draw(const UiDrawContext& ctx) override;
+
+ private:
+  struct Key {
+    std::string text;
+    float fontSize, ppu, boxW, boxH, lineSpacing, minSize, maxSize;
+    int flags;
+    Color color;
+    bool operator==(const Key&) const = default;
+  };
+  Key CurrentKey(float ppu);
+  void Relayout(float ppu);
+  TextLayout Lay(float size, float ppu, float maxWidth);
+
+  std::string text_;
+  bool cached_ = false;
+  Key key_{};
+  TextLayout layout_;
+  int drawnLines_ = 0;
+  float usedSize_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,183 @@
+#include <filesystem>
+
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/effects.h"
+#include "engine/ui/image.h"
+#include "engine/ui/mask.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/rich_text.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_test_driver.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace eng::testing {
+namespace {
+
+class WidgetsTest : public UiTest {
+ public:
+  Text* Label(Transform* parent, const std::string& s, Vector2 size, float fontSize) {
+    RectTransform* rt = Box(parent, "label", {0, 0}, {0, 0}, {0, 0}, {10, 10}, size);
+    auto* t = rt->gameObject()->AddComponent<Text>();
+    t->SetText(s);
+    t->fontSize = fontSize;
+    return t;
+  }
+};
+
+TEST_F(WidgetsTest, RichTextTagsSplitTheTextAndMalformedTagsStayText) {
+  struct Case {
+    const char* in;
+    std::vector<std::string> texts;
+    const char* plain;
+  };
+  const Case cases[] = {
+      {"plain", {"plain"}, "plain"},
+      {"a <b>bold</b> c", {"a ", "bold", " c"}, "a bold c"},
+      {"<color=#ff0000>red</color><size=30>big</size>", {"red", "big"}, "redbig"},
+      {"<color=nope>x</color>", {"<color=nope>x</color>"}, "<color=nope>x</color>"},
+      {"1 < 2 </b> <i>it", {"1 < 2 </b> ", "it"}, "1 < 2 </b> it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    auto spans = ParseRichText(c.in, true, Color::white, 14);
+    std::vector<std::string> texts;
+    for (auto& s : spans) texts.push_back(s.text);
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(StripRichText(c.in), c.plain);
+  }
+  auto spans = ParseRichText("<color=#00ff0080><size=30>g</size></color>", true, Color::white, 14);
+  ASSERT_EQ(spans.size(), 1u);
+  EXPECT_NEAR(spans[0].color.g, 1, 1e-3);
+  EXPECT_NEAR(spans[0].color.a, 128 / 255.0f, 1e-3);
+  EXPECT_EQ(spans[0].size, 30);
+}
+
+TEST_F(WidgetsTest, TextWrapsToItsBoxTruncatesAndBestFitPicksTheLargestSizeThatFits) {
+  Canvas* canvas = MakeCanvas();
+  const std::string words = "one two three four five six seven eight";
+  struct Case {
+    const char* name;
+    float width, height;
+    HorizontalWrapMode wrap;
+    VerticalWrapMode vertical;
+    int minLines, maxLines;
+  };
+  const Case cases[] = {
+      {"wide box, one line", 390, 100, HorizontalWrapMode::Wrap, VerticalWrapMode::Overflow, 1, 1},
+      {"narrow box wraps", 80, 500, HorizontalWrapMode::Wrap, VerticalWrapMode::Overflow, 4, 8},
+      {"overflow never wraps", 80, 500, HorizontalWrapMode::Overflow, VerticalWrapMode::Overflow, 1, 1},
+      {"short box truncates", 80, 40, HorizontalWrapMode::Wrap, VerticalWrapMode::Truncate, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text* t = Label(canvas->transform(), words, {c.width, c.height}, 16);
+    t->horizontalOverflow = c.wrap;
+    t->verticalOverflow = c.vertical;
+    EXPECT_GE(t->lineCount(), c.minLines);
+    EXPECT_LE(t->lineCount(), c.maxLines);
+    for (const LaidLine& l : t->layout().lines)
+      if (c.wrap == HorizontalWrapMode::Wrap && l.pieces.size() > 0) EXPECT_LE(l.width, c.width + 0.5f);
+    EXPECT_GT(t->preferredWidth(), 200);
+    world_->DestroyImmediate(t->gameObject());
+  }
+  // Best fit: bigger boxes get bigger sizes, and the chosen size fits.
+  float last = 0;
+  for (Vector2 box : {Vector2(60, 30), Vector2(150, 60), Vector2(390, 120)}) {
+    Text* t = Label(canvas->transform(), words, box, 16);
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = 4;
+    t->resizeTextMaxSize = 60;
+    float s = t->resolvedFontSize();
+    EXPECT_GT(s, last);
+    EXPECT_LE(t->layout().height, box.y + 0.5f);
+    EXPECT_EQ(t->lineCount(), int(t->layout().lines.size()));
+    last = s;
+    world_->DestroyImmediate(t->gameObject());
+  }
+  EXPECT_LT(last, 60);
+}
+
+TEST_F(WidgetsTest, RawImagesAreTransparentUntilATextureArrives) {
+  Canvas* canvas = MakeCanvas();
+  auto* raw = Box(canvas->transform(), "photo", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {64, 64})
+                  ->gameObject()->AddComponent<RawImage>();
+  UiTestDriver(*world_).Step();
+  EXPECT_EQ(world_->GetSystem<UiSystem>()->drawList().quadCount(), 0u);
+  EXPECT_EQ(raw->color().a, 0);
+  IImageTarget* target = raw;
+  target->SetTexture(std::make_shared<Texture2D>(4, 4));
+  UiTestDriver(*world_).Step();
+  EXPECT_EQ(world_->GetSystem<UiSystem>()->drawList().quadCount(), 1u);
+  EXPECT_TRUE(raw->color() == Color::white);
+  EXPECT_EQ(target->imageObject(), raw);
+}
+
+class WidgetPixelsTest : public WidgetsTest {
+ protected:
+  void SetUp() override {
+    WidgetsTest::SetUp();
+    RenderDeviceSettings s;
+    s.kind = RenderDeviceKind::Headless;
+    s.width = 400;
+    s.height = 200;
+    std::unique_ptr<RenderDevice> device;
+    try {
+      device = CreateRenderDevice(s);
+    } catch (const std::exception& e) {
+      FAIL() << "no headless GL device: " << e.what();
+    }
+    render_ = world_->AddSystem(std::make_unique<RenderSystem>(std::move(device)));
+  }
+  RenderSystem* render_ = nullptr;
+};
+
+TEST_F(WidgetPixelsTest, ACanvasDrawsItsImagesTextsGroupsAndMasksIntoTheCapture) {
+  Canvas* canvas = MakeCanvas();
+  auto* bg = Box(canvas->transform(), "bg", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0})->gameObject()->AddComponent<Image>();
+  bg->SetColor(Color(0.1f, 0.1f, 0.3f));
+  // A red panel with a shadow and a white label.
+  RectTransform* panel = Box(canvas->transform(), "panel", {0, 0}, {0, 0}, {0, 0}, {20, 60}, {160, 80});
+  panel->gameObject()->AddComponent<Image>()->SetColor(Color::red);
+  panel->gameObject()->AddComponent<Shadow>()->effectDistance = Vector2(6, -6);
+  auto* label = Box(panel, "label", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-10, -10})->gameObject()->AddComponent<Text>();
+  label->SetText("<b>Race</b> now");
+  label->fontSize = 24;
+  label->alignment = TextAnchor::MiddleCenter;
+  // A green box half covered by a mask that clips it at x = 300.
+  RectTransform* mask = Box(canvas->transform(), "mask", {0, 0}, {0, 0}, {0, 0}, {220, 60}, {80, 80});
+  mask->gameObject()->AddComponent<RectMask>();
+  Box(mask, "green", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {160, 80})->gameObject()->AddComponent<Image>()->SetColor(Color::green);
+  // A blue box in a group of alpha 0.5 inside one of 0.5: a quarter over the background.
+  RectTransform* outer = Box(canvas->transform(), "outer", {0, 0}, {0, 0}, {0, 0}, {320, 10}, {60, 40});
+  outer->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  RectTransform* inner = Box(outer, "inner", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+  inner->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  inner->gameObject()->AddComponent<Image>()->SetColor(Color::blue);
+
+  UiTestDriver ui(*world_);
+  std::error_code ec;
+  auto dir = std::filesystem::temp_directory_path(ec) / "kv_ui";
+  std::filesystem::create_directories(dir, ec);
+  ASSERT_TRUE(ui.CapturePng((dir / "widgets.png").string()));
+  auto shot = render_->CaptureScreen();
+  ASSERT_TRUE(shot);
+  auto at = [&](int x, int y) { return shot->GetPixel(x, y); };
+  EXPECT_GT(at(25, 65).r, 240);  // panel corner
+  EXPECT_LT(at(25, 65).g, 20);
+  EXPECT_LT(at(182, 57).r, 40);  // the shadow below-right of the panel
+  EXPECT_GT(at(250, 100).g, 240);  // the green box inside the mask
+  EXPECT_LT(at(310, 100).g, 40);   // clipped outside it
+  Color32 q = at(350, 30);         // blue at a quarter over (0.1, 0.1, 0.3)
+  EXPECT_NEAR(q.b, int(255 * (0.25f + 0.75f * 0.3f)), 6);
+  // The label drew white glyphs inside the panel.
+  int white = 0;
+  for (int y = 60; y < 140; ++y)
+    for (int x = 20; x < 180; ++x)
+      if (at(x, y).g > 200 && at(x, y).r > 200) ++white;
+  EXPECT_GT(white, 40);
+}
+
+}  // namespace
+}  // namespace eng::testing
