@@ -25,7 +25,13 @@ class IConnectionDirector {
   virtual bool NeedToUpdateClient() = 0;
   /// Hands the account state of a finished login to the game.
   virtual void SetupInitialUserState(std::shared_ptr<Protocol::UserStateProxy> state) = 0;
+  /// Hands the account state of a reconnect to the game.
+  virtual void SetupInitialUserStateOnReconnect(std::shared_ptr<Protocol::UserStateProxy> state) = 0;
   virtual void SetPause(bool paused) = 0;
+  /// A ride exists and is in its riding state (the interrupted battle may go on).
+  virtual bool IsRiding() const = 0;
+  /// After a forced reconnect: back to the garage, or reload it.
+  virtual void ForcedGoToGarageOrReload() = 0;
   virtual bool useLocalDBFileInEditor() const { return false; }
 };
 
@@ -49,6 +55,7 @@ class IConnectionAnalytics {
   virtual ~IConnectionAnalytics() = default;
   virtual void SendLoginError(const std::string& reason) = 0;
   virtual void SendConnectionLost(const std::string& reason) = 0;
+  virtual void SendReconnectSuccess(bool canContinueBattle) = 0;
 };
 
 /// The game dictionary's loading, as the login sees it.
@@ -114,10 +121,13 @@ class RecordingConnectionNeighbours final : public IConnectionDirector,
   bool holdHostChoice = false;
   /// LoadDictionaries raises onLoadDictionaries at once.
   bool dictionaryLoadsAtOnce = false;
+  bool riding = false;
 
   // ---- record ----
   std::vector<std::shared_ptr<Protocol::UserStateProxy>> initialStates;
-  std::vector<bool> pauses;
+  std::vector<std::shared_ptr<Protocol::UserStateProxy>> reconnectStates;
+  std::vector<bool> pauses, reconnectSuccesses;
+  int forcedGoToGarageOrReload = 0;
   std::vector<std::string> loginErrors, connectionLosses, dictionaryUrls, successHostIds;
   std::vector<std::optional<ServerHostParams>> failedHostsAsked;
   std::function<void(const ServerHostParams&)> pendingHostCallback;
@@ -126,7 +136,13 @@ class RecordingConnectionNeighbours final : public IConnectionDirector,
   void SetupInitialUserState(std::shared_ptr<Protocol::UserStateProxy> state) override {
     initialStates.push_back(std::move(state));
   }
+  void SetupInitialUserStateOnReconnect(std::shared_ptr<Protocol::UserStateProxy> state) override {
+    reconnectStates.push_back(std::move(state));
+  }
   void SetPause(bool paused) override { pauses.push_back(paused); }
+  bool IsRiding() const override { return riding; }
+  void ForcedGoToGarageOrReload() override { ++forcedGoToGarageOrReload; }
+  void SendReconnectSuccess(bool canContinueBattle) override { reconnectSuccesses.push_back(canContinueBattle); }
   bool isInitialized() const override { return identityInitialized; }
   std::string typeName() const override { return "RecordingIdentity"; }
   std::string userId() const override { return identityUserId; }

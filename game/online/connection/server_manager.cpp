@@ -14,6 +14,7 @@ namespace game {
 
 ServerManager::~ServerManager() {
   if (sequence_) sequence_->Abandon();
+  if (reconnectSequence_) reconnectSequence_->Abandon();
   if (reconnectTimer_) TimeHelper::RemoveCallback(reconnectTimer_);
   CloseSilently(std::move(serverInstance_));
 }
@@ -41,7 +42,7 @@ void ServerManager::OnDestroy() {
 }
 
 void ServerManager::ConnectAndLogin(bool clearLastSavedError) {
-  if (isConnectingToServer_ || isChoosingHost_) {
+  if (isConnectingToServer_ || isChoosingHost_ || reconnectPending_) {
     eng::Log::Error("Already connecting to server!");
     return;
   }
@@ -203,9 +204,7 @@ void ServerManager::OnConnectionLost(const eng::net::ConnectionLostEvent& e) {
     reconnectPending_ = true;
     reconnectTimer_ = TimeHelper::AddCallback(settings_.reconnectDelay, std::function<void()>([this] {
                                                 reconnectTimer_.reset();
-                                                eng::Log::Info("UserIDHelper.GetUserID() = " +
-                                                               MaskUserId(neighbours_.identity->userId()));
-                                                if (onReconnectDue) onReconnectDue();
+                                                StartReconnect();
                                               }));
     neighbours_.analytics->SendConnectionLost(reason);
   }
@@ -213,8 +212,23 @@ void ServerManager::OnConnectionLost(const eng::net::ConnectionLostEvent& e) {
   Extensions::SafeCall(onConnectionLost_, reason);
 }
 
+void ServerManager::StartReconnect() {
+  if (reconnectSequence_) reconnectSequence_->Abandon();
+  reconnectSequence_ = ReconnectAndLoginSequence::Make(protocol_, neighbours_,
+                                                       [this]() -> eng::net::GameClient& { return RenewServerInstance(); });
+  reconnectSequence_->connectTimeout = settings_.reconnectConnectTimeout;
+  reconnectSequence_->loginTimeout = settings_.reconnectLoginTimeout;
+  eng::Log::Info("UserIDHelper.GetUserID() = " + MaskUserId(neighbours_.identity->userId()));
+  if (onReconnectDue) onReconnectDue();
+  reconnectSequence_->ReconnectAndLogin(GetServerConfig(), neighbours_.identity->userId(),
+                                        neighbours_.identity->password(),
+                                        [this](bool canContinueBattle) { OnReconnectAndLoginSuccess(canContinueBattle); });
+}
+
 void ServerManager::OnReconnectAndLoginSuccess(bool canContinueBattle) {
   reconnectPending_ = false;
+  // The sequence is still on the stack: it goes at the end of this call.
+  std::shared_ptr<ReconnectAndLoginSequence> ended = std::move(reconnectSequence_);
   isConnectingToServer_ = false;
   isConnected_ = true;
   if (serverInstance_ && !serverInstance_->isUdpInitialized()) serverInstance_->InitUdp();

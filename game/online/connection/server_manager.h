@@ -12,7 +12,8 @@
 // every listener runs on the main thread inside Update. A replaced client, and the client of a
 // failed attempt, are closed without a word: none of their events reaches the game.
 //
-// Attempts: while a host is being chosen (the hosts file may be downloading) or an attempt runs,
+// Attempts: while a host is being chosen (the hosts file may be downloading), an attempt runs or the
+// automatic reconnect is under way,
 // ConnectAndLogin logs "Already connecting to server!" and does nothing. Each attempt has a
 // generation; the host choice, answers, failures and time-outs of an ended attempt do nothing. A
 // loss during an attempt fails that attempt only; after a success, a loss with the idle or unknown
@@ -31,6 +32,7 @@
 #include "game/core/action_holder.h"
 #include "game/online/connection/connect_and_login_sequence.h"
 #include "game/online/connection/connection_neighbours.h"
+#include "game/online/connection/reconnect_and_login_sequence.h"
 #include "game/online/connection/server_host_params.h"
 #include "game/online/protocol/protocol.h"
 #include "game/online/requests/i_server_manager.h"
@@ -54,6 +56,9 @@ struct ServerManagerSettings {
   float loadDictionariesTimeout = 15.0f;
   /// Delay from an idle or unknown loss to the automatic reconnect, s of real time.
   float reconnectDelay = 1.0f;
+  /// Time-outs of each reconnect attempt, s.
+  float reconnectConnectTimeout = 15.0f;
+  float reconnectLoginTimeout = 5.0f;
 };
 
 class ServerManager : public eng::Component, public IServerManager {
@@ -63,8 +68,7 @@ class ServerManager : public eng::Component, public IServerManager {
 
   /// Before the first frame: the settings and the neighbours (none may be null).
   void Configure(ServerManagerSettings settings, ConnectionNeighbours neighbours);
-  /// The automatic reconnect, asked for 1 s after an idle or unknown loss; none: the request is only
-  /// logged.
+  /// Told when the automatic reconnect starts (1 s after an idle or unknown loss).
   std::function<void()> onReconnectDue;
 
   // ---- IServerManager ----
@@ -100,6 +104,8 @@ class ServerManager : public eng::Component, public IServerManager {
   /// Made on the first frame.
   PingController* pingController() const { return pingController_.get(); }
   const ServerManagerSettings& settings() const { return settings_; }
+  /// The automatic reconnect under way; null when none.
+  ReconnectAndLoginSequence* reconnectSequence() const { return reconnectSequence_.get(); }
 
   // ---- events (raised through SafeCall) ----
   eng::Event<>& onConnectAndLoginSuccess() { return onConnectAndLoginSuccess_; }
@@ -128,6 +134,7 @@ class ServerManager : public eng::Component, public IServerManager {
   /// Closes a client without any of its events reaching the game.
   static void CloseSilently(std::unique_ptr<eng::net::GameClient> client);
   void EndAttempt();
+  void StartReconnect();
 
   ServerManagerSettings settings_;
   ConnectionNeighbours neighbours_;
@@ -147,6 +154,7 @@ class ServerManager : public eng::Component, public IServerManager {
   /// Generation of the newest attempt; callbacks carry theirs and do nothing when it is not this.
   std::uint64_t generation_ = 0;
   std::shared_ptr<ActionHolder> reconnectTimer_;
+  std::shared_ptr<ReconnectAndLoginSequence> reconnectSequence_;
   eng::Event<> onConnectAndLoginSuccess_;
   eng::Event<std::string, bool> onConnectAndLoginFail_;
   eng::Event<std::string> onConnectionLost_;
