@@ -12,6 +12,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/effects.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/safe_area.h"
 #include "engine/ui/selectable.h"
@@ -116,6 +117,12 @@ void UiSystem::UpdateCanvases() {
     if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->enabled()) scaler->Apply();
     c->Place();
     for (SafeArea* s : c->GetComponentsInChildren<SafeArea>()) s->Apply();
+    RectTransform::ResolveTree(c->transform());
+    // Fitters size their boxes before their groups place the children inside.
+    for (ContentSizeFitter* f : c->GetComponentsInChildren<ContentSizeFitter>())
+      if (f->enabled()) f->Apply();
+    for (LayoutGroup* g : c->GetComponentsInChildren<LayoutGroup>())
+      if (g->enabled()) g->Apply();
     RectTransform::ResolveTree(c->transform());
   }
 }

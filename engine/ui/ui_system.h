@@ -3,9 +3,10 @@
 // the event system fed with the frame's input, and the drawing of every canvas into the
 // renderer's 2D layer. Created on demand by the first canvas that is enabled in a world
 // (ForWorld); it runs in the UI phase (world_system.h):
-//   frame start   canvases placed and resolved, raycast targets gathered, events dispatched (so
+//   frame start   canvases placed, resolved and laid out (layout.h), raycast targets gathered,
+//                 events dispatched (so
 //                 handlers run before Update)
-//   render        canvases placed and resolved again, then drawn into drawList() and appended to
+//   render        canvases placed, resolved and laid out again, then drawn into drawList() and appended to
 //                 the render system's 2D layer when the world has one
 // Order: world-space canvases first, then screen-space ones by sort order, then in the order they
 // were enabled; inside a canvas depth first in sibling order (later siblings on top and hit first).

@@ -1,0 +1,117 @@
+#include "engine/ui/layout.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace eng {
+namespace {
+
+std::vector<RectTransform*> LaidChildren(Transform* t) {
+  std::vector<RectTransform*> out;
+  for (Transform* c : t->children()) {
+    auto* rt = dynamic_cast<RectTransform*>(c);
+    if (!rt || !c->gameObject()->activeSelf()) continue;
+    if (auto* le = c->gameObject()->GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout) continue;
+    out.push_back(rt);
+  }
+  return out;
+}
+
+float Flexible(RectTransform& rt, int axis, bool forceExpand) {
+  if (auto* le = rt.gameObject()->GetComponent<LayoutElement>(); le && le->enabled()) {
+    float f = axis == 0 ? le->flexibleWidth : le->flexibleHeight;
+    if (f >= 0) return f;
+  }
+  return forceExpand ? 1.0f : 0.0f;
+}
+
+}  // namespace
+
+float PreferredSizeOf(RectTransform& rt, int axis) {
+  GameObject* go = rt.gameObject();
+  if (auto* le = go->GetComponent<LayoutElement>(); le && le->enabled()) {
+    float p = axis == 0 ? le->preferredWidth : le->preferredHeight;
+    float m = axis == 0 ? le->minWidth : le->minHeight;
+    if (p >= 0) return std::max(p, m);
+  }
+  if (auto* g = go->GetComponent<LayoutGroup>(); g && g->enabled()) return g->PreferredSize()[axis];
+  if (auto* t = go->GetComponent<Text>(); t && t->enabled()) return axis == 0 ? t->preferredWidth() : t->preferredHeight();
+  return rt.rect().size()[axis];
+}
+
+Vector2 LayoutGroup::PreferredSize() {
+  Vector2 size(padding.left + padding.right, padding.top + padding.bottom);
+  auto kids = LaidChildren(transform());
+  float along = 0, across = 0;
+  for (RectTransform* c : kids) {
+    along += PreferredSizeOf(*c, axis_);
+    across = std::max(across, PreferredSizeOf(*c, 1 - axis_));
+  }
+  if (!kids.empty()) along += spacing * float(kids.size() - 1);
+  size[axis_] += along;
+  size[1 - axis_] += across;
+  return size;
+}
+
+void LayoutGroup::Apply() {
+  auto* self = dynamic_cast<RectTransform*>(transform());
+  if (!self) return;
+  auto kids = LaidChildren(transform());
+  if (kids.empty()) return;
+  Vector2 box = self->rect().size();
+  Vector2 inner(box.x - padding.left - padding.right, box.y - padding.top - padding.bottom);
+  bool controlAlong = axis_ == 0 ? childControlWidth : childControlHeight;
+  bool controlAcross = axis_ == 0 ? childControlHeight : childControlWidth;
+  bool expandAlong = axis_ == 0 ? childForceExpandWidth : childForceExpandHeight;
+  bool expandAcross = axis_ == 0 ? childForceExpandHeight : childForceExpandWidth;
+  std::vector<float> sizes, flex;
+  float total = spacing * float(kids.size() - 1), flexTotal = 0;
+  for (RectTransform* c : kids) {
+    float s = controlAlong ? PreferredSizeOf(*c, axis_) : c->rect().size()[axis_];
+    sizes.push_back(s);
+    total += s;
+    flex.push_back(controlAlong ? Flexible(*c, axis_, expandAlong) : 0.0f);
+    flexTotal += flex.back();
+  }
+  float room = inner[axis_] - total;
+  float pos = 0;
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    RectTransform* c = kids[i];
+    float s = sizes[i] + (room > 0 && flexTotal > 0 ? room * flex[i] / flexTotal : 0.0f);
+    float cross = controlAcross ? (expandAcross ? inner[1 - axis_] : PreferredSizeOf(*c, 1 - axis_))
+                                : c->rect().size()[1 - axis_];
+    Vector2 size = axis_ == 0 ? Vector2(s, cross) : Vector2(cross, s);
+    Vector2 at = axis_ == 0 ? Vector2(padding.left + pos, -padding.top) : Vector2(padding.left, -padding.top - pos);
+    c->SetAnchors(Vector2(0, 1), Vector2(0, 1));
+    c->SetPivot(Vector2(0, 1));
+    c->SetSizeDelta(size);
+    c->SetAnchoredPosition(at);
+    pos += s + spacing;
+  }
+}
+
+void ContentSizeFitter::Apply() {
+  auto* rt = dynamic_cast<RectTransform*>(transform());
+  if (!rt) return;
+  for (int axis = 0; axis < 2; ++axis) {
+    FitMode m = axis == 0 ? horizontalFit : verticalFit;
+    if (m != FitMode::PreferredSize) continue;
+    float want;
+    if (auto* g = GetComponent<LayoutGroup>(); g && g->enabled()) want = g->PreferredSize()[axis];
+    else if (auto* t = GetComponent<Text>(); t && t->enabled()) want = axis == 0 ? t->preferredWidth() : t->preferredHeight();
+    else continue;
+    if (std::abs(rt->rect().size()[axis] - want) > 1e-4f) rt->SetSizeWithCurrentAnchors(axis, want);
+  }
+}
+
+}  // namespace eng
+
+KV_COMPONENT(eng::LayoutElement, "LayoutElement");
+KV_COMPONENT(eng::HorizontalLayoutGroup, "HorizontalLayoutGroup");
+KV_COMPONENT(eng::VerticalLayoutGroup, "VerticalLayoutGroup");
+KV_COMPONENT(eng::ContentSizeFitter, "ContentSizeFitter");

@@ -1,0 +1,40 @@
+#pragma once
+// A slider: a value between minValue and maxValue (whole numbers when wholeNumbers), set by
+// pressing or dragging along its box (left to right) or by code. SetValue raises onValueChanged
+// when the value changes; SetValueWithoutNotify never raises it. The fill rect's right anchor and
+// the handle rect's anchors follow the normalised value. Main thread only.
+#include "engine/core/listener_event.h"
+#include "engine/ui/selectable.h"
+
+namespace eng {
+
+class RectTransform;
+
+class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
+ public:
+  float minValue = 0;
+  float maxValue = 1;
+  bool wholeNumbers = false;
+  Ref<RectTransform> fillRect;
+  Ref<RectTransform> handleRect;
+  ListenerEvent<float> onValueChanged;
+
+  float value() const { return value_; }
+  void SetValue(float v);
+  void SetValueWithoutNotify(float v);
+  float normalizedValue() const;
+  void SetNormalizedValue(float t);
+
+  void OnPointerDown(PointerEventData& e) override;
+  void OnDrag(PointerEventData& e) override;
+  void OnInitializePotentialDrag(PointerEventData&) override {}
+
+ private:
+  float Clamp(float v) const;
+  void Set(float v, bool notify);
+  void FromPointer(const PointerEventData& e);
+  void UpdateVisuals();
+  float value_ = 0;
+};
+
+}  // namespace eng
