@@ -25,6 +25,10 @@ void RecordingConnectionNeighbours::LoadDictionaries(int, std::string url, bool)
 void RecordingConnectionNeighbours::GetHostAsync(HostType, const std::optional<ServerHostParams>& failedHost,
                                                  std::function<void(const ServerHostParams&)> callback) {
   failedHostsAsked.push_back(failedHost);
+  if (forcedHost) {
+    callback(*forcedHost);
+    return;
+  }
   if (holdHostChoice) {
     pendingHostCallback = std::move(callback);
     return;
@@ -33,6 +37,12 @@ void RecordingConnectionNeighbours::GetHostAsync(HostType, const std::optional<S
   const ServerHostParams host = hosts[std::min(nextHost_, hosts.size() - 1)];
   ++nextHost_;
   callback(host);
+}
+
+ServerHostParams RecordingConnectionNeighbours::NextHostAfter(const ServerHostParams& host) const {
+  for (std::size_t i = 0; i < hosts.size(); ++i)
+    if (hosts[i].id == host.id) return hosts[(i + 1) % hosts.size()];
+  return hosts.empty() ? host : hosts.front();
 }
 
 }  // namespace game

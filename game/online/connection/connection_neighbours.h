@@ -89,6 +89,10 @@ class IHostChooser {
   /// Hosts of the selected cluster; none when no cluster is selected.
   virtual std::optional<int> selectedClusterHostCount() const = 0;
   virtual void SetLastSuccessLoginedHostId(const std::string& hostId) = 0;
+  /// The forced-reconnect target: while set, every host choice returns it.
+  virtual void SetHostToReconnect(std::optional<ServerHostParams> host) = 0;
+  /// The host after `host` in the selected cluster, wrapping; `host` itself without a cluster.
+  virtual ServerHostParams NextHostAfter(const ServerHostParams& host) const = 0;
 };
 
 /// The neighbours of one connection manager; none may be null.
@@ -131,6 +135,7 @@ class RecordingConnectionNeighbours final : public IConnectionDirector,
   std::vector<std::string> loginErrors, connectionLosses, dictionaryUrls, successHostIds;
   std::vector<std::optional<ServerHostParams>> failedHostsAsked;
   std::function<void(const ServerHostParams&)> pendingHostCallback;
+  std::optional<ServerHostParams> forcedHost;
 
   bool NeedToUpdateClient() override { return needToUpdateClient; }
   void SetupInitialUserState(std::shared_ptr<Protocol::UserStateProxy> state) override {
@@ -156,6 +161,8 @@ class RecordingConnectionNeighbours final : public IConnectionDirector,
                     std::function<void(const ServerHostParams&)> callback) override;
   std::optional<int> selectedClusterHostCount() const override { return clusterHostCount; }
   void SetLastSuccessLoginedHostId(const std::string& hostId) override { successHostIds.push_back(hostId); }
+  void SetHostToReconnect(std::optional<ServerHostParams> host) override { forcedHost = std::move(host); }
+  ServerHostParams NextHostAfter(const ServerHostParams& host) const override;
 
  private:
   eng::Event<> identityReady_;

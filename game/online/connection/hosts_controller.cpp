@@ -77,6 +77,12 @@ ServerHostParams HostsController::GetHost(const std::optional<ServerHostParams>&
   return host ? *host : ServerHostParams{};
 }
 
+ServerHostParams HostsController::NextHostAfter(const ServerHostParams& host) const {
+  const ServerCluster* cluster = selectedCluster();
+  const ServerHostParams* next = cluster ? cluster->GetNextHostById(host.id) : nullptr;
+  return next ? *next : host;
+}
+
 void HostsController::GetHostAsync(HostType hostType, const std::optional<ServerHostParams>& failedHost,
                                    std::function<void(const ServerHostParams&)> callback) {
   if (hostsHolder_ && selectedCluster_) {

@@ -64,6 +64,8 @@ class HostsController final : public IHostChooser {
                     std::function<void(const ServerHostParams&)> callback) override;
   std::optional<int> selectedClusterHostCount() const override;
   void SetLastSuccessLoginedHostId(const std::string& hostId) override;
+  void SetHostToReconnect(std::optional<ServerHostParams> host) override { hostToReconnect = std::move(host); }
+  ServerHostParams NextHostAfter(const ServerHostParams& host) const override;
 
   /// The host choice on the parsed file (a file must be parsed).
   ServerHostParams GetHost(const std::optional<ServerHostParams>& failedHost) const;
