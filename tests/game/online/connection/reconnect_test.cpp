@@ -39,6 +39,9 @@ class ReconnectTest : public ConnectionTest {
     manager->ConnectAndLogin(true);
     ASSERT_TRUE(PumpUntil([&] { return !outcomes.empty(); }));
     ASSERT_EQ(outcomes.back(), "success");
+    // The first login's client-initialised answer is in before the loss (else the reconnect's own
+    // request would wait for it to time out).
+    ASSERT_TRUE(PumpUntil([&] { return !manager->protocol().clientInitFinishedRequest().isWaitingForResponce(); }));
     server.DisconnectSession(server.openSessions().at(0), "idle");
     ASSERT_TRUE(PumpUntil([&] { return outcomes.back() == "lost idle"; }));
     Advance(1.05);
