@@ -2,6 +2,7 @@
 
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
 #include "engine/ui/ui_test_driver.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -99,6 +100,33 @@ TEST_F(LayoutTest, ASliderSetSilentlyRaisesNothingAndFollowsThePointer) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen[1], 1);
   EXPECT_EQ(slider->value(), 8);
+}
+
+TEST_F(LayoutTest, AToggleGroupKeepsOneTabOn) {
+  Canvas* canvas = MakeCanvas();
+  auto* group = canvas->gameObject()->AddComponent<ToggleGroup>();
+  Toggle* tabs[3];
+  std::vector<std::string> notices;
+  for (int i = 0; i < 3; ++i) {
+    RectTransform* rt = Box(canvas->transform(), "tab" + std::to_string(i), {0, 0}, {0, 0}, {0, 0}, {i * 100.0f, 0}, {90, 40});
+    rt->gameObject()->AddComponent<Image>();
+    tabs[i] = rt->gameObject()->AddComponent<Toggle>();
+    tabs[i]->SetGroup(group);
+    tabs[i]->onValueChanged.AddListener(HandlerKey::Of("n"), [&notices, i](bool on) {
+      notices.push_back(std::to_string(i) + (on ? " on" : " off"));
+    });
+  }
+  tabs[0]->SetIsOnWithoutNotify(true);
+  EXPECT_TRUE(notices.empty());
+  UiTestDriver ui(*world_);
+  ui.Click(tabs[2]->gameObject());
+  EXPECT_EQ(notices, (std::vector<std::string>{"0 off", "2 on"}));
+  ui.Click(tabs[2]->gameObject());  // the tab that is on stays on
+  EXPECT_TRUE(tabs[2]->isOn());
+  EXPECT_FALSE(tabs[0]->isOn() || tabs[1]->isOn());
+  group->allowSwitchOff = true;
+  ui.Click(tabs[2]->gameObject());
+  EXPECT_FALSE(tabs[2]->isOn());
 }
 
 }  // namespace
