@@ -5,6 +5,8 @@
 
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_test_driver.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -244,6 +246,45 @@ TEST_F(EventsTest, KeyboardMovesTheSelectionAndSubmits) {
   world_->input().PushButton("Cancel", true);
   ui().Step();
   EXPECT_TRUE(world_->input().GetButtonDown("Cancel"));
+}
+
+TEST_F(EventsTest, InputFieldsTakeTypedTextAndPasswordsNeverReachTheScreen) {
+  struct Case {
+    ContentType type;
+    int limit;
+    const char* typed;
+    const char* value;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {ContentType::Standard, 0, "hello", "hello", "hello"},
+      {ContentType::Standard, 3, "hello", "hel", "hel"},
+      {ContentType::IntegerNumber, 0, "-12a3-", "-123", "-123"},
+      {ContentType::Password, 0, "s3cret", "s3cret", "******"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Canvas* canvas = MakeCanvas();
+    Image* box = Panel(canvas->transform(), "field", {50, 50}, {200, 40});
+    auto* label = Box(box->transform(), "text", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0})
+                      ->gameObject()->AddComponent<Text>();
+    label->raycastTarget = false;
+    auto* field = box->gameObject()->AddComponent<InputField>();
+    field->textComponent = label;
+    field->contentType = c.type;
+    field->characterLimit = c.limit;
+    std::vector<std::string> ended;
+    field->onEndEdit.AddListener(HandlerKey::Of("end"), [&](std::string v) { ended.push_back(v); });
+    ui().Click(box->gameObject());
+    ui().Type(c.typed);
+    ui().PressKey("return");
+    EXPECT_EQ(field->text(), c.value);
+    EXPECT_EQ(label->text(), c.shown);
+    EXPECT_EQ(ended, std::vector<std::string>{c.value});
+    // What is drawn comes from the shown text only.
+    EXPECT_EQ(ui().TextOf(label->gameObject()), c.shown);
+    world_->DestroyImmediate(canvas->gameObject());
+  }
 }
 
 }  // namespace
