@@ -1,6 +1,7 @@
 #include "engine/ui/layout.h"
 
 #include "engine/ui/image.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_test_driver.h"
@@ -127,6 +128,35 @@ TEST_F(LayoutTest, AToggleGroupKeepsOneTabOn) {
   group->allowSwitchOff = true;
   ui.Click(tabs[2]->gameObject());
   EXPECT_FALSE(tabs[2]->isOn());
+}
+
+TEST_F(LayoutTest, AScrollViewClampsItsContentAndReportsNormalisedPositions) {
+  Canvas* canvas = MakeCanvas();
+  RectTransform* view = Box(canvas->transform(), "view", {0, 0}, {0, 0}, {0, 0}, {100, 50}, {200, 100});
+  view->gameObject()->AddComponent<Image>();
+  RectTransform* content = Box(view, "content", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, 300});  // 300 tall
+  auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+  scroll->content = content;
+  Step();
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1, 1e-4);  // the top shows
+  struct Case {
+    float set, position, contentY;  // contentY: anchored y after clamping
+  };
+  const Case cases[] = {{0, 0, 200}, {0.5f, 0.5f, 100}, {1, 1, 0}, {-3, 0, 200}, {7, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    scroll->SetVerticalNormalizedPosition(c.set);
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), c.position, 1e-4);
+    EXPECT_NEAR(content->anchoredPosition().y, c.contentY, 1e-3);
+  }
+  // Dragging up past the end stops at the bottom; the wheel scrolls back.
+  UiTestDriver ui(*world_);
+  ui.Drag({200, 60}, {200, 140}, 4);
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.6f, 1e-3);  // 80 of 200 units down
+  ui.Drag({200, 60}, {200, 190}, 4);
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0, 1e-4);
+  ui.Scroll({200, 100}, 1);  // one wheel step up: back towards the top
+  EXPECT_NEAR(content->anchoredPosition().y, 180, 1e-3);
 }
 
 }  // namespace
