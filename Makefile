@@ -5,8 +5,8 @@ ASAN_DIR  ?= build-asan
 FUZZ_DIR  ?= build-fuzz
 CMAKE_GEN := -G Ninja
 FUZZ_SECONDS ?= 60
-# Until the game's own start sequence exists, `make run` shows the headless drive demo.
-ARGS      ?= --drive-demo
+# Arguments of the game (`make run ARGS=--drive-demo` shows the headless drive demo instead).
+ARGS      ?=
 
 .PHONY: all deps build run test test-asan fuzz fuzz-run bench clean
 

@@ -4,8 +4,10 @@
 //            [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
 //
-// It shows the stand-in scene (a lit ground, a stand-in car and the sky) for N frames (120 by
-// default). --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
+// It starts the game through the start scene's StatesStarter: the start state logs in (through the
+// connection stand-in until the game-server connection is built) and changes to the garage state,
+// which loads the "Garage" scene (for now the stand-in scene: a lit ground, a stand-in car and the
+// sky). It runs N frames (120 by default). --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
 // with neither, a window is opened when a display is there and the frames are drawn off-screen
 // otherwise. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA. Sound plays
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
@@ -23,6 +25,8 @@
 #include "engine/input/sdl_input.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_system.h"
+#include "game/app/app_setup.h"
+#include "game/core/time_helper.h"
 #include "game/physics/demo/drive_demo.h"
 #include "game/stage/stand_in_scene.h"
 
@@ -97,7 +101,13 @@ int main(int argc, char** argv) {
   }
 
   game::RegisterStandInScene();
-  world.LoadScene(game::kStandInSceneName);
+  world.RegisterScene("Garage", [](eng::Scene&) {
+    game::BuildStandInSceneObjects();
+    eng::GameObject::Create("GarageCanvas")->AddComponent<game::GarageStandInCanvas>();
+  });
+  game::TimeHelper::Spawn();
+  game::RegisterAppStartUp();
+  world.LoadScene(game::kStartSceneName);
   eng::Log::Info("Korvessa started");
   if (realtime) {
     world.RunRealTime(frames);

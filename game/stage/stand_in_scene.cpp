@@ -61,7 +61,11 @@ GameObject* BuildStandInCar() {
 }
 
 void RegisterStandInScene() {
-  World::current().RegisterScene(std::string(kStandInSceneName), [](Scene&) {
+  World::current().RegisterScene(std::string(kStandInSceneName), [](Scene&) { BuildStandInSceneObjects(); });
+}
+
+void BuildStandInSceneObjects() {
+  {
     RenderSettingsData& rs = RenderSettings::current();
     rs.ambientLight = Color(0.38f, 0.4f, 0.46f);
     rs.fog = true;
@@ -92,7 +96,7 @@ void RegisterStandInScene() {
     cam->fieldOfView = 55;
     camGo->transform()->SetPosition({3.5f, 3.0f, -8.0f});
     camGo->transform()->SetForward(Vector3(0, 0.8f, 0) - Vector3(3.5f, 3.0f, -8.0f));
-  });
+  }
 }
 
 }  // namespace game

@@ -15,6 +15,8 @@ inline constexpr std::string_view kStandInSceneName = "StandIn";
 
 /// Registers the stand-in scene with the current world.
 void RegisterStandInScene();
+/// Creates the scene's objects in the scene being built (for other scenes that show the same).
+void BuildStandInSceneObjects();
 /// Builds a stand-in car at the origin facing +z; its root is returned.
 eng::GameObject* BuildStandInCar();
 

@@ -1,0 +1,68 @@
+#include "game/app/app_setup.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "game/app/garage_state.h"
+#include "game/app/load_scene_state.h"
+#include "game/app/ride_state.h"
+#include "game/app/start_state.h"
+#include "game/content/asset_bundles_loader.h"
+#include "game/core/states/loading_progress_bar.h"
+#include "game/core/states/states.h"
+#include "game/core/states/states_starter.h"
+#include "game/core/states/wait_go_state.h"
+#include "game/core/time_helper.h"
+
+namespace game {
+namespace {
+
+template <class T>
+T* Child(eng::GameObject* parent, const char* name) {
+  eng::GameObject* go = eng::GameObject::Create(name, parent->transform());
+  return go->AddComponent<T>();
+}
+
+}  // namespace
+
+void GarageStandInCanvas::Start() {
+  States::HideLoadingScreen();
+  eng::Log::Info("Garage scene ready");
+}
+
+void RegisterAppStartUp() {
+  eng::World& world = eng::World::current();
+  world.RegisterTemplate(std::string(States::loadingScreenTemplatePath), [] {
+    eng::GameObject* screen = eng::GameObject::Create("LoadingScreenCanvasKV");
+    eng::GameObject::Create("ProgressBar", screen->transform())->AddComponent<LoadingProgressBar>();
+    return screen;
+  });
+  world.RegisterTemplate(std::string(kStatesTemplatePath), [] {
+    eng::GameObject* root = eng::GameObject::Create("States");
+    root->AddComponent<States>();
+    RootState* rootState = Child<RootState>(root, "Root");
+    eng::GameObject* rootGo = rootState->gameObject();
+    Child<StartState>(rootGo, "StartState");
+    Child<GarageState>(rootGo, "GarageState");
+    Child<RideState>(rootGo, "RideState");
+    eng::GameObject* popups = eng::GameObject::Create(std::string(States::kPopupStatesName), root->transform());
+    Child<LoadSceneState>(popups, "LoadSceneState")->m_asyncLoad = true;
+    Child<WaitGOState>(popups, "WaitGOState");
+    return root;
+  });
+  world.RegisterScene(std::string(kStartSceneName), [](eng::Scene&) {
+    eng::GameObject* bundles = eng::GameObject::Create("AssetBundlesLoader");
+    bundles->AddComponent<DontDestroy>();
+    bundles->AddComponent<AssetBundlesLoader>();
+    auto* starter = eng::GameObject::Create("StatesStarter")->AddComponent<StatesStarter>();
+    starter->m_statesTemplate = eng::World::current().GetTemplate(kStatesTemplatePath);
+    starter->m_startStateType = "StartState";
+  });
+  if (!world.CanLoadScene(GarageState::GARAGE_SCENE_NAME))
+    world.RegisterScene(std::string(GarageState::GARAGE_SCENE_NAME), [](eng::Scene&) {
+      eng::GameObject::Create("GarageCanvas")->AddComponent<GarageStandInCanvas>();
+    });
+}
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+// The game's start-up content: the state machine's template, the loading screen template, the
+// start scene and, until the garage content exists, a stand-in "Garage" scene.
+//
+//   "States"    States
+//     "Root"      RootState
+//       "StartState", "GarageState", "RideState"
+//     "PopupStates"
+//       "LoadSceneState" (asynchronous, with the loading screen's bar), "WaitGOState"
+//   "Start" scene: the scheduler, the bundle loader (kept across loads) and the StatesStarter
+//   that names "StartState".
+#include <string_view>
+
+#include "engine/core/component.h"
+
+namespace game {
+
+inline constexpr std::string_view kStatesTemplatePath = "States/States";
+inline constexpr std::string_view kStartSceneName = "Start";
+
+/// Registers the templates and the start scene in the current world; the stand-in "Garage" scene
+/// too unless one is registered.
+void RegisterAppStartUp();
+
+/// The stand-in garage screen: hides the loading screen once the garage scene is up.
+class GarageStandInCanvas : public eng::Component {
+ public:
+  void Start() override;
+};
+
+}  // namespace game
