@@ -11,7 +11,7 @@ namespace {
 eng::Routine LoadGarageScene() {
   co_await eng::NextFrame{};
   auto op = eng::World::current().LoadSceneAsync(GarageState::GARAGE_SCENE_NAME);
-  co_await eng::WaitUntil{[op] { return !op || op->isDone(); }};
+  while (op && !op->isDone()) co_await eng::NextFrame{};
   eng::Log::Info("Loading garage scene is done!");
 }
 

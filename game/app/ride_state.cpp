@@ -55,11 +55,11 @@ eng::Routine RideState::LoadRideScenes() {
     g_isLoadingAssetsFromServer = true;
     assetBundlesLoader->LoadAssetBundle(
         sceneName, [this](const std::string& name, bool success) { OnLoadedAssetBundledScene(name, success); });
-    co_await eng::WaitUntil{[this, sceneName] { return lasetLoadedAssetBundledSceneName == sceneName; }};
+    while (lasetLoadedAssetBundledSceneName != sceneName) co_await eng::NextFrame{};
     g_isLoadingAssetsFromServer = false;
   }
   auto trackLoad = eng::World::current().LoadSceneAsync(sceneName);
-  co_await eng::WaitUntil{[trackLoad] { return !trackLoad || trackLoad->isDone(); }};
+  while (trackLoad && !trackLoad->isDone()) co_await eng::NextFrame{};
   eng::World::current().LoadSceneAsync(RIDE_COMMON_SCENE_NAME, eng::LoadSceneMode::Additive);
 }
 

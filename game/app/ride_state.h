@@ -33,13 +33,15 @@ class RideState : public BaseState {
 
   void OnEnter() override;
   void OnDisable() override;
+  /// The bundle callback: a name other than the selected track's is ignored; a failure asks again
+  /// one second of real time later; a success releases the waiting ride routine.
+  void OnLoadedAssetBundledScene(const std::string& name, bool success);
 
  protected:
   void InjectDependencies() override { DI::DependencyInjector::MakeDependenciesInjected(this); }
 
  private:
   eng::Routine LoadRideScenes();
-  void OnLoadedAssetBundledScene(const std::string& name, bool success);
 };
 
 }  // namespace game

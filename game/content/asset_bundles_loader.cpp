@@ -127,7 +127,8 @@ eng::Routine AssetBundlesLoader::DownloadRoutine(std::string name, BundleCallbac
   const CommonSettings* settings = dbManager ? dbManager->GetCommonSettings() : nullptr;
   int version = settings ? settings->assetBundlesVersion : CommonSettings{}.assetBundlesVersion;
   auto request = eng::WebRequest::GetAssetBundle(url, version, name);
-  if (web()->http().Send(request)) co_await eng::WaitUntil{[request] { return request->isDone(); }};
+  if (web()->http().Send(request))
+    while (!request->isDone()) co_await eng::NextFrame{};
   if (request->isDone() && !request->hasError()) {
     SetAssetBundleLoadingSate(name, false);
     bool stored = false;
