@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "game/app/garage_state.h"
 #include "game/app/load_scene_state.h"
+#include "game/app/music_manager.h"
 #include "game/app/ride_state.h"
 #include "game/app/start_state.h"
 #include "game/content/asset_bundles_loader.h"
@@ -55,6 +56,17 @@ void RegisterAppStartUp() {
     eng::GameObject* bundles = eng::GameObject::Create("AssetBundlesLoader");
     bundles->AddComponent<DontDestroy>();
     bundles->AddComponent<AssetBundlesLoader>();
+    eng::GameObject* audio = eng::GameObject::Create("MusicAndSound");
+    audio->AddComponent<DontDestroy>();
+    auto* source = audio->AddComponent<eng::AudioSource>();
+    source->SetPlayOnAwake(false);
+    source->SetIgnoreListenerPause(true);
+    auto* music = audio->AddComponent<MusicManager>();
+    music->garagePlayList = {"music_garage_1"};
+    music->ridePlayList = {"music_ride_1", "music_ride_2"};
+    auto* sound = audio->AddComponent<SoundManager>();
+    sound->buttonClickAS = audio->AddComponent<eng::AudioSource>();
+    sound->buttonClickAS->SetPlayOnAwake(false);
     auto* starter = eng::GameObject::Create("StatesStarter")->AddComponent<StatesStarter>();
     starter->m_statesTemplate = eng::World::current().GetTemplate(kStatesTemplatePath);
     starter->m_startStateType = "StartState";

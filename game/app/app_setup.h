@@ -7,8 +7,9 @@
 //       "StartState", "GarageState", "RideState"
 //     "PopupStates"
 //       "LoadSceneState" (asynchronous, with the loading screen's bar), "WaitGOState"
-//   "Start" scene: the scheduler, the bundle loader (kept across loads) and the StatesStarter
-//   that names "StartState".
+//   "Start" scene: the bundle loader and the music and sound managers (garage list
+//   "music_garage_1", ride list "music_ride_1", "music_ride_2"), kept across loads, and the
+//   StatesStarter that names "StartState".
 #include <string_view>
 
 #include "engine/core/component.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/escaped_text.h"
 #include "engine/core/game_object.h"
 #include "engine/core/services.h"
 #include "engine/web/web_request.h"
@@ -91,7 +92,7 @@ void AssetBundlesLoader::SetAssetBundleLoadingSate(const std::string& name, bool
 
 void AssetBundlesLoader::LoadAssetBundle(const std::string& assetBundleName, BundleCallback callback) {
   if (!IsSafeBundleName(assetBundleName)) {
-    eng::Log::Error("Refused asset bundle name: \"" + assetBundleName + "\"");
+    eng::Log::Error("Refused asset bundle name: " + eng::EscapedText(assetBundleName));
     eng::SafeCall(callback, assetBundleName, false);
     return;
   }

@@ -40,6 +40,15 @@ namespace game {
 
 class DB;
 
+/// How LoadAssetFromBundles reads an asset of type T out of a loaded bundle; kinds that are not
+/// bundle assets themselves (audio clips) specialise it where they are used.
+template <class T>
+struct BundleAssetReader {
+  static std::shared_ptr<T> Read(eng::AssetBundle& bundle, const std::string& assetName) {
+    return bundle.LoadAsset<T>(assetName);
+  }
+};
+
 class AssetBundlesLoader : public eng::Component {
  public:
   using BundleCallback = std::function<void(const std::string& name, bool success)>;
@@ -117,7 +126,7 @@ void AssetBundlesLoader::LoadAssetFromBundles(const std::string& assetName,
       return;
     }
     eng::Log::Info("LoadAssetFromBundles with name " + name + " success");
-    eng::SafeCall(callback, bundle->LoadAsset<T>(assetName));
+    eng::SafeCall(callback, BundleAssetReader<T>::Read(*bundle, assetName));
   });
 }
 
