@@ -41,7 +41,7 @@ void RegisterAppStartUp() {
   });
   world.RegisterTemplate(std::string(kStatesTemplatePath), [] {
     eng::GameObject* root = eng::GameObject::Create("States");
-    root->AddComponent<States>();
+    root->AddComponent<States>()->m_debugLog = true;  // the state log lines show the start-up
     RootState* rootState = Child<RootState>(root, "Root");
     eng::GameObject* rootGo = rootState->gameObject();
     Child<StartState>(rootGo, "StartState");
