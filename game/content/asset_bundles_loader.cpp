@@ -160,9 +160,12 @@ eng::Routine AssetBundlesLoader::DownloadRoutine(std::string name, BundleCallbac
 
 void AssetBundlesLoader::CheckCachedBundles(const std::vector<std::string>& names,
                                             std::function<void(bool allSucceeded)> callback) {
+  // Each name once: a name given twice would otherwise complete twice and call back twice.
   std::vector<std::string> remaining;
   for (const auto& n : names)
-    if (std::find(builtInTracks().begin(), builtInTracks().end(), n) == builtInTracks().end()) remaining.push_back(n);
+    if (std::find(builtInTracks().begin(), builtInTracks().end(), n) == builtInTracks().end() &&
+        std::find(remaining.begin(), remaining.end(), n) == remaining.end())
+      remaining.push_back(n);
   if (remaining.empty()) {
     eng::SafeCall(callback, true);
     return;

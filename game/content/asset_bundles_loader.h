@@ -82,8 +82,8 @@ class AssetBundlesLoader : public eng::Component {
   template <class T>
   void LoadAssetFromBundles(const std::string& assetName, std::function<void(std::shared_ptr<T>)> callback);
   /// Makes sure every named bundle is in the download cache: built-in tracks are skipped, each
-  /// other bundle is loaded and unloaded again (not total). The callback comes once, after the
-  /// last one finished, with true only when every one succeeded.
+  /// other bundle is loaded once (however often it is named) and unloaded again (not total). The
+  /// callback comes once, after the last one finished, with true only when every one succeeded.
   void CheckCachedBundles(const std::vector<std::string>& names, std::function<void(bool allSucceeded)> callback);
   /// Unloads a bundle in memory (total: also every asset loaded from it); otherwise nothing.
   void UnloadAssetBundle(const std::string& assetName, bool total);

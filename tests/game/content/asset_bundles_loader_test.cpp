@@ -174,11 +174,17 @@ TEST_F(AssetBundlesLoaderTest, CheckCachedBundlesCallsBackOnceAfterTheLastAndKee
       {{"track_port"}, {true}},
       {{"track_a", "track_port", "track_b"}, {true}},
       {{"track_a", "missing", "track_b", "track_a"}, {false}},
+      // A name given twice, finishing last: still one callback.
+      {{"slow", "track_b", "slow"}, {true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names.size());
     TearDown();
     SetUp();
+    Write("server/bundles/slow", BundleBytes("slow"));
+    eng::ServeBehaviour slow;
+    slow.delayMs = 300;
+    server->SetBehaviour("/bundles/slow", slow);
     AssetBundlesLoader* loader = MakeLoader();
     std::vector<bool> results;
     loader->CheckCachedBundles(c.names, [&](bool all) { results.push_back(all); });
@@ -189,7 +195,8 @@ TEST_F(AssetBundlesLoaderTest, CheckCachedBundlesCallsBackOnceAfterTheLastAndKee
     EXPECT_EQ(results, c.results);
     EXPECT_TRUE(loader->assetBundlesMemCache.empty());
     EXPECT_EQ(server->RequestCount("/bundles/track_port"), 0);
-    if (!onlyBuiltIn) EXPECT_TRUE(cache().IsCached("track_a", kVersion));
+    if (!onlyBuiltIn) EXPECT_TRUE(cache().IsCached("track_b", kVersion));
+    EXPECT_LE(server->RequestCount("/bundles/slow"), 1);
   }
 }
 
