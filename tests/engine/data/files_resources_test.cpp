@@ -150,7 +150,8 @@ TEST(Files, TemporariesOfAKilledWriterAreCleanedByTheNextWriteButALiveWritersAre
   const std::string path = tmp / "cacheDict.json";
   const std::string big(8 << 20, 'x');  // long enough that a kill often lands inside a write
   int leftBehind = 0;
-  for (int round = 0; round < 20 && leftBehind < 3; ++round) {
+  // Each new writer cleans what the one before left, so stop at the first kill that leaves one.
+  for (int round = 0; round < 50 && leftBehind == 0; ++round) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
