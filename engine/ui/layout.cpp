@@ -1,6 +1,7 @@
 #include "engine/ui/layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -109,8 +110,68 @@ void ContentSizeFitter::Apply() {
   }
 }
 
+int GridLayoutGroup::Columns(int n) {
+  int k = std::max(1, constraintCount);
+  if (constraint == GridConstraint::FixedColumnCount) return k;
+  if (constraint == GridConstraint::FixedRowCount) return std::max(1, (n + k - 1) / k);
+  auto* self = dynamic_cast<RectTransform*>(transform());
+  float inner = self ? self->rect().width - padding.left - padding.right : 0;
+  float step = cellSize.x + cellSpacing.x;
+  int fit = step > 0 ? int(std::floor((inner + cellSpacing.x) / step + 1e-4f)) : 1;
+  return std::max(1, fit);
+}
+
+Vector2 GridLayoutGroup::PreferredSize() {
+  int n = int(LaidChildren(transform()).size());
+  int cols = std::max(1, std::min(Columns(n), std::max(n, 1)));
+  int rows = n == 0 ? 0 : (n + cols - 1) / cols;
+  auto extent = [](int count, float cell, float gap) { return count <= 0 ? 0.0f : count * cell + (count - 1) * gap; };
+  return Vector2(padding.left + padding.right + extent(cols, cellSize.x, cellSpacing.x),
+                 padding.top + padding.bottom + extent(rows, cellSize.y, cellSpacing.y));
+}
+
+void GridLayoutGroup::Apply() {
+  auto kids = LaidChildren(transform());
+  int cols = Columns(int(kids.size()));
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    int col = int(i) % cols, row = int(i) / cols;
+    RectTransform* c = kids[i];
+    c->SetAnchors(Vector2(0, 1), Vector2(0, 1));
+    c->SetPivot(Vector2(0, 1));
+    c->SetSizeDelta(cellSize);
+    c->SetAnchoredPosition(Vector2(padding.left + col * (cellSize.x + cellSpacing.x),
+                                   -padding.top - row * (cellSize.y + cellSpacing.y)));
+  }
+}
+
+void AspectRatioFitter::Apply() {
+  auto* rt = dynamic_cast<RectTransform*>(transform());
+  if (!rt || aspectMode == AspectMode::None || !(aspectRatio > 0) || !std::isfinite(aspectRatio)) return;
+  auto set = [rt](int axis, float want) {
+    if (std::abs(rt->rect().size()[axis] - want) > 1e-4f) rt->SetSizeWithCurrentAnchors(axis, want);
+  };
+  Vector2 size = rt->rect().size();
+  switch (aspectMode) {
+    case AspectMode::WidthControlsHeight: set(1, size.x / aspectRatio); return;
+    case AspectMode::HeightControlsWidth: set(0, size.y * aspectRatio); return;
+    default: break;
+  }
+  auto* parent = dynamic_cast<RectTransform*>(rt->parent());
+  if (!parent) return;
+  Vector2 p = parent->rect().size();
+  if (p.x <= 0 || p.y <= 0) return;
+  bool widthLimits = (p.x / p.y < aspectRatio) == (aspectMode == AspectMode::FitInParent);
+  Vector2 want = widthLimits ? Vector2(p.x, p.x / aspectRatio) : Vector2(p.y * aspectRatio, p.y);
+  rt->SetAnchors(Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f));
+  // Centred on the parent whatever the pivot.
+  rt->SetAnchoredPosition(Vector2((rt->pivot().x - 0.5f) * want.x, (rt->pivot().y - 0.5f) * want.y));
+  rt->SetSizeDelta(want);
+}
+
 }  // namespace eng
 
+KV_COMPONENT(eng::GridLayoutGroup, "GridLayoutGroup");
+KV_COMPONENT(eng::AspectRatioFitter, "AspectRatioFitter");
 KV_COMPONENT(eng::LayoutElement, "LayoutElement");
 KV_COMPONENT(eng::HorizontalLayoutGroup, "HorizontalLayoutGroup");
 KV_COMPONENT(eng::VerticalLayoutGroup, "VerticalLayoutGroup");

@@ -40,9 +40,9 @@ class LayoutGroup : public Component {
   bool childForceExpandHeight = true;
 
   /// Places the children now.
-  void Apply();
+  virtual void Apply();
   /// The size the group needs for its children's preferred sizes (with padding and spacing).
-  Vector2 PreferredSize();
+  virtual Vector2 PreferredSize();
 
  protected:
   explicit LayoutGroup(int axis) : axis_(axis) {}
@@ -59,6 +59,39 @@ class HorizontalLayoutGroup : public LayoutGroup {
 class VerticalLayoutGroup : public LayoutGroup {
  public:
   VerticalLayoutGroup() : LayoutGroup(1) {}
+};
+
+enum class GridConstraint { Flexible, FixedColumnCount, FixedRowCount };
+
+/// Places its children in cells of `cellSize`, `spacing` apart, row by row from the top-left
+/// inside the padding. Flexible fits as many columns as the box width allows (at least one);
+/// FixedColumnCount (FixedRowCount) uses `constraintCount` columns (rows, filled row by row).
+/// Each child's box becomes a cell, anchored and pivoted at the group's top-left.
+class GridLayoutGroup : public LayoutGroup {
+ public:
+  GridLayoutGroup() : LayoutGroup(0) {}
+  Vector2 cellSize{100, 100};     ///< canvas units
+  Vector2 cellSpacing{0, 0};      ///< canvas units, between columns (x) and rows (y)
+  GridConstraint constraint = GridConstraint::Flexible;
+  int constraintCount = 2;        ///< columns or rows; values below 1 count as 1
+
+  void Apply() override;
+  /// Width for the columns and height for the rows the current children need.
+  Vector2 PreferredSize() override;
+  /// Columns used for `children` children at the current box width.
+  int Columns(int children);
+};
+
+enum class AspectMode { None, WidthControlsHeight, HeightControlsWidth, FitInParent, EnvelopeParent };
+
+/// Keeps its box at `aspectRatio` (width / height): one side follows the other, or the box is the
+/// largest that fits in (the smallest that covers) the parent's box, centred on it. Applied before
+/// size fitters and groups.
+class AspectRatioFitter : public Component {
+ public:
+  AspectMode aspectMode = AspectMode::None;
+  float aspectRatio = 1;  ///< width / height; values <= 0 or not finite leave the box alone
+  void Apply();
 };
 
 enum class FitMode { Unconstrained, PreferredSize };

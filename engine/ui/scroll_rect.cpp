@@ -1,8 +1,11 @@
 #include "engine/ui/scroll_rect.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/time.h"
 #include "engine/core/type_registry.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/rect_transform.h"
 
 namespace eng {
@@ -67,7 +70,12 @@ void ScrollRect::MoveBy(Vector2 delta) {
 
 void ScrollRect::Clamp() {
   RectTransform* c = content.get();
-  if (!c || !view()) return;
+  if (!c || !view() || movementType == MovementType::Unrestricted) return;
+  Vector2 fix = Overshoot();
+  if (fix.x != 0 || fix.y != 0) c->SetAnchoredPosition(c->anchoredPosition() + fix);
+}
+
+Vector2 ScrollRect::Overshoot() {
   Vector2 cMin, cSize, vMin, vSize;
   Bounds(cMin, cSize, vMin, vSize);
   Vector2 fix(0, 0);
@@ -77,16 +85,118 @@ void ScrollRect::Clamp() {
   float cTop = cMin.y + cSize.y, vTop = vMin.y + vSize.y;
   if (cSize.y <= vSize.y) fix.y = vTop - cTop;
   else fix.y = std::clamp(cTop, vTop, vMin.y + cSize.y) - cTop;
-  if (fix.x != 0 || fix.y != 0) c->SetAnchoredPosition(c->anchoredPosition() + fix);
+  return fix;
+}
+
+namespace {
+// The share of an overshoot a drag shows: grows with the pull, never past one viewport.
+float Rubber(float overshoot, float viewSize) {
+  if (viewSize <= 0) return 0;
+  return (1 - 1 / (std::abs(overshoot) * 0.55f / viewSize + 1)) * viewSize * (overshoot < 0 ? -1.0f : 1.0f);
+}
+}  // namespace
+
+void ScrollRect::LateUpdate() {
+  RectTransform* c = content.get();
+  if (c && view()) {
+    float dt = Time::unscaledDeltaTime();
+    if (dragging_) {
+      if (!draggedThisFrame_) velocity_ = Vector2(0, 0);  // held still
+    } else {
+      Vector2 over = Overshoot();
+      Vector2 move(0, 0);
+      for (int a = 0; a < 2; ++a) {
+        bool out = std::abs(over[a]) > 1e-4f && movementType != MovementType::Unrestricted;
+        if (out && movementType == MovementType::Elastic) {
+          velocity_[a] = 0;
+          float k = elasticity > 0 ? 1 - std::exp(-dt * 4 / elasticity) : 1.0f;
+          move[a] = std::abs(over[a]) < 0.01f ? over[a] : over[a] * k;
+        } else if (inertia && velocity_[a] != 0) {
+          velocity_[a] *= std::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt);
+          if (std::abs(velocity_[a]) < 1) velocity_[a] = 0;
+          move[a] = velocity_[a] * dt;
+        } else {
+          velocity_[a] = 0;
+        }
+      }
+      if (move.x != 0 || move.y != 0) {
+        c->SetAnchoredPosition(c->anchoredPosition() + move);
+        if (movementType == MovementType::Clamped) {
+          Vector2 fix = Overshoot();
+          for (int a = 0; a < 2; ++a)
+            if (fix[a] != 0) velocity_[a] = 0;  // stopped at an end
+          Clamp();
+        }
+        onValueChanged.SafeInvoke(normalizedPosition());
+      }
+    }
+    draggedThisFrame_ = false;
+    if (movementType == MovementType::Clamped) Clamp();
+  }
+  SyncScrollbars();
+}
+
+void ScrollRect::SyncScrollbars() {
+  Scrollbar* bars[2] = {horizontalScrollbar.get(), verticalScrollbar.get()};
+  if (!content.get() || !view() || (!bars[0] && !bars[1])) return;
+  // A bar moved since we last set it: the content follows it.
+  for (int a = 0; a < 2; ++a) {
+    if (!bars[a] || barValue_[a] < 0 || bars[a]->value() == barValue_[a]) continue;
+    Vector2 p = normalizedPosition();
+    p[a] = bars[a]->value();
+    SetNormalizedPosition(p);
+    velocity_[a] = 0;
+  }
+  Vector2 cMin, cSize, vMin, vSize;
+  Bounds(cMin, cSize, vMin, vSize);
+  Vector2 p = normalizedPosition();
+  for (int a = 0; a < 2; ++a) {
+    if (!bars[a]) continue;
+    bars[a]->SetSize(cSize[a] > 0 ? vSize[a] / cSize[a] : 1.0f);
+    bars[a]->SetValueWithoutNotify(p[a]);
+    barValue_[a] = bars[a]->value();
+  }
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData&) {
   RectTransform* v = view();
   float s = v ? std::abs(v->lossyScale().y) : 1.0f;
   pixelsPerUnit_ = s > 0 ? s : 1.0f;
+  dragging_ = true;
+  velocity_ = Vector2(0, 0);
+  dragTotal_ = Vector2(0, 0);
+  if (RectTransform* c = content.get()) dragStartContent_ = c->anchoredPosition();
 }
 
-void ScrollRect::OnDrag(PointerEventData& e) { MoveBy(e.delta / pixelsPerUnit_); }
+void ScrollRect::OnDrag(PointerEventData& e) {
+  RectTransform* c = content.get();
+  if (!c || !view()) return;
+  Vector2 delta = e.delta / pixelsPerUnit_;
+  if (!horizontal) delta.x = 0;
+  if (!vertical) delta.y = 0;
+  if (movementType != MovementType::Elastic) {
+    Vector2 before = c->anchoredPosition();
+    MoveBy(delta);
+    delta = c->anchoredPosition() - before;
+  } else {
+    // The pointer's path from where the drag began, shown with the overshoot rubber-banded.
+    dragTotal_ = dragTotal_ + delta;
+    Vector2 before = c->anchoredPosition();
+    c->SetAnchoredPosition(dragStartContent_ + dragTotal_);
+    Vector2 over = Overshoot();
+    Vector2 cMin, cSize, vMin, vSize;
+    Bounds(cMin, cSize, vMin, vSize);
+    Vector2 shown = c->anchoredPosition();
+    for (int a = 0; a < 2; ++a)
+      if (over[a] != 0) shown[a] += over[a] + Rubber(-over[a], vSize[a]);
+    c->SetAnchoredPosition(shown);
+    delta = shown - before;
+    onValueChanged.SafeInvoke(normalizedPosition());
+  }
+  float dt = Time::unscaledDeltaTime();
+  if (dt > 0) velocity_ = velocity_ + (delta / dt - velocity_) * std::min(1.0f, dt * 10);
+  draggedThisFrame_ = true;
+}
 
 void ScrollRect::OnScroll(PointerEventData& e) {
   Vector2 d = e.scrollDelta;

@@ -3,7 +3,15 @@
 // and the wheel, vertically and/or horizontally. The content is clamped so that it never leaves a
 // gap inside the viewport (content smaller than the viewport stays at its start). Normalised
 // positions run 0..1 along each axis: vertical 1 shows the top, 0 the bottom; horizontal 0 the
-// left edge. The wheel moves `scrollSensitivity` canvas units per step. Main thread only.
+// left edge. The wheel moves `scrollSensitivity` canvas units per step.
+//
+// movementType Clamped stops the content at its ends at once; Elastic lets a drag pull it past an
+// end (less the further it goes, never more than a viewport) and brings it back within about
+// `elasticity` seconds once let go; Unrestricted never clamps. With `inertia`, a released drag
+// keeps the content moving at the drag's speed, slowing by `decelerationRate` per second (0.135:
+// about a tenth of the speed left after one second), stopping at the ends. Times are unscaled
+// game seconds. Scrollbars named here follow the content (value and handle size) and move it when
+// dragged. Main thread only.
 #include "engine/core/listener_event.h"
 #include "engine/core/object.h"
 #include "engine/math/vector2.h"
@@ -14,6 +22,9 @@
 namespace eng {
 
 class RectTransform;
+class Scrollbar;
+
+enum class MovementType { Unrestricted, Elastic, Clamped };
 
 class ScrollRect : public Component,
                    public IInitializePotentialDragHandler,
@@ -27,6 +38,14 @@ class ScrollRect : public Component,
   bool horizontal = false;
   bool vertical = true;
   float scrollSensitivity = 20.0f;
+  MovementType movementType = MovementType::Clamped;
+  float elasticity = 0.1f;        ///< s to spring back after an elastic overshoot
+  bool inertia = false;
+  float decelerationRate = 0.135f;  ///< share of the speed kept per second
+  Ref<Scrollbar> horizontalScrollbar;
+  Ref<Scrollbar> verticalScrollbar;
+  /// Content units per second the content moves by itself (inertia).
+  Vector2 velocity() const { return velocity_; }
   ListenerEvent<Vector2> onValueChanged;
 
   Vector2 normalizedPosition();
@@ -39,9 +58,9 @@ class ScrollRect : public Component,
   void OnInitializePotentialDrag(PointerEventData&) override {}
   void OnBeginDrag(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
-  void OnEndDrag(PointerEventData&) override {}
+  void OnEndDrag(PointerEventData&) override { dragging_ = false; }
   void OnScroll(PointerEventData& e) override;
-  void LateUpdate() override { Clamp(); }
+  void LateUpdate() override;
 
  private:
   RectTransform* view() const;
@@ -49,7 +68,13 @@ class ScrollRect : public Component,
   void Bounds(Vector2& contentMin, Vector2& contentSize, Vector2& viewMin, Vector2& viewSize);
   void MoveBy(Vector2 delta);
   void Clamp();
+  /// How far the content must move to be back within its ends (canvas units).
+  Vector2 Overshoot();
+  void SyncScrollbars();
   float pixelsPerUnit_ = 1;
+  bool dragging_ = false, draggedThisFrame_ = false;
+  Vector2 dragStartContent_, dragTotal_, velocity_;
+  float barValue_[2] = {-1, -1};  // what the bars were last set to
 };
 
 }  // namespace eng

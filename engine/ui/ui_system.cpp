@@ -119,6 +119,11 @@ void UiSystem::UpdateCanvases() {
     for (SafeArea* s : c->GetComponentsInChildren<SafeArea>()) s->Apply();
     RectTransform::ResolveTree(c->transform());
     // Fitters size their boxes before their groups place the children inside.
+    if (auto aspects = c->GetComponentsInChildren<AspectRatioFitter>(); !aspects.empty()) {
+      for (AspectRatioFitter* f : aspects)
+        if (f->enabled()) f->Apply();
+      RectTransform::ResolveTree(c->transform());
+    }
     for (ContentSizeFitter* f : c->GetComponentsInChildren<ContentSizeFitter>())
       if (f->enabled()) f->Apply();
     for (LayoutGroup* g : c->GetComponentsInChildren<LayoutGroup>())
