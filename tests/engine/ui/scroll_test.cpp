@@ -1,6 +1,8 @@
 // Grid and aspect-ratio layout, and the scroll view's scrollbars, elasticity and inertia, driven
 // through the event system.
+#include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/scrollbar.h"
@@ -175,6 +177,54 @@ TEST_F(ScrollTest, ElasticAndInertialMovement) {
       EXPECT_NEAR(settled, after, 1e-4);
     }
     world_->DestroyImmediate(view_->parent()->gameObject());
+  }
+}
+
+TEST_F(ScrollTest, ADropdownOpensChoosesAndClosesThroughClicks) {
+  Canvas* canvas = MakeCanvas();
+  RectTransform* box = Box(canvas->transform(), "quality", {0, 0}, {0, 0}, {0, 0}, {100, 150}, {160, 30});
+  box->gameObject()->AddComponent<Image>();
+  RectTransform* caption = Box(box, "caption", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+  auto* text = caption->gameObject()->AddComponent<Text>();
+  text->raycastTarget = false;
+  auto* dd = box->gameObject()->AddComponent<Dropdown>();
+  dd->options = {"Low", "Medium", "High"};
+  dd->captionText = text;
+  dd->SetValueWithoutNotify(1);
+  std::vector<int> chosen;
+  dd->onValueChanged.AddListener(HandlerKey::Of("chosen"), [&](int v) { chosen.push_back(v); });
+  EXPECT_EQ(text->text(), "Medium");
+  dd->SetValueWithoutNotify(9);  // clamped to the last option
+  EXPECT_EQ(dd->value(), 2);
+
+  struct Case {
+    const char* name;
+    Vector2 second;  // where the second click lands, screen pixels (y up)
+    int value;       // afterwards
+  };
+  // Rows 30 tall hang below the box (its bottom at y = 150): "Low" at 120..150, "Medium" below.
+  const Case cases[] = {
+      {"a row chooses", {150, 105}, 1},
+      {"outside closes unchanged", {350, 20}, 1},
+      {"another row", {150, 135}, 0},
+  };
+  UiTestDriver ui(*world_);
+  std::vector<int> want;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int before = dd->value();
+    ui.Click(box->gameObject());
+    ASSERT_TRUE(dd->isExpanded());
+    ASSERT_NE(ui.Find("Canvas/Dropdown List/Item 2"), nullptr);
+    EXPECT_EQ(ui.TextOf(ui.Find("Canvas/Dropdown List/Item 0/Label")), "Low");
+    ui.ClickAt(c.second);
+    EXPECT_FALSE(dd->isExpanded());
+    Step();
+    EXPECT_EQ(ui.Find("Canvas/Dropdown List"), nullptr);
+    EXPECT_EQ(dd->value(), c.value);
+    EXPECT_EQ(text->text(), dd->options[std::size_t(c.value)]);
+    if (c.value != before) want.push_back(c.value);
+    EXPECT_EQ(chosen, want);
   }
 }
 
