@@ -1,8 +1,8 @@
 #pragma once
-// The few device facilities the application core sets or reads that the engine layer has no
-// module for yet: the engine's quality level and the device language. Headless runs and tests set
-// them here; the platform layer takes them over later. (The listener's master volume is
-// eng::AudioListener's.) Main thread only.
+// The few device facilities the application core sets or reads: the engine's quality level (which
+// switches the renderer's table, eng::QualitySettings: level 0 is its LOW row, level 1 its HIGH row)
+// and the device language, which headless runs and tests set here. (The listener's master volume
+// is eng::AudioListener's.) Main thread only.
 #include "game/core/platform_codes.h"
 
 namespace game {

@@ -5,6 +5,7 @@
 
 #include "core_test_support.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/render/quality_settings.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/platform_services.h"
 
@@ -78,11 +79,14 @@ TEST_F(SettingsManagerTest, QualityChoicesMapToTheEngineLevels) {
   struct Case {
     GraphicsQualitySettings quality;
     int level;
+    eng::QualityLevel drawn;  // the renderer's row
   };
-  for (const Case& c : {Case{GraphicsQualitySettings::LOW, 0}, Case{GraphicsQualitySettings::ULTRA, 1},
-                        Case{GraphicsQualitySettings::HIGH, 0}}) {
+  for (const Case& c : {Case{GraphicsQualitySettings::LOW, 0, eng::QualityLevel::LOW},
+                        Case{GraphicsQualitySettings::ULTRA, 1, eng::QualityLevel::HIGH},
+                        Case{GraphicsQualitySettings::HIGH, 0, eng::QualityLevel::LOW}}) {
     s.graphicsQuality().SetValue(c.quality);  // the change action applies it
     EXPECT_EQ(PlatformServices::qualityLevel(), c.level) << int(c.quality);
+    EXPECT_EQ(eng::QualitySettings::level(), c.drawn) << int(c.quality);
   }
   // A stored value without a map entry is logged and changes nothing.
   TryCatchPrefs::SetInt("graphicsQuality", 7);
