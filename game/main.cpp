@@ -1,11 +1,12 @@
 // Korvessa: the game executable.
 //
 //   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL] [--sound]
-//            [--help]
+//            [--server HOST:PORT [--ca FILE]] [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
 //
-// It starts the game through the start scene's StatesStarter: the start state logs in (through the
-// connection stand-in until the game-server connection is built) and changes to the garage state,
+// It starts the game through the start scene's StatesStarter: the start state logs in (to the game
+// server at --server, trusting the CA certificates of --ca for its downloads; without --server through
+// the connection stand-in) and changes to the garage state,
 // which loads the "Garage" scene (for now the stand-in scene: a lit ground, a stand-in car and the
 // sky). It runs N frames (120 by default). --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
 // with neither, a window is opened when a display is there and the frames are drawn off-screen
@@ -13,6 +14,7 @@
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/audio/audio_system.h"
@@ -25,6 +27,7 @@
 #include "engine/input/sdl_input.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_system.h"
+#include "engine/web/web_system.h"
 #include "game/app/app_setup.h"
 #include "game/core/time_helper.h"
 #include "game/physics/demo/drive_demo.h"
@@ -33,7 +36,7 @@
 int main(int argc, char** argv) {
   int frames = 120;
   bool realtime = false, headless = false, window = false, driveDemo = false, sound = false;
-  std::string screenshot, quality;
+  std::string screenshot, quality, server, caFile;
   eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
   cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default 120)")
       .Flag("--realtime", &realtime, "step on the machine's clock instead of 1/60 s per frame")
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
       .Text("--screenshot", "PATH", &screenshot, "write the last frame as a PNG")
       .Text("--quality", "LEVEL", &quality, "LOW, HIGH or ULTRA")
       .Flag("--sound", &sound, "play sound on the default audio output (on by default with a window)")
+      .Text("--server", "HOST:PORT", &server, "log in to the game server there (TCP and UDP port)")
+      .Text("--ca", "FILE", &caFile, "PEM file of the certificate authorities the game's downloads trust")
       .Flag("--drive-demo", &driveDemo, "drive a car headless on a flat test ground and print the run");
   if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
   if (headless && window) {
@@ -51,6 +56,15 @@ int main(int argc, char** argv) {
   if (!quality.empty() && !eng::QualitySettings::SetLevel(quality)) {
     std::cerr << "korvessa: --quality '" << eng::EscapedText(quality) << "' must be LOW, HIGH or ULTRA\n" << cl.Usage();
     return 2;
+  }
+  std::optional<game::LiveConnectionSettings> live;
+  if (!server.empty()) {
+    live.emplace();
+    if (!game::ParseServerAddress(server, live->host)) {
+      std::cerr << "korvessa: --server '" << eng::EscapedText(server) << "' must be HOST:PORT\n" << cl.Usage();
+      return 2;
+    }
+    live->host.id = "local";
   }
   if (driveDemo) return game::RunDriveDemo({}, std::cout);
   const eng::RenderDeviceKind deviceKind =
@@ -100,13 +114,19 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (live) {  // the dictionary's download
+    eng::WebServicesSettings web;
+    web.http.caBundlePath = caFile;
+    eng::WebSystem::Install(world, std::make_unique<eng::WebServices>(web));
+  }
+
   game::RegisterStandInScene();
   world.RegisterScene("Garage", [](eng::Scene&) {
     game::BuildStandInSceneObjects();
     eng::GameObject::Create("GarageCanvas")->AddComponent<game::GarageStandInCanvas>();
   });
   game::TimeHelper::Spawn();
-  game::RegisterAppStartUp();
+  game::RegisterAppStartUp(live);
   world.LoadScene(game::kStartSceneName);
   eng::Log::Info("Korvessa started");
   if (realtime) {

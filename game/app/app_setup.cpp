@@ -32,7 +32,7 @@ void GarageStandInCanvas::Start() {
   eng::Log::Info("Garage scene ready");
 }
 
-void RegisterAppStartUp() {
+void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
   eng::World& world = eng::World::current();
   world.RegisterTemplate(std::string(States::loadingScreenTemplatePath), [] {
     eng::GameObject* screen = eng::GameObject::Create("LoadingScreenCanvasKV");
@@ -52,7 +52,8 @@ void RegisterAppStartUp() {
     Child<WaitGOState>(popups, "WaitGOState");
     return root;
   });
-  world.RegisterScene(std::string(kStartSceneName), [](eng::Scene&) {
+  world.RegisterScene(std::string(kStartSceneName), [server](eng::Scene&) {
+    if (server) LiveConnection::Spawn(*server);
     eng::GameObject* bundles = eng::GameObject::Create("AssetBundlesLoader");
     bundles->AddComponent<DontDestroy>();
     bundles->AddComponent<AssetBundlesLoader>();

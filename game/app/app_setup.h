@@ -9,10 +9,12 @@
 //       "LoadSceneState" (asynchronous, with the loading screen's bar), "WaitGOState"
 //   "Start" scene: the bundle loader and the music and sound managers (garage list
 //   "music_garage_1", ride list "music_ride_1", "music_ride_2"), kept across loads, and the
-//   StatesStarter that names "StartState".
+//   StatesStarter that names "StartState"; the live connection first when a server is given.
+#include <optional>
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "game/app/live_connection.h"
 
 namespace game {
 
@@ -20,8 +22,9 @@ inline constexpr std::string_view kStatesTemplatePath = "States/States";
 inline constexpr std::string_view kStartSceneName = "Start";
 
 /// Registers the templates and the start scene in the current world; the stand-in "Garage" scene
-/// too unless one is registered.
-void RegisterAppStartUp();
+/// too unless one is registered. With `server`, the start scene also makes the live connection to
+/// that game server (LiveConnection); without, the start state logs in through the stand-in.
+void RegisterAppStartUp(std::optional<LiveConnectionSettings> server = std::nullopt);
 
 /// The stand-in garage screen: hides the loading screen once the garage scene is up.
 class GarageStandInCanvas : public eng::Component {

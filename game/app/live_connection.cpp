@@ -1,0 +1,145 @@
+#include "game/app/live_connection.h"
+
+#include <charconv>
+#include <random>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "game/app/load_scene_state.h"
+#include "game/content/db.h"
+#include "game/core/dependency_injector.h"
+#include "game/core/try_catch_protected_prefs.h"
+
+namespace game {
+namespace {
+
+constexpr std::string_view kLocalUserIdKey = "localUserId";
+constexpr std::string_view kLocalUserPasswordKey = "localUserPassword";
+
+std::string RandomHex(int bytes) {
+  std::random_device device;
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < bytes; ++i) {
+    const unsigned v = device() & 0xffu;
+    out += digits[v >> 4];
+    out += digits[v & 0xfu];
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ParseServerAddress(const std::string& text, ServerHostParams& host) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+  unsigned port = 0;
+  const char* first = text.data() + colon + 1;
+  const char* last = text.data() + text.size();
+  auto [end, ec] = std::from_chars(first, last, port);
+  if (ec != std::errc() || end != last || port == 0 || port > 65535) return false;
+  host.serverUrl = text.substr(0, colon);
+  host.tcpPort = host.udpPort = static_cast<std::uint16_t>(port);
+  return true;
+}
+
+// The device's account, the director's calls the start-up needs, analytics as log lines, the
+// dictionary service, and the one host.
+struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IConnectionAnalytics, IHostChooser {
+  explicit Neighbours(ServerHostParams h) : host(std::move(h)), dictionary(*DI::DependencyInjector::Resolve<DB>()) {
+    userId_ = TryCatchProtectedPrefs::GetString(kLocalUserIdKey);
+    password_ = TryCatchProtectedPrefs::GetString(kLocalUserPasswordKey);
+    if (userId_.empty() || password_.empty()) {
+      userId_ = "player-" + RandomHex(8);
+      password_ = RandomHex(16);
+      TryCatchProtectedPrefs::SetStringAndSave(kLocalUserIdKey, userId_);
+      TryCatchProtectedPrefs::SetStringAndSave(kLocalUserPasswordKey, password_);
+    }
+  }
+
+  // ---- director ----
+  bool NeedToUpdateClient() override { return false; }
+  void SetupInitialUserState(std::shared_ptr<Protocol::UserStateProxy> state) override {
+    eng::Log::Info("Logged in; account state received");
+    userState = std::move(state);
+  }
+  void SetupInitialUserStateOnReconnect(std::shared_ptr<Protocol::UserStateProxy> state) override {
+    userState = std::move(state);
+  }
+  void SetPause(bool) override {}
+  bool IsRiding() const override { return false; }
+  void ForcedGoToGarageOrReload() override {}
+
+  // ---- identity ----
+  bool isInitialized() const override { return true; }
+  std::string typeName() const override { return "DeviceIdentity"; }
+  std::string userId() const override { return userId_; }
+  std::string password() const override { return password_; }
+  eng::Event<>& onInitializationFinished() override { return ready_; }
+
+  // ---- analytics ----
+  void SendLoginError(const std::string& reason) override { eng::Log::Warning("Login error: " + reason); }
+  void SendConnectionLost(const std::string& reason) override { eng::Log::Warning("Connection lost: " + reason); }
+  void SendReconnectSuccess(bool) override {}
+
+  // ---- hosts ----
+  void GetHostAsync(HostType, const std::optional<ServerHostParams>&,
+                    std::function<void(const ServerHostParams&)> callback) override {
+    callback(reconnectHost ? *reconnectHost : host);
+  }
+  std::optional<int> selectedClusterHostCount() const override { return 1; }
+  void SetLastSuccessLoginedHostId(const std::string&) override {}
+  void SetHostToReconnect(std::optional<ServerHostParams> h) override { reconnectHost = std::move(h); }
+  ServerHostParams NextHostAfter(const ServerHostParams& h) const override { return h; }
+
+  ServerHostParams host;
+  std::optional<ServerHostParams> reconnectHost;
+  DBDictionarySource dictionary;
+  std::shared_ptr<Protocol::UserStateProxy> userState;
+
+ private:
+  std::string userId_, password_;
+  eng::Event<> ready_;
+};
+
+class LiveConnection::Adapter final : public IConnectAndLogin {
+ public:
+  explicit Adapter(ServerManager& m) : m_(m) {}
+  bool isConnected() const override { return m_.isConnected(); }
+  void ConnectAndLogin(bool clearLastSavedError) override { m_.ConnectAndLogin(clearLastSavedError); }
+  eng::Event<>& onConnectAndLoginSuccess() override { return m_.onConnectAndLoginSuccess(); }
+  eng::Event<std::string, bool>& onConnectAndLoginFail() override { return m_.onConnectAndLoginFail(); }
+  std::string lastSavedConnectErrorReason() const override { return m_.lastSavedConnectErrorReason(); }
+
+ private:
+  ServerManager& m_;
+};
+
+LiveConnection::LiveConnection() = default;
+LiveConnection::~LiveConnection() = default;
+
+LiveConnection* LiveConnection::Spawn(const LiveConnectionSettings& settings) {
+  eng::GameObject* go = eng::GameObject::Create("ServerManager");
+  go->AddComponent<DontDestroy>();
+  auto* live = go->AddComponent<LiveConnection>();
+  live->neighbours_ = std::make_unique<Neighbours>(settings.host);
+  live->manager_ = go->AddComponent<ServerManager>();
+  ServerManagerSettings s;
+  s.connectToCustomHost = true;
+  s.customHostToConnect = settings.host;
+  s.connectTimeout = settings.connectTimeout;
+  s.loginTimeout = settings.loginTimeout;
+  s.loadDictionariesTimeout = settings.loadDictionariesTimeout;
+  Neighbours& n = *live->neighbours_;
+  live->manager_->Configure(s, ConnectionNeighbours{&n, &n, &n, &n.dictionary, &n});
+  live->adapter_ = std::make_unique<Adapter>(*live->manager_);
+  AppNeighbours::SetConnection(live->adapter_.get());
+  eng::Log::Info("Game server: " + settings.host.serverUrl + ":" + std::to_string(settings.host.tcpPort));
+  return live;
+}
+
+void LiveConnection::OnDestroy() {
+  if (adapter_ && &AppNeighbours::connection() == adapter_.get()) AppNeighbours::SetConnection(nullptr);
+}
+
+}  // namespace game

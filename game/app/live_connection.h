@@ -1,0 +1,53 @@
+#pragma once
+// The game-server connection of a real run: a "ServerManager" object kept across scene loads that
+// holds the connection manager, its neighbours and the adapter the start state logs in through.
+//
+//   settings.host = {"local", "127.0.0.1", 9933, 9933, "Tarnwheel"};
+//   LiveConnection::Spawn(settings);   // in the start scene, before the state machine starts
+//
+// Every attempt goes to the one host of the settings (the hosts file is not used). The player is
+// the device's own account: a login name and password made at the first run and kept in the
+// protected preference store. The dictionary named by the login answer is loaded by the game
+// dictionary service (its download uses the game's HTTP client). While the object lives the start
+// state's connection is this one; its destruction puts the stand-in back. Main thread only.
+#include <memory>
+#include <string>
+
+#include "engine/core/component.h"
+#include "game/app/app_neighbours.h"
+#include "game/online/connection/server_manager.h"
+
+namespace game {
+
+struct LiveConnectionSettings {
+  /// The server every attempt goes to.
+  ServerHostParams host;
+  /// Time-outs of each attempt, s.
+  float connectTimeout = 15.0f;
+  float loginTimeout = 5.0f;
+  float loadDictionariesTimeout = 15.0f;
+};
+
+/// Parses "host:port" (one port for TCP and UDP) into `host`; false on anything else.
+bool ParseServerAddress(const std::string& text, ServerHostParams& host);
+
+class LiveConnection : public eng::Component {
+ public:
+  LiveConnection();
+  ~LiveConnection() override;
+  /// Makes the object, configures its manager and makes it the start state's connection.
+  static LiveConnection* Spawn(const LiveConnectionSettings& settings);
+
+  ServerManager* manager() const { return manager_; }
+
+  void OnDestroy() override;
+
+ private:
+  struct Neighbours;
+  class Adapter;
+  ServerManager* manager_ = nullptr;
+  std::unique_ptr<Neighbours> neighbours_;
+  std::unique_ptr<Adapter> adapter_;
+};
+
+}  // namespace game
