@@ -91,6 +91,10 @@ void DeviceFold::MouseButton(int button, bool down) {
   state_->PushKey("mouse" + std::to_string(button), down);
 }
 
+void DeviceFold::MouseWheel(float steps) {
+  if (std::isfinite(steps)) wheel_ += steps;
+}
+
 void DeviceFold::MouseMoved(Vector2 position, Vector2 motion) {
   state_->PushPointer(InputState::kMousePointerId, PointerPhase::Move, position);
   mouseMotion_ = Vector2(mouseMotion_.x + motion.x, mouseMotion_.y + motion.y);
@@ -173,6 +177,8 @@ void DeviceFold::EndFrame(float dt) {
   state_->PushAxis("Mouse X", mouseMotion_.x * settings_.mouseAxisScale);
   state_->PushAxis("Mouse Y", mouseMotion_.y * settings_.mouseAxisScale);
   mouseMotion_ = Vector2(0, 0);
+  state_->PushAxis("Mouse ScrollWheel", wheel_);
+  wheel_ = 0;
 
   float tilt = AnalogValue(SDL_CONTROLLER_AXIS_RIGHTX);
   if (tilt == 0) tilt = horizontal;

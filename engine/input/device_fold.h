@@ -45,6 +45,8 @@ class DeviceFold {
   void MouseButton(int button, bool down);
   /// `position` in pixels from the bottom-left corner; `motion` in pixels, y up.
   void MouseMoved(Vector2 position, Vector2 motion);
+  /// Wheel steps this frame (y up); the frame's sum is the axis "Mouse ScrollWheel".
+  void MouseWheel(float steps);
   void FingerDown(std::int64_t id, Vector2 position);
   void FingerMoved(std::int64_t id, Vector2 position);
   void FingerUp(std::int64_t id, Vector2 position);
@@ -68,6 +70,7 @@ class DeviceFold {
   std::map<int, bool> mouseHeld_;
   std::map<std::string_view, bool> buttons_;  // named buttons as pushed
   Vector2 mouseMotion_;
+  float wheel_ = 0;
   std::map<std::int64_t, int> fingers_;  // device finger -> finger id
   std::map<int, int> cooling_;           // ended finger id -> frames before it is free
 };

@@ -140,6 +140,13 @@ void SdlInput::Handle(World& world, const void* raw) {
       }
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      float steps = float(e.wheel.y);
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;  // "natural" scrolling
+      fold_->MouseWheel(steps);
+      break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

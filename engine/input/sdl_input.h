@@ -10,6 +10,8 @@
 //
 //   - The mouse stands in for one touch (the left button is a finger) unless `mouseAsTouch` is off;
 //     mouse events SDL makes up from real touches are ignored, the fingers come themselves.
+//   - The wheel's steps of a frame (y up, flipped "natural" scrolling undone) are the axis
+//     "Mouse ScrollWheel", which the interface's event system sends as scroll.
 //   - Controllers are opened when SDL reports them and closed when they go; axes get a dead zone.
 //   - Window focus lost / gained becomes the application pause (World::SetApplicationPause(true /
 //     false)); on focus loss everything held is released.

@@ -9,6 +9,11 @@
 #include "engine/core/world.h"
 #include "engine/input/device_bindings.h"
 #include "engine/input/sdl_input.h"
+#include "engine/core/screen.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace eng {
 namespace {
@@ -333,6 +338,55 @@ TEST_F(SdlInputTest, FocusLossPausesAndReleasesWhatIsHeldResizeAndQuitReachTheir
   EXPECT_FALSE(world_.quitRequested());
   Frame();
   EXPECT_TRUE(world_.quitRequested());
+}
+
+// The wheel reaches a scroll view under the mouse through the event system, a step per notch.
+TEST_F(SdlInputTest, TheWheelScrollsTheViewUnderTheMouse) {
+  Screen::SetSize(800, 600);
+  GameObject* root = world_.CreateGameObject<RectTransform>("Canvas");
+  root->AddComponent<Canvas>()->Place();
+  GameObject* view = world_.CreateGameObject<RectTransform>("view", root->transform());
+  auto* vr = static_cast<RectTransform*>(view->transform());
+  vr->SetAnchors({0, 0}, {1, 1});
+  vr->SetSizeDelta({0, 0});
+  view->AddComponent<Image>();
+  GameObject* content = world_.CreateGameObject<RectTransform>("content", view->transform());
+  auto* cr = static_cast<RectTransform*>(content->transform());
+  cr->SetAnchors({0, 1}, {1, 1});
+  cr->SetPivot({0.5f, 1});
+  cr->SetSizeDelta({0, 2000});
+  auto* scroll = view->AddComponent<ScrollRect>();
+  scroll->content = cr;
+  scroll->scrollSensitivity = 10;
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.windowID = SDL_GetWindowID(window_);
+  move.motion.x = 400;
+  move.motion.y = 300;
+  ASSERT_EQ(SDL_PushEvent(&move), 1);
+  Frame();
+  struct Case {
+    int notches;  // as SDL reports them in one frame (y up), over two events
+    bool flipped;
+    float contentY;  // afterwards
+  };
+  const Case cases[] = {{-3, false, 30}, {1, true, 40}, {2, false, 20}, {0, false, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notches * 10 + c.flipped);
+    for (int half = 0; half < 2 && c.notches != 0; ++half) {
+      SDL_Event e{};
+      e.type = SDL_MOUSEWHEEL;
+      e.wheel.windowID = SDL_GetWindowID(window_);
+      e.wheel.y = half == 0 ? c.notches - c.notches / 2 : c.notches / 2;
+      e.wheel.direction = c.flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+      ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    Frame();
+    EXPECT_FLOAT_EQ(world_.input().GetAxis("Mouse ScrollWheel"), float(c.flipped ? -c.notches : c.notches));
+    EXPECT_NEAR(cr->anchoredPosition().y, c.contentY, 1e-3);
+  }
+  Frame();  // the axis lasts one frame
+  EXPECT_EQ(world_.input().GetAxis("Mouse ScrollWheel"), 0);
 }
 
 }  // namespace
