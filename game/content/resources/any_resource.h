@@ -49,6 +49,15 @@ class AnyResource {
     }
     return r;
   }
+  /// An object made as `type` (its pointer must be a `type`); none for a null object.
+  static AnyResource OfType(std::type_index type, std::shared_ptr<void> object) {
+    AnyResource r;
+    if (object) {
+      r.type_ = type;
+      r.object_ = std::move(object);
+    }
+    return r;
+  }
   /// The object when it was made as exactly T, else none.
   template <class T>
   std::shared_ptr<T> As() const {

@@ -1,8 +1,10 @@
 #include "game/content/resources/engine_resource_loaders.h"
 
+#include "engine/core/game_object.h"
 #include "engine/image/texture2d.h"
 #include "engine/web/text_assets.h"
 #include "game/content/resources/asset_bundle_manifest.h"
+#include "game/content/resources/bundle_template.h"
 #include "game/content/resources/bundles_loaders.h"
 #include "game/content/resources/platform_errors.h"
 #include "game/content/resources/resource_storage.h"
@@ -166,7 +168,16 @@ AnyResource EngineResourceFromBundleLoader::LoadResourceImmediately(const Resour
   auto bundle = bundles->LoadResourceImmediately(ResourceType::Of<eng::AssetBundle>(), WeakObject(shared_from_this()),
                                                  bundleUri)
                     .As<eng::AssetBundle>();
-  AnyResource r = bundle ? EngineObjectAs(type.type, bundle->LoadAsset(name)) : AnyResource();
+  AnyResource r;
+  if (bundle && IsTemplateName(name)) {
+    // An object template: the root itself, or the root's component of the requested type.
+    const std::shared_ptr<eng::AssetObject> entry = bundle->LoadAsset(name);
+    BundleTemplateResult built = BuildBundleTemplate(name, entry);
+    if (!built.root && entry) throw ResourceSystemException(built.error);
+    r = TemplateAs(type.type, built.root, entry);
+  } else if (bundle) {
+    r = EngineObjectAs(type.type, bundle->LoadAsset(name));
+  }
   if (!r) throw ResourceSystemException("Asset " + name + " not loaded from bundle");
   _memoryCache->Add(owner, uri, r);
   return r;
@@ -218,7 +229,11 @@ std::shared_ptr<EngineResourceFromBundleWorker> EngineResourceFromBundleLoader::
 
 AnyResource EngineResourceFromBundleLoader::GetResourceFromWorker(const ResourceType& type,
                                                                   EngineResourceFromBundleWorker& worker) {
-  AnyResource r = EngineObjectAs(type.type, worker.LoadedEngineObject());
+  // A template comes back as its root object; as any other type it is the plain entry, so a
+  // component type yields none on this path (the immediate load picks the component out).
+  AnyResource r = worker.LoadedTemplate() && type.type == typeid(eng::GameObject)
+                      ? TemplateAs(type.type, worker.LoadedTemplate(), worker.LoadedEngineObject())
+                      : EngineObjectAs(type.type, worker.LoadedEngineObject());
   for (const LoadingOperationPtr& op : worker.LoadingOperations()) _memoryCache->Add(op->Owner(), worker.Uri(), r);
   return r;
 }

@@ -12,7 +12,9 @@
 //                                 have: nothing loads.
 // Assets are cached under their request uri, once per owner. Bundle assets can be requested as
 // eng::AssetObject or as the kind they are (eng::BundleTextAsset, eng::SceneAsset,
-// eng::AudioClipAsset, eng::Texture2D). Main thread only.
+// eng::AudioClipAsset, eng::Texture2D). An object template (bundle_template.h) is requested as
+// eng::GameObject (its root) or, immediately, as a component type (the root's component of it).
+// Main thread only.
 #include <functional>
 #include <map>
 #include <memory>

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "game/content/resources/bundle_template.h"
 #include "game/content/resources/platform_errors.h"
 #include "game/content/resources/platform_operations.h"
 #include "game/content/resources/url_helper.h"
@@ -132,9 +133,14 @@ Enumerator EngineResourceFromBundleWorker::Load(std::shared_ptr<EngineResourceFr
   self->_loadingAsyncOperation = request;
   co_yield UpdateLoadingOperations(self, std::make_shared<WebOperationProgress>(request));
   self->loaded_ = request->asset();
-  if (!self->loaded_)
+  if (!self->loaded_) {
     self->SetError(
         std::make_exception_ptr(std::runtime_error("Asset not in engine resource folder path: " + self->Uri())));
+  } else if (IsTemplateName(name)) {
+    BundleTemplateResult built = BuildBundleTemplate(name, self->loaded_);
+    self->template_ = built.root;
+    if (!built.root) self->SetError(std::make_exception_ptr(std::runtime_error(built.error)));
+  }
   self->FireComplete();
 }
 
@@ -149,6 +155,7 @@ void EngineResourceFromBundleWorker::FireComplete() { Fire(*this, _onLoadingComp
 void EngineResourceFromBundleWorker::Dispose() {
   BaseRequestWorker::Dispose();
   loaded_.reset();
+  template_ = nullptr;
   _loadingAsyncOperation.reset();
   _loadingOperationForMainBundle.reset();
   _loadingOperationForDependentBundles.clear();

@@ -7,6 +7,9 @@
 //                                        operations of its bundle and of the bundles its asset
 //                                        depends on; the queue starts it only once all of them
 //                                        completed, and it fails with the first error among them.
+//                                        An object template (bundle_template.h) is built once
+//                                        loaded: LoadedTemplate is its root, never woken, and a
+//                                        faulty template text fails the load with the loader's error.
 //   EngineResourceFromBundleWorkerEditorLocal  stands for a development-time source the
 //                                        application does not have: completes at once with nothing.
 // Loaded objects are LoadedEngineObject: a built-in resource or a bundle asset.
@@ -19,6 +22,10 @@
 #include "engine/data/resources.h"
 #include "engine/web/asset_bundle.h"
 #include "game/content/resources/base_request_worker.h"
+
+namespace eng {
+class GameObject;
+}
 
 namespace game::resources {
 
@@ -64,6 +71,8 @@ class EngineResourceFromBundleWorker final : public BaseRequestWorker {
   bool IsWaitDependentResource() const override;
 
   const std::shared_ptr<eng::AssetObject>& LoadedEngineObject() const { return loaded_; }
+  /// The template's root when the asset is an object template; null otherwise. The world owns it.
+  eng::GameObject* LoadedTemplate() const { return template_; }
   void Dispose() override;
 
  protected:
@@ -81,6 +90,7 @@ class EngineResourceFromBundleWorker final : public BaseRequestWorker {
   std::vector<BundleOperation> _loadingOperationForDependentBundles;
   std::shared_ptr<eng::AssetLoadRequest> _loadingAsyncOperation;
   std::shared_ptr<eng::AssetObject> loaded_;
+  eng::GameObject* template_ = nullptr;
 };
 
 class EngineResourceFromBundleWorkerEditorLocal final : public BaseRequestWorker {

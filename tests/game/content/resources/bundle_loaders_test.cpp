@@ -9,6 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene_text.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/data/files.h"
 #include "engine/data/resources.h"
 #include "engine/web/background_queue.h"
@@ -29,6 +34,36 @@ namespace {
 
 struct Owner {};
 using Text = eng::BundleTextAsset;
+
+/// The component of the bundle templates; counts its wakes.
+struct DriftCone : eng::Component {
+  float height = 1;
+  int awakes = 0;
+  void Awake() override { ++awakes; }
+  template <class V>
+  static void Fields(V& v) {
+    v("height", &DriftCone::height);
+  }
+};
+KV_COMPONENT(DriftCone, "DriftCone");
+
+constexpr const char* kConeText = R"(kvscene 1
+object "Cone"
+  component "DriftCone"
+    field "height" 2.5
+  end
+  object "Tip"
+    position 0 2.5 0
+  end
+end
+)";
+constexpr const char* kBrokenText = R"(kvscene 1
+object "Broken"
+  component "DriftCone"
+    field "height" "tall"
+  end
+end
+)";
 
 /// Packs `files` (relative path → content) the way the bundle builder does and writes the bundle.
 void BuildBundle(const std::filesystem::path& out, const std::string& name,
@@ -62,11 +97,13 @@ std::shared_ptr<AssetBundleManifest> MakeManifest() {
   bundle("slow", {});
   bundle("absent", {"nothing"});
   bundle("junk", {});
+  bundle("props", {"Props/cone.kvtemplate", "Props/pylon.kvtemplate", "Props/broken.kvtemplate"});
   asset("road", {"common"});
   asset("sky", {});
   asset("far", {"slow"});
   asset("paint", {});
   asset("nothing", {});
+  for (const char* t : {"Props/cone.kvtemplate", "Props/pylon.kvtemplate", "Props/broken.kvtemplate"}) asset(t, {});
   m->AddManifestPart(part, false);
   return m;
 }
@@ -292,6 +329,75 @@ TEST_F(BundleLoading, BuiltInResourcesLoadImmediatelyAndAsynchronously) {
   }
   eng::Resources::UnloadAll();
   eng::Files::SetDataPath("");
+}
+
+}  // namespace
+}  // namespace game::resources
+
+namespace game::resources {
+namespace {
+
+TEST_F(BundleLoading, ATemplateLoadsUnwokenAndClonesWhileAFaultyTextFailsWithTheLoadersError) {
+  eng::World world;
+  eng::BundleWriter writer("props");
+  std::string error;
+  for (const auto& [name, text] : {std::pair{"Props/cone.kvtemplate", kConeText}, std::pair{"Props/pylon.kvtemplate", kConeText},
+                                   std::pair{"Props/broken.kvtemplate", kBrokenText}})
+    ASSERT_TRUE(writer.Add(name, eng::AssetKind::SceneDescription,
+                           std::vector<std::uint8_t>(text, text + std::char_traits<char>::length(text)), error))
+        << error;
+  ASSERT_TRUE(writer.WriteFile(served.path() / "bundles" / "props", error)) << error;
+  UseWebBundles();
+  auto owner = std::make_shared<Owner>();
+
+  auto op = storage.LoadResource<eng::GameObject>(owner, "asset://Props/cone.kvtemplate");
+  ASSERT_TRUE(op);
+  ASSERT_TRUE(RunUntil([&] { return op->IsCompleted(); }));
+  std::shared_ptr<eng::GameObject> cone = op->Resource();
+  ASSERT_TRUE(cone) << ErrorMessage(op->Error());
+  EXPECT_EQ(cone.get(), world.GetTemplate("Props/cone.kvtemplate"));
+  EXPECT_EQ(cone->name(), "Cone");
+  DriftCone* part = cone->GetComponent<DriftCone>();
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->height, 2.5f);
+  EXPECT_EQ(part->awakes, 0) << "template objects are never woken";
+  EXPECT_TRUE(world.FindObjectsOfType<DriftCone>(true).empty());
+
+  for (int i = 0; i < 2; ++i) {
+    eng::GameObject* clone = world.Instantiate(cone.get());
+    ASSERT_TRUE(clone);
+    ASSERT_NE(clone, cone.get());
+    DriftCone* clonePart = clone->GetComponent<DriftCone>();
+    ASSERT_TRUE(clonePart);
+    EXPECT_EQ(clonePart->height, 2.5f);
+    EXPECT_EQ(clonePart->awakes, 1);
+    ASSERT_EQ(clone->transform()->childCount(), 1);
+    EXPECT_EQ(clone->transform()->GetChild(0)->gameObject()->name(), "Tip");
+  }
+  EXPECT_EQ(world.FindObjectsOfType<DriftCone>().size(), 2u);
+  EXPECT_EQ(part->awakes, 0);
+
+  // The bundle is cached now: asked immediately for the component type, a template gives the
+  // component on its root.
+  DriftCone* pylonPart = storage.LoadResourceImmediately<DriftCone>(owner, "asset://Props/pylon.kvtemplate").get();
+  ASSERT_TRUE(pylonPart) << ErrorMessage(internal.empty() ? nullptr : internal[0]);
+  EXPECT_EQ(pylonPart->gameObject(), world.GetTemplate("Props/pylon.kvtemplate"));
+  EXPECT_EQ(pylonPart->awakes, 0);
+
+  // A faulty text builds nothing and fails the load, on either path, with the loader's error.
+  const std::string loaderError = eng::LoadSceneText(world, kBrokenText).error;
+  ASSERT_FALSE(loaderError.empty());
+  const std::string expected = "Template Props/broken.kvtemplate: " + loaderError;
+  EXPECT_FALSE(storage.LoadResourceImmediately<eng::GameObject>(owner, "asset://Props/broken.kvtemplate"));
+  ASSERT_EQ(internal.size(), 1u);
+  EXPECT_EQ(ErrorMessage(internal[0]), expected);
+  auto broken = storage.LoadResource<eng::GameObject>(owner, "asset://Props/broken.kvtemplate");
+  ASSERT_TRUE(broken);
+  ASSERT_TRUE(RunUntil([&] { return broken->IsCompleted(); }));
+  EXPECT_FALSE(broken->Resource());
+  EXPECT_EQ(ErrorMessage(broken->Error()), expected);
+  EXPECT_EQ(world.Find("Broken"), nullptr);
+  EXPECT_EQ(server->RequestCount("/bundles/props"), 1);
 }
 
 }  // namespace
