@@ -1,5 +1,7 @@
 #include "engine/audio/audio_listener.h"
 
+#include "engine/core/type_registry.h"
+
 #include <algorithm>
 
 #include "engine/audio/audio_system.h"
@@ -36,3 +38,5 @@ void AudioListener::OnDisable() {
 }  // namespace eng
 
 KV_JOIN_RESET("audio listener volume and pause", eng::ResetOrder::Engine, [] { eng::AudioListener::ResetGlobals(); });
+
+KV_COMPONENT(eng::AudioListener, "AudioListener");

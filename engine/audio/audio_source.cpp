@@ -1,5 +1,7 @@
 #include "engine/audio/audio_source.h"
 
+#include "engine/core/type_registry.h"
+
 #include <algorithm>
 
 #include "engine/audio/audio_system.h"
@@ -98,3 +100,5 @@ void AudioSource::OnDisable() {
 }
 
 }  // namespace eng
+
+KV_COMPONENT(eng::AudioSource, "AudioSource");

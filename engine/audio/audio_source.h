@@ -24,6 +24,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/reflect.h"
 #include "engine/core/enum_table.h"
 #include "engine/math/vector3.h"
 
@@ -111,6 +112,23 @@ class AudioSource final : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+  /// The settings as scene fields (the clip is an asset and is not among them).
+  template <class V>
+  static void Fields(V& v) {
+    using S = AudioSourceSettings;
+    v("loop", &AudioSource::settings_, &S::loop);
+    v("playOnAwake", &AudioSource::settings_, &S::playOnAwake);
+    v("mute", &AudioSource::settings_, &S::mute);
+    v("volume", &AudioSource::settings_, &S::volume);
+    v("pitch", &AudioSource::settings_, &S::pitch);
+    v("spatialBlend", &AudioSource::settings_, &S::spatialBlend);
+    v("minDistance", &AudioSource::settings_, &S::minDistance);
+    v("maxDistance", &AudioSource::settings_, &S::maxDistance);
+    v("rolloffMode", &AudioSource::settings_, &S::rolloffMode);
+    v("ignoreListenerVolume", &AudioSource::settings_, &S::ignoreListenerVolume);
+    v("ignoreListenerPause", &AudioSource::settings_, &S::ignoreListenerPause);
+  }
 
  private:
   friend class AudioSystem;

@@ -21,7 +21,9 @@
 // member names. Order is the listed order and is kept by every consumer.
 //
 // A visitor is any object with `template <class C, class M> void operator()(std::string_view name,
-// M C::*member)`; an optional third argument carries FieldFlags.
+// M C::*member)`; an optional third argument carries FieldFlags. A component whose fields sit in a
+// settings record member lists them as `v(name, &C::record, &Record::field)`; the visitors that
+// read components (the type registry, the null visitor) accept that form.
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
@@ -46,6 +48,8 @@ constexpr bool HasFlag(FieldFlags set, FieldFlags f) { return (std::uint32_t(set
 struct NullFieldVisitor {
   template <class C, class M>
   void operator()(std::string_view, M C::*, FieldFlags = FieldFlags::None) {}
+  template <class C, class R, class M>
+  void operator()(std::string_view, R C::*, M R::*) {}
 };
 
 /// True for types that list their fields.

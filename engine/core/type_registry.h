@@ -115,6 +115,18 @@ struct FieldCollector {
     }
     out.push_back(std::move(f));
   }
+  /// A field inside a record member of the component (plain values, not references).
+  template <class C, class R, class M>
+  void operator()(std::string_view name, R C::*record, M R::*member) {
+    static_assert(!IsRef<M>::value && !std::is_pointer_v<M>, "record members hold plain values");
+    ComponentField f;
+    f.name = std::string(name);
+    f.kind = KindOf<M>();
+    f.size = sizeof(M);
+    if constexpr (std::is_integral_v<M>) f.isSigned = std::is_signed_v<M>;
+    f.address = [record, member](Component& c) -> void* { return &((static_cast<T&>(c).*record).*member); };
+    out.push_back(std::move(f));
+  }
 };
 
 }  // namespace detail

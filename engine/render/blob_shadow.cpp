@@ -1,5 +1,7 @@
 #include "engine/render/blob_shadow.h"
 
+#include "engine/core/type_registry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,3 +61,5 @@ const std::shared_ptr<Mesh>& BlobShadow::QuadMesh() {
 }
 
 }  // namespace eng
+
+KV_COMPONENT(eng::BlobShadow, "BlobShadow");

@@ -22,6 +22,14 @@ class BlobShadow : public Renderer {
   float opacity = 0.6f;      ///< 0..1 on the ground
   float groundY = 0.0f;      ///< m, world
   float fadeHeight = 3.0f;   ///< m above the ground where the shadow has faded out
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Renderer>(v);
+    v("size", &BlobShadow::size);
+    v("opacity", &BlobShadow::opacity);
+    v("groundY", &BlobShadow::groundY);
+    v("fadeHeight", &BlobShadow::fadeHeight);
+  }
 
   /// The material as drawn this frame (alpha set from the height); shared quad mesh.
   const std::shared_ptr<Material>& PrepareMaterial(float objectY);

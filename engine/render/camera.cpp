@@ -1,5 +1,8 @@
 #include "engine/render/camera.h"
 
+#include "engine/core/type_registry.h"
+#include "engine/render/light.h"
+
 #include <cmath>
 
 #include "engine/core/screen.h"
@@ -95,3 +98,7 @@ Ray Camera::ScreenPointToRay(const Vector3& screen) const {
 }
 
 }  // namespace eng
+
+KV_COMPONENT(eng::Camera, "Camera");
+// Lights have no source file of their own; every program that draws links this one.
+KV_COMPONENT(eng::Light, "Light");

@@ -36,6 +36,18 @@ class Camera : public Component {
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   /// Draws into this texture instead of the screen; the viewport rect is then within the texture.
   std::shared_ptr<RenderTexture> targetTexture;
+  template <class V>
+  static void Fields(V& v) {
+    v("fieldOfView", &Camera::fieldOfView);
+    v("nearClipPlane", &Camera::nearClipPlane);
+    v("farClipPlane", &Camera::farClipPlane);
+    v("orthographic", &Camera::orthographic);
+    v("orthographicSize", &Camera::orthographicSize);
+    v("cullingMask", &Camera::cullingMask);
+    v("depth", &Camera::depth);
+    v("backgroundColor", &Camera::backgroundColor);
+    v("clearFlags", &Camera::clearFlags);
+  }
 
   /// Draws this camera now into its target (the current world's render system); false without one.
   bool Render();

@@ -11,6 +11,12 @@ class Light : public Component {
   Color color = Color::white;
   float intensity = 1.0f;  ///< multiplies the colour
   int cullingMask = -1;    ///< layers it lights
+  template <class V>
+  static void Fields(V& v) {
+    v("color", &Light::color);
+    v("intensity", &Light::intensity);
+    v("cullingMask", &Light::cullingMask);
+  }
 };
 
 }  // namespace eng

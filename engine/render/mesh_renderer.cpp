@@ -1,5 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
+#include "engine/core/type_registry.h"
+
 namespace eng {
 
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
@@ -45,3 +47,6 @@ void MeshRenderer::SetMaterial(const Material& m) {
 }
 
 }  // namespace eng
+
+KV_COMPONENT(eng::MeshFilter, "MeshFilter");
+KV_COMPONENT(eng::MeshRenderer, "MeshRenderer");

@@ -35,6 +35,8 @@ class MeshRenderer : public Renderer {
   /// Replaces the first material by a copy of `m` owned by this renderer.
   void SetMaterial(const Material& m);
   bool hasInstanceMaterials() const { return instanced_; }
+  template <class V>
+  static void Fields(V& v) { ReflectBase<Renderer>(v); }
 
  private:
   void MakeInstances();

@@ -1,5 +1,7 @@
 #include "engine/render/particle_system.h"
 
+#include "engine/core/type_registry.h"
+
 #include <algorithm>
 
 #include "engine/render/quality_settings.h"
@@ -79,3 +81,5 @@ const std::shared_ptr<Mesh>& ParticleSystem::BuildMesh() {
 }
 
 }  // namespace eng
+
+KV_COMPONENT(eng::ParticleSystem, "ParticleSystem");

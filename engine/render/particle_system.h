@@ -36,6 +36,14 @@ class ParticleSystem : public Renderer {
   Vector3 gravity{0, 0, 0};  ///< m/s²
   float endSize = 1.0f;      ///< size multiplier at the end of a particle's life
   bool fadeOut = true;       ///< alpha falls to 0 over the life
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Renderer>(v);
+    v("maxParticles", &ParticleSystem::maxParticles);
+    v("gravity", &ParticleSystem::gravity);
+    v("endSize", &ParticleSystem::endSize);
+    v("fadeOut", &ParticleSystem::fadeOut);
+  }
 
   /// Adds one particle; false when the emitter is full (or the lifetime is not positive).
   bool Emit(const ParticleEmitParams& p);
