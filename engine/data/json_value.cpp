@@ -67,6 +67,8 @@ Outcome<JsonDocument> JsonDocument::Parse(std::string_view text, const JsonLimit
                                             simdjson::error_message(err));
   }
   dom::element root;
+  // An empty view may carry no pointer at all; the parser copies from it, so give it a real one.
+  if (text.data() == nullptr) text = std::string_view("", 0);
   auto err = p.parse(text.data(), text.size(), true).get(root);
   if (err == simdjson::STRING_ERROR) {
     // A lone surrogate escape (half of a UTF-16 pair, cut by a sender) reads as U+FFFD.

@@ -211,3 +211,11 @@ TEST(JsonRecordText, ParsedDocumentsCanBeWalkedByHand) {
 }
 
 }  // namespace
+
+TEST(JsonRecordText, EmptyTextWithOrWithoutStorageIsRefusedCleanly) {
+  // A web answer with no body arrives as a view without a pointer.
+  for (const std::string_view text : {std::string_view{}, std::string_view("", 0), std::string_view("  ")}) {
+    const auto doc = eng::JsonDocument::Parse(text);
+    EXPECT_FALSE(doc.ok());
+  }
+}
