@@ -1,10 +1,12 @@
 #include "game/online/connection/connect_and_login_sequence.h"
 
+#include <string>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/services.h"
 #include "game/core/time_helper.h"
+#include "game/online/connection/server_host_params.h"
 
 namespace game {
 namespace {
@@ -106,7 +108,8 @@ void ConnectAndLoginSequence::OnLogin(const eng::net::LoginEvent& e) {
     Fail(std::string(CONNECT_FAIL_REASON_CANT_GET_SERVER_USER));
     return;
   }
-  eng::Log::Info("Login Succes! User=" + e.user->ToString());
+  // The server user's name is the login name, the user id: it is shown masked.
+  eng::Log::Info("Login Succes! User=User(id=" + std::to_string(e.user->id) + ", name=" + MaskUserId(e.user->name) + ")");
   const std::string url = DictionaryAddress(e.data.GetString(Protocol::ClientDictUrlKey).value_or(""));
   const int version = e.data.TryGetInt(Protocol::ClientDictVersionKey).value_or(0);
   dictionariesTimer_ = Arm(loadDictionariesTimeout, &ConnectAndLoginSequence::OnLoadDictionariesTimeout);

@@ -1,9 +1,11 @@
 #include "game/online/connection/reconnect_and_login_sequence.h"
 
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "engine/core/log.h"
+#include "game/online/connection/server_host_params.h"
 #include "game/core/time_helper.h"
 
 namespace game {
@@ -137,7 +139,8 @@ void ReconnectAndLoginSequence::OnLogin(const eng::net::LoginEvent& e) {
     FailAttempt("Login fail, cant get user! during reconnect!", "Login fail, cant get server user");
     return;
   }
-  eng::Log::Info("Login Succes! User=" + e.user->ToString());
+  // The server user's name is the login name, the user id: it is shown masked.
+  eng::Log::Info("Login Succes! User=User(id=" + std::to_string(e.user->id) + ", name=" + MaskUserId(e.user->name) + ")");
   gotUserState_ = false;
   currentState_ = SequenceState::GETTING_USER_DATA;
   using Self = ReconnectAndLoginSequence;

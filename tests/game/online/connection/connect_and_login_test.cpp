@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "tests/game/online/connection/connection_test_support.h"
 
 namespace game::test {
@@ -29,6 +30,7 @@ TEST_F(ConnectAndLoginTest, LogsInInEitherArrivalOrderWithOneSuccess) {
     outcomes.clear();
     neighbours.initialStates.clear();
     neighbours.dictionaryUrls.clear();
+    eng::LogCapture log;
 
     manager->ConnectAndLogin(true);
     EXPECT_TRUE(manager->isConnectingToServer());
@@ -60,6 +62,9 @@ TEST_F(ConnectAndLoginTest, LogsInInEitherArrivalOrderWithOneSuccess) {
     EXPECT_EQ(logins.back().command, "player-0001");
     EXPECT_EQ(logins.back().params.GetInt("protocol_version"), 15);
     EXPECT_EQ(logins.back().params.GetString("fb_token"), std::optional<std::string>(""));
+    // The user id is the login name: the logs show it masked only.
+    EXPECT_TRUE(log.Contains("Login Succes! User="));
+    EXPECT_EQ(log.Count("player-0001"), 0);
     manager->Disconnect();
     Settle();
   }
