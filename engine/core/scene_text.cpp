@@ -403,18 +403,30 @@ SceneTextResult LoadSceneText(World& world, std::string_view text, Transform* pa
   if (!reader.Parse(roots, result.error)) return result;
   std::map<std::string, ObjectNode*> byPath;
   for (auto& r : roots) Index(*r, byPath);
+  // Text order of every object. Siblings may share a name, so several objects can share a path:
+  // checks walk every object, not one per path.
+  std::vector<ObjectNode*> order;
+  for (auto& r : roots) {
+    std::vector<ObjectNode*> stack{r.get()};
+    while (!stack.empty()) {
+      ObjectNode* n = stack.back();
+      stack.pop_back();
+      order.push_back(n);
+      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
+    }
+  }
   // Every value is checked before anything is built, so a faulty text builds nothing.
-  for (auto& [path, node] : byPath)
+  for (ObjectNode* node : order)
     if (!node->templatePath.empty() && !world.GetTemplate(node->templatePath)) {
-      result.error = "(" + path + "): no template '" + node->templatePath + "'";
+      result.error = "(" + node->path + "): no template '" + node->templatePath + "'";
       return result;
     }
-  for (auto& [path, node] : byPath)
+  for (ObjectNode* node : order)
     for (auto& c : node->components)
       for (auto& f : c.fields) {
         std::string why;
         if (!CheckField(f, byPath, why)) {
-          result.error = "line " + std::to_string(f.line) + " (" + path + ": " + c.type->name + "." + f.field->name + "): " + why;
+          result.error = "line " + std::to_string(f.line) + " (" + node->path + ": " + c.type->name + "." + f.field->name + "): " + why;
           return result;
         }
       }
@@ -426,16 +438,6 @@ SceneTextResult LoadSceneText(World& world, std::string_view text, Transform* pa
     result.roots.back()->SetActive(false);
   }
   std::vector<std::pair<Component*, ComponentNode*>> made;
-  std::vector<ObjectNode*> order;
-  for (auto& r : roots) {
-    std::vector<ObjectNode*> stack{r.get()};
-    while (!stack.empty()) {
-      ObjectNode* n = stack.back();
-      stack.pop_back();
-      order.push_back(n);
-      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
-    }
-  }
   for (ObjectNode* n : order)
     for (auto& c : n->components) {
       Component* comp = c.type->add(*n->built);

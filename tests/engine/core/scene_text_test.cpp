@@ -140,6 +140,12 @@ TEST(SceneTextTest, ATemplateReferenceBuildsACloneOfTheTemplate) {
   SceneTextResult missing = LoadSceneText(other, "kvscene 1\nobject \"X\"\n  template \"GUI/Nope\"\nend\n");
   EXPECT_EQ(missing.error, "(X): no template 'GUI/Nope'");
   EXPECT_EQ(other.objectCount(), 0u);
+
+  // Siblings may share a name; the second one's template is checked too, not only the first's.
+  SceneTextResult twin = LoadSceneText(
+      other, "kvscene 1\nobject \"X\"\nend\nobject \"X\"\n  template \"GUI/Nope\"\nend\n");
+  EXPECT_EQ(twin.error, "(X): no template 'GUI/Nope'");
+  EXPECT_EQ(other.objectCount(), 0u);
 }
 
 }  // namespace
