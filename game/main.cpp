@@ -1,12 +1,13 @@
 // Korvessa: the game executable.
 //
 //   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL] [--sound]
-//            [--server HOST:PORT [--ca FILE]] [--help]
+//            [--server HOST:PORT | --hosts URL [--host-type TYPE]] [--ca FILE] [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
 //
 // It starts the game through the start scene's StatesStarter: the start state logs in (to the game
-// server at --server, trusting the CA certificates of --ca for its downloads; without --server through
-// the connection stand-in) and changes to the garage state,
+// server at --server, or to the host chosen from the hosts file of --host-type (DEV by default) in the
+// folder --hosts, trusting the CA certificates of --ca for its downloads; with neither, through the
+// connection stand-in) and changes to the garage state,
 // which loads the "Garage" scene (for now the stand-in scene: a lit ground, a stand-in car and the
 // sky). It runs N frames (120 by default). --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
 // with neither, a window is opened when a display is there and the frames are drawn off-screen
@@ -36,7 +37,7 @@
 int main(int argc, char** argv) {
   int frames = 120;
   bool realtime = false, headless = false, window = false, driveDemo = false, sound = false;
-  std::string screenshot, quality, server, caFile;
+  std::string screenshot, quality, server, hosts, hostType, caFile;
   eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
   cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default 120)")
       .Flag("--realtime", &realtime, "step on the machine's clock instead of 1/60 s per frame")
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
       .Text("--quality", "LEVEL", &quality, "LOW, HIGH or ULTRA")
       .Flag("--sound", &sound, "play sound on the default audio output (on by default with a window)")
       .Text("--server", "HOST:PORT", &server, "log in to the game server there (TCP and UDP port)")
+      .Text("--hosts", "URL", &hosts, "folder of the hosts files to choose the game server from")
+      .Text("--host-type", "TYPE", &hostType, "hosts file to use: DEV (default), DEV_EU, RC or PROD")
       .Text("--ca", "FILE", &caFile, "PEM file of the certificate authorities the game's downloads trust")
       .Flag("--drive-demo", &driveDemo, "drive a car headless on a flat test ground and print the run");
   if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
@@ -57,6 +60,14 @@ int main(int argc, char** argv) {
     std::cerr << "korvessa: --quality '" << eng::EscapedText(quality) << "' must be LOW, HIGH or ULTRA\n" << cl.Usage();
     return 2;
   }
+  if (!server.empty() && !hosts.empty()) {
+    std::cerr << "korvessa: --server and --hosts exclude each other\n" << cl.Usage();
+    return 2;
+  }
+  if (!hostType.empty() && hosts.empty()) {
+    std::cerr << "korvessa: --host-type needs --hosts\n" << cl.Usage();
+    return 2;
+  }
   std::optional<game::LiveConnectionSettings> live;
   if (!server.empty()) {
     live.emplace();
@@ -65,6 +76,18 @@ int main(int argc, char** argv) {
       return 2;
     }
     live->host.id = "local";
+  } else if (!hosts.empty()) {
+    live.emplace();
+    if (!hosts.starts_with("https://") && !hosts.starts_with("http://")) {
+      std::cerr << "korvessa: --hosts '" << eng::EscapedText(hosts) << "' must be an http(s) address\n" << cl.Usage();
+      return 2;
+    }
+    live->hostsBaseAddress = hosts.ends_with('/') ? hosts : hosts + "/";
+    if (!hostType.empty() && !game::ParseHostType(hostType, live->hostType)) {
+      std::cerr << "korvessa: --host-type '" << eng::EscapedText(hostType) << "' must be DEV, DEV_EU, RC or PROD\n"
+                << cl.Usage();
+      return 2;
+    }
   }
   if (driveDemo) return game::RunDriveDemo({}, std::cout);
   const eng::RenderDeviceKind deviceKind =

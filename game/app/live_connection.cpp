@@ -5,10 +5,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/web/icmp_pinger.h"
 #include "game/app/load_scene_state.h"
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/try_catch_protected_prefs.h"
+#include "game/online/connection/hosts_controller.h"
 
 namespace game {
 namespace {
@@ -42,6 +44,22 @@ bool ParseServerAddress(const std::string& text, ServerHostParams& host) {
   host.tcpPort = host.udpPort = static_cast<std::uint16_t>(port);
   return true;
 }
+
+bool ParseHostType(std::string_view text, HostType& type) {
+  static constexpr std::pair<std::string_view, HostType> kNames[] = {
+      {"DEV", HostType::DEV}, {"DEV_EU", HostType::DEV_EU}, {"RC", HostType::RC}, {"PROD", HostType::PROD}};
+  for (const auto& [name, value] : kNames)
+    if (text == name) {
+      type = value;
+      return true;
+    }
+  return false;
+}
+
+// The fatal popups of the host choice, as error lines until the popup screens exist.
+struct LoggedFatalPopup final : IFatalPopup {
+  void ShowFatal(const std::string& messageKey) override { eng::Log::Error("Fatal error popup: " + messageKey); }
+};
 
 // The device's account, the director's calls the start-up needs, analytics as log lines, the
 // dictionary service, and the one host.
@@ -95,6 +113,10 @@ struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IC
   ServerHostParams host;
   std::optional<ServerHostParams> reconnectHost;
   DBDictionarySource dictionary;
+  // The hosts file's choice, when the settings name a hosts address.
+  LoggedFatalPopup fatalPopup;
+  eng::IcmpPinger pinger;
+  std::unique_ptr<HostsController> hostsController;
   std::shared_ptr<Protocol::UserStateProxy> userState;
 
  private:
@@ -125,16 +147,28 @@ LiveConnection* LiveConnection::Spawn(const LiveConnectionSettings& settings) {
   live->neighbours_ = std::make_unique<Neighbours>(settings.host);
   live->manager_ = go->AddComponent<ServerManager>();
   ServerManagerSettings s;
-  s.connectToCustomHost = true;
-  s.customHostToConnect = settings.host;
+  Neighbours& n = *live->neighbours_;
+  IHostChooser* hosts = &n;
+  if (settings.hostsBaseAddress.empty()) {
+    s.connectToCustomHost = true;
+    s.customHostToConnect = settings.host;
+  } else {
+    HostsControllerSettings hs;
+    hs.hostsBaseAddress = settings.hostsBaseAddress;
+    n.hostsController = std::make_unique<HostsController>(hs, n.fatalPopup, n.pinger);
+    hosts = n.hostsController.get();
+    s.hostType = settings.hostType;
+  }
   s.connectTimeout = settings.connectTimeout;
   s.loginTimeout = settings.loginTimeout;
   s.loadDictionariesTimeout = settings.loadDictionariesTimeout;
-  Neighbours& n = *live->neighbours_;
-  live->manager_->Configure(s, ConnectionNeighbours{&n, &n, &n, &n.dictionary, &n});
+  live->manager_->Configure(s, ConnectionNeighbours{&n, &n, &n, &n.dictionary, hosts});
   live->adapter_ = std::make_unique<Adapter>(*live->manager_);
   AppNeighbours::SetConnection(live->adapter_.get());
-  eng::Log::Info("Game server: " + settings.host.serverUrl + ":" + std::to_string(settings.host.tcpPort));
+  if (settings.hostsBaseAddress.empty())
+    eng::Log::Info("Game server: " + settings.host.serverUrl + ":" + std::to_string(settings.host.tcpPort));
+  else
+    eng::Log::Info("Game servers from the hosts files at " + settings.hostsBaseAddress);
   return live;
 }
 

@@ -2,10 +2,13 @@
 // The game-server connection of a real run: a "ServerManager" object kept across scene loads that
 // holds the connection manager, its neighbours and the adapter the start state logs in through.
 //
-//   settings.host = {"local", "127.0.0.1", 9933, 9933, "Tarnwheel"};
+//   settings.host = {"local", "127.0.0.1", 9933, 9933, "Tarnwheel"};      // one custom host, or
+//   settings.hostsBaseAddress = "https://127.0.0.1:8443/";                 // the hosts file there
 //   LiveConnection::Spawn(settings);   // in the start scene, before the state machine starts
 //
-// Every attempt goes to the one host of the settings (the hosts file is not used). The player is
+// With a hosts address the hosts file of the host type is downloaded at the first attempt and the
+// cluster and hosts are chosen from it (its fatal popups are log lines until the screens exist);
+// without one every attempt goes to the one host of the settings. The player is
 // the device's own account: a login name and password made at the first run and kept in the
 // protected preference store. The dictionary named by the login answer is loaded by the game
 // dictionary service (its download uses the game's HTTP client). While the object lives the start
@@ -20,8 +23,12 @@
 namespace game {
 
 struct LiveConnectionSettings {
-  /// The server every attempt goes to.
+  /// The server every attempt goes to when there is no hosts address.
   ServerHostParams host;
+  /// Folder of the hosts files (ending with "/"); empty: connect to `host` only.
+  std::string hostsBaseAddress;
+  /// Which hosts file of that folder.
+  HostType hostType = HostType::DEV;
   /// Time-outs of each attempt, s.
   float connectTimeout = 15.0f;
   float loginTimeout = 5.0f;
@@ -30,6 +37,8 @@ struct LiveConnectionSettings {
 
 /// Parses "host:port" (one port for TCP and UDP) into `host`; false on anything else.
 bool ParseServerAddress(const std::string& text, ServerHostParams& host);
+/// Parses a host type's name ("DEV", "DEV_EU", "RC", "PROD"); false on anything else.
+bool ParseHostType(std::string_view text, HostType& type);
 
 class LiveConnection : public eng::Component {
  public:

@@ -1,6 +1,7 @@
 // The game's start-up against the local game server (in process, loopback, its web server on):
-// the start state logs in through the real connection manager, the dictionary is downloaded over
-// HTTPS from the server and the machine reaches the garage.
+// the start state logs in through the real connection manager (to one custom host, or to the host
+// of the server's own hosts file), the dictionary is downloaded over HTTPS from the server and the
+// machine reaches the garage.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "game/core/states/states.h"
 #include "game/core/try_catch_protected_prefs.h"
 #include "game/core/time_helper.h"
+#include "game/online/connection/hosts_controller.h"
 #include "server/game_server.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
@@ -45,7 +47,7 @@ class LiveServerStartTest : public test::CoreTest {
   }
   /// A new run of the game: a world with the web services trusting the server's CA, the start-up
   /// on the live connection to the server, and the start scene loaded.
-  void StartWorld() {
+  void StartWorld(bool fromHostsFile = false) {
     world.reset();
     world = std::make_unique<eng::World>();
     eng::WebServicesSettings web;
@@ -58,6 +60,12 @@ class LiveServerStartTest : public test::CoreTest {
     live.host.serverUrl = "127.0.0.1";
     live.host.tcpPort = server->tcpPort();
     live.host.udpPort = server->udpPort();
+    if (fromHostsFile) {
+      const std::string hostsUrl = server->hostsUrl();
+      live.hostsBaseAddress = hostsUrl.substr(0, hostsUrl.rfind('/') + 1);
+      live.hostType = HostType::DEV;
+      live.host.tcpPort = live.host.udpPort = 1;  // not used
+    }
     RegisterAppStartUp(live);
     world->LoadScene(kStartSceneName);
   }
@@ -101,6 +109,17 @@ TEST_F(LiveServerStartTest, LogsInDownloadsTheDictionaryAndReachesTheGarage) {
   ASSERT_TRUE(StepUntil([] { return dynamic_cast<GarageState*>(States::current()) != nullptr; }));
   EXPECT_TRUE(world->FindObjectOfType<LiveConnection>()->manager()->isConnected());
   EXPECT_EQ(TryCatchProtectedPrefs::GetString("localUserId"), userId);
+}
+
+TEST_F(LiveServerStartTest, ChoosesTheHostFromTheServersHostsFile) {
+  StartWorld(/*fromHostsFile=*/true);
+  ASSERT_TRUE(StepUntil([] { return dynamic_cast<GarageState*>(States::current()) != nullptr; }));
+  ServerManager* manager = world->FindObjectOfType<LiveConnection>()->manager();
+  EXPECT_TRUE(manager->isConnected());
+  EXPECT_EQ(manager->currentLoginHostParams().id, "local-1") << "the one host of the file's one cluster";
+  EXPECT_EQ(manager->currentLoginHostParams().tcpPort, server->tcpPort());
+  EXPECT_EQ(HostsController::GetLastAutoSelectedClusterName(), "local");
+  EXPECT_EQ(HostsController::GetLastSuccessLoginedHostId(), "local-1");
 }
 
 }  // namespace

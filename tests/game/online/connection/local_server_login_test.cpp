@@ -1,6 +1,7 @@
 // Against the local game server (in process, loopback, its own web server off): the connection
-// manager logs in, gets the account state and opens UDP. The wall time of the login is written to
-// the test's record ("login_ms") and printed, never asserted.
+// manager logs in, gets the account state and opens UDP; when the server goes away and comes back
+// on the same ports, the reconnect logs in again. The wall time of the login is written to the
+// test's record ("login_ms") and printed, never asserted.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,7 +23,7 @@ class LocalServerLoginTest : public ConnectionTest {
     dir = std::filesystem::temp_directory_path() /
           ("kv-conn-e2e-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(dir);
-    kvserver::ServerSettings s;
+    kvserver::ServerSettings& s = serverSettings;
     s.dataDir = dir;
     s.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
     s.tcpPort = 0;
@@ -45,6 +46,7 @@ class LocalServerLoginTest : public ConnectionTest {
     std::filesystem::remove_all(dir);
   }
   std::filesystem::path dir;
+  kvserver::ServerSettings serverSettings;
   std::unique_ptr<kvserver::GameServer> game;
 };
 
@@ -61,6 +63,45 @@ TEST_F(LocalServerLoginTest, LogsInAndGetsTheAccountState) {
   ASSERT_EQ(neighbours.dictionaryUrls.size(), 1u);
   ASSERT_TRUE(PumpUntil([&] { return manager->udpWasInitializedSuccessfull(); }));
   ASSERT_TRUE(PumpUntil([&] { return !manager->protocol().clientInitFinishedRequest().isWaitingForResponce(); }));
+}
+
+TEST_F(LocalServerLoginTest, AServerRestartBringsTheReconnectBack) {
+  std::vector<std::string> reconnects;
+  manager->onReconnectAndLoginSuccess().Add(eng::HandlerKey::Of("t-reconnected"),
+                                            [&](bool) { reconnects.push_back("reconnected"); });
+  manager->ConnectAndLogin(true);
+  ASSERT_TRUE(PumpUntil([&] { return !outcomes.empty(); }));
+  ASSERT_EQ(outcomes, std::vector<std::string>{"success"});
+  ASSERT_TRUE(PumpUntil([&] { return !manager->protocol().clientInitFinishedRequest().isWaitingForResponce(); }));
+  const std::int64_t accountId = neighbours.initialStates.at(0)->id;
+
+  // The server stops: the game sees the loss, pauses, and a second later starts reconnecting,
+  // which fails while nothing listens.
+  const std::uint16_t tcp = game->tcpPort(), udp = game->udpPort();
+  game->Stop();
+  ASSERT_TRUE(PumpUntil([&] { return outcomes.size() == 2; }));
+  EXPECT_TRUE(outcomes[1].starts_with("lost ")) << outcomes[1];
+  Advance(1.05);
+  ReconnectAndLoginSequence* reconnect = manager->reconnectSequence();
+  ASSERT_NE(reconnect, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return reconnect->currentState() == ReconnectAndLoginSequence::SequenceState::WAITING_TO_CONNECT; }));
+  EXPECT_FALSE(manager->isConnected());
+  EXPECT_EQ(neighbours.pauses, std::vector<bool>{true});
+
+  // It comes back on the same ports with the same accounts: the next attempt logs in again as the
+  // same player (unpausing is the director's answer to the reconnect's success, not the manager's).
+  serverSettings.tcpPort = tcp;
+  serverSettings.udpPort = udp;
+  game = std::make_unique<kvserver::GameServer>(serverSettings, std::make_shared<kvserver::ManualServerClock>());
+  std::string error;
+  ASSERT_TRUE(game->Start(&error)) << error;
+  Advance(reconnect->waitingToReconnectTimeout() + 0.1);
+  ASSERT_TRUE(PumpUntil([&] { return !reconnects.empty(); }));
+  EXPECT_EQ(manager->reconnectSequence(), nullptr);
+  EXPECT_TRUE(manager->isConnected());
+  ASSERT_EQ(neighbours.reconnectStates.size(), 1u);
+  EXPECT_EQ(neighbours.reconnectStates[0]->id, accountId);
+  EXPECT_EQ(neighbours.reconnectSuccesses, std::vector<bool>{false});
 }
 
 }  // namespace
