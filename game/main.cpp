@@ -1,7 +1,7 @@
 // Korvessa: the game executable.
 //
 //   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL] [--sound]
-//            [--server HOST:PORT | --hosts URL [--host-type TYPE]] [--ca FILE] [--help]
+//            [--dev-gui] [--server HOST:PORT | --hosts URL [--host-type TYPE]] [--ca FILE] [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
 //
 // It starts the game through the start scene's StatesStarter: the start state logs in (to the game
@@ -13,6 +13,7 @@
 // with neither, a window is opened when a display is there and the frames are drawn off-screen
 // otherwise. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA. Sound plays
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
+// --dev-gui is the developer switch: the developers' immediate-mode pass and its corner box.
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -31,12 +32,13 @@
 #include "engine/web/web_system.h"
 #include "game/app/app_setup.h"
 #include "game/core/time_helper.h"
+#include "game/devtools/developer_gui.h"
 #include "game/physics/demo/drive_demo.h"
 #include "game/stage/stand_in_scene.h"
 
 int main(int argc, char** argv) {
   int frames = 120;
-  bool realtime = false, headless = false, window = false, driveDemo = false, sound = false;
+  bool realtime = false, headless = false, window = false, driveDemo = false, sound = false, devGui = false;
   std::string screenshot, quality, server, hosts, hostType, caFile;
   eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
   cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default 120)")
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
       .Text("--screenshot", "PATH", &screenshot, "write the last frame as a PNG")
       .Text("--quality", "LEVEL", &quality, "LOW, HIGH or ULTRA")
       .Flag("--sound", &sound, "play sound on the default audio output (on by default with a window)")
+      .Flag("--dev-gui", &devGui, "developer tools: the immediate-mode pass and its corner box")
       .Text("--server", "HOST:PORT", &server, "log in to the game server there (TCP and UDP port)")
       .Text("--hosts", "URL", &hosts, "folder of the hosts files to choose the game server from")
       .Text("--host-type", "TYPE", &hostType, "hosts file to use: DEV (default), DEV_EU, RC or PROD")
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
     eng::GameObject::Create("GarageCanvas")->AddComponent<game::GarageStandInCanvas>();
   });
   game::TimeHelper::Spawn();
+  if (devGui) game::DeveloperGui::Install(world);
   game::RegisterAppStartUp(live);
   world.LoadScene(game::kStartSceneName);
   eng::Log::Info("Korvessa started");

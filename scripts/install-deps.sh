@@ -21,6 +21,8 @@ PACKAGES=(
   # rendering: window, OpenGL through libepoxy, headless EGL on Mesa (software rasteriser), text
   libepoxy-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgles-dev
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  # the developers' immediate-mode pass (its static library needs stb's symbols)
+  libimgui-dev libstb-dev
   # the window tests run under a virtual X server
   xvfb xauth libx11-dev
   # audio: OpenAL Soft, the WAV/Ogg decoder and the Vorbis encoder of the sound tool

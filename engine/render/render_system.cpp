@@ -36,6 +36,8 @@ void RenderSystem::RenderFrame() {
   FrameDrawList frame = SceneCollector::BuildFrame(world, Screen::width(), Screen::height());
   frame.ui = std::move(ui_);
   ui_ = UiDrawList();
+  if (!overlay_.empty()) frame.ui.Append(overlay_);
+  overlay_.Clear();
   if (device_) {
     device_->Draw(frame);
     device_->Present();

@@ -33,6 +33,9 @@ class RenderSystem : public WorldSystem {
   void RenderFrame();
   /// The 2D layer of the frame being built; drawn after the scene and emptied after each frame.
   UiDrawList& ui() { return ui_; }
+  /// The layer drawn after ui(), on top of everything (the developers' immediate-mode pass);
+  /// emptied after each frame too.
+  UiDrawList& overlay() { return overlay_; }
   /// What the last frame drew.
   const FrameDrawList& lastFrame() const { return last_; }
   RenderDevice* device() const { return device_.get(); }
@@ -54,6 +57,7 @@ class RenderSystem : public WorldSystem {
  private:
   std::unique_ptr<RenderDevice> device_;
   UiDrawList ui_;
+  UiDrawList overlay_;
   FrameDrawList last_;
 };
 

@@ -15,13 +15,9 @@ bool SameClip(const std::optional<Rect>& a, const std::optional<Rect>& b) {
 
 }  // namespace
 
-void UiDrawList::Push(const Rect& r, const Rect& uv, Color32 color, const std::shared_ptr<const Texture2D>& texture,
-                      const std::optional<Rect>& clip) {
-  if (r.width <= 0 || r.height <= 0) return;
-  if (clip && (clip->width <= 0 || clip->height <= 0)) return;
-  if (clip && !clip->Overlaps(r)) return;
-  // A plain-colour quad joins the current batch whatever its texture; a textured quad joins a batch
-  // of the same texture, or one of plain quads only (which then takes its texture).
+UiBatch& UiDrawList::BatchFor(const std::shared_ptr<const Texture2D>& texture, const std::optional<Rect>& clip) {
+  // A plain-colour shape joins the current batch whatever its texture; a textured one joins a batch
+  // of the same texture, or one of plain shapes only (which then takes its texture).
   bool join = !batches_.empty() && SameClip(batches_.back().clip, clip) &&
               (!texture || batches_.back().texture == texture || !batches_.back().texture);
   if (!join) {
@@ -33,6 +29,33 @@ void UiDrawList::Push(const Rect& r, const Rect& uv, Color32 color, const std::s
   } else if (texture) {
     batches_.back().texture = texture;
   }
+  return batches_.back();
+}
+
+void UiDrawList::AddTriangles(std::span<const UiVertex> vertices, std::span<const std::uint32_t> indices,
+                              std::shared_ptr<const Texture2D> texture, std::optional<Rect> clip) {
+  if (clip && (clip->width <= 0 || clip->height <= 0)) return;
+  std::size_t n = indices.size() - indices.size() % 3;
+  auto valid = [&](std::size_t i) {
+    return indices[i] < vertices.size() && indices[i + 1] < vertices.size() && indices[i + 2] < vertices.size();
+  };
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; i += 3) kept += valid(i) ? 3 : 0;
+  if (kept == 0) return;
+  UiBatch& b = BatchFor(texture, clip);
+  auto base = std::uint32_t(vertices_.size());
+  vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  for (std::size_t i = 0; i < n; i += 3)
+    if (valid(i)) indices_.insert(indices_.end(), {base + indices[i], base + indices[i + 1], base + indices[i + 2]});
+  b.indexCount += std::uint32_t(kept);
+}
+
+void UiDrawList::Push(const Rect& r, const Rect& uv, Color32 color, const std::shared_ptr<const Texture2D>& texture,
+                      const std::optional<Rect>& clip) {
+  if (r.width <= 0 || r.height <= 0) return;
+  if (clip && (clip->width <= 0 || clip->height <= 0)) return;
+  if (clip && !clip->Overlaps(r)) return;
+  BatchFor(texture, clip);
   Rect tuv = texture ? uv : Rect(kPlainUV, kPlainUV, 0, 0);
   std::uint32_t base = std::uint32_t(vertices_.size());
   vertices_.push_back({{r.xMin(), r.yMin()}, {tuv.xMin(), tuv.yMin()}, color});
@@ -41,6 +64,7 @@ void UiDrawList::Push(const Rect& r, const Rect& uv, Color32 color, const std::s
   vertices_.push_back({{r.xMax(), r.yMin()}, {tuv.xMax(), tuv.yMin()}, color});
   indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   batches_.back().indexCount += 6;
+  ++quads_;
 }
 
 void UiDrawList::Append(const UiDrawList& other) {
@@ -48,6 +72,7 @@ void UiDrawList::Append(const UiDrawList& other) {
   auto firstIndex = std::uint32_t(indices_.size());
   vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
   for (std::uint32_t i : other.indices_) indices_.push_back(i + base);
+  quads_ += other.quads_;
   for (UiBatch b : other.batches_) {
     b.firstIndex += firstIndex;
     batches_.push_back(std::move(b));
@@ -107,6 +132,7 @@ void UiDrawList::Clear() {
   vertices_.clear();
   indices_.clear();
   batches_.clear();
+  quads_ = 0;
 }
 
 }  // namespace eng

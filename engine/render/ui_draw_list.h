@@ -1,13 +1,14 @@
 #pragma once
-// The 2D interface layer: textured and coloured quads in screen pixels (x right, y up from the
-// bottom-left corner), each with a clip rectangle, drawn in the order added after every scene pass.
-// Consecutive quads with the same clip rectangle and texture go into one batch (one draw call);
-// plain-colour quads join any batch (their texture coordinates are kPlainUV, which the device
-// draws as white).
+// The 2D interface layer: textured and coloured quads and indexed triangles in screen pixels
+// (x right, y up from the bottom-left corner), each with a clip rectangle, drawn in the order added
+// after every scene pass. Consecutive shapes with the same clip rectangle and texture go into one
+// batch (one draw call); plain-colour quads join any batch (their texture coordinates are kPlainUV,
+// which the device draws as white). Texture coordinates run from the texture's bottom-left corner.
 // Nine-slice sprites keep their borders at pixel size and stretch the middle. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -60,22 +61,32 @@ class UiDrawList {
   Rect AddText(FontLibrary& fonts, std::string_view utf8, float pixelSize, const Vector2& origin, const Color& color,
                std::optional<Rect> clip = std::nullopt);
 
+  /// Triangles over `vertices` (pixels, texture coordinates 0..1 of `texture`, or kPlainUV with a
+  /// null texture), three indices each into `vertices`, clipped to `clip`. Indices past the
+  /// vertices and a trailing partial triangle are dropped.
+  void AddTriangles(std::span<const UiVertex> vertices, std::span<const std::uint32_t> indices,
+                    std::shared_ptr<const Texture2D> texture = nullptr, std::optional<Rect> clip = std::nullopt);
+
   /// Adds every quad of `other` after this list's, in order (batches kept).
   void Append(const UiDrawList& other);
   void Clear();
   bool empty() const { return batches_.empty(); }
-  std::size_t quadCount() const { return vertices_.size() / 4; }
+  /// Quads added (by AddQuad, AddNineSlice and AddText; triangles do not count).
+  std::size_t quadCount() const { return quads_; }
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   const std::vector<std::uint32_t>& indices() const { return indices_; }
   const std::vector<UiBatch>& batches() const { return batches_; }
 
  private:
+  /// The batch the next shape of `texture` under `clip` goes into (a new one when it cannot join).
+  UiBatch& BatchFor(const std::shared_ptr<const Texture2D>& texture, const std::optional<Rect>& clip);
   void Push(const Rect& rect, const Rect& uv, Color32 color, const std::shared_ptr<const Texture2D>& texture,
             const std::optional<Rect>& clip);
 
   std::vector<UiVertex> vertices_;
   std::vector<std::uint32_t> indices_;
   std::vector<UiBatch> batches_;
+  std::size_t quads_ = 0;
 };
 
 }  // namespace eng

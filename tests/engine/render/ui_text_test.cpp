@@ -40,6 +40,32 @@ TEST_F(RenderTest, QuadsBatchByTextureAndClipAndAreClipped) {
   EXPECT_EQ(render_->device()->lastStats().drawCalls, 3);
 }
 
+TEST_F(RenderTest, IndexedTrianglesDrawInOrderWithQuadsAndDropBadIndices) {
+  OrthoCamera(6, Color::black);
+  const Color32 red(255, 0, 0, 255), green(0, 255, 0, 255);
+  const float P = UiDrawList::kPlainUV;
+  // A red square of two triangles over (20..60, 20..60), then a green one half over it.
+  std::vector<UiVertex> v = {{{20, 20}, {P, P}, red}, {{20, 60}, {P, P}, red}, {{60, 60}, {P, P}, red},
+                             {{60, 20}, {P, P}, red}};
+  UiDrawList& ui = render_->ui();
+  ui.AddTriangles(v, std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3});
+  for (auto& x : v) {
+    x.position = x.position + Vector2(20, 0);
+    x.color = green;
+  }
+  // An index past the vertices drops its triangle; a trailing pair of indices is no triangle.
+  ui.AddTriangles(v, std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 0, 9, 2, 1, 2});
+  ui.AddTriangles(v, std::vector<std::uint32_t>{7, 8, 9});  // nothing valid: nothing added
+  // Triangles clipped like quads.
+  ui.AddTriangles(v, std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}, nullptr, Rect(0, 0, 10, 10));
+  ASSERT_EQ(ui.batches().size(), 2u);
+  EXPECT_EQ(ui.batches()[0].indexCount, 12u);
+  EXPECT_EQ(ui.quadCount(), 0u);
+  auto shot = Frame("ui_triangles");
+  EXPECT_EQ(BoxOf(*shot, red), (std::array<int, 4>{20, 20, 40, 60}));
+  EXPECT_EQ(BoxOf(*shot, green), (std::array<int, 4>{40, 20, 80, 60}));
+}
+
 TEST_F(RenderTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
   OrthoCamera(6, Color::black);
   // An 8 x 8 sprite: a 2-pixel red border around a green middle.
