@@ -9,6 +9,8 @@
 #include "engine/core/scene_text.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "game/ride/follow_spline_controller.h"
+#include "game/ride/input_manager.h"
 #include "game/ride/map_points_holder.h"
 #include "game/ride/spline_points_holder.h"
 #include "game/ride/track_config_holder.h"
@@ -140,7 +142,8 @@ TEST(TrackConfigTest, RideTypesAreRegisteredAndCloneSafely) {
     names.push_back(t->name);
     EXPECT_EQ(eng::CheckCloneSafety(world, *t), "") << t->name;
   }
-  for (const char* expected : {"SplinePointsHolder", "TrackConfigHolder", "MapPointsHolder", "Line"})
+  for (const char* expected : {"SplinePointsHolder", "TrackConfigHolder", "MapPointsHolder", "Line", "InputManager",
+                               "FollowSplineController"})
     EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
 }
 
