@@ -1,13 +1,14 @@
 // Korvessa: the game executable.
 //
 //   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL] [--sound]
-//            [--dev-gui] [--server HOST:PORT | --hosts URL [--host-type TYPE]] [--ca FILE] [--help]
+//            [--dev-gui] [--server HOST:PORT | --hosts URL [--host-type TYPE]] [--ca FILE]
+//            [--identity desktop|android] [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
 //
 // It starts the game through the start scene's StatesStarter: the start state logs in (to the game
 // server at --server, or to the host chosen from the hosts file of --host-type (DEV by default) in the
 // folder --hosts, trusting the CA certificates of --ca for its downloads; with neither, through the
-// connection stand-in) and changes to the garage state,
+// connection stand-in; as the player --identity decides, the desktop one by default) and changes to the garage state,
 // which loads the "Garage" scene (for now the stand-in scene: a lit ground, a stand-in car and the
 // sky). It runs N frames (120 by default). --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
 // with neither, a window is opened when a display is there and the frames are drawn off-screen
@@ -33,13 +34,14 @@
 #include "game/app/app_setup.h"
 #include "game/core/time_helper.h"
 #include "game/devtools/developer_gui.h"
+#include "game/identity/user_id_helper.h"
 #include "game/physics/demo/drive_demo.h"
 #include "game/stage/stand_in_scene.h"
 
 int main(int argc, char** argv) {
   int frames = 120;
   bool realtime = false, headless = false, window = false, driveDemo = false, sound = false, devGui = false;
-  std::string screenshot, quality, server, hosts, hostType, caFile;
+  std::string screenshot, quality, server, hosts, hostType, caFile, identity = "desktop";
   eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
   cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default 120)")
       .Flag("--realtime", &realtime, "step on the machine's clock instead of 1/60 s per frame")
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
       .Text("--hosts", "URL", &hosts, "folder of the hosts files to choose the game server from")
       .Text("--host-type", "TYPE", &hostType, "hosts file to use: DEV (default), DEV_EU, RC or PROD")
       .Text("--ca", "FILE", &caFile, "PEM file of the certificate authorities the game's downloads trust")
+      .Text("--identity", "KIND", &identity,
+            "desktop (the id in the protected store) or android (the cloud-save flow on the desktop games service)")
       .Flag("--drive-demo", &driveDemo, "drive a car headless on a flat test ground and print the run");
   if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
   if (headless && window) {
@@ -69,6 +73,12 @@ int main(int argc, char** argv) {
   }
   if (!hostType.empty() && hosts.empty()) {
     std::cerr << "korvessa: --host-type needs --hosts\n" << cl.Usage();
+    return 2;
+  }
+  if (identity == "android") {
+    game::UserIDHelper::Configure({game::IdentityPlatform::Android});
+  } else if (identity != "desktop") {
+    std::cerr << "korvessa: --identity '" << eng::EscapedText(identity) << "' must be desktop or android\n" << cl.Usage();
     return 2;
   }
   std::optional<game::LiveConnectionSettings> live;

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/platform/platform.h"
 #include "game/app/garage_state.h"
 #include "game/app/load_scene_state.h"
 #include "game/app/music_manager.h"
@@ -15,6 +16,8 @@
 #include "game/core/states/states_starter.h"
 #include "game/core/states/wait_go_state.h"
 #include "game/core/time_helper.h"
+#include "game/identity/games_service_manager.h"
+#include "game/identity/user_id_helper.h"
 
 namespace game {
 namespace {
@@ -34,6 +37,8 @@ void GarageStandInCanvas::Start() {
 
 void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
   eng::World& world = eng::World::current();
+  // The platform services' main-thread answers (games service, store, review) arrive at its pump.
+  if (!world.GetSystem<eng::PlatformSystem>()) world.AddSystem(std::make_unique<eng::PlatformSystem>());
   world.RegisterTemplate(std::string(States::loadingScreenTemplatePath), [] {
     eng::GameObject* screen = eng::GameObject::Create("LoadingScreenCanvasKV");
     eng::GameObject::Create("ProgressBar", screen->transform())->AddComponent<LoadingProgressBar>();
@@ -53,6 +58,12 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     return root;
   });
   world.RegisterScene(std::string(kStartSceneName), [server](eng::Scene&) {
+    // The boot scene's games-service object, and the player identity decided first thing (the game
+    // director's first step at start, until the director exists).
+    eng::GameObject* gamesService = eng::GameObject::Create("GamesServiceManager");
+    gamesService->AddComponent<DontDestroy>();
+    gamesService->AddComponent<GamesServiceManager>();
+    UserIDHelper::Initialize();
     if (server) LiveConnection::Spawn(*server);
     eng::GameObject* bundles = eng::GameObject::Create("AssetBundlesLoader");
     bundles->AddComponent<DontDestroy>();

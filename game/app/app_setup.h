@@ -7,7 +7,8 @@
 //       "StartState", "GarageState", "RideState"
 //     "PopupStates"
 //       "LoadSceneState" (asynchronous, with the loading screen's bar), "WaitGOState"
-//   "Start" scene: the bundle loader and the music and sound managers (garage list
+//   "Start" scene: the games-service manager and the player identity (UserIDHelper::Initialize,
+//   with the platform UserIDHelper::Configure chose), the bundle loader and the music and sound managers (garage list
 //   "music_garage_1", ride list "music_ride_1", "music_ride_2"), kept across loads, and the
 //   StatesStarter that names "StartState"; the live connection first when a server is given.
 #include <optional>
@@ -21,7 +22,8 @@ namespace game {
 inline constexpr std::string_view kStatesTemplatePath = "States/States";
 inline constexpr std::string_view kStartSceneName = "Start";
 
-/// Registers the templates and the start scene in the current world; the stand-in "Garage" scene
+/// Registers the templates and the start scene in the current world, and the platform services'
+/// pump (eng::PlatformSystem) unless it has one; the stand-in "Garage" scene
 /// too unless one is registered. With `server`, the start scene also makes the live connection to
 /// that game server (LiveConnection); without, the start state logs in through the stand-in.
 void RegisterAppStartUp(std::optional<LiveConnectionSettings> server = std::nullopt);

@@ -1,7 +1,6 @@
 #include "game/app/live_connection.h"
 
 #include <charconv>
-#include <random>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -9,28 +8,11 @@
 #include "game/app/load_scene_state.h"
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
-#include "game/core/try_catch_protected_prefs.h"
+#include "game/identity/identity_neighbours.h"
+#include "game/identity/user_id_helper.h"
 #include "game/online/connection/hosts_controller.h"
 
 namespace game {
-namespace {
-
-constexpr std::string_view kLocalUserIdKey = "localUserId";
-constexpr std::string_view kLocalUserPasswordKey = "localUserPassword";
-
-std::string RandomHex(int bytes) {
-  std::random_device device;
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < bytes; ++i) {
-    const unsigned v = device() & 0xffu;
-    out += digits[v >> 4];
-    out += digits[v & 0xfu];
-  }
-  return out;
-}
-
-}  // namespace
 
 bool ParseServerAddress(const std::string& text, ServerHostParams& host) {
   const auto colon = text.rfind(':');
@@ -61,18 +43,17 @@ struct LoggedFatalPopup final : IFatalPopup {
   void ShowFatal(const std::string& messageKey) override { eng::Log::Error("Fatal error popup: " + messageKey); }
 };
 
-// The device's account, the director's calls the start-up needs, analytics as log lines, the
-// dictionary service, and the one host.
+// The player identity (UserIDHelper's provider), the director's calls the start-up needs,
+// analytics as log lines, the dictionary service, and the one host.
 struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IConnectionAnalytics, IHostChooser {
   explicit Neighbours(ServerHostParams h) : host(std::move(h)), dictionary(*DI::DependencyInjector::Resolve<DB>()) {
-    userId_ = TryCatchProtectedPrefs::GetString(kLocalUserIdKey);
-    password_ = TryCatchProtectedPrefs::GetString(kLocalUserPasswordKey);
-    if (userId_.empty() || password_.empty()) {
-      userId_ = "player-" + RandomHex(8);
-      password_ = RandomHex(16);
-      TryCatchProtectedPrefs::SetStringAndSave(kLocalUserIdKey, userId_);
-      TryCatchProtectedPrefs::SetStringAndSave(kLocalUserPasswordKey, password_);
-    }
+    provider_ = UserIDHelper::GetUserIDProvider();
+    if (provider_)
+      provider_->onInitializationFinished().Add(eng::HandlerKey::Of(1, this), [this](bool) { ready_.SafeInvoke(); });
+  }
+  ~Neighbours() override {
+    if (provider_ && provider_ == UserIDHelper::GetUserIDProvider())
+      provider_->onInitializationFinished().Remove(eng::HandlerKey::Of(1, this));
   }
 
   // ---- director ----
@@ -89,10 +70,10 @@ struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IC
   void ForcedGoToGarageOrReload() override {}
 
   // ---- identity ----
-  bool isInitialized() const override { return true; }
-  std::string typeName() const override { return "DeviceIdentity"; }
-  std::string userId() const override { return userId_; }
-  std::string password() const override { return password_; }
+  bool isInitialized() const override { return Current() && provider_->initialized(); }
+  std::string typeName() const override { return Current() ? provider_->typeName() : "none"; }
+  std::string userId() const override { return Current() ? provider_->GetUserID() : std::string(); }
+  std::string password() const override { return Current() ? provider_->GetUserPassword() : std::string(); }
   eng::Event<>& onInitializationFinished() override { return ready_; }
 
   // ---- analytics ----
@@ -120,7 +101,9 @@ struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IC
   std::shared_ptr<Protocol::UserStateProxy> userState;
 
  private:
-  std::string userId_, password_;
+  /// The provider subscribed to, while it is still UserIDHelper's.
+  bool Current() const { return provider_ && provider_ == UserIDHelper::GetUserIDProvider(); }
+  IUserIDProvider* provider_ = nullptr;
   eng::Event<> ready_;
 };
 
@@ -165,6 +148,14 @@ LiveConnection* LiveConnection::Spawn(const LiveConnectionSettings& settings) {
   live->manager_->Configure(s, ConnectionNeighbours{&n, &n, &n, &n.dictionary, hosts});
   live->adapter_ = std::make_unique<Adapter>(*live->manager_);
   AppNeighbours::SetConnection(live->adapter_.get());
+  // Dropping the connection for the identity: the next login asks for the user id again.
+  eng::Ref<ServerManager> weak(live->manager_);
+  IdentityNeighbours::SetConnectionDropper([weak] {
+    if (ServerManager* m = weak.get()) {
+      m->Disconnect();
+      m->ConnectAndLogin(false);
+    }
+  });
   if (settings.hostsBaseAddress.empty())
     eng::Log::Info("Game server: " + settings.host.serverUrl + ":" + std::to_string(settings.host.tcpPort));
   else
@@ -173,7 +164,10 @@ LiveConnection* LiveConnection::Spawn(const LiveConnectionSettings& settings) {
 }
 
 void LiveConnection::OnDestroy() {
-  if (adapter_ && &AppNeighbours::connection() == adapter_.get()) AppNeighbours::SetConnection(nullptr);
+  if (adapter_ && &AppNeighbours::connection() == adapter_.get()) {
+    AppNeighbours::SetConnection(nullptr);
+    IdentityNeighbours::SetConnectionDropper({});
+  }
 }
 
 }  // namespace game

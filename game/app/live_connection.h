@@ -8,9 +8,10 @@
 //
 // With a hosts address the hosts file of the host type is downloaded at the first attempt and the
 // cluster and hosts are chosen from it (its fatal popups are log lines until the screens exist);
-// without one every attempt goes to the one host of the settings. The player is
-// the device's own account: a login name and password made at the first run and kept in the
-// protected preference store. The dictionary named by the login answer is loaded by the game
+// without one every attempt goes to the one host of the settings. The player is the one
+// UserIDHelper's provider decides (on Linux the desktop provider: a GUID kept in the protected
+// store), logging in with its id and its (empty) password; the identity may drop the connection,
+// which then logs in again. The dictionary named by the login answer is loaded by the game
 // dictionary service (its download uses the game's HTTP client). While the object lives the start
 // state's connection is this one; its destruction puts the stand-in back. Main thread only.
 #include <memory>

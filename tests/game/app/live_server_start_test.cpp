@@ -6,11 +6,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
 #include "core_test_support.h"
+#include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/core/world.h"
+#include "engine/data/digest.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/scripted_games_service.h"
 #include "engine/data/files.h"
 #include "engine/web/web_system.h"
 #include "game/app/app_neighbours.h"
@@ -20,7 +26,10 @@
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/states/states.h"
+#include "game/core/try_catch_prefs.h"
 #include "game/core/try_catch_protected_prefs.h"
+#include "game/identity/identity_neighbours.h"
+#include "game/identity/user_id_helper.h"
 #include "game/core/time_helper.h"
 #include "game/online/connection/hosts_controller.h"
 #include "server/game_server.h"
@@ -102,13 +111,52 @@ TEST_F(LiveServerStartTest, LogsInDownloadsTheDictionaryAndReachesTheGarage) {
   EXPECT_FALSE(db->GetAllTracks().empty());
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "persistent" / "cacheDict.json"));
 
-  // A new run on the same device logs in as the same account: its name and password were kept.
-  const std::string userId = TryCatchProtectedPrefs::GetString("localUserId");
-  ASSERT_FALSE(userId.empty());
+  // The player is the desktop identity's: a GUID kept in the protected store, never logged in clear.
+  const std::string userId = TryCatchProtectedPrefs::GetString("standalone_user_id");
+  ASSERT_TRUE(eng::IsGuidText(userId)) << userId;
+  // A new run on the same device logs in as the same account: its id was kept.
   StartWorld();
   ASSERT_TRUE(StepUntil([] { return dynamic_cast<GarageState*>(States::current()) != nullptr; }));
   EXPECT_TRUE(world->FindObjectOfType<LiveConnection>()->manager()->isConnected());
-  EXPECT_EQ(TryCatchProtectedPrefs::GetString("localUserId"), userId);
+  EXPECT_EQ(TryCatchProtectedPrefs::GetString("standalone_user_id"), userId);
+  EXPECT_TRUE(server->Kick(userId)) << "the session is the kept id's";
+}
+
+// The Android flow on the desktop games service: a cloud id and a different local id make the
+// player choose, and the login waits for the choice; the chosen cloud profile is the account.
+TEST_F(LiveServerStartTest, TheLoginWaitsForTheProfileChoice) {
+  world.reset();
+  eng::Services::ResetAll();
+  TryCatchPrefs::SetStore(prefs.get());
+  TryCatchProtectedPrefs::SetStore(protectedPrefs.get());
+  eng::Files::SetPersistentDataPath((folder.path() / "persistent").string());
+  auto games = std::make_shared<eng::ScriptedGamesService>((folder.path() / "games").string());
+  eng::Platform::SetGames(games);
+  const std::string cloudId = "cloud-profile-1111", localId = "local-profile-2222";
+  std::filesystem::create_directories(folder.path() / "games" / "saves");
+  std::ofstream(folder.path() / "games" / "saves" / "KorvessaSaveData.bin")
+      << R"({"values":[{"key":"UserId","value":")" << cloudId << R"("}]})";
+  TryCatchPrefs::SetInt("userWasAskedAboutCloudSave", 1);
+  TryCatchProtectedPrefs::SetStringAndSave("user_id", localId);
+  UserIDHelper::Configure({IdentityPlatform::Android});
+  eng::LogCapture log;
+  StartWorld();
+
+  ASSERT_TRUE(StepUntil([] { return IdentityNeighbours::recordingDialogs().shown().has_value(); }));
+  for (int i = 0; i < 50; ++i) {
+    world->StepFrame(0.0f, 0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(server->stats().logins, 0u) << "no login before the choice";
+  EXPECT_EQ(dynamic_cast<GarageState*>(States::current()), nullptr);
+  ASSERT_TRUE(IdentityNeighbours::recordingDialogs().Press("dialogs_cloud_profile"));
+  ASSERT_TRUE(StepUntil([] { return dynamic_cast<GarageState*>(States::current()) != nullptr; }));
+  EXPECT_EQ(TryCatchProtectedPrefs::GetString("user_id"), cloudId);
+  EXPECT_TRUE(server->Kick(cloudId)) << "the session is the cloud profile's";
+  for (const auto& e : log.entries()) {
+    EXPECT_EQ(e.message.find(cloudId), std::string::npos) << e.message;
+    EXPECT_EQ(e.message.find(localId), std::string::npos) << e.message;
+  }
 }
 
 TEST_F(LiveServerStartTest, ChoosesTheHostFromTheServersHostsFile) {
