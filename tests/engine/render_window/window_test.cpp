@@ -21,6 +21,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/procedural_mesh.h"
 #include "engine/render/render_system.h"
+#include "tests/engine/render_window/virtual_display.h"
 
 // Last: the X11 headers define macros (None, Bool, ...) that clash with ordinary names.
 #include <SDL_syswm.h>
@@ -36,64 +37,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 namespace eng {
 namespace {
 
-std::string FindXvfb() {
-  const char* path = std::getenv("PATH");
-  std::string p = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= p.size()) {
-    std::size_t end = p.find(':', start);
-    std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::filesystem::path candidate = std::filesystem::path(dir) / "Xvfb";
-    std::error_code ec;
-    if (!dir.empty() && std::filesystem::exists(candidate, ec)) return candidate;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return {};
-}
-
-// A virtual X server on a free display number, reported by the server itself (-displayfd).
-class VirtualDisplay {
- public:
-  bool Start(const std::string& xvfb, std::string& error) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      error = "pipe failed";
-      return false;
-    }
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                          nullptr};
-    if (posix_spawn(&pid_, xvfb.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      error = "Xvfb could not be started";
-      close(fds[0]);
-      close(fds[1]);
-      return false;
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-      error = "Xvfb did not report a display";
-      return false;
-    }
-    display_ = ":" + number;
-    return true;
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
+using testing::FindXvfb;
+using testing::VirtualDisplay;
 
 TEST(WindowTest, AWindowDrawsAndCapturesLikeHeadless) {
   std::string xvfb = FindXvfb();

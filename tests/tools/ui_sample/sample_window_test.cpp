@@ -1,0 +1,163 @@
+// The sample screen in a desktop window on a virtual X server started by the test, driven by X
+// pointer and key events the way a person's mouse and keyboard reach it: X server -> SDL -> the
+// device pump -> the input queue -> the event system. Skipped, with a message, without Xvfb.
+#include <gtest/gtest.h>
+#include <SDL.h>
+
+#include "engine/core/services.h"
+#include "engine/core/world.h"
+#include "engine/input/sdl_input.h"
+#include "engine/platform/sdl_video.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_test_driver.h"
+#include "tests/engine/render_window/virtual_display.h"
+#include "tools/ui_sample/ui_sample_screen.h"
+
+// Last: the X11 headers define macros (None, Bool, ...) that clash with ordinary names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+// The session bus library that SDL's video start-up loads keeps one buffer it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace eng {
+namespace {
+
+/// Sends pointer and key events to one X window, as its server would deliver them.
+class XInjector {
+ public:
+  XInjector(Display* d, ::Window w, int height) : d_(d), w_(w), height_(height) {}
+
+  /// Moves the pointer to a point given from the bottom-left corner, pixels.
+  void MoveTo(Vector2 p) {
+    x_ = int(p.x);
+    y_ = height_ - int(p.y);
+    XWarpPointer(d_, 0, w_, 0, 0, 0, 0, x_, y_);
+    XSync(d_, 0);
+  }
+  void Button(bool press) {
+    XEvent e{};
+    e.xbutton.type = press ? ButtonPress : ButtonRelease;
+    e.xbutton.display = d_;
+    e.xbutton.window = w_;
+    e.xbutton.root = DefaultRootWindow(d_);
+    e.xbutton.x = x_;
+    e.xbutton.y = y_;
+    e.xbutton.button = Button1;
+    e.xbutton.state = press ? 0 : Button1Mask;
+    e.xbutton.same_screen = 1;
+    e.xbutton.time = CurrentTime;
+    XSendEvent(d_, w_, 1, press ? ButtonPressMask : ButtonReleaseMask, &e);
+    XSync(d_, 0);
+  }
+  void Key(KeySym sym, bool press) {
+    XEvent e{};
+    e.xkey.type = press ? KeyPress : KeyRelease;
+    e.xkey.display = d_;
+    e.xkey.window = w_;
+    e.xkey.root = DefaultRootWindow(d_);
+    e.xkey.keycode = XKeysymToKeycode(d_, sym);
+    e.xkey.same_screen = 1;
+    e.xkey.time = CurrentTime;
+    XSendEvent(d_, w_, 1, press ? KeyPressMask : KeyReleaseMask, &e);
+    XSync(d_, 0);
+  }
+
+ private:
+  Display* d_;
+  ::Window w_;
+  int height_;
+  int x_ = 0, y_ = 0;
+};
+
+TEST(SampleWindowTest, MouseAndKeyboardDriveTheSampleInAWindow) {
+  std::string xvfb = testing::FindXvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
+  testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(xvfb, error)) << error;
+  setenv("DISPLAY", display.display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // SDL video stays started for the rest of the process (see the window test of the renderer).
+  static SdlVideoRef* keepVideo = new SdlVideoRef;
+  ASSERT_TRUE(keepVideo->ok()) << keepVideo->error();
+  {
+    World world;
+    RenderDeviceSettings s;
+    s.kind = RenderDeviceKind::Window;
+    s.width = 480;
+    s.height = 320;
+    s.vsync = false;
+    s.resizable = false;
+    std::unique_ptr<RenderDevice> device;
+    try {
+      device = CreateRenderDevice(s);
+    } catch (const std::exception& e) {
+      FAIL() << "no window device under Xvfb: " << e.what();
+    }
+    ASSERT_TRUE(device->hasWindow());
+    std::uint32_t windowId = device->windowId();
+    world.AddSystem(std::make_unique<RenderSystem>(std::move(device)));
+    SdlInput devices;
+    ASSERT_TRUE(devices.ok());
+    sample::UiSampleScreen screen = sample::UiSampleScreen::Build(world);
+    auto frame = [&](int n = 1) {
+      for (int i = 0; i < n; ++i) {
+        SDL_Delay(5);
+        devices.Pump(world);
+        world.StepFrame(1.0f / 60, 1.0f / 60);
+      }
+    };
+    frame(3);
+
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(windowId), &info));
+    Display* xd = info.info.x11.display;
+    ::Window xw = info.info.x11.window;
+    XSetInputFocus(xd, xw, RevertToParent, CurrentTime);
+    XInjector x(xd, xw, 320);
+    UiTestDriver ui(world);
+    auto click = [&](GameObject* go) {
+      x.MoveTo(ui.ScreenCenter(go));
+      frame(2);
+      x.Button(true);
+      frame(2);
+      x.Button(false);
+      frame(2);
+    };
+    auto key = [&](KeySym k) {
+      x.Key(k, true);
+      frame(2);
+      x.Key(k, false);
+      frame(2);
+    };
+
+    // The mouse: the third tab, then an item opens the popup.
+    click(ui.Find("Canvas/Tabs/Paint"));
+    EXPECT_EQ(*screen.shownTab, 2);
+    EXPECT_TRUE(screen.tabs[2]->isOn());
+    click(ui.Find("Canvas/List/Content/Item 2"));
+    ASSERT_TRUE(screen.popup->activeSelf());
+    EXPECT_EQ(ui.TextOf(ui.Find("Canvas/Popup/Panel/Label")), "Item 2");
+    // The keyboard: Escape closes the popup; Tab selects the first tab and Enter shows it.
+    key(XK_Escape);
+    EXPECT_FALSE(screen.popup->activeSelf());
+    key(XK_Tab);
+    EXPECT_EQ(UiSystem::ForWorld(world).eventSystem().currentSelected(), ui.Find("Canvas/Tabs/Cars"));
+    key(XK_Return);
+    EXPECT_EQ(*screen.shownTab, 0);
+    // The right arrow moves to the next tab.
+    key(XK_Right);
+    EXPECT_EQ(UiSystem::ForWorld(world).eventSystem().currentSelected(), ui.Find("Canvas/Tabs/Parts"));
+  }
+  Services::ResetAll();
+}
+
+}  // namespace
+}  // namespace eng
