@@ -92,6 +92,10 @@ TEST(CommandLines, EveryExecutableRefusesBadArgumentsAndHelpsOnAsk) {
       {KV_SOUND_SYNTH_EXE, {"--help"}, 0, "usage: kv_sound_synth [options]"},
       {KV_SOUND_SYNTH_EXE, {"--out"}, 2, "kv_sound_synth: option '--out' needs a value DIR"},
       {KV_SOUND_SYNTH_EXE, {"--lst"}, 2, "kv_sound_synth: unknown option '--lst'"},
+      {KV_UI_SAMPLE_EXE, {"--help"}, 0, "usage: kv_ui_sample [options]"},
+      {KV_UI_SAMPLE_EXE, {"--frames", "0"}, 2, "kv_ui_sample: --frames '0' must be from 1 to 10000000"},
+      {KV_UI_SAMPLE_EXE, {"--window"}, 2, "kv_ui_sample: unknown option '--window'"},
+      {KV_UI_SAMPLE_EXE, {"--headless", "--frames", "1"}, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.exe) + " " + testing::PrintToString(c.args));
