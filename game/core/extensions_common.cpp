@@ -1,6 +1,8 @@
 #include "game/core/extensions_common.h"
 
 #include "engine/core/log.h"
+#include "engine/data/text_case.h"
+#include "game/core/localization_manager.h"
 
 namespace game {
 
@@ -13,6 +15,11 @@ std::string ExtensionsCommon::TryFormatArgs(std::string_view format, std::span<c
     return std::string(format);
   }
   return std::move(formatted).value();
+}
+
+std::string ExtensionsCommon::ToUpperLocalized(std::string_view text) {
+  if (LocalizationManager::currentLanguage() == SystemLanguage::Turkish) return eng::ToUpper(text, turkishCulture);
+  return eng::ToUpperInvariant(text);
 }
 
 float ExtensionsCommon::MsToSecondsFloat(std::int64_t milliseconds) { return float(milliseconds) * 0.001f; }

@@ -24,6 +24,12 @@ class ExtensionsCommon {
   }
   static std::string TryFormatArgs(std::string_view format, std::span<const eng::FormatArg> parameters);
 
+  /// The culture whose casing rules apply while the game runs in Turkish.
+  static constexpr std::string_view turkishCulture = "tr-TR";
+  /// Upper case by the Turkish rules ("istanbul" -> "İSTANBUL", "ı" -> "I") while the current
+  /// language is Turkish, else by the culture-independent rules ("istanbul" -> "ISTANBUL").
+  static std::string ToUpperLocalized(std::string_view text);
+
   /// Milliseconds to seconds: the value as a float times 0.001.
   static float MsToSecondsFloat(std::int64_t milliseconds);
   /// An integer percent as a factor: percent × 0.01.

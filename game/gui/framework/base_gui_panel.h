@@ -1,0 +1,66 @@
+#pragma once
+// `BaseGUIPanel`: the base of every screen. A panel is shown while its object is active: `Show`
+// fills its dependencies, activates the object and raises `onShowPanel`; `Hide` deactivates it and
+// raises `onHidePanel`. Hiding never destroys a panel; when its object is destroyed (its scene's
+// canvas goes) the destroy hook removes it from the panel registry (`GUIManager`).
+//
+// Virtual operations, in this order: `Show`, `Hide`, `OnGlobalBackButtonClick` (the back-key
+// action, by default `Hide`) and the destroy hook `OnDestroy`. Overrides of `Show`, `Hide` and
+// `OnDestroy` call the base; an overridden back-key action replaces the hiding. A screen that fills
+// dependency fields of its own overrides `InjectDependencies` with its own injector call.
+//
+// The back key reaches a panel only through the registry's walk (`ProcessGlobalBackButtonClick`),
+// and only while `canReceiveGlobalBackButtonClick` is set.
+//
+// The two static events outlive scenes and join the one services reset; handlers are raised through
+// the safe call (an exception is logged and the show or hide goes on). Main thread only.
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/reflect.h"
+#include "engine/core/routine.h"
+
+namespace eng {
+class RectTransform;
+}
+
+namespace game {
+
+class BaseGUIPanel : public eng::Component {
+ public:
+  /// Raised by every base `Show`, after the panel became active.
+  static eng::Event<BaseGUIPanel*>& onShowPanel();
+  /// Raised by every base `Hide`, after the panel became inactive.
+  static eng::Event<BaseGUIPanel*>& onHidePanel();
+
+  /// The panel takes the back key.
+  bool canReceiveGlobalBackButtonClick = false;
+
+  virtual void Show();
+  virtual void Hide();
+  virtual void OnGlobalBackButtonClick();
+  void OnDestroy() override;
+
+  /// Runs the back-key action and returns true when the panel takes the back key; false otherwise.
+  bool ProcessGlobalBackButtonClick();
+
+  /// Starts the press animation on a button's rect: its scale goes 0.94, 0.946 ... 0.994 over ten
+  /// frames, then exactly 1. Two animations on one rect both run; the last to end leaves 1.
+  void PlayButtonPressAnimation(eng::RectTransform* rect);
+
+  template <class V>
+  static void Fields(V& v) {
+    v("canReceiveGlobalBackButtonClick", &BaseGUIPanel::canReceiveGlobalBackButtonClick);
+  }
+
+  static constexpr float kPressedScale = 0.94f;
+  static constexpr int kPressFrames = 10;
+
+ protected:
+  /// Fills the panel's dependency fields; each panel with fields of its own overrides it.
+  virtual void InjectDependencies();
+
+ private:
+  eng::Routine PressAnimation(eng::RectTransform* rect);
+};
+
+}  // namespace game

@@ -1,0 +1,133 @@
+#pragma once
+// What the screen framework needs of the account, ads, application and connection services that
+// are built elsewhere, as small interfaces with stand-ins until the real services take their place:
+//   - the wallet (the player's soft and hard money, read by the money checks),
+//   - rewarded ads (whether a video is ready; asking for one to load),
+//   - quitting the application (the quit confirmation's exit button),
+//   - the chest-opening screens of a granted prize,
+//   - the connection's loss notice (the reconnect screen opens on it).
+// The stand-ins are scriptable and record what they were asked. When no connection source is set
+// the registry listens to the game's `ServerManager` itself. Whatever was set here is dropped by the
+// one services reset. Main thread only.
+#include <string>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "game/online/protocol/account_payloads.h"
+#include "game/online/protocol/economy_payloads.h"
+
+namespace game {
+
+/// Granted prize parts, as the server sends them.
+using PrizeParts = ProtocolPayloads::ProxyList<ProtocolPayloads::PrizePartProxy>;
+
+/// The player's money as the account holds it.
+class IWallet {
+ public:
+  virtual ~IWallet() = default;
+  virtual int softMoney() const = 0;
+  virtual int hardMoney() const = 0;
+};
+
+/// Rewarded videos.
+class IRewardedAds {
+ public:
+  virtual ~IRewardedAds() = default;
+  /// A rewarded video is ready to be shown.
+  virtual bool IsAdvertismentReady() const = 0;
+  /// Starts loading a rewarded video.
+  virtual void TryLoadRewardedAds() = 0;
+};
+
+/// The game director's application exit.
+class IApplicationQuit {
+ public:
+  virtual ~IApplicationQuit() = default;
+  virtual void CloseApplication() = 0;
+};
+
+/// The chest-opening screens of granted prizes.
+class IChestOpenings {
+ public:
+  virtual ~IChestOpenings() = default;
+  /// Opens the chest-opening screen for each chest part of the list.
+  virtual void ShowOpenChests(const PrizeParts& parts) = 0;
+};
+
+/// The connection manager's loss notice.
+class IConnectionEvents {
+ public:
+  virtual ~IConnectionEvents() = default;
+  /// Raised with the socket client's reason ("idle", "unknown", ...) when the connection is lost.
+  virtual eng::Event<std::string>& onConnectionLost() = 0;
+};
+
+/// A wallet holding what it is given.
+class FakeWallet final : public IWallet {
+ public:
+  int soft = 0;
+  int hard = 0;
+  int softMoney() const override { return soft; }
+  int hardMoney() const override { return hard; }
+};
+
+/// Ads that are ready when told, counting the load requests.
+class FakeRewardedAds final : public IRewardedAds {
+ public:
+  bool ready = false;
+  int loadRequests = 0;
+  bool IsAdvertismentReady() const override { return ready; }
+  void TryLoadRewardedAds() override { ++loadRequests; }
+};
+
+/// Counts exit requests; quits nothing.
+class RecordingQuit final : public IApplicationQuit {
+ public:
+  int closeRequests = 0;
+  void CloseApplication() override { ++closeRequests; }
+};
+
+/// Records every list it is asked to open.
+class RecordingChestOpenings final : public IChestOpenings {
+ public:
+  std::vector<PrizeParts> calls;
+  void ShowOpenChests(const PrizeParts& parts) override { calls.push_back(parts); }
+};
+
+/// A loss notice raised by hand.
+class ManualConnectionEvents final : public IConnectionEvents {
+ public:
+  eng::Event<std::string>& onConnectionLost() override { return lost_; }
+  void Lose(const std::string& reason) { lost_.SafeInvoke(reason); }
+
+ private:
+  eng::Event<std::string> lost_;
+};
+
+class GuiNeighbours {
+ public:
+  /// The services in use: those set, else the stand-ins.
+  static IWallet& wallet();
+  static IRewardedAds& ads();
+  static IApplicationQuit& quit();
+  static IChestOpenings& chestOpenings();
+  /// The connection source set, or none (the registry then uses the game's ServerManager).
+  static IConnectionEvents* connectionEvents();
+
+  /// Replace a service (not owned); none goes back to the stand-in.
+  static void SetWallet(IWallet* wallet);
+  static void SetAds(IRewardedAds* ads);
+  static void SetQuit(IApplicationQuit* quit);
+  static void SetChestOpenings(IChestOpenings* chests);
+  static void SetConnectionEvents(IConnectionEvents* events);
+
+  /// The stand-ins themselves.
+  static FakeWallet& fakeWallet();
+  static FakeRewardedAds& fakeAds();
+  static RecordingQuit& recordingQuit();
+  static RecordingChestOpenings& recordingChestOpenings();
+
+  static void Reset();
+};
+
+}  // namespace game

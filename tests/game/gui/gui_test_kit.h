@@ -1,0 +1,75 @@
+#pragma once
+// The screen test kit: a headless world with the panel registry on a kept boot object, a scene
+// "Screens" whose main canvas (tagged "MAIN_CANVAS", 1920x1080 reference) holds the panels, the
+// framework's templates, the English texts of the shipped table, and fakes of the neighbouring
+// services (wallet, ads, quit, chest openings, connection loss) installed in GuiNeighbours. Screens
+// are driven through the event system with `ui()` (clicks, taps, keys) and the back key with
+// `PressBack()`; `Capture` renders the canvas headless to PNG at a given screen size.
+//
+// Later screen tests derive from GuiTest and register their own templates in SetUp.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_test_driver.h"
+#include "game/gui/framework/gui_manager.h"
+#include "game/gui/framework/gui_neighbours.h"
+#include "core_test_support.h"
+
+namespace eng {
+class RenderSystem;
+}
+
+namespace game::test {
+
+/// Canvas, scaler at the 1920x1080 reference resolution and the "MAIN_CANVAS" tag on the object.
+void PrepareCanvas(eng::GameObject* go, bool tagged = true);
+
+class GuiTest : public CoreTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  /// Loads (single) a scene of that name with a main canvas of kind C (a BaseCanvas).
+  template <class C>
+  void LoadScreensScene(const std::string& name = "Screens");
+  /// The main canvas object of the current screens scene.
+  eng::GameObject* canvasGO() const { return manager->GetAnyCanvasGO(); }
+
+  void Step(int frames = 1) { world->StepFrames(frames); }
+  /// The "Cancel" button pressed and released (the device back key), then a frame.
+  void PressBack();
+  /// Clicks the object under `root` named `name` (depth first); fails the test when absent.
+  void ClickNamed(eng::GameObject* root, const std::string& name);
+  /// Renders the canvas at `width` x `height` pixels to "$TMPDIR/kv_gui/<file>"; returns the path
+  /// (empty when no headless device could be made, with a test failure).
+  std::string Capture(const std::string& file, int width, int height);
+
+  std::unique_ptr<eng::World> world;
+  GUIManager* manager = nullptr;
+  FakeWallet wallet;
+  FakeRewardedAds ads;
+  RecordingQuit quit;
+  RecordingChestOpenings chests;
+  ManualConnectionEvents connection;
+  std::unique_ptr<eng::UiTestDriver> driver;
+  eng::UiTestDriver& ui() { return *driver; }
+
+ private:
+  eng::RenderSystem* render_ = nullptr;
+};
+
+template <class C>
+void GuiTest::LoadScreensScene(const std::string& name) {
+  world->RegisterScene(name, [name](eng::Scene&) {
+    eng::GameObject* go = eng::World::current().CreateGameObject<eng::RectTransform>(name + "Canvas");
+    PrepareCanvas(go);
+    go->AddComponent<C>();
+  });
+  world->LoadScene(name);
+}
+
+}  // namespace game::test
