@@ -4,7 +4,10 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/data/files.h"
 #include "engine/platform/platform.h"
+#include "game/analytics/analytics_helper.h"
+#include "game/analytics/attribution_helper.h"
 #include "game/app/garage_state.h"
 #include "game/app/load_scene_state.h"
 #include "game/app/music_manager.h"
@@ -64,6 +67,12 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     gamesService->AddComponent<DontDestroy>();
     gamesService->AddComponent<GamesServiceManager>();
     UserIDHelper::Initialize();
+    // Analytics with the attribution tokens of this installation's configuration.
+    eng::GameObject* attribution = eng::GameObject::Create("AttributionHelper");
+    attribution->AddComponent<DontDestroy>();
+    attribution->AddComponent<AttributionHelper>()->LoadTokens(
+        eng::Files::Join(eng::Files::persistentDataPath(), AttributionHelper::kTokensFileName));
+    AnalyticsHelper::Initialize();
     if (server) LiveConnection::Spawn(*server);
     eng::GameObject* bundles = eng::GameObject::Create("AssetBundlesLoader");
     bundles->AddComponent<DontDestroy>();

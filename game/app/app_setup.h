@@ -8,7 +8,8 @@
 //     "PopupStates"
 //       "LoadSceneState" (asynchronous, with the loading screen's bar), "WaitGOState"
 //   "Start" scene: the games-service manager and the player identity (UserIDHelper::Initialize,
-//   with the platform UserIDHelper::Configure chose), the bundle loader and the music and sound managers (garage list
+//   with the platform UserIDHelper::Configure chose), analytics (AnalyticsHelper::Initialize) with
+//   the attribution tokens of "attribution_tokens.json" in the persistent data folder, the bundle loader and the music and sound managers (garage list
 //   "music_garage_1", ride list "music_ride_1", "music_ride_2"), kept across loads, and the
 //   StatesStarter that names "StartState"; the live connection first when a server is given.
 #include <optional>

@@ -8,6 +8,7 @@
 #include "game/app/load_scene_state.h"
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
+#include "game/analytics/analytics_helper.h"
 #include "game/identity/identity_neighbours.h"
 #include "game/identity/user_id_helper.h"
 #include "game/online/connection/hosts_controller.h"
@@ -44,7 +45,7 @@ struct LoggedFatalPopup final : IFatalPopup {
 };
 
 // The player identity (UserIDHelper's provider), the director's calls the start-up needs,
-// analytics as log lines, the dictionary service, and the one host.
+// analytics (AnalyticsHelper, the failures also as log lines), the dictionary service, and the one host.
 struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IConnectionAnalytics, IHostChooser {
   explicit Neighbours(ServerHostParams h) : host(std::move(h)), dictionary(*DI::DependencyInjector::Resolve<DB>()) {
     provider_ = UserIDHelper::GetUserIDProvider();
@@ -77,9 +78,15 @@ struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IC
   eng::Event<>& onInitializationFinished() override { return ready_; }
 
   // ---- analytics ----
-  void SendLoginError(const std::string& reason) override { eng::Log::Warning("Login error: " + reason); }
-  void SendConnectionLost(const std::string& reason) override { eng::Log::Warning("Connection lost: " + reason); }
-  void SendReconnectSuccess(bool) override {}
+  void SendLoginError(const std::string& reason) override {
+    eng::Log::Warning("Login error: " + reason);
+    AnalyticsHelper::SendLoginError(reason);
+  }
+  void SendConnectionLost(const std::string& reason) override {
+    eng::Log::Warning("Connection lost: " + reason);
+    AnalyticsHelper::SendConnectionLost(reason);
+  }
+  void SendReconnectSuccess(bool canContinueBattle) override { AnalyticsHelper::SendReconnectSuccess(canContinueBattle); }
 
   // ---- hosts ----
   void GetHostAsync(HostType, const std::optional<ServerHostParams>&,

@@ -1,0 +1,33 @@
+#include "game/analytics/analytics_neighbours.h"
+
+#include "engine/core/services.h"
+
+namespace game {
+namespace {
+
+struct State {
+  StandInAnalyticsGame standIn;
+  IAnalyticsGame* game = nullptr;
+  eng::Event<AnalyticsRideState> rideStateChanged;
+  eng::Event<std::string> adsShowed;
+  eng::Event<> interstitialOpened;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+KV_JOIN_RESET("analytics neighbours", eng::ResetOrder::Game, [] { AnalyticsNeighbours::Reset(); });
+
+IAnalyticsGame& AnalyticsNeighbours::game() { return S().game ? *S().game : S().standIn; }
+void AnalyticsNeighbours::SetGame(IAnalyticsGame* game) { S().game = game; }
+StandInAnalyticsGame& AnalyticsNeighbours::standInGame() { return S().standIn; }
+eng::Event<AnalyticsRideState>& AnalyticsNeighbours::onRideStateChanged() { return S().rideStateChanged; }
+eng::Event<std::string>& AnalyticsNeighbours::onAdsShowed() { return S().adsShowed; }
+eng::Event<>& AnalyticsNeighbours::onInterstitialOpened() { return S().interstitialOpened; }
+void AnalyticsNeighbours::Reset() { S() = State{}; }
+
+}  // namespace game
