@@ -19,6 +19,14 @@ class BoxCollider : public Collider {
     MarkChanged();
   }
 
+ /// Scene text fields (the collider base's first).
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Collider>(v);
+    v("center", &BoxCollider::center_);
+    v("size", &BoxCollider::size_);
+  }
+
  private:
   Vector3 center_{0, 0, 0};
   Vector3 size_{1, 1, 1};

@@ -32,6 +32,16 @@ class CapsuleCollider : public Collider {
     MarkChanged();
   }
 
+ /// Scene text fields (the collider base's first).
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Collider>(v);
+    v("center", &CapsuleCollider::center_);
+    v("radius", &CapsuleCollider::radius_);
+    v("height", &CapsuleCollider::height_);
+    v("direction", &CapsuleCollider::direction_);
+  }
+
  private:
   Vector3 center_{0, 0, 0};
   float radius_ = 0.5f;

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "engine/core/component.h"
+#include "engine/core/reflect.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/raycast_hit.h"
@@ -50,6 +51,10 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+  /// Scene text fields; they are read before the collider enters physics.
+  template <class V>
+  static void Fields(V& v) { v("isTrigger", &Collider::isTrigger_); }
 
  protected:
   /// Concrete colliders call this from every setter that changes the shape.

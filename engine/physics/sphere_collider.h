@@ -19,6 +19,14 @@ class SphereCollider : public Collider {
     MarkChanged();
   }
 
+ /// Scene text fields (the collider base's first).
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Collider>(v);
+    v("center", &SphereCollider::center_);
+    v("radius", &SphereCollider::radius_);
+  }
+
  private:
   Vector3 center_{0, 0, 0};
   float radius_ = 0.5f;
