@@ -4,13 +4,17 @@
 //            [--dev-gui] [--server HOST:PORT | --hosts URL [--host-type TYPE]] [--ca FILE]
 //            [--identity desktop|android] [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
+//   korvessa --scene NAME [--config CFG] [--vehicle NAME]
+//                              shows a content scene instead of starting the game: a track
+//                              ("track_port", "track_canyon") with a car on spawn marker 0 of CFG
+//                              (cfg_time_attack by default), or "Garage" with a car on its stand
 //
 // It starts the game through the start scene's StatesStarter: the start state logs in (to the game
 // server at --server, or to the host chosen from the hosts file of --host-type (DEV by default) in the
 // folder --hosts, trusting the CA certificates of --ca for its downloads; with neither, through the
 // connection stand-in; as the player --identity decides, the desktop one by default) and changes to the garage state,
-// which loads the "Garage" scene (for now the stand-in scene: a lit ground, a stand-in car and the
-// sky). It runs N frames (120 by default). --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
+// which loads the "Garage" scene (the showroom from the built-in content bundle; the stand-in scene
+// of a lit ground and a stand-in car when that bundle is missing). It runs N frames (120 by default). --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
 // with neither, a window is opened when a display is there and the frames are drawn off-screen
 // otherwise. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA. Sound plays
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
@@ -36,12 +40,16 @@
 #include "game/devtools/developer_gui.h"
 #include "game/identity/user_id_helper.h"
 #include "game/physics/demo/drive_demo.h"
+#include "game/content/track/content_bundles.h"
+#include "game/stage/content_preview.h"
 #include "game/stage/stand_in_scene.h"
 
 int main(int argc, char** argv) {
   int frames = 120;
   bool realtime = false, headless = false, window = false, driveDemo = false, sound = false, devGui = false;
   std::string screenshot, quality, server, hosts, hostType, caFile, identity = "desktop";
+  game::ContentPreviewSettings preview;
+  preview.scene.clear();
   eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
   cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default 120)")
       .Flag("--realtime", &realtime, "step on the machine's clock instead of 1/60 s per frame")
@@ -57,7 +65,10 @@ int main(int argc, char** argv) {
       .Text("--ca", "FILE", &caFile, "PEM file of the certificate authorities the game's downloads trust")
       .Text("--identity", "KIND", &identity,
             "desktop (the id in the protected store) or android (the cloud-save flow on the desktop games service)")
-      .Flag("--drive-demo", &driveDemo, "drive a car headless on a flat test ground and print the run");
+      .Flag("--drive-demo", &driveDemo, "drive a car headless on a flat test ground and print the run")
+      .Text("--scene", "NAME", &preview.scene, "show a content scene (a track or Garage) instead of the game")
+      .Text("--config", "CFG", &preview.config, "the track configuration of --scene (default cfg_time_attack)")
+      .Text("--vehicle", "NAME", &preview.vehicle, "the car of --scene (default drift_coupe)");
   if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
   if (headless && window) {
     std::cerr << "korvessa: --headless and --window exclude each other\n" << cl.Usage();
@@ -157,14 +168,23 @@ int main(int argc, char** argv) {
   }
 
   game::RegisterStandInScene();
-  world.RegisterScene("Garage", [](eng::Scene&) {
-    game::BuildStandInSceneObjects();
-    eng::GameObject::Create("GarageCanvas")->AddComponent<game::GarageStandInCanvas>();
-  });
-  game::TimeHelper::Spawn();
-  if (devGui) game::DeveloperGui::Install(world);
-  game::RegisterAppStartUp(live);
-  world.LoadScene(game::kStartSceneName);
+  if (!preview.scene.empty()) {
+    if (!game::ShowContentScene(preview)) return 1;
+  } else {
+    // The content scenes (the tracks built in, the showroom, the ride scene); the garage state's
+    // loading screen is hidden by the garage's canvas.
+    const bool content = game::ContentBundles::LoadBuiltIn();
+    if (content) game::ContentBundles::RegisterScenes(world);
+    world.RegisterScene("Garage", [content](eng::Scene&) {
+      if (!content || !game::ContentBundles::BuildScene("Garage")) game::BuildStandInSceneObjects();
+      else game::PlaceCarOnStand("drift_coupe");
+      eng::GameObject::Create("GarageCanvas")->AddComponent<game::GarageStandInCanvas>();
+    });
+    game::TimeHelper::Spawn();
+    if (devGui) game::DeveloperGui::Install(world);
+    game::RegisterAppStartUp(live);
+    world.LoadScene(game::kStartSceneName);
+  }
   eng::Log::Info("Korvessa started");
   if (realtime) {
     world.RunRealTime(frames);

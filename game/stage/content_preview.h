@@ -1,0 +1,23 @@
+#pragma once
+// Shows one content scene for a look or a screenshot (korvessa --scene NAME): a track with a car
+// from the vehicle factory on spawn marker 0 of a configuration and the ride scene's camera behind
+// it, or the garage with a car on its stand. Built-in bundles are opened from the assets folder,
+// a downloadable track from "Bundles/Remote/<name>" there.
+#include <string>
+
+namespace game {
+
+struct ContentPreviewSettings {
+  std::string scene = "track_port";
+  std::string config = "cfg_time_attack";  ///< the track configuration whose marker 0 gets the car
+  std::string vehicle = "drift_coupe";     ///< the car's tuning record ("Settings/Vehicle/<name>")
+};
+
+/// Loads the scene into the current world and places the car and camera; false (logged) when the
+/// scene, the configuration or the car cannot be had.
+bool ShowContentScene(const ContentPreviewSettings& settings);
+/// Puts a car of that tuning record on the loaded garage's "CarStand" (a stand-in for the showroom
+/// car spawner); false (logged) without a stand or a car.
+bool PlaceCarOnStand(const std::string& vehicle);
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// Collects triangles into sub-meshes (one per material name) and gives the finished mesh. Strips
+// and quads are wound clockwise seen from the side they face, as the renderer expects; two-sided
+// parts add both windings. The second texture coordinates default to the first.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/matrix4x4.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/render/mesh.h"
+
+namespace game::trackbuilder {
+
+class MeshBuilder {
+ public:
+  /// Starts (or continues) the sub-mesh drawn with that material.
+  void UseMaterial(const std::string& material);
+  /// Adds a vertex; its index.
+  std::uint32_t Vertex(const eng::Vector3& p, const eng::Vector2& uv, const eng::Vector2& uv2);
+  std::uint32_t Vertex(const eng::Vector3& p, const eng::Vector2& uv) { return Vertex(p, uv, uv); }
+  void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+  /// A quad a-b-c-d going clockwise seen from its front.
+  void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, bool twoSided = false);
+  /// Appends another mesh placed by `m` (every sub-mesh into the current material).
+  void Append(const eng::Mesh& mesh, const eng::Matrix4x4& m);
+
+  bool empty() const { return positions_.empty(); }
+  /// The materials in sub-mesh order, joined with commas (ContentMesh::materials).
+  std::string materialList() const;
+  /// The finished mesh, normals recalculated.
+  std::shared_ptr<eng::Mesh> Build(const std::string& name) const;
+
+ private:
+  std::vector<eng::Vector3> positions_;
+  std::vector<eng::Vector2> uv_, uv2_;
+  std::vector<std::string> materials_;
+  std::vector<std::vector<std::uint32_t>> subMeshes_;
+  int current_ = -1;
+};
+
+}  // namespace game::trackbuilder
