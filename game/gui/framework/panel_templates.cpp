@@ -70,14 +70,14 @@ const eng::Color kYellow(0.96f, 0.72f, 0.12f), kGreen(0.2f, 0.72f, 0.36f), kInk(
 /// A dialog button template: coloured box, label with a localisation key, layout size.
 eng::GameObject* ButtonTemplate(eng::Transform* parent, const std::string& name, const eng::Color& color,
                                 bool withPrice) {
-  eng::RectTransform* rt = Box(parent, name, {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 0}, {320, 110});
+  eng::RectTransform* rt = Box(parent, name, {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 0}, {340, 110});
   eng::GameObject* go = rt->gameObject();
   Fill(go, color);
   go->AddComponent<eng::Button>();
   auto* size = go->AddComponent<eng::LayoutElement>();
-  size->preferredWidth = 320;
+  size->preferredWidth = 340;
   size->preferredHeight = 110;
-  eng::Text* label = Label(rt, "Label", 40, kInk, eng::TextAnchor::MiddleCenter, withPrice ? eng::Vector2{0, 0} : eng::Vector2{16, 0});
+  eng::Text* label = Label(rt, "Label", 36, kInk, eng::TextAnchor::MiddleCenter, withPrice ? eng::Vector2{0, 0} : eng::Vector2{16, 0});
   if (withPrice) {
     auto* lrt = static_cast<eng::RectTransform*>(label->transform());
     lrt->SetSizeDelta({-110, 0});
@@ -95,14 +95,14 @@ eng::GameObject* ButtonTemplate(eng::Transform* parent, const std::string& name,
 eng::GameObject* BuildPopup(eng::World& world) {
   auto* panel = PanelRoot<BasePopupPanel>(world);
   eng::Transform* root = panel->transform();
-  eng::RectTransform* window = Window(root, {1100, 600});
+  eng::RectTransform* window = Window(root, {1200, 620});
   panel->headerTextLocale = LocalizedLabel(Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -36}, {-80, 96}),
                                            "Text", "", 60, kHeader);
   eng::RectTransform* messageBox = Box(window, "Message", {0, 0}, {1, 1}, {.5f, .5f}, {0, 30}, {-140, -330});
   panel->messageTextLocale = LocalizedLabel(messageBox, "Text", "", 40, kBody);
   eng::RectTransform* row = Box(window, "Buttons", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 48}, {0, 110});
   auto* group = row->gameObject()->AddComponent<eng::HorizontalLayoutGroup>();
-  group->spacing = 40;
+  group->spacing = 36;
   group->childForceExpandWidth = false;
   auto* fit = row->gameObject()->AddComponent<eng::ContentSizeFitter>();
   fit->horizontalFit = eng::FitMode::PreferredSize;
