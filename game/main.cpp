@@ -18,7 +18,8 @@
 // with neither, a window is opened when a display is there and the frames are drawn off-screen
 // otherwise. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA. Sound plays
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
-// --dev-gui is the developer switch: the developers' immediate-mode pass and its corner box.
+// --dev-gui is the developer switch: the developers' immediate-mode pass and its corner box, and the
+// switch the developer screens check (DeveloperSwitch).
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@
 #include "game/app/app_setup.h"
 #include "game/core/time_helper.h"
 #include "game/devtools/developer_gui.h"
+#include "game/gui/framework/developer_switch.h"
 #include "game/identity/user_id_helper.h"
 #include "game/physics/demo/drive_demo.h"
 #include "game/content/track/content_bundles.h"
@@ -182,6 +184,7 @@ int main(int argc, char** argv) {
     });
     game::TimeHelper::Spawn();
     if (devGui) game::DeveloperGui::Install(world);
+    game::DeveloperSwitch::SetEnabled(devGui);
     game::RegisterAppStartUp(live);
     world.LoadScene(game::kStartSceneName);
   }

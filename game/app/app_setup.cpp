@@ -21,6 +21,8 @@
 #include "game/core/time_helper.h"
 #include "game/identity/games_service_manager.h"
 #include "game/identity/user_id_helper.h"
+#include "game/gui/framework/gui_manager.h"
+#include "game/gui/framework/panel_templates.h"
 
 namespace game {
 namespace {
@@ -42,6 +44,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
   eng::World& world = eng::World::current();
   // The platform services' main-thread answers (games service, store, review) arrive at its pump.
   if (!world.GetSystem<eng::PlatformSystem>()) world.AddSystem(std::make_unique<eng::PlatformSystem>());
+  RegisterFrameworkPanelTemplates(world);
   world.RegisterTemplate(std::string(States::loadingScreenTemplatePath), [] {
     eng::GameObject* screen = eng::GameObject::Create("LoadingScreenCanvasKV");
     eng::GameObject::Create("ProgressBar", screen->transform())->AddComponent<LoadingProgressBar>();
@@ -66,6 +69,10 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     eng::GameObject* gamesService = eng::GameObject::Create("GamesServiceManager");
     gamesService->AddComponent<DontDestroy>();
     gamesService->AddComponent<GamesServiceManager>();
+    // The screen registry of the whole run.
+    eng::GameObject* gui = eng::GameObject::Create("GUIManager");
+    gui->AddComponent<DontDestroy>();
+    gui->AddComponent<GUIManager>();
     UserIDHelper::Initialize();
     // Analytics with the attribution tokens of this installation's configuration.
     eng::GameObject* attribution = eng::GameObject::Create("AttributionHelper");

@@ -120,3 +120,28 @@ TEST_F(MoneyCheckTest, ADialogThatCannotBeMadeStillGivesTheOneCallback) {
 
 }  // namespace
 }  // namespace game::test
+
+#include "game/gui/framework/progress_adapters.h"
+#include "game/progress/progress_stand_ins.h"
+
+namespace game::test {
+namespace {
+
+TEST_F(MoneyCheckTest, TheAccountControllersCheckTheAccountsWalletThroughTheRegistry) {
+  UserDataController user;
+  user.SetMoneyState(std::make_shared<Protocol::MoneyStateProxy>(40, 7, 0));
+  UserDataWallet accountWallet(user);
+  GuiNeighbours::SetWallet(&accountWallet);
+  ProgressScreensStandIn chestScreens(user);
+  GuiProgressScreens screens(chestScreens);
+
+  screens.TryToSpendMoney(100, true, OnEnough(), OnNotEnough());
+  EXPECT_EQ(notEnough, 1);
+  EXPECT_EQ(Message(), "You need 60 more coins.");
+  screens.TryToSpendMoneyV2(40, 7, OnEnough(), OnNotEnough());
+  EXPECT_EQ(enough, 1);
+  EXPECT_TRUE(chestScreens.prompts.empty()) << "the prompts came from the registry, not the stand-in";
+}
+
+}  // namespace
+}  // namespace game::test
