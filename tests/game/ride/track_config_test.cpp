@@ -9,7 +9,10 @@
 #include "engine/core/scene_text.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "game/ride/base_camera.h"
+#include "game/ride/cameras_manager.h"
 #include "game/ride/follow_spline_controller.h"
+#include "game/ride/my_auto_cam.h"
 #include "game/ride/input_manager.h"
 #include "game/ride/map_points_holder.h"
 #include "game/ride/spline_points_holder.h"
@@ -143,7 +146,7 @@ TEST(TrackConfigTest, RideTypesAreRegisteredAndCloneSafely) {
     EXPECT_EQ(eng::CheckCloneSafety(world, *t), "") << t->name;
   }
   for (const char* expected : {"SplinePointsHolder", "TrackConfigHolder", "MapPointsHolder", "Line", "InputManager",
-                               "FollowSplineController"})
+                               "FollowSplineController", "MyAutoCam", "CamerasManager", "BaseCamera"})
     EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
 }
 
