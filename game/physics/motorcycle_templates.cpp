@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/content/track/car_models.h"
 #include "game/physics/motorcycle.h"
 #include "game/physics/wheel.h"
 
@@ -30,7 +31,7 @@ constexpr MotorcycleTemplates::BodyTemplate kBodies[] = {
 };
 
 constexpr MotorcycleTemplates::WheelTemplate kWheels[] = {
-    {"Vehicles/Wheels/moto_17"},
+    {"Vehicles/Wheels/moto_17", 0.3f},
 };
 
 std::string LastSegment(std::string_view path) {
@@ -66,6 +67,7 @@ eng::GameObject* BuildBody(const MotorcycleTemplates::BodyTemplate& t) {
   bike->frontWheelPoint = Child("FrontWheelPoint", bike->frontForkVisual.get(), body, t.frontWheel);
   bike->rearSuspensionVisual = Child("SwingArm", visual, body, t.swingArmPivot);
   bike->rearWheelPoint = Child("RearWheelPoint", bike->rearSuspensionVisual.get(), body, t.rearWheel);
+  CarModels::AttachBody(visual->gameObject(), LastSegment(t.path));
   root->SetLayerRecursively(root->layer());
   return root;
 }
@@ -74,6 +76,7 @@ eng::GameObject* BuildWheel(const MotorcycleTemplates::WheelTemplate& t) {
   eng::GameObject* root = eng::GameObject::Create(LastSegment(t.path));
   Wheel* wheel = root->AddComponent<Wheel>();
   wheel->wheelVisual = eng::GameObject::Create("Rim", root->transform())->transform();
+  CarModels::AttachWheel(wheel->wheelVisual->gameObject(), LastSegment(t.path), t.radius);
   wheel->staticWheelVisual = eng::GameObject::Create("BrakeDisc", root->transform())->transform();
   return root;
 }

@@ -39,6 +39,7 @@ class MotorcycleTemplates {
   };
   struct WheelTemplate {
     std::string_view path;
+    float radius = 0.31f;  ///< m, of the wheel visual
   };
 
   static std::span<const BodyTemplate> bodies();

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/content/track/car_models.h"
 #include "game/physics/car.h"
 #include "game/physics/wheel.h"
 
@@ -23,8 +24,8 @@ constexpr VehicleTemplates::BodyTemplate kBodies[] = {
 };
 
 constexpr VehicleTemplates::WheelTemplate kWheels[] = {
-    {"Vehicles/Wheels/rim_17"},
-    {"Vehicles/Wheels/rim_18"},
+    {"Vehicles/Wheels/rim_17", 0.31f},
+    {"Vehicles/Wheels/rim_18", 0.33f},
 };
 
 std::string LastSegment(std::string_view path) {
@@ -48,6 +49,7 @@ eng::GameObject* BuildBody(const VehicleTemplates::BodyTemplate& t) {
     outlet->transform()->SetLocalPosition({t.exhaust.x * side, t.exhaust.y, t.exhaust.z});
     car->exhaustPoints.push_back(outlet->transform());
   }
+  CarModels::AttachBody(root, LastSegment(t.path));
   root->SetLayerRecursively(root->layer());
   return root;
 }
@@ -56,6 +58,7 @@ eng::GameObject* BuildWheel(const VehicleTemplates::WheelTemplate& t) {
   eng::GameObject* root = eng::GameObject::Create(LastSegment(t.path));
   Wheel* wheel = root->AddComponent<Wheel>();
   wheel->wheelVisual = eng::GameObject::Create("Rim", root->transform())->transform();
+  CarModels::AttachWheel(wheel->wheelVisual->gameObject(), LastSegment(t.path), t.radius);
   wheel->staticWheelVisual = eng::GameObject::Create("Caliper", root->transform())->transform();
   return root;
 }

@@ -18,7 +18,7 @@
 #include "game/content/track/content_mesh.h"
 #include "game/content/track/scene_atmosphere.h"
 #include "tools/track_builder/content_writer.h"
-#include "tools/track_builder/mesh_builder.h"
+#include "game/content/track/mesh_builder.h"
 
 namespace game::trackbuilder {
 namespace {
@@ -111,7 +111,7 @@ std::string Garage(eng::BundleWriter& writer) {
   key->color = eng::Color(1, 0.97f, 0.92f);
 
   // Where the showroom car stands (its stand's pose) and what the orbit camera circles.
-  Make("CarStand", holder, {0, 0.16f, 0}, Quaternion::Euler(0, 210, 0));
+  Make("CarStand", holder, {0, 0.7f, 0}, Quaternion::Euler(0, 210, 0));
   const Vector3 target(0, 0.8f, 0);
   Make("CameraTarget", holder, target);
   GameObject* points = Make("CameraPoints", holder);

@@ -9,7 +9,7 @@
 
 #include "engine/math/vector3.h"
 #include "engine/render/mesh.h"
-#include "tools/track_builder/mesh_builder.h"
+#include "game/content/track/mesh_builder.h"
 #include "tools/track_builder/track_description.h"
 
 namespace game::trackbuilder {

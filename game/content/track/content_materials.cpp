@@ -25,7 +25,7 @@ struct MaterialRow {
 };
 
 // One row per material. Colours multiply the pattern's grey texture (1 = texture as drawn).
-const std::array<MaterialRow, 27> kMaterials{{
+const std::array<MaterialRow, 28> kMaterials{{
     {"asphalt", "Standard", Color(0.42f, 0.42f, 0.45f), Pattern::Asphalt},
     {"road_line", "Standard", Color(0.92f, 0.92f, 0.88f), Pattern::None},
     {"kerb", "Standard", Color(1, 1, 1), Pattern::Stripes},
@@ -53,6 +53,7 @@ const std::array<MaterialRow, 27> kMaterials{{
     {"car_trim", "Standard", Color(0.12f, 0.12f, 0.13f), Pattern::None},
     {"car_tail_light", "Unlit/Color", Color(0.85f, 0.08f, 0.06f), Pattern::None},
     {"rider", "Standard", Color(0.15f, 0.18f, 0.25f), Pattern::None},
+    {"car_decal", "Unlit/Transparent", Color(1, 1, 1, 0), Pattern::None},
 }};
 
 /// A small deterministic hash noise in 0..1.

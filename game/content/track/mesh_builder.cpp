@@ -1,6 +1,6 @@
-#include "tools/track_builder/mesh_builder.h"
+#include "game/content/track/mesh_builder.h"
 
-namespace game::trackbuilder {
+namespace game {
 
 void MeshBuilder::UseMaterial(const std::string& material) {
   for (std::size_t i = 0; i < materials_.size(); ++i)
@@ -52,6 +52,25 @@ void MeshBuilder::Append(const eng::Mesh& mesh, const eng::Matrix4x4& m) {
   }
 }
 
+void MeshBuilder::Append(const eng::Mesh& mesh, const eng::Matrix4x4& m,
+                         const std::function<eng::Vector2(const eng::Vector3&, const eng::Vector3&)>& uv2) {
+  const auto base = std::uint32_t(positions_.size());
+  Append(mesh, m);
+  const auto& normals = mesh.normals();
+  for (std::size_t i = 0; i < mesh.vertices().size(); ++i) {
+    const eng::Vector3 n = i < normals.size() ? m.MultiplyVector(normals[i]).normalized() : eng::Vector3::up;
+    uv2_[base + i] = uv2(positions_[base + i], n);
+  }
+}
+
+void MeshBuilder::Face(const eng::Vector3& a, const eng::Vector3& b, const eng::Vector3& c, const eng::Vector3& d,
+                       const eng::Vector3& outward, const eng::Vector2& uvScale) {
+  const std::uint32_t ia = Vertex(a, {0, 0}), ib = Vertex(b, {0, uvScale.y}), ic = Vertex(c, {uvScale.x, uvScale.y}),
+                      id = Vertex(d, {uvScale.x, 0});
+  if (eng::Vector3::Dot(eng::Vector3::Cross(b - a, c - a), outward) >= 0) Quad(ia, ib, ic, id);
+  else Quad(ia, id, ic, ib);
+}
+
 std::string MeshBuilder::materialList() const {
   std::string out;
   for (const std::string& m : materials_) out += (out.empty() ? "" : ",") + m;
@@ -71,4 +90,4 @@ std::shared_ptr<eng::Mesh> MeshBuilder::Build(const std::string& name) const {
   return mesh;
 }
 
-}  // namespace game::trackbuilder
+}  // namespace game

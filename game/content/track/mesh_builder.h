@@ -3,6 +3,7 @@
 // and quads are wound clockwise seen from the side they face, as the renderer expects; two-sided
 // parts add both windings. The second texture coordinates default to the first.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 #include "engine/math/vector3.h"
 #include "engine/render/mesh.h"
 
-namespace game::trackbuilder {
+namespace game {
 
 class MeshBuilder {
  public:
@@ -26,6 +27,12 @@ class MeshBuilder {
   void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, bool twoSided = false);
   /// Appends another mesh placed by `m` (every sub-mesh into the current material).
   void Append(const eng::Mesh& mesh, const eng::Matrix4x4& m);
+  /// The same, with the second texture coordinates given from each placed vertex and its normal.
+  void Append(const eng::Mesh& mesh, const eng::Matrix4x4& m,
+              const std::function<eng::Vector2(const eng::Vector3& position, const eng::Vector3& normal)>& uv2);
+  /// A quad a-b-c-d whose front faces `outward` (the winding is chosen to match).
+  void Face(const eng::Vector3& a, const eng::Vector3& b, const eng::Vector3& c, const eng::Vector3& d,
+            const eng::Vector3& outward, const eng::Vector2& uvScale = {1, 1});
 
   bool empty() const { return positions_.empty(); }
   /// The materials in sub-mesh order, joined with commas (ContentMesh::materials).
@@ -41,4 +48,4 @@ class MeshBuilder {
   int current_ = -1;
 };
 
-}  // namespace game::trackbuilder
+}  // namespace game
