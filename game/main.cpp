@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
   } else {
     // The content scenes (the tracks built in, the showroom, the ride scene); the garage state's
     // loading screen is hidden by the garage's canvas.
+    game::RequireTrackSceneTypes();
     const bool content = game::ContentBundles::LoadBuiltIn();
     if (content) game::ContentBundles::RegisterScenes(world);
     world.RegisterScene("Garage", [content](eng::Scene&) {

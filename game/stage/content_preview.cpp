@@ -13,6 +13,8 @@
 #include "game/physics/base_vehicle.h"
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/physics/vehicle_factory.h"
+#include "game/ride/spline_points_holder.h"
+#include "game/ride/track_config_holder.h"
 
 namespace game {
 namespace {
@@ -28,6 +30,11 @@ eng::GameObject* FindInScenes(std::string_view name) {
 
 }  // namespace
 
+void RequireTrackSceneTypes() {
+  [[maybe_unused]] volatile auto config = &TrackConfigHolder::IsValid;
+  [[maybe_unused]] volatile auto spline = &SplinePointsHolder::GetSpline;
+}
+
 bool PlaceCarOnStand(const std::string& vehicle) {
   eng::GameObject* stand = FindInScenes("CarStand");
   if (!stand) {
@@ -40,6 +47,7 @@ bool PlaceCarOnStand(const std::string& vehicle) {
 
 bool ShowContentScene(const ContentPreviewSettings& s) {
   eng::World& world = eng::World::current();
+  RequireTrackSceneTypes();
   ContentBundles::LoadBuiltIn();
   ContentBundles::RegisterScenes(world);
   if (!world.CanLoadScene(s.scene)) {

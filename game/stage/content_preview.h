@@ -13,6 +13,10 @@ struct ContentPreviewSettings {
   std::string vehicle = "drift_coupe";     ///< the car's tuning record ("Settings/Vehicle/<name>")
 };
 
+/// Links the ride's scene components that track scenes carry (a track scene that names a type the
+/// program does not have builds nothing); programs that load track scenes call it once.
+void RequireTrackSceneTypes();
+
 /// Loads the scene into the current world and places the car and camera; false (logged) when the
 /// scene, the configuration or the car cannot be had.
 bool ShowContentScene(const ContentPreviewSettings& settings);

@@ -20,6 +20,9 @@
 #include "game/content/track/content_mesh.h"
 #include "game/content/track/scene_atmosphere.h"
 #include "game/content/track/track_layout.h"
+#include "game/ride/map_points_holder.h"
+#include "game/ride/spline_points_holder.h"
+#include "game/ride/track_config_holder.h"
 #include "tools/track_builder/track_geometry.h"
 
 namespace game::trackbuilder {
@@ -75,7 +78,13 @@ class ContentScene {
   }
   std::string Text() const {
     std::vector<const GameObject*> roots(roots_.begin(), roots_.end());
-    return eng::WriteSceneText(roots);
+    // The writer names references by their path from the top of the hierarchy, which here is the
+    // builder's holder; the scene's roots are the holder's children.
+    std::string text = eng::WriteSceneText(roots);
+    const std::string from = "ref \"holder/", to = "ref \"";
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
   }
   void AddScene(const std::string& sceneName, std::string* copy) {
     const std::string text = Text();
@@ -120,7 +129,9 @@ void Configuration(GameObject* configs, const TrackDesc& desc, const CentreLine&
   const float lap = line.length;
   const float roadY = 0.5f;  // markers stand above the road; a ray down finds it
 
+  auto* holder = cfg->AddComponent<TrackConfigHolder>();
   GameObject* markers = ContentScene::Child(cfg, std::string(TrackLayout::kSpawnMarkers));
+  holder->spawnMarkersRoot = markers;
   for (int i = 0; i < c.spawnCount; ++i) {
     const int row = i / 2;
     const float back = 8.0f + 7.0f * float(row);
@@ -131,6 +142,7 @@ void Configuration(GameObject* configs, const TrackDesc& desc, const CentreLine&
   }
 
   GameObject* cps = ContentScene::Child(cfg, std::string(TrackLayout::kCheckPoints));
+  holder->checkPointsHolder = cps;
   const int count = std::max(3, int(std::lround(lap / c.checkpointSpacing)));
   const int cpLayer = eng::Layers::NameToLayer("Ignore Raycast");
   for (int k = 1; k <= count; ++k) {
@@ -143,6 +155,8 @@ void Configuration(GameObject* configs, const TrackDesc& desc, const CentreLine&
 
   // The racing line: the lap's centre line from the start knot round to it again.
   GameObject* spline = ContentScene::Child(cfg, std::string(TrackLayout::kSpline));
+  spline->AddComponent<SplinePointsHolder>();
+  holder->splinePointsHolder = spline;
   const int n = int(line.knots.size());
   for (int k = 0; k <= n; ++k) {
     const int i = c.reverse ? ((c.startKnot - k) % n + n) % n : (c.startKnot + k) % n;
@@ -173,6 +187,7 @@ void Configuration(GameObject* configs, const TrackDesc& desc, const CentreLine&
   }
 
   GameObject* pickups = ContentScene::Child(cfg, std::string(TrackLayout::kPickups));
+  holder->pickupItemsSpawnPointsHolder = pickups;
   int p = 0;
   for (float d : c.pickups) {
     const LapFrame f = ConfigFrame(line, c, d);
@@ -180,6 +195,7 @@ void Configuration(GameObject* configs, const TrackDesc& desc, const CentreLine&
   }
 
   GameObject* custom = ContentScene::Child(cfg, std::string(TrackLayout::kCustom));
+  holder->customHolder = custom;
   ContentScene::Child(custom, c.reverse ? "ArrowsBack" : "ArrowsForward");
 }
 
@@ -212,9 +228,11 @@ std::vector<std::uint8_t> BuildTrackBundle(const TrackDesc& desc, std::string* s
     }
     const float m = 20;
     GameObject* map = scene.Root(std::string(TrackLayout::kMapPoints));
-    ContentScene::Child(map, "leftBottomPoint", Vector3(minX - m, 0, minZ - m));
-    ContentScene::Child(map, "rightTopPoint", Vector3(maxX + m, 0, maxZ + m));
-    ContentScene::Child(map, "semiCenterPoint", Vector3((minX + maxX) * 0.5f, 0, (minZ + maxZ) * 0.5f));
+    auto* points = map->AddComponent<MapPointsHolder>();
+    points->leftBottomPoint = ContentScene::Child(map, "leftBottomPoint", Vector3(minX - m, 0, minZ - m))->transform();
+    points->rightTopPoint = ContentScene::Child(map, "rightTopPoint", Vector3(maxX + m, 0, maxZ + m))->transform();
+    points->semiCenterPoint =
+        ContentScene::Child(map, "semiCenterPoint", Vector3((minX + maxX) * 0.5f, 0, (minZ + maxZ) * 0.5f))->transform();
 
     GameObject* configs = scene.Root(std::string(TrackLayout::kConfigs));
     for (const ConfigDesc& c : desc.configs) Configuration(configs, desc, line, c);

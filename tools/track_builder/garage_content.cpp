@@ -17,6 +17,8 @@
 #include "game/content/track/content_bundles.h"
 #include "game/content/track/content_mesh.h"
 #include "game/content/track/scene_atmosphere.h"
+#include "game/ride/spline_points_holder.h"
+#include "game/ride/track_config_holder.h"
 #include "tools/track_builder/content_writer.h"
 #include "game/content/track/mesh_builder.h"
 
@@ -155,7 +157,10 @@ void RequireRegisteredTypes() {
   [[maybe_unused]] volatile auto camera = &eng::Camera::main;
   [[maybe_unused]] volatile auto listener = &eng::AudioListener::volume;
   [[maybe_unused]] volatile auto names = &ContentBundles::builtInBundleNames;
-  for (const char* type : {"Camera", "Light", "AudioListener", "BoxCollider", "ContentMesh", "SceneAtmosphere"})
+  [[maybe_unused]] volatile auto config = &TrackConfigHolder::IsValid;
+  [[maybe_unused]] volatile auto spline = &SplinePointsHolder::GetSpline;
+  for (const char* type : {"Camera", "Light", "AudioListener", "BoxCollider", "ContentMesh", "SceneAtmosphere",
+                           "TrackConfigHolder", "SplinePointsHolder", "MapPointsHolder"})
     if (!eng::TypeRegistry::Find(type)) throw std::runtime_error(std::string("component type not registered: ") + type);
 }
 

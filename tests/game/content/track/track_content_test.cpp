@@ -14,6 +14,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/content/asset_bundles_loader.h"
 #include "game/content/track/content_mesh.h"
+#include "game/ride/map_points_holder.h"
+#include "game/ride/spline_points_holder.h"
+#include "game/ride/track_config_holder.h"
 #include "tests/game/content/track/track_fixture.h"
 #include "tools/track_builder/content_writer.h"
 
@@ -39,6 +42,18 @@ TEST_F(TrackContentTest, EveryConfigurationHasItsSplineCheckpointsAndMarkersOnTh
       const TrackConfigObjects cfg = TrackLayout::Find(cfgObject);
       ASSERT_TRUE(cfg.checkPointsHolder && cfg.splinePointsHolder && cfg.customHolder && cfg.specialZonesHolder &&
                   cfg.pickupItemsSpawnPointsHolder);
+      // The ride's configuration component points at the same objects and finds its spline sound.
+      auto* holder = cfgObject->GetComponent<TrackConfigHolder>();
+      ASSERT_NE(holder, nullptr);
+      EXPECT_TRUE(holder->IsValid()) << holder->DescribeFault();
+      EXPECT_EQ(holder->checkPointsHolder.get(), cfg.checkPointsHolder);
+      EXPECT_EQ(holder->splinePointsHolder.get(), cfg.splinePointsHolder);
+      EXPECT_EQ(holder->customHolder.get(), cfg.customHolder);
+      EXPECT_EQ(holder->pickupItemsSpawnPointsHolder.get(), cfg.pickupItemsSpawnPointsHolder);
+      ASSERT_EQ(holder->spawnMarkers.size(), cfg.spawnMarkers.size());
+      for (std::size_t i = 0; i < cfg.spawnMarkers.size(); ++i) EXPECT_EQ(holder->spawnMarkers[i].get(), cfg.spawnMarkers[i]);
+      ASSERT_NE(holder->splinePointsHolderScript(), nullptr);
+      ASSERT_NE(holder->splinePointsHolderScript()->GetSpline(), nullptr);
 
       // The spline: at least two knots, each with its "back" and "fwd" handles, a closed lap.
       const eng::Transform* spline = cfg.splinePointsHolder->transform();
@@ -103,8 +118,14 @@ TEST_F(TrackContentTest, TrackGeometryIsDrawnAndSolidWithSurfaceTags) {
     SCOPED_TRACE(track.name);
     ASSERT_TRUE(LoadTrack(track));
     eng::GameObject* root = nullptr;
-    for (eng::GameObject* r : world->activeScene()->GetRootGameObjects())
+    for (eng::GameObject* r : world->activeScene()->GetRootGameObjects()) {
       if (r->name() == TrackLayout::kTrack) root = r;
+      if (r->name() == TrackLayout::kMapPoints) {
+        auto* map = r->GetComponent<MapPointsHolder>();
+        ASSERT_NE(map, nullptr);
+        EXPECT_TRUE(map->leftBottomPoint && map->rightTopPoint && map->semiCenterPoint);
+      }
+    }
     ASSERT_NE(root, nullptr);
     for (const Part& p : parts) {
       SCOPED_TRACE(p.name);
