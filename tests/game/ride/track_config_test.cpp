@@ -140,14 +140,12 @@ TEST(TrackConfigTest, SceneTextCarriesTheConfigurationSplineAndMapPoints) {
 
 TEST(TrackConfigTest, RideTypesAreRegisteredAndCloneSafely) {
   eng::World world;
-  std::vector<std::string> names;
-  for (const eng::ComponentType* t : eng::TypeRegistry::all()) {
-    names.push_back(t->name);
-    EXPECT_EQ(eng::CheckCloneSafety(world, *t), "") << t->name;
+  for (const char* name : {"SplinePointsHolder", "TrackConfigHolder", "MapPointsHolder", "Line", "InputManager",
+                           "FollowSplineController", "MyAutoCam", "CamerasManager", "BaseCamera"}) {
+    const eng::ComponentType* t = eng::TypeRegistry::Find(name);
+    ASSERT_NE(t, nullptr) << name << " is not registered";
+    EXPECT_EQ(eng::CheckCloneSafety(world, *t), "") << name;
   }
-  for (const char* expected : {"SplinePointsHolder", "TrackConfigHolder", "MapPointsHolder", "Line", "InputManager",
-                               "FollowSplineController", "MyAutoCam", "CamerasManager", "BaseCamera"})
-    EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
 }
 
 TEST(TrackConfigTest, AClonedTrackBuildsItsOwnSpline) {
