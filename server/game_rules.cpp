@@ -566,6 +566,27 @@ RuleOutcome DecalPurchase(RuleContext& ctx, const TO& request, bool slot) {
 RuleOutcome BuyDecalSlot(RuleContext& ctx, const TO& r) { return DecalPurchase(ctx, r, true); }
 RuleOutcome BuyDecalLayers(RuleContext& ctx, const TO& r) { return DecalPurchase(ctx, r, false); }
 
+// Promo cards are not sold here: an empty offer, rerolled at the next midnight of the server clock
+// (UTC), so the client asks once a day rather than again and again.
+RuleOutcome ListPromoCards(RuleContext& ctx, const TO&) {
+  constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+  Protocol::PromoCardsListProxy out;
+  const std::int64_t intoDay = ((ctx.nowMs % kDayMs) + kDayMs) % kDayMs;
+  out.promoRerollIn = kDayMs - intoDay;
+  return Answer(out, false);
+}
+
+// Decal data is not stored here: the answer names the car asked about, with no data and version 0,
+// so the client's waiting callbacks for that car are answered (with empty decals).
+RuleOutcome GetDecalData(RuleContext&, const TO& r) {
+  Protocol::FullDecalDataProxy out;
+  if (auto req = Read<Protocol::DecalRequestProxy>(r)) {
+    out.userId = req->userId;
+    out.carId = req->carId;
+  }
+  return Answer(out, false);
+}
+
 RuleOutcome ListQuests(RuleContext& ctx, const TO&) {
   Protocol::QuestStatusArrayProxy out;
   out.qsarray = ctx.account.StateForClient(ctx.nowMs).dailyQuests;
@@ -602,6 +623,8 @@ const RuleRow kRules[] = {
   {"buydecslot_req", &BuyDecalSlot, "the next decal slot for additionalSlotsCosts[slots] hard"},
   {"buydeclay_req", &BuyDecalLayers, "the next layer pack: softLayersPacksCosts or (buyForHard) hardLayersPacksCosts, adds its pack size"},
   {"qlist_req", &ListQuests, "the account's daily quests"},
+  {"list_promo_cards_request", &ListPromoCards, "an empty offer, rerolled at the next midnight (UTC) of the server clock (promo cards are not sold here)"},
+  {"gdecal_req", &GetDecalData, "the asked user and car with no data, version 0 (decal data is not stored here)"},
 };
 // clang-format on
 

@@ -410,7 +410,8 @@ void CarsController::GetDecalDataRequest_onGetResponce(std::shared_ptr<Protocol:
   if (!answer) return;
   std::shared_ptr<DecalsData> decals;
   if (!answer->data) {
-    eng::Log::Error(ExtensionsCommon::TryFormat("Decal data of userId={0} carId={1} is absent; empty decals used",
+    // A car nobody has decorated: nothing stored on the server.
+    eng::Log::Warning(ExtensionsCommon::TryFormat("Decal data of userId={0} carId={1} is absent; empty decals used",
                                                 answer->userId, answer->carId));
     decals = std::make_shared<DecalsData>();
   } else {

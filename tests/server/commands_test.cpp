@@ -258,5 +258,26 @@ TEST_F(CommandsTest, DailyBonusPaysEachDayOnceAfterTheInterval) {
   EXPECT_EQ(d_.State().nextDailyBonusIn, interval);
 }
 
+
+TEST_F(CommandsTest, PromoOffersAreEmptyUntilMidnightAndDecalAnswersNameTheCarAskedAbout) {
+  // 1 700 000 000 000 ms is 22:13:20 UTC: midnight is 6 400 s away.
+  auto list = [&] {
+    return *d_.Ask<Protocol::PromoCardsListProxy>("list_promo_cards_request", {}, "list_promo_cards_response");
+  };
+  EXPECT_EQ(list().promoRerollIn, 6'400'000);
+  EXPECT_TRUE(list().promoCards.empty());
+  clock_->Advance(6'400'000);
+  EXPECT_EQ(list().promoRerollIn, 24LL * 3600 * 1000);  // at midnight: the whole next day
+  clock_->Advance(1);
+  EXPECT_EQ(list().promoRerollIn, 24LL * 3600 * 1000 - 1);
+
+  auto decals = d_.Ask<Protocol::FullDecalDataProxy>("gdecal_req", Body(Protocol::DecalRequestProxy(123, 4)), "gdecal_resp");
+  ASSERT_TRUE(decals);
+  EXPECT_EQ(decals->userId, 123);
+  EXPECT_EQ(decals->carId, 4);
+  EXPECT_EQ(decals->decalVersion, 0);
+  EXPECT_FALSE(decals->data.has_value());
+}
+
 }  // namespace
 }  // namespace kvserver::test

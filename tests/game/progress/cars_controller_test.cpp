@@ -168,7 +168,8 @@ TEST_F(CarsTest, TwoDecalRequestsForOneCarShareOneReplyAndBadDataGivesEmptyDecal
                                                       : std::vector<std::string>{"bad:0"};
     EXPECT_EQ(calls, expected);
   }
-  EXPECT_EQ(log.Count("empty decals used", eng::LogType::Error), 3);
+  EXPECT_EQ(log.Count("empty decals used", eng::LogType::Error), 2);  // oversized and corrupt
+  EXPECT_EQ(log.Count("is absent; empty decals used", eng::LogType::Warning), 1);
 }
 
 TEST_F(CarsTest, MembershipCarsComeAndGoAndTheChosenLevelIsStored) {

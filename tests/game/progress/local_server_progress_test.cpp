@@ -1,0 +1,212 @@
+// Against the local game server (in process, loopback, its clock injected): the account controllers
+// on the connection manager's protocol buy a car with enough and with too little money, upgrade a
+// car with its cards, unlock a chest through its timer on both clocks and collect it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "engine/data/preference_store.h"
+#include "game/content/db.h"
+#include "game/core/try_catch_prefs.h"
+#include "game/progress/cards_controller.h"
+#include "game/progress/cars_controller.h"
+#include "game/progress/chests_controller.h"
+#include "game/progress/customization_manager.h"
+#include "game/progress/decals_manager.h"
+#include "game/progress/progress_stand_ins.h"
+#include "game/progress/user_data_controller.h"
+#include "server/account_store.h"
+#include "server/game_rules.h"
+#include "server/game_server.h"
+#include "server/server_clock.h"
+#include "server/server_settings.h"
+#include "tests/game/online/connection/connection_test_support.h"
+#include "tests/game/progress/progress_test_support.h"
+
+namespace game::test {
+namespace {
+
+class LocalServerProgressTest : public ConnectionTest {
+ public:
+  LocalServerProgressTest() {
+    dir = std::filesystem::temp_directory_path() /
+          ("kv-progress-e2e-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(dir);
+    prefs = std::move(eng::PreferenceStore::Open((dir / "prefs.db").string())).value();
+    TryCatchPrefs::SetStore(prefs.get());
+    EXPECT_TRUE(db.FinishLoadDictionaries(SampleDictionaryText()));
+
+    kvserver::ServerSettings s;
+    s.dataDir = dir / "server";
+    std::filesystem::create_directories(s.dataDir);
+    s.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
+    s.tcpPort = 0;
+    s.udpPort = 0;
+    s.web = false;
+    {
+      // The account this client logs in as: 20 000 soft, two cards of its car 1, and in the centre
+      // slots a silver chest (slot 3, 10 800 s) and a starter chest (slot 4, 5 s).
+      kvserver::Account a = kvserver::NewAccount(db, s, clock->NowMs());
+      a.state.moneyState->soft = 20'000;
+      a.state.cards.push_back(std::make_shared<Protocol::CardProxy>(1, 2));
+      a.state.chests.push_back(Chest(3, 3));
+      a.state.chests.push_back(Chest(4, 7));
+      kvserver::AccountStore store(s.dataDir / "accounts.sqlite");
+      EXPECT_TRUE(store.Create(neighbours.identityUserId, neighbours.identityPassword, a));
+    }
+    game = std::make_unique<kvserver::GameServer>(s, clock);
+    std::string error;
+    EXPECT_TRUE(game->Start(&error)) << error;
+    ServerHostParams host;
+    host.id = "local-1";
+    host.serverUrl = "127.0.0.1";
+    host.tcpPort = game->tcpPort();
+    host.udpPort = game->udpPort();
+    host.serverZone = s.zone;
+    UseCustomHost(host);
+    neighbours.dictionaryLoadsAtOnce = true;
+
+    Protocol& protocol = manager->protocol();
+    cards = std::make_unique<CardsController>(protocol, user, analytics);
+    cars = std::make_unique<CarsController>(
+        CarsControllerServices{&protocol, &user, &customization, &decals, &screens, &analytics});
+    chests = std::make_unique<ChestsController>(protocol, user, *cards, screens);
+    cars->SetCardsController(cards.get());
+    cards->SetCarsController(cars.get());
+  }
+  ~LocalServerProgressTest() override {
+    chests.reset();
+    cars.reset();
+    cards.reset();
+    game->Stop();
+    TryCatchPrefs::SetStore(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+
+  /// Logs in and spreads the account state over the controllers, as the game director does.
+  void LoginAndSetUp() {
+    manager->ConnectAndLogin(true);
+    ASSERT_TRUE(PumpUntil([&] { return !outcomes.empty(); }));
+    ASSERT_EQ(outcomes, std::vector<std::string>{"success"});
+    ASSERT_EQ(neighbours.initialStates.size(), 1u);
+    const auto state = neighbours.initialStates[0];
+    cards->InitDictionaryInfo(db);
+    cars->InitDictionaryInfo(db);
+    chests->InitDictionaryInfo(db);
+    user.SetupData(manager->protocol(), state);
+    cards->SetCards(state->cards);
+    cars->SetCars(state->cars);
+    chests->SetNextFreeChestInSec(float(double(state->nextFreeChestIn) / 1000.0));
+    chests->SetNextComboChestInSec(float(double(state->nextComboChestIn) / 1000.0));
+    chests->SetChests(state->chests);
+    chests->SetSlots(state->slots);
+  }
+  /// Pumps without moving real time until `done`, stepping the controllers.
+  bool Until(const std::function<bool()>& done) {
+    return PumpUntil([&] {
+      cards->UpdateState();
+      chests->UpdateState();
+      return done();
+    });
+  }
+  /// Moves the client's real time in frames of 0.1 s, stepping the controllers.
+  void RunRealTime(double seconds) {
+    for (int i = 0; i < int(seconds * 10 + 0.5); ++i) {
+      world.StepFrame(0.1f, 0.1f);
+      cards->UpdateState();
+      chests->UpdateState();
+    }
+  }
+
+  std::filesystem::path dir;
+  std::unique_ptr<eng::PreferenceStore> prefs;
+  DB db;
+  std::shared_ptr<kvserver::ManualServerClock> clock = std::make_shared<kvserver::ManualServerClock>();
+  std::unique_ptr<kvserver::GameServer> game;
+  eng::ManualUtcClock localClock{1'800'000'000'000};
+  UserDataController user{&localClock};
+  ProgressScreensStandIn screens{user};
+  RecordingProgressAnalytics analytics;
+  CustomizationManager customization;
+  DecalsManager decals;
+  std::unique_ptr<CardsController> cards;
+  std::unique_ptr<CarsController> cars;
+  std::unique_ptr<ChestsController> chests;
+};
+
+TEST_F(LocalServerProgressTest, BuysACarWithEnoughMoneyAndNotWithTooLittle) {
+  LoginAndSetUp();
+  ASSERT_EQ(user.softMoney(), 20'000);
+  ASSERT_TRUE(cars->IsCarBought(1));
+
+  cars->TryBuyCar(3, false);  // 40 000 soft: the client's check stops it
+  ASSERT_EQ(screens.prompts.size(), 1u);
+  EXPECT_EQ(screens.prompts[0].softShortfall, 20'000);
+  cars->TryBuyCar(2, false);  // 15 000 soft
+  ASSERT_TRUE(Until([&] { return cars->IsCarBought(2); }));
+  EXPECT_EQ(user.softMoney(), 5'000);
+  EXPECT_EQ(analytics.carsUnlocked, (std::vector<int>{2}));
+
+  // The server is the authority: a request past the client's check is refused and changes nothing.
+  bool answered = false;
+  manager->protocol().buyCarRequest().Request(std::make_shared<Protocol::BuyRequestProxy>(3, false),
+                                              {eng::HandlerKey::Of("answered"), [&](auto) { answered = true; }});
+  ASSERT_TRUE(Until([&] { return answered; }));
+  EXPECT_FALSE(cars->IsCarBought(3));
+  EXPECT_EQ(user.softMoney(), 5'000);
+  EXPECT_EQ(cars->cars().size(), 2u);
+}
+
+TEST_F(LocalServerProgressTest, UpgradesACarWithItsCards) {
+  LoginAndSetUp();
+  ASSERT_EQ(cards->GetCardsCountById(1), 2);
+  ASSERT_TRUE(cars->IsCarLevelUpAvailable(1));
+  int levelUps = 0;
+  cars->onCarLevelUp.Add(eng::HandlerKey::Of("level-up"), [&](auto) { ++levelUps; });
+  cars->TryUpgradeCar(1);  // 2 cards and 500 soft
+  ASSERT_TRUE(Until([&] { return levelUps == 1; }));
+  EXPECT_EQ(cars->GetCarData(1)->level, 2);
+  EXPECT_EQ(cards->GetCardsCountById(1), 0);
+  EXPECT_EQ(user.softMoney(), 19'500);
+  EXPECT_FALSE(cars->IsCarLevelUpAvailable(1));  // 4 cards needed now
+}
+
+TEST_F(LocalServerProgressTest, UnlocksAChestThroughItsTimerAndCollectsIt) {
+  LoginAndSetUp();
+  ASSERT_EQ(chests->chests().size(), 2u);
+  // The promo offer is asked for at login and answered with the server's reroll time.
+  ASSERT_TRUE(Until([&] { return cards->promoCardsRerollTimeLeftSec() > 0.0f; }));
+
+  chests->StartOpeningChestRequest(4);
+  ASSERT_TRUE(Until([&] { return chests->FindChestBySlotId(4)->state == ChestInstance::ChestState::OPENING; }));
+  EXPECT_EQ(chests->FindChestBySlotId(4)->TimeLeftToOpenSec, 5.0f);
+  // One chest unlocks at a time: the server keeps the silver chest closed.
+  chests->StartOpeningChestRequest(3);
+  ASSERT_TRUE(Until([&] { return !manager->protocol().initiateChestOpeningRequest().isWaitingForResponce(); }));
+  EXPECT_EQ(chests->FindChestBySlotId(3)->state, ChestInstance::ChestState::CLOSED);
+
+  int finished = 0;
+  chests->onChestOpeningFinished.Add(eng::HandlerKey::Of("finished"), [&](auto) { ++finished; });
+  RunRealTime(4.8);
+  EXPECT_EQ(finished, 0);
+  clock->Advance(5'000);
+  RunRealTime(0.4);
+  ASSERT_EQ(finished, 1);
+  const int softBefore = user.softMoney();
+  chests->FinishChestOpeningRequest(4);
+  ASSERT_TRUE(Until([&] { return !screens.openings.empty(); }));
+  EXPECT_EQ(screens.openings[0].chestTypeId, 7);
+  EXPECT_EQ(chests->FindChestBySlotId(4), nullptr);
+  const auto& result = *screens.openings[0].result;
+  int looted = 0;
+  for (const auto& c : result.lootedCards) looted += c->count;
+  int held = 0;
+  for (const auto& c : cards->cards()) held += c->count;
+  EXPECT_EQ(held, 2 + looted);
+  EXPECT_EQ(user.softMoney(), softBefore + result.lootedMoney->soft);
+}
+
+}  // namespace
+}  // namespace game::test
