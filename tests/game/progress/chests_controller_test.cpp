@@ -55,6 +55,15 @@ TEST_F(ChestsTest, TheStateComesFromTheRecordAndCountsDownOnRealTime) {
   EXPECT_EQ(events, (std::vector<std::string>{"finished 4"}));
   EXPECT_EQ(chests.FindChestBySlotId(4)->state, S::OPENING_FINISHED);
   EXPECT_EQ(SentCount("finish_chest_opening_request"), 0);  // the player collects it
+
+  // Timer texts: the countdown while unlocking, else the type's unlock time, hours always shown.
+  chests.SetChests({Chest(3, 3), Chest(4, 3, true, 61'500), Chest(5, 3, true, 0)});
+  EXPECT_EQ(chests.FindChestBySlotId(3)->GetUnlockTimerString(), "03:00:00");
+  EXPECT_EQ(chests.FindChestBySlotId(4)->GetUnlockTimerString(), "00:01:01");
+  EXPECT_EQ(chests.FindChestBySlotId(5)->GetUnlockTimerString(), "03:00:00");
+  chests.SetNextFreeChestInSec(3725.0f);
+  EXPECT_EQ(chests.GetTimeLeftForNewFreeChestString(), "01:02:05");
+  EXPECT_EQ(chests.FindChestBySlotId(4)->ToString(), "ChestInstance slotId=4, dictId=3, state=OPENING");
 }
 
 TEST_F(ChestsTest, TheFreeTimerSendsOneRequestPerCountdownAndStandsStillWithTwoFreeChests) {
