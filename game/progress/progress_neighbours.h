@@ -36,21 +36,6 @@ class IProgressScreens {
   /// The same for a chest won as a prize part (its cards and added money).
   virtual void ShowOpeningChestPrize(const ChestTypeMeta& chestType, std::shared_ptr<Protocol::PrizePartProxy> part,
                                      std::vector<int> newCarIds) = 0;
-
-  /// What the earned-reward popup shows (league-up, season and other rewards).
-  struct EarnedReward {
-    int softCurrency = 0;
-    int hardCurrency = 0;
-    std::vector<int> carIds;  ///< cars shown, none for 0 or less
-    int bpExp = 0;            ///< battle-pass experience
-    bool isBlueprint = false;
-    bool showMembership = false;
-    bool leagueUnlocked = false;  ///< header "earnedreward_new_league_unlocked"
-    bool seasonReward = false;    ///< header "earnedreward_season_reward"
-    bool showBPPremium = false;
-  };
-  /// Shows the earned-reward popup in front; `onClose` runs when its close button hides it.
-  virtual void ShowRewardPanel(const EarnedReward& reward, Action onClose) = 0;
 };
 
 /// The analytics events of the account controllers.

@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins for the neighbours of progress_neighbours.h, until the screens and analytics exist in
 // this build, and for tests. `ProgressScreensStandIn` makes the real wallet check against a
-// UserDataController and records each not-enough-money prompt, each chest-opening screen and each
-// earned-reward popup it was asked to show; `RecordingProgressAnalytics` records the events. Main thread only.
+// UserDataController and records each not-enough-money prompt and each chest-opening screen it was
+// asked to show; `RecordingProgressAnalytics` records the events. Main thread only.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -60,22 +60,8 @@ class ProgressScreensStandIn final : public IProgressScreens {
     openings.push_back({chestType.id, nullptr, std::move(part), std::move(newCarIds), nullptr});
   }
 
-  void ShowRewardPanel(const EarnedReward& reward, Action onClose) override {
-    rewards.push_back(reward);
-    rewardCloseCallbacks.push_back(std::move(onClose));
-  }
-  /// Closes the oldest earned-reward popup still open: its close callback runs.
-  void CloseRewardPanel() {
-    if (rewardCloseCallbacks.empty()) return;
-    Action onClose = std::move(rewardCloseCallbacks.front());
-    rewardCloseCallbacks.erase(rewardCloseCallbacks.begin());
-    if (onClose) onClose();
-  }
-
   std::vector<NotEnoughMoneyPrompt> prompts;
   std::vector<OpeningChest> openings;
-  std::vector<EarnedReward> rewards;
-  std::vector<Action> rewardCloseCallbacks;
 
  private:
   const UserDataController& wallet_;
