@@ -97,10 +97,10 @@ eng::GameObject* BuildPopup(eng::World& world) {
   eng::Transform* root = panel->transform();
   eng::RectTransform* window = Window(root, {1200, 620});
   panel->headerTextLocale = LocalizedLabel(Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -36}, {-80, 96}),
-                                           "Text", "", 60, kHeader);
+                                           "headerTextLocale", "", 60, kHeader);
   eng::RectTransform* messageBox = Box(window, "Message", {0, 0}, {1, 1}, {.5f, .5f}, {0, 30}, {-140, -330});
-  panel->messageTextLocale = LocalizedLabel(messageBox, "Text", "", 40, kBody);
-  eng::RectTransform* row = Box(window, "Buttons", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 48}, {0, 110});
+  panel->messageTextLocale = LocalizedLabel(messageBox, "messageTextLocale", "", 40, kBody);
+  eng::RectTransform* row = Box(window, "buttonsParent", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 48}, {0, 110});
   auto* group = row->gameObject()->AddComponent<eng::HorizontalLayoutGroup>();
   group->spacing = 36;
   group->childForceExpandWidth = false;
@@ -108,9 +108,9 @@ eng::GameObject* BuildPopup(eng::World& world) {
   fit->horizontalFit = eng::FitMode::PreferredSize;
   fit->verticalFit = eng::FitMode::Unconstrained;
   panel->buttonsParent = row->gameObject();
-  panel->yellowButtonGO = ButtonTemplate(window, "YellowButton", kYellow, false);
-  panel->greenButtonGO = ButtonTemplate(window, "GreenButton", kGreen, false);
-  panel->greenWithCostButtonGO = ButtonTemplate(window, "GreenWithCostButton", kGreen, true);
+  panel->yellowButtonGO = ButtonTemplate(window, "yellowButtonGO", kYellow, false);
+  panel->greenButtonGO = ButtonTemplate(window, "greenButtonGO", kGreen, false);
+  panel->greenWithCostButtonGO = ButtonTemplate(window, "greenWithCostButtonGO", kGreen, true);
   panel->gameObject()->SetActive(false);
   return panel->gameObject();
 }
@@ -133,7 +133,7 @@ T* SimpleScreen(eng::World& world, const std::string& titleKey, void (T::*close)
 
 eng::Text* BodyText(eng::Transform* panelRoot, const std::string& name, float y) {
   eng::Transform* window = panelRoot->GetChild(0);
-  return Label(Box(window, name, {0, .5f}, {1, .5f}, {.5f, .5f}, {0, y}, {-80, 70}), "Text", 40, kBody);
+  return Label(Box(window, name + "Box", {0, .5f}, {1, .5f}, {.5f, .5f}, {0, y}, {-80, 70}), name, 40, kBody);
 }
 
 }  // namespace
@@ -142,13 +142,13 @@ void RegisterFrameworkPanelTemplates(eng::World& world) {
   RegisterPanelTemplate<BasePopupPanel>(world, [&world] { return BuildPopup(world); });
   RegisterPanelTemplate<NotEnoughMoneyPanel>(world, [&world] {
     auto* p = SimpleScreen<NotEnoughMoneyPanel>(world, "not_enough_money_header", &NotEnoughMoneyPanel::OnCloseButtonClick);
-    p->softText = BodyText(p->transform(), "MissingSoft", 50);
-    p->hardText = BodyText(p->transform(), "MissingHard", -30);
+    p->softText = BodyText(p->transform(), "softText", 50);
+    p->hardText = BodyText(p->transform(), "hardText", -30);
     return p->gameObject();
   });
   RegisterPanelTemplate<EarnedRewardPanel>(world, [&world] {
     auto* p = SimpleScreen<EarnedRewardPanel>(world, "common_reward", &EarnedRewardPanel::OnCloseButtonClick);
-    p->summaryText = BodyText(p->transform(), "Summary", 20);
+    p->summaryText = BodyText(p->transform(), "summaryText", 20);
     return p->gameObject();
   });
   RegisterPanelTemplate<FreeMoneyPanel>(world, [&world] {

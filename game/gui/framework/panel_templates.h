@@ -1,8 +1,9 @@
 #pragma once
 // The screen templates of the framework, built in code and registered on a world by resource path
 // ("GUI/Panels/<PanelType>"), and the small layout helpers that build them (later screens use the
-// same helpers for their own templates). Sizes are canvas units against the 1920x1080 reference
-// resolution of the scene canvases. Main thread only.
+// same helpers for their own templates). The objects a panel field refers to are named after the
+// field ("headerTextLocale", "buttonsParent", "softText"). Sizes are canvas units against the
+// 1920x1080 reference resolution of the scene canvases. Main thread only.
 #include <string>
 
 #include "engine/math/color.h"

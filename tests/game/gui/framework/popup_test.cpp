@@ -146,7 +146,10 @@ TEST_F(PopupTest, EveryVariantShowsItsTextsAndButtonsAndEachButtonHidesThenCalls
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       EXPECT_EQ(TextUnder(buttons[i]), v.buttons[i].first) << i;
       const std::string& name = buttons[i]->name();
-      const char kind = name.find("Yellow") != std::string::npos ? 'Y' : name.find("WithCost") != std::string::npos ? 'C' : 'G';
+      const char kind = name.find("yellowButtonGO") != std::string::npos  ? 'Y'
+                       : name.find("greenWithCostButtonGO") != std::string::npos ? 'C'
+                       : name.find("greenButtonGO") != std::string::npos         ? 'G'
+                                                                                 : '?';
       EXPECT_EQ(kind, v.buttons[i].second) << i << " " << name;
     }
     EXPECT_FALSE(popup->yellowButtonGO->activeSelf());
