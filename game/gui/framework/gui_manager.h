@@ -30,6 +30,7 @@
 //
 // Main thread only.
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
+#include "engine/render/ui_draw_list.h"
 #include "engine/ui/canvas_scaler.h"
 #include "game/core/type_name.h"
 #include "game/gui/framework/base_gui_panel.h"
@@ -156,6 +158,16 @@ class GUIManager : public eng::Component {
   /// The store at a section (`StorePanel.StoreGUISection`) through the garage bottom bar.
   void ShowStore(int storeSection);
   void ShowSubscriptionInfoPanel();
+
+  // Money icons ------------------------------------------------------------------------------
+  std::shared_ptr<eng::Sprite> goldMoneySpriteSmall, goldMoneySpriteBig, cashMoneySpriteSmall, cashMoneySpriteBig;
+  /// The big sprite when asked and set, else the small one.
+  std::shared_ptr<eng::Sprite> GetGoldMoneyIconSprite(bool bigSized) const {
+    return bigSized && goldMoneySpriteBig ? goldMoneySpriteBig : goldMoneySpriteSmall;
+  }
+  std::shared_ptr<eng::Sprite> GetCashMoneyIconSprite(bool bigSized) const {
+    return bigSized && cashMoneySpriteBig ? cashMoneySpriteBig : cashMoneySpriteSmall;
+  }
 
   /// The back-key walk (run when "Cancel" goes down).
   void ProcessGlobalCancelButtonClick();

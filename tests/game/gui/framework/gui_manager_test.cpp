@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/input/device_fold.h"
 #include "engine/ui/canvas_group.h"
 #include "game/gui/framework/base_canvas.h"
 #include "game/gui/framework/shared_panels.h"
@@ -116,6 +117,33 @@ TEST_F(GuiManagerTest, BackKeyGoesToTheNewestOpenPanelThatTakesIt) {
   Step();
   PressBack();
   EXPECT_TRUE(manager->panelsInstances().empty());
+}
+
+TEST_F(GuiManagerTest, EscapeOnTheDesktopIsTheBackKey) {
+  PanelA* a = manager->Show<PanelA>();
+  eng::DeviceFold keyboard(world->input());
+  constexpr int kEscapeKeyCode = 27;  // the desktop's Escape key code
+  keyboard.Key(kEscapeKeyCode, "escape", true);
+  Step();
+  EXPECT_FALSE(a->gameObject()->activeSelf());
+  // Held down, it is not pressed again.
+  manager->Show<PanelA>();
+  Step(3);
+  EXPECT_TRUE(a->gameObject()->activeSelf());
+  keyboard.Key(kEscapeKeyCode, "escape", false);
+  Step();
+  EXPECT_TRUE(a->gameObject()->activeSelf());
+}
+
+TEST_F(GuiManagerTest, MoneyIconsPreferTheBigSpriteWhenAskedAndSet) {
+  auto small = std::make_shared<eng::Sprite>(), big = std::make_shared<eng::Sprite>();
+  manager->goldMoneySpriteSmall = small;
+  manager->cashMoneySpriteSmall = small;
+  manager->cashMoneySpriteBig = big;
+  EXPECT_EQ(manager->GetGoldMoneyIconSprite(true), small);
+  EXPECT_EQ(manager->GetGoldMoneyIconSprite(false), small);
+  EXPECT_EQ(manager->GetCashMoneyIconSprite(true), big);
+  EXPECT_EQ(manager->GetCashMoneyIconSprite(false), small);
 }
 
 TEST_F(GuiManagerTest, SceneUnloadEmptiesTheRegistryAndTheNextPanelGoesUnderTheNewCanvas) {
