@@ -82,7 +82,14 @@ std::vector<std::size_t> FindPointersIntoSource(const ComponentType& type, const
   CollectAddresses(sourceRoot, source);
   std::vector<std::size_t> hits;
   const auto* bytes = reinterpret_cast<const unsigned char*>(&clone);
+  // The object name's inline buffer (a short name lives inside the string) holds whatever bytes
+  // were there before past the name's end: stale heap words that can look like addresses.
+  const auto* nameData = reinterpret_cast<const unsigned char*>(clone.name().data());
+  const bool inlineName = nameData >= bytes && nameData < bytes + type.size;
+  const std::size_t nameBegin = inlineName ? std::size_t(nameData - bytes) : 0;
+  const std::size_t nameEnd = inlineName ? nameBegin + clone.name().capacity() + 1 : 0;
   for (std::size_t at = 0; at + sizeof(std::uintptr_t) <= type.size; at += alignof(std::uintptr_t)) {
+    if (at + sizeof(std::uintptr_t) > nameBegin && at < nameEnd) continue;
     std::uintptr_t word;
     std::memcpy(&word, bytes + at, sizeof word);
     if (source.count(word)) hits.push_back(at);

@@ -1,6 +1,7 @@
 // The component type registry and the clone-safety rule.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,38 @@ TEST(TypeRegistryTest, EveryRegisteredTypeClonesSafely) {
        at = report.find("Leaky: bytes at offset", at + 1))
     ++hits;
   EXPECT_EQ(hits, 2u) << "the raw and the shared pointer: " << report;
+}
+
+/// Holds one raw pointer, set by the test.
+class Holder : public Component {
+ public:
+  GameObject* target = nullptr;
+};
+
+TEST(TypeRegistryTest, StaleBytesInAShortNamesBufferAreNoPointer) {
+  // A short name lives inside the object; past its end the buffer keeps old bytes, which may be
+  // the address of an object of the source tree. They are not a pointer the clone holds.
+  World world;
+  GameObject* root = world.CreateGameObject("source");
+  root->AddComponent<Holder>();
+  GameObject* clone = world.Instantiate(root);
+  auto* copy = clone->GetComponent<Holder>();
+  copy->SetName(std::string(15, 'x'));
+  std::string& held = const_cast<std::string&>(copy->name());
+  const auto* base = reinterpret_cast<const char*>(copy);
+  if (held.data() < base || held.data() >= base + sizeof(Holder))
+    GTEST_SKIP() << "this standard library keeps short names outside the object";
+  std::size_t k = 2;  // an aligned word inside the buffer, past the one-letter name and its end
+  while ((held.data() + k - base) % alignof(std::uintptr_t) != 0) ++k;
+  ASSERT_LE(k + sizeof(std::uintptr_t), held.capacity() + 1);
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(root);
+  std::memcpy(held.data() + k, &address, sizeof address);
+  held.resize(1);  // the address stays in the buffer past the name's end
+  const ComponentType type = MakeComponentType<Holder>("Holder");
+  EXPECT_TRUE(FindPointersIntoSource(type, *copy, *root).empty());
+  // A real pointer is still seen.
+  copy->target = root;
+  EXPECT_EQ(FindPointersIntoSource(type, *copy, *root).size(), 1u);
 }
 
 }  // namespace
