@@ -45,23 +45,44 @@ void UiDrawList::AddTriangles(std::span<const UiVertex> vertices, std::span<cons
   UiBatch& b = BatchFor(texture, clip);
   auto base = std::uint32_t(vertices_.size());
   vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  if (!transform_.isIdentity())
+    for (std::size_t i = base; i < vertices_.size(); ++i) vertices_[i].position = transform_.Apply(vertices_[i].position);
   for (std::size_t i = 0; i < n; i += 3)
     if (valid(i)) indices_.insert(indices_.end(), {base + indices[i], base + indices[i + 1], base + indices[i + 2]});
   b.indexCount += std::uint32_t(kept);
 }
 
+UiTransform UiTransform::BoxTo(const Rect& box, Vector2 bl, Vector2 tl, Vector2 br) {
+  UiTransform t;
+  if (box.width == 0 || box.height == 0) return t;
+  Vector2 ex = (br - bl) / box.width, ey = (tl - bl) / box.height;
+  t.a = ex.x, t.b = ex.y, t.c = ey.x, t.d = ey.y;
+  t.tx = bl.x - (t.a * box.x + t.c * box.y);
+  t.ty = bl.y - (t.b * box.x + t.d * box.y);
+  return t;
+}
+
 void UiDrawList::Push(const Rect& r, const Rect& uv, Color32 color, const std::shared_ptr<const Texture2D>& texture,
-                      const std::optional<Rect>& clip) {
+                      const std::optional<Rect>& clip, float slant, float baseline) {
   if (r.width <= 0 || r.height <= 0) return;
   if (clip && (clip->width <= 0 || clip->height <= 0)) return;
-  if (clip && !clip->Overlaps(r)) return;
+  // Corners: bottom-left, top-left, top-right, bottom-right; leaned by the slant, then mapped.
+  float lb = slant * (r.yMin() - baseline), lt = slant * (r.yMax() - baseline);
+  Vector2 p[4] = {{r.xMin() + lb, r.yMin()}, {r.xMin() + lt, r.yMax()}, {r.xMax() + lt, r.yMax()}, {r.xMax() + lb, r.yMin()}};
+  if (!transform_.isIdentity())
+    for (Vector2& v : p) v = transform_.Apply(v);
+  if (clip) {
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const Vector2& v : p) x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    if (!clip->Overlaps(Rect::MinMaxRect(x0, y0, x1, y1))) return;
+  }
   BatchFor(texture, clip);
   Rect tuv = texture ? uv : Rect(kPlainUV, kPlainUV, 0, 0);
   std::uint32_t base = std::uint32_t(vertices_.size());
-  vertices_.push_back({{r.xMin(), r.yMin()}, {tuv.xMin(), tuv.yMin()}, color});
-  vertices_.push_back({{r.xMin(), r.yMax()}, {tuv.xMin(), tuv.yMax()}, color});
-  vertices_.push_back({{r.xMax(), r.yMax()}, {tuv.xMax(), tuv.yMax()}, color});
-  vertices_.push_back({{r.xMax(), r.yMin()}, {tuv.xMax(), tuv.yMin()}, color});
+  vertices_.push_back({p[0], {tuv.xMin(), tuv.yMin()}, color});
+  vertices_.push_back({p[1], {tuv.xMin(), tuv.yMax()}, color});
+  vertices_.push_back({p[2], {tuv.xMax(), tuv.yMax()}, color});
+  vertices_.push_back({p[3], {tuv.xMax(), tuv.yMin()}, color});
   indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   batches_.back().indexCount += 6;
   ++quads_;
@@ -108,7 +129,7 @@ void UiDrawList::AddNineSlice(const Rect& rect, const Sprite& sprite, const Colo
 }
 
 Rect UiDrawList::AddText(FontLibrary& fonts, std::string_view utf8, float pixelSize, const Vector2& origin,
-                         const Color& color, std::optional<Rect> clip) {
+                         const Color& color, std::optional<Rect> clip, float slant) {
   ShapedText shaped = fonts.Shape(utf8, pixelSize);
   std::shared_ptr<const Texture2D> atlas = fonts.atlas();
   Color32 c(color);
@@ -116,7 +137,7 @@ Rect UiDrawList::AddText(FontLibrary& fonts, std::string_view utf8, float pixelS
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   for (const GlyphQuad& g : shaped.quads) {
     Rect r(origin.x + g.rect.x, origin.y + g.rect.y, g.rect.width, g.rect.height);
-    Push(r, g.uv, c, atlas, clip);
+    Push(r, g.uv, c, atlas, clip, slant, origin.y);
     if (!any) {
       x0 = r.xMin(), y0 = r.yMin(), x1 = r.xMax(), y1 = r.yMax();
       any = true;
@@ -133,6 +154,7 @@ void UiDrawList::Clear() {
   indices_.clear();
   batches_.clear();
   quads_ = 0;
+  transform_ = UiTransform();
 }
 
 }  // namespace eng

@@ -4,7 +4,10 @@
 // after every scene pass. Consecutive shapes with the same clip rectangle and texture go into one
 // batch (one draw call); plain-colour quads join any batch (their texture coordinates are kPlainUV,
 // which the device draws as white). Texture coordinates run from the texture's bottom-left corner.
-// Nine-slice sprites keep their borders at pixel size and stretch the middle. Main thread only.
+// Nine-slice sprites keep their borders at pixel size and stretch the middle. A transform set on
+// the list (SetTransform) maps the positions of what is added after it (rotated boxes are drawn in
+// their own unrotated frame and turned into place); clip rectangles stay in screen pixels.
+// Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +46,15 @@ struct Sprite {
   Vector4 border;
 };
 
+/// An affine map of the plane, pixels to pixels: (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct UiTransform {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  Vector2 Apply(Vector2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
+  /// The map sending `box`'s corners (bottom-left, top-left, bottom-right) to `bl`, `tl`, `br`.
+  static UiTransform BoxTo(const Rect& box, Vector2 bl, Vector2 tl, Vector2 br);
+};
+
 class UiDrawList {
  public:
   /// The texture coordinate of plain-colour quads (both axes): drawn untextured.
@@ -56,10 +68,15 @@ class UiDrawList {
   /// evenly when the rect is smaller than the borders), the edges stretch along, the middle both ways.
   void AddNineSlice(const Rect& rect, const Sprite& sprite, const Color& color,
                     std::optional<Rect> clip = std::nullopt);
-  /// Text shaped by `fonts` at `pixelSize`, its baseline starting at `origin` (pixels). Returns the box
-  /// the drawn glyphs cover (empty rect for empty or blank text).
+  /// Text shaped by `fonts` at `pixelSize`, its baseline starting at `origin` (pixels). `slant` leans
+  /// the glyphs right by that many pixels per pixel above the baseline (italic: about 0.2). Returns
+  /// the box the upright glyphs cover (empty rect for empty or blank text).
   Rect AddText(FontLibrary& fonts, std::string_view utf8, float pixelSize, const Vector2& origin, const Color& color,
-               std::optional<Rect> clip = std::nullopt);
+               std::optional<Rect> clip = std::nullopt, float slant = 0);
+
+  /// Maps the positions of everything added from now on (identity: none, the default).
+  void SetTransform(const UiTransform& t) { transform_ = t; }
+  const UiTransform& transform() const { return transform_; }
 
   /// Triangles over `vertices` (pixels, texture coordinates 0..1 of `texture`, or kPlainUV with a
   /// null texture), three indices each into `vertices`, clipped to `clip`. Indices past the
@@ -81,12 +98,13 @@ class UiDrawList {
   /// The batch the next shape of `texture` under `clip` goes into (a new one when it cannot join).
   UiBatch& BatchFor(const std::shared_ptr<const Texture2D>& texture, const std::optional<Rect>& clip);
   void Push(const Rect& rect, const Rect& uv, Color32 color, const std::shared_ptr<const Texture2D>& texture,
-            const std::optional<Rect>& clip);
+            const std::optional<Rect>& clip, float slant = 0, float baseline = 0);
 
   std::vector<UiVertex> vertices_;
   std::vector<std::uint32_t> indices_;
   std::vector<UiBatch> batches_;
   std::size_t quads_ = 0;
+  UiTransform transform_;
 };
 
 }  // namespace eng

@@ -1,8 +1,10 @@
 #include "engine/ui/graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/camera.h"
+#include "engine/render/ui_draw_list.h"
 #include "engine/ui/rect_transform.h"
 
 namespace eng {
@@ -23,6 +25,27 @@ Rect Graphic::ScreenRect(const Camera* camera) const {
     y1 = std::max(y1, v.y);
   }
   return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
+bool Graphic::ScreenFrame(const Camera* camera, Rect& box, UiTransform& toScreen) const {
+  RectTransform* rt = rectTransform();
+  if (!rt) return false;
+  auto k = rt->GetWorldCorners();
+  Vector2 c[4];
+  for (int i = 0; i < 4; ++i) {
+    Vector3 v = camera ? camera->WorldToScreenPoint(k[i]) : k[i];
+    c[i] = Vector2(v.x, v.y);
+  }
+  // Corners: bottom-left, top-left, top-right, bottom-right.
+  Vector2 ex = c[3] - c[0], ey = c[1] - c[0];
+  constexpr float kUpright = 1e-3f;  // pixels of lean that still count as upright
+  if (std::abs(ex.y) < kUpright && std::abs(ey.x) < kUpright && ex.x > 0 && ey.y > 0) return false;
+  float w = std::hypot(ex.x, ex.y), h = std::hypot(ey.x, ey.y);
+  if (w <= 0 || h <= 0) return false;
+  Vector2 mid = (c[0] + c[2]) * 0.5f;
+  box = Rect(mid.x - w / 2, mid.y - h / 2, w, h);
+  toScreen = UiTransform::BoxTo(box, c[0], c[1], c[3]);
+  return true;
 }
 
 float Graphic::PixelsPerUnit(const Camera* camera) const {

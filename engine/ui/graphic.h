@@ -2,8 +2,9 @@
 // The base of everything an interface tree draws (images, raw images, texts). A graphic fills its
 // rect transform's box; the interface pass draws the graphics of each canvas depth first in
 // sibling order (later siblings on top), with the alpha of the canvas groups above and the clip of
-// the masks above, into the renderer's 2D layer in screen pixels. Rotated boxes are drawn as their
-// screen bounding box (the 2D layer draws axis-aligned quads).
+// the masks above, into the renderer's 2D layer in screen pixels. A rotated (or mirrored) box is
+// drawn turned: the graphic draws into its unrotated box (UiDrawContext::box) and the 2D list's
+// transform maps that onto the box's screen corners.
 //
 // A graphic with raycastTarget is what the event system hits (ui/event_system.h). Colours are
 // multiplied by `tint`, which selectables' colour transitions set. Main thread only.
@@ -19,6 +20,7 @@ namespace eng {
 class Camera;
 class RectTransform;
 class UiDrawList;
+struct UiTransform;
 
 /// One drawing of a graphic: where, how transparent, clipped to what, and the effect pass's
 /// offset and colour (outline and shadow draw the graphic again in their colour first).
@@ -29,6 +31,9 @@ struct UiDrawContext {
   std::optional<Rect> clip;        ///< pixels
   Vector2 offset{0, 0};            ///< pixels (effect passes)
   std::optional<Color> colorOverride;  ///< effect passes: drawn in this colour (alpha multiplied)
+  /// A turned box: the unrotated box to draw in, pixels (the list's transform turns it into
+  /// place). Absent: the box is upright and is the screen rect.
+  std::optional<Rect> box;
 };
 
 class Graphic : public Component {
@@ -44,6 +49,10 @@ class Graphic : public Component {
   RectTransform* rectTransform() const;
   /// The box in screen pixels (bounding box of the projected corners).
   Rect ScreenRect(const Camera* camera) const;
+  /// For a box whose screen corners are not upright (rotated, mirrored, sheared by a camera):
+  /// true, with the unrotated box (same centre, the edges' lengths) and the map from it onto the
+  /// corners. False for an upright box.
+  bool ScreenFrame(const Camera* camera, Rect& box, UiTransform& toScreen) const;
   /// Pixels per canvas unit where this graphic is drawn (its world scale on an overlay).
   float PixelsPerUnit(const Camera* camera) const;
   /// True when the screen point falls on the graphic (its box; subclasses may refine).
@@ -53,6 +62,8 @@ class Graphic : public Component {
   virtual void Draw(const UiDrawContext& ctx) = 0;
 
  protected:
+  /// The box to draw in: the context's turned box, or else the screen rect.
+  Rect DrawRect(const UiDrawContext& ctx) const { return ctx.box ? *ctx.box : ScreenRect(ctx.camera); }
   /// The colour to draw with in this pass: colour × tint × groups' alpha, or the effect's.
   Color DrawColor(const UiDrawContext& ctx, const Color& base) const;
 

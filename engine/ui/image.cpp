@@ -18,7 +18,7 @@ void Image::SetNativeSize(float pixelsPerUnit) {
 }
 
 void Image::Draw(const UiDrawContext& ctx) {
-  Rect r = ScreenRect(ctx.camera);
+  Rect r = DrawRect(ctx);
   r.x += ctx.offset.x;
   r.y += ctx.offset.y;
   Color c = DrawColor(ctx, color());
@@ -58,7 +58,7 @@ void RawImage::SetTexture(std::shared_ptr<Texture2D> texture) {
 
 void RawImage::Draw(const UiDrawContext& ctx) {
   if (!texture_) return;
-  Rect r = ScreenRect(ctx.camera);
+  Rect r = DrawRect(ctx);
   r.x += ctx.offset.x;
   r.y += ctx.offset.y;
   Color c = DrawColor(ctx, color());

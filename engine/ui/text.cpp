@@ -9,6 +9,10 @@
 #include "engine/ui/ui_fonts.h"
 
 namespace eng {
+namespace {
+/// How far italic glyphs lean: pixels right per pixel above the baseline.
+constexpr float kItalicSlant = 0.2f;
+}  // namespace
 
 std::string Text::plainText() const { return supportRichText ? StripRichText(text_) : text_; }
 
@@ -95,7 +99,7 @@ int Text::characterCount() { return CountCodePoints(plainText()); }
 void Text::Draw(const UiDrawContext& ctx) {
   float ppu = PixelsPerUnit(ctx.camera);
   Relayout(ppu);
-  Rect box = ScreenRect(ctx.camera);
+  Rect box = DrawRect(ctx);
   box.x += ctx.offset.x;
   box.y += ctx.offset.y;
   float blockH = 0;
@@ -115,8 +119,11 @@ void Text::Draw(const UiDrawContext& ctx) {
       Color c = DrawColor(ctx, p.color);
       if (c.a <= 0) continue;
       Vector2 origin(std::round(x0 + p.x), std::round(baseline));
-      ctx.list->AddText(fonts, shown, p.pixelSize, origin, c, ctx.clip);
-      if (p.bold) ctx.list->AddText(fonts, shown, p.pixelSize, origin + Vector2(std::max(1.0f, p.pixelSize / 24), 0), c, ctx.clip);
+      float slant = p.italic ? kItalicSlant : 0.0f;
+      ctx.list->AddText(fonts, shown, p.pixelSize, origin, c, ctx.clip, slant);
+      if (p.bold)
+        ctx.list->AddText(fonts, shown, p.pixelSize, origin + Vector2(std::max(1.0f, p.pixelSize / 24), 0), c, ctx.clip,
+                          slant);
     }
     top -= line.height;
   }

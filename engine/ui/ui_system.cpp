@@ -165,6 +165,12 @@ void UiSystem::Draw(UiDrawList& out) const {
       ctx.alpha = st.alpha;
       ctx.clip = st.clip;
       if (ctx.alpha <= 0) return;
+      Rect box;
+      UiTransform turn;
+      if (g.ScreenFrame(st.camera, box, turn)) {
+        ctx.box = box;
+        out.SetTransform(turn);
+      }
       float ppu = 0;
       for (Shadow* s : g.gameObject()->GetComponents<Shadow>()) {
         if (!s->enabled()) continue;
@@ -183,6 +189,7 @@ void UiSystem::Draw(UiDrawList& out) const {
         }
       }
       g.Draw(ctx);
+      out.SetTransform(UiTransform());
     };
     Walk(c->transform(), RootState(*c), visit, nullptr);
   }

@@ -179,5 +179,75 @@ TEST_F(WidgetPixelsTest, ACanvasDrawsItsImagesTextsGroupsAndMasksIntoTheCapture)
   EXPECT_GT(white, 40);
 }
 
+/// The bounding box {x0, y0, x1, y1} (exclusive ends) of the pixels `pick` accepts; all -1: none.
+template <class F>
+std::array<int, 4> BoxWhere(const Texture2D& t, F pick, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
+  if (x1 < 0) x1 = t.width();
+  if (y1 < 0) y1 = t.height();
+  std::array<int, 4> b{-1, -1, -1, -1};
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (!pick(t.GetPixel(x, y))) continue;
+      if (b[0] < 0) b = {x, y, x + 1, y + 1};
+      b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x + 1), std::max(b[3], y + 1)};
+    }
+  return b;
+}
+
+TEST_F(WidgetPixelsTest, RotatedBoxesAreDrawnTurnedAndItalicLeans) {
+  Canvas* canvas = MakeCanvas();
+  // A 60 x 60 green square turned 45 degrees about its centre (100, 100): a diamond.
+  RectTransform* sq = Box(canvas->transform(), "square", {0, 0}, {0, 0}, {.5f, .5f}, {100, 100}, {60, 60});
+  sq->SetLocalRotation(Quaternion::Euler(0, 0, 45));
+  sq->gameObject()->AddComponent<Image>()->SetColor(Color::green);
+  // A label turned a quarter: its line runs up the screen.
+  RectTransform* up = Box(canvas->transform(), "up", {0, 0}, {0, 0}, {.5f, .5f}, {200, 100}, {160, 30});
+  up->SetLocalRotation(Quaternion::Euler(0, 0, 90));
+  auto* upText = up->gameObject()->AddComponent<Text>();
+  upText->SetText("MMMMMM");
+  upText->fontSize = 22;
+  upText->alignment = TextAnchor::MiddleCenter;
+  // Upright and italic capitals, one above the other.
+  for (auto [name, text, y] : {std::tuple{"plain", "IIIIII", 130.0f}, std::tuple{"italic", "<i>IIIIII</i>", 40.0f}}) {
+    auto* t = Box(canvas->transform(), name, {0, 0}, {0, 0}, {0, 0}, {260, y}, {130, 50})->gameObject()->AddComponent<Text>();
+    t->SetText(text);
+    t->fontSize = 40;
+  }
+  UiTestDriver ui(*world_);
+  std::error_code ec;
+  auto dir = std::filesystem::temp_directory_path(ec) / "kv_ui";
+  std::filesystem::create_directories(dir, ec);
+  ASSERT_TRUE(ui.CapturePng((dir / "turned.png").string()));
+  auto shot = render_->CaptureScreen();
+  ASSERT_TRUE(shot);
+  auto green = [](Color32 p) { return p.g > 200 && p.r < 60; };
+  // The diamond reaches 30 * sqrt(2) from the centre along the axes, and leaves the corners of
+  // the square's upright box empty.
+  auto d = BoxWhere(*shot, green);
+  EXPECT_NEAR(d[0], 58, 2);
+  EXPECT_NEAR(d[2], 142, 2);
+  EXPECT_NEAR(d[1], 58, 2);
+  EXPECT_NEAR(d[3], 142, 2);
+  EXPECT_TRUE(green(shot->GetPixel(100, 100)));
+  EXPECT_TRUE(green(shot->GetPixel(100, 138)));
+  EXPECT_FALSE(green(shot->GetPixel(74, 74)));
+  EXPECT_FALSE(green(shot->GetPixel(126, 126)));
+  // The turned label's glyphs stand in a column taller than it is wide.
+  auto white = [](Color32 p) { return p.r > 160 && p.g > 160 && p.b > 160; };
+  auto col = BoxWhere(*shot, white, 160, 0, 240, 200);
+  ASSERT_GE(col[0], 0);
+  EXPECT_GT(col[3] - col[1], 2 * (col[2] - col[0]));
+  // Italic capitals lean right: their top rows start further right than their bottom rows; the
+  // upright ones do not.
+  auto lean = [&](int y0, int y1) {
+    auto b = BoxWhere(*shot, white, 250, y0, 400, y1);
+    auto top = BoxWhere(*shot, white, 250, b[3] - 4, 400, b[3]);
+    auto bottom = BoxWhere(*shot, white, 250, b[1], 400, b[1] + 4);
+    return top[0] - bottom[0];
+  };
+  EXPECT_LE(std::abs(lean(130, 180)), 1);
+  EXPECT_GE(lean(40, 90), 4);
+}
+
 }  // namespace
 }  // namespace eng::testing
