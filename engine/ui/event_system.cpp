@@ -106,6 +106,9 @@ void EventSystem::HandlePointer(int id, Vector2 pos, bool down, bool up, Vector2
     d.pressPosition = pos;
     d.dragging = false;
     d.eligibleForClick = true;
+    // A press elsewhere than the selected control takes the keyboard selection away from it (an
+    // input field being edited ends there).
+    if (GameObject* sel = selected_.get(); sel && FindHandler<ISelectHandler>(hit) != sel) SetSelected(nullptr);
     GameObject* downTarget = FindHandler<IPointerDownHandler>(hit);
     GameObject* clickTarget = FindHandler<IPointerClickHandler>(hit);
     GameObject* pressTarget = downTarget ? downTarget : clickTarget;

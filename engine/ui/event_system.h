@@ -8,7 +8,8 @@
 // a pointer (canvases by sort order, then later siblings first; masks clip hits; canvas groups that
 // do not block raycasts are skipped) gets:
 //   enter / exit      when the object under the pointer changes (to the handlers not shared)
-//   down              on press; the press belongs to the down (or else the click) handler above the hit
+//   down              on press; the press belongs to the down (or else the click) handler above the hit;
+//                     a press that is not on the selected control (or inside it) deselects it first
 //   begin-drag, drag  once the pointer moved dragThreshold pixels from the press, to the drag handler
 //                     above the hit; when that is not the pressed object the press is given up (up
 //                     is sent, no click), so a drag on a button in a scroll view scrolls

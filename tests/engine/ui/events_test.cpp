@@ -261,6 +261,12 @@ TEST_F(EventsTest, InputFieldsTakeTypedTextAndPasswordsNeverReachTheScreen) {
       {ContentType::Standard, 3, "hello", "hel", "hel"},
       {ContentType::IntegerNumber, 0, "-12a3-", "-123", "-123"},
       {ContentType::Password, 0, "s3cret", "s3cret", "******"},
+      {ContentType::DecimalNumber, 0, "-1.5.2,x", "-1.52", "-1.52"},
+      {ContentType::Alphanumeric, 0, "ab c-9Z!", "abc9Z", "abc9Z"},
+      {ContentType::Name, 0, "  john  o'neil''x", "John O'neil'x", "John O'neil'x"},
+      {ContentType::EmailAddress, 0, "a..b@@c d.e", "a.b@cd.e", "a.b@cd.e"},
+      {ContentType::Pin, 0, "12-3a4", "1234", "****"},
+      {ContentType::Standard, 4, "h\xc3\xa9llo", "h\xc3\xa9ll", "h\xc3\xa9ll"},  // code points, not bytes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
