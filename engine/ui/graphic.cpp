@@ -39,7 +39,12 @@ bool Graphic::ScreenFrame(const Camera* camera, Rect& box, UiTransform& toScreen
   // Corners: bottom-left, top-left, top-right, bottom-right.
   Vector2 ex = c[3] - c[0], ey = c[1] - c[0];
   constexpr float kUpright = 1e-3f;  // pixels of lean that still count as upright
-  if (std::abs(ex.y) < kUpright && std::abs(ey.x) < kUpright && ex.x > 0 && ey.y > 0) return false;
+  if (std::abs(ex.y) < kUpright && std::abs(ey.x) < kUpright && ex.x > 0 && ey.y > 0) {
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vector2& v : c) x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    box = Rect::MinMaxRect(x0, y0, x1, y1);
+    return false;
+  }
   float w = std::hypot(ex.x, ex.y), h = std::hypot(ey.x, ey.y);
   if (w <= 0 || h <= 0) return false;
   Vector2 mid = (c[0] + c[2]) * 0.5f;

@@ -31,8 +31,8 @@ struct UiDrawContext {
   std::optional<Rect> clip;        ///< pixels
   Vector2 offset{0, 0};            ///< pixels (effect passes)
   std::optional<Color> colorOverride;  ///< effect passes: drawn in this colour (alpha multiplied)
-  /// A turned box: the unrotated box to draw in, pixels (the list's transform turns it into
-  /// place). Absent: the box is upright and is the screen rect.
+  /// The box to draw in, pixels: the screen rect, or for a turned box the unrotated one (the list's
+  /// transform turns it into place). Absent: the graphic works out its screen rect itself.
   std::optional<Rect> box;
 };
 
@@ -51,7 +51,7 @@ class Graphic : public Component {
   Rect ScreenRect(const Camera* camera) const;
   /// For a box whose screen corners are not upright (rotated, mirrored, sheared by a camera):
   /// true, with the unrotated box (same centre, the edges' lengths) and the map from it onto the
-  /// corners. False for an upright box.
+  /// corners. False for an upright box, with `box` its screen rect (`toScreen` untouched).
   bool ScreenFrame(const Camera* camera, Rect& box, UiTransform& toScreen) const;
   /// Pixels per canvas unit where this graphic is drawn (its world scale on an overlay).
   float PixelsPerUnit(const Camera* camera) const;

@@ -167,10 +167,8 @@ void UiSystem::Draw(UiDrawList& out) const {
       if (ctx.alpha <= 0) return;
       Rect box;
       UiTransform turn;
-      if (g.ScreenFrame(st.camera, box, turn)) {
-        ctx.box = box;
-        out.SetTransform(turn);
-      }
+      if (g.ScreenFrame(st.camera, box, turn)) out.SetTransform(turn);
+      ctx.box = box;
       float ppu = 0;
       for (Shadow* s : g.gameObject()->GetComponents<Shadow>()) {
         if (!s->enabled()) continue;
