@@ -248,7 +248,8 @@ void GUIManager::SubscribeToConnection() {
   if (subscribed_) return;
   eng::Event<std::string>* lost = nullptr;
   if (IConnectionEvents* events = GuiNeighbours::connectionEvents()) lost = &events->onConnectionLost();
-  else if (ServerManager* server = DI::DependencyInjector::Resolve<ServerManager>()) lost = &server->onConnectionLost();
+  // Looked up without the injector, so that a run without a connection caches no "none" for it.
+  else if (ServerManager* server = gameObject()->world()->FindObjectOfType<ServerManager>()) lost = &server->onConnectionLost();
   if (!lost) return;
   lost->Remove(this, &GUIManager::OnConnectionLost);
   lost->Add(this, &GUIManager::OnConnectionLost);

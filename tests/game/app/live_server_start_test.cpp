@@ -31,6 +31,8 @@
 #include "game/identity/identity_neighbours.h"
 #include "game/identity/user_id_helper.h"
 #include "game/core/time_helper.h"
+#include "game/gui/framework/gui_manager.h"
+#include "game/gui/framework/shared_panels.h"
 #include "game/online/connection/hosts_controller.h"
 #include "server/game_server.h"
 #include "server/server_clock.h"
@@ -124,6 +126,15 @@ TEST_F(LiveServerStartTest, LogsInDownloadsTheDictionaryAndReachesTheGarage) {
 
 // The Android flow on the desktop games service: a cloud id and a different local id make the
 // player choose, and the login waits for the choice; the chosen cloud profile is the account.
+TEST_F(LiveServerStartTest, ALostConnectionOpensTheReconnectScreen) {
+  ASSERT_TRUE(StepUntil([] { return dynamic_cast<GarageState*>(States::current()) != nullptr; }));
+  auto* gui = world->FindObjectOfType<GUIManager>();
+  ASSERT_NE(gui, nullptr) << "the boot scene holds the screen registry";
+  EXPECT_FALSE(gui->IsActive<ReconnectPanel>());
+  server->Stop();  // the connection ends abruptly
+  EXPECT_TRUE(StepUntil([gui] { return gui->IsActive<ReconnectPanel>(); }));
+}
+
 TEST_F(LiveServerStartTest, TheLoginWaitsForTheProfileChoice) {
   world.reset();
   eng::Services::ResetAll();

@@ -74,3 +74,23 @@ TEST_F(PanelBaseTest, SafeAreaShrinksTheFullScreenRect) {
 
 }  // namespace
 }  // namespace game::test
+
+#include "engine/core/type_registry.h"
+
+namespace game::test {
+namespace {
+
+TEST(ScreenTypesTest, AreRegisteredAndCloneSafely) {
+  eng::World world;
+  for (const char* name : {"GUIManager", "BaseCanvas", "RidingCanvas", "MainCanvasHelper", "SafeAreaFromFullScreenSetter",
+                           "TextLocalization", "TextLocalizationWithParams", "TextLocalizationProjectDefined",
+                           "BasePopupPanel", "GarageBottomPanel", "EarnedRewardPanel", "NotEnoughMoneyPanel",
+                           "FreeMoneyPanel", "ReconnectPanel", "SubscriptionInfoPanelV2"}) {
+    const eng::ComponentType* t = eng::TypeRegistry::Find(name);
+    ASSERT_NE(t, nullptr) << name << " is not registered";
+    EXPECT_EQ(eng::CheckCloneSafety(world, *t), "") << name;
+  }
+}
+
+}  // namespace
+}  // namespace game::test
