@@ -1,8 +1,9 @@
 #pragma once
 // What the account controllers need of code that other parts of the game own, as small interfaces:
-// the screens (the money check with its not-enough-money prompt, the chest-opening and earned-reward
-// popups) and analytics. The stand-ins for tests and for a build without those parts are in
-// progress_stand_ins.h. Main thread only.
+// the screens (the money check with its not-enough-money prompt, the chest-opening screen) and
+// analytics. The screen framework's GuiProgressScreens and AnalyticsHelperProgressAnalytics implement
+// them for the game; the recording stand-ins for tests, and for the chest-opening screen until it
+// exists, are in progress_stand_ins.h. Main thread only.
 #include <functional>
 #include <memory>
 #include <vector>

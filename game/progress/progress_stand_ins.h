@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the neighbours of progress_neighbours.h, until the screens and analytics exist in
-// this build, and for tests. `ProgressScreensStandIn` makes the real wallet check against a
+// Stand-ins for the neighbours of progress_neighbours.h, for tests and for the chest-opening screen
+// until it exists. `ProgressScreensStandIn` makes the real wallet check against a
 // UserDataController and records each not-enough-money prompt and each chest-opening screen it was
 // asked to show; `RecordingProgressAnalytics` records the events. Main thread only.
 #include <algorithm>

@@ -2,6 +2,9 @@
 // time, the request 1 s after expiry, failures, the purchase reply.
 #include <vector>
 
+#include "engine/platform/analytics.h"
+#include "engine/platform/platform.h"
+#include "game/progress/analytics_helper_progress_analytics.h"
 #include "tests/game/progress/progress_test_support.h"
 
 namespace game::test {
@@ -100,6 +103,31 @@ TEST_F(CardsTest, APromoPurchaseAppliesOnlyASuccessfulReply) {
   EXPECT_EQ(user.hardMoney(), 43);
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(analytics.promoCardsBought, (std::vector<int>{2}));
+}
+
+TEST_F(CardsTest, TheGamesAnalyticsHearOfPromoPurchasesAndUnlockedCars) {
+  auto sink = std::make_shared<eng::RecordingAnalytics>();
+  eng::Platform::SetAnalytics(sink);
+  AnalyticsHelperProgressAnalytics gameAnalytics;
+  CardsController withAnalytics(protocol, user, gameAnalytics);
+  withAnalytics.InitDictionaryInfo(db);
+  CarsController carsWithAnalytics(CarsControllerServices{&protocol, &user, &customization, &decals, &screens, &gameAnalytics});
+  carsWithAnalytics.InitDictionaryInfo(db);
+  Answer("buy_promo_card_response",
+         Protocol::BuyPromoCardResultProxy(true, std::make_shared<Protocol::CardProxy>(2, 4),
+                                           std::make_shared<Protocol::PromoCardProxy>(2, 9), Money(100, 43)));
+  Answer("buy_car_response", Protocol::BuyCarResultProxy(true, Car(5), {}, Money(100, 43)));
+  const auto entries = sink->entries();
+  auto param = [](const eng::RecordingAnalytics::Entry& e, const std::string& key) {
+    for (const auto& [k, v] : e.params)
+      if (k == key && std::holds_alternative<std::string>(v)) return std::get<std::string>(v);
+    return std::string("<none>");
+  };
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "BuyPromoCard");
+  EXPECT_EQ(param(entries[0], "carId"), "carId_2");
+  EXPECT_EQ(entries[1].name, "UnlockCar");
+  EXPECT_EQ(param(entries[1], "carId"), "carId_5");
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// The account controllers' analytics events sent through the game's AnalyticsHelper ("BuyPromoCard"
+// with the car and its card count after the purchase, "UnlockCar"). Main thread only.
+#include "game/analytics/analytics_helper.h"
+#include "game/progress/progress_neighbours.h"
+
+namespace game {
+
+class AnalyticsHelperProgressAnalytics final : public IProgressAnalytics {
+ public:
+  void SendBuyPromoCard(const Protocol::CardProxy& changedCard) override {
+    AnalyticsHelper::SendBuyPromoCard(changedCard.carId, changedCard.count);
+  }
+  void SendCarWasUnlocked(int carDictId) override { AnalyticsHelper::SendCarWasUnlocked(carDictId); }
+};
+
+}  // namespace game
