@@ -205,6 +205,30 @@ TEST_F(CarsTest, MembershipCarsComeAndGoAndTheChosenLevelIsStored) {
   EXPECT_EQ(reloaded.GetSavedSelectedLevelForCar(2), -1);
 }
 
+TEST_F(CarsTest, AMissionNeedsTheCarItsPredecessorAndItsLevel) {
+  // Car 1's missions 11 (level 1), 12 (level 2), 13 (level 3); car 2 (not owned) has 21 and 22.
+  auto car = cars.GetCarData(1);
+  struct Case {
+    int level, lastCompleted, mission;
+    bool available;
+  };
+  const Case cases[] = {
+      {1, 0, 11, true},  {1, 0, 12, false},  // 11 not completed yet
+      {1, 11, 12, false},                     // completed, but level 2 needed
+      {2, 11, 12, true},  {3, 11, 13, false}, {3, 12, 13, true}, {1, 0, 21, false},  // car 2 not owned
+      {5, 13, 99, false},                                                          // no such mission
+  };
+  for (const auto& c : cases) {
+    car->level = c.level;
+    car->lastCompletedMissionId = c.lastCompleted;
+    EXPECT_EQ(cars.IsMissionAvailable(c.mission), c.available) << c.mission << " at level " << c.level;
+  }
+  car->lastCompletedMissionId = 0;
+  cars.CheckAndUpdateLastCompletedCarMission(1, 12);
+  cars.CheckAndUpdateLastCompletedCarMission(1, 11);  // never goes back
+  EXPECT_EQ(car->lastCompletedMissionId, 12);
+}
+
 TEST_F(CarsTest, LoginCarsMissingFromTheDictionaryAreDropped) {
   cars.SetCars({Car(1), Car(4242), Car(2)});
   ASSERT_EQ(cars.cars().size(), 2u);
