@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
       .Flag("--drive-demo", &driveDemo, "drive a car headless on a flat test ground and print the run")
       .Text("--scene", "NAME", &preview.scene, "show a content scene (a track or Garage) instead of the game")
       .Text("--config", "CFG", &preview.config, "the track configuration of --scene (default cfg_time_attack)")
-      .Text("--vehicle", "NAME", &preview.vehicle, "the car of --scene (default drift_coupe)");
+      .Text("--vehicle", "NAME", &preview.vehicle, "the car of --scene (default kestrel_s13)");
   if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
   if (headless && window) {
     std::cerr << "korvessa: --headless and --window exclude each other\n" << cl.Usage();
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     if (content) game::ContentBundles::RegisterScenes(world);
     world.RegisterScene("Garage", [content](eng::Scene&) {
       if (!content || !game::ContentBundles::BuildScene("Garage")) game::BuildStandInSceneObjects();
-      else game::PlaceCarOnStand("drift_coupe");
+      else game::PlaceCarOnStand("kestrel_s13");  // the first car of the dictionary
       eng::GameObject::Create("GarageCanvas")->AddComponent<game::GarageStandInCanvas>();
     });
     game::TimeHelper::Spawn();

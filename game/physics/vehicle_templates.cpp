@@ -21,6 +21,14 @@ constexpr VehicleTemplates::BodyTemplate kBodies[] = {
     //  path                   collider size             collider centre      CoM marker          exhaust (right)
     {"Vehicles/drift_coupe", {1.75f, 0.6f, 4.3f}, {0, 0.15f, 0}, {0, -0.1f, 0.05f}, {0.45f, -0.1f, -2.15f}},
     {"Vehicles/grip_sedan", {1.85f, 0.7f, 4.8f}, {0, 0.2f, 0}, {0, -0.05f, 0.2f}, {0.5f, -0.1f, -2.4f}},
+    {"Vehicles/kestrel_s13", {1.7f, 0.6f, 4.4f}, {0, 0.15f, 0}, {0, -0.1f, 0.05f}, {0.45f, -0.1f, -2.2f}},
+    {"Vehicles/vantor_gx", {1.82f, 0.7f, 4.75f}, {0, 0.2f, 0}, {0, -0.05f, 0.2f}, {0.5f, -0.1f, -2.37f}},
+    {"Vehicles/ridgeback_86", {1.72f, 0.6f, 4.2f}, {0, 0.15f, 0}, {0, -0.12f, 0.05f}, {0.45f, -0.1f, -2.1f}},
+    {"Vehicles/marlow_r34", {1.79f, 0.65f, 4.6f}, {0, 0.18f, 0}, {0, -0.08f, 0.15f}, {0.5f, -0.1f, -2.3f}},
+    {"Vehicles/saltire_rx", {1.76f, 0.58f, 4.3f}, {0, 0.14f, 0}, {0, -0.12f, 0.05f}, {0.45f, -0.1f, -2.15f}},
+    {"Vehicles/corvane_z", {1.95f, 0.55f, 4.55f}, {0, 0.12f, 0}, {0, -0.15f, -0.1f}, {0.55f, -0.12f, -2.27f}},
+    {"Vehicles/brakk_hauler", {1.95f, 0.75f, 5.0f}, {0, 0.22f, 0}, {0, -0.02f, 0.25f}, {0.55f, -0.1f, -2.5f}},
+    {"Vehicles/prototype", {1.9f, 0.55f, 4.5f}, {0, 0.12f, 0}, {0, -0.15f, -0.1f}, {0.55f, -0.12f, -2.25f}},
 };
 
 constexpr VehicleTemplates::WheelTemplate kWheels[] = {

@@ -10,7 +10,7 @@ namespace game {
 struct ContentPreviewSettings {
   std::string scene = "track_port";
   std::string config = "cfg_time_attack";  ///< the track configuration whose marker 0 gets the car
-  std::string vehicle = "drift_coupe";     ///< the car's tuning record ("Settings/Vehicle/<name>")
+  std::string vehicle = "kestrel_s13";     ///< the car's tuning record ("Settings/Vehicle/<name>")
 };
 
 /// Links the ride's scene components that track scenes carry (a track scene that names a type the
