@@ -1,5 +1,7 @@
 #include "game/gui/framework/panel_templates.h"
 
+#include <tuple>
+
 #include "engine/core/game_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
@@ -65,7 +67,7 @@ namespace {
 using namespace PanelLayout;
 
 const eng::Color kYellow(0.96f, 0.72f, 0.12f), kGreen(0.2f, 0.72f, 0.36f), kInk(0.08f, 0.09f, 0.12f),
-    kHeader(1.0f, 0.84f, 0.3f), kBody(0.92f, 0.93f, 0.96f);
+    kHeader(1.0f, 0.84f, 0.3f), kBody(0.92f, 0.93f, 0.96f), kGems(0.35f, 0.85f, 1.0f), kCoins(1.0f, 0.88f, 0.25f);
 
 /// A dialog button template: coloured box, label with a localisation key, layout size.
 eng::GameObject* ButtonTemplate(eng::Transform* parent, const std::string& name, const eng::Color& color,
@@ -82,7 +84,7 @@ eng::GameObject* ButtonTemplate(eng::Transform* parent, const std::string& name,
     auto* lrt = static_cast<eng::RectTransform*>(label->transform());
     lrt->SetSizeDelta({-110, 0});
     lrt->SetAnchoredPosition({40, 0});
-    for (auto [icon, c] : {std::pair{"gemsIcon", eng::Color(0.35f, 0.85f, 1.0f)}, std::pair{"coinsIcon", eng::Color(1.0f, 0.88f, 0.25f)}}) {
+    for (auto [icon, c] : {std::pair{"gemsIcon", kGems}, std::pair{"coinsIcon", kCoins}}) {
       eng::RectTransform* i = Box(rt, icon, {0, .5f}, {0, .5f}, {0, .5f}, {28, 0}, {60, 60});
       Fill(i->gameObject(), c)->raycastTarget = false;
     }
@@ -144,6 +146,11 @@ void RegisterFrameworkPanelTemplates(eng::World& world) {
     auto* p = SimpleScreen<NotEnoughMoneyPanel>(world, "not_enough_money_header", &NotEnoughMoneyPanel::OnCloseButtonClick);
     p->softText = BodyText(p->transform(), "softText", 50);
     p->hardText = BodyText(p->transform(), "hardText", -30);
+    // The currency of each line, left of its amount.
+    for (auto [text, icon, c] : {std::tuple{p->softText.get(), "coinsIcon", kCoins}, std::tuple{p->hardText.get(), "gemsIcon", kGems}}) {
+      eng::RectTransform* i = Box(text->transform()->parent(), icon, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-90, 0}, {48, 48});
+      Fill(i->gameObject(), c)->raycastTarget = false;
+    }
     return p->gameObject();
   });
   RegisterPanelTemplate<EarnedRewardPanel>(world, [&world] {

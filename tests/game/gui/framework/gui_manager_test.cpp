@@ -293,3 +293,24 @@ TEST_F(GuiManagerTest, EarnedPrizesShowMoneyAndCarsFirstThenTheChests) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(GuiManagerTest, SharedScreensCaptureAtBothSizes) {
+  wallet.soft = 30;
+  wallet.hard = 10;
+  manager->TryToSpendMoneyV2(100, 50, nullptr, nullptr);
+  for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1024, 768}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    ASSERT_FALSE(Capture("NotEnoughMoneyPanel_" + size + ".png", w, h).empty());
+    eng::Rect r = ui().ScreenRect(eng::UiTestDriver::FindByName(canvasGO(), "Window"));
+    EXPECT_GE(r.x, 0);
+    EXPECT_LE(r.x + r.width, float(w));
+  }
+  ClickNamed(manager->GetPanelFromInstances<NotEnoughMoneyPanel>()->gameObject(), "CloseButton");
+  EXPECT_FALSE(manager->IsActive<NotEnoughMoneyPanel>());
+}
+
+}  // namespace
+}  // namespace game::test
