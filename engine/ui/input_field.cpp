@@ -7,6 +7,7 @@
 #include "engine/core/input.h"
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
+#include "engine/platform/platform.h"
 #include "engine/render/text/font_library.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/input_field_caret.h"
@@ -237,6 +238,14 @@ void InputField::OnUpdateSelected(BaseEventData&) {
   int lo = std::min(caret_, anchor_), hi = std::max(caret_, anchor_);
   if (ctrl && Input::GetKeyDown("a")) {
     SelectAll();
+  } else if (ctrl && (Input::GetKeyDown("c") || Input::GetKeyDown("x"))) {
+    // A masked field keeps its text off the clipboard.
+    if (!isMasked() && lo != hi) {
+      Platform::clipboard().SetText(selectedText());
+      if (Input::GetKeyDown("x")) Erase(lo, hi);
+    }
+  } else if (ctrl && Input::GetKeyDown("v")) {
+    Insert(Decode(Platform::clipboard().GetText()));
   } else if (Input::GetKeyDown("backspace")) {
     Erase(lo == hi ? lo - 1 : lo, hi);
   } else if (Input::GetKeyDown("delete")) {

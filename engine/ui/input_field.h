@@ -6,7 +6,8 @@
 // keyboard selection selects all. While it is focused the frame's typed text (the window's text
 // input) replaces the selection or goes in at the caret; Backspace and Delete remove the selection
 // or the character before / after the caret; Left and Right move the caret (with Shift: extend the
-// selection), Home and End go to the ends, Ctrl+A selects all. Enter or losing the selection ends
+// selection), Home and End go to the ends, Ctrl+A selects all, Ctrl+C / Ctrl+X copy / cut the
+// selection to the platform clipboard and Ctrl+V pastes (filtered as typing). Enter or losing the selection ends
 // editing and raises onEndEdit; onValueChanged follows every change.
 // Positions (caret, anchor) count code points from the start, 0..length.
 //
@@ -15,7 +16,8 @@
 // letters, single spaces between words and apostrophes after letters, each word capitalised;
 // EmailAddress letters, digits, one '@' and the other address characters, never two dots in a
 // row; Pin digits. Password and Pin are shown as one '*' per character: the text component never
-// holds the real text, so nothing drawn or captured shows it, and selectedText() is empty.
+// holds the real text, so nothing drawn or captured shows it, selectedText() is empty and copy and
+// cut do nothing.
 // characterLimit (> 0) caps the characters.
 //
 // The caret and the selection are drawn by an InputFieldCaret graphic the field adds as the sibling

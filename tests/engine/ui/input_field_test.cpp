@@ -2,6 +2,7 @@
 // queue, and drawn; a masked field's capture is the same as a field that shows stars.
 #include <filesystem>
 
+#include "engine/platform/platform.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
@@ -115,6 +116,41 @@ TEST_F(InputFieldTest, APressPutsTheCaretAtTheNearestBoundaryAndADragSelects) {
   ui().PressKey("tab");
   EXPECT_TRUE(f->isFocused());
   EXPECT_EQ(f->selectedText(), "abcdef");
+}
+
+TEST_F(InputFieldTest, CopyCutAndPasteGoThroughTheClipboardButNeverFromAMaskedField) {
+  auto clipboard = std::make_shared<MemoryClipboard>();
+  Platform::SetClipboard(clipboard);
+  Canvas* canvas = MakeCanvas();
+  InputField* f = Field(canvas->transform(), "field", {20, 120});
+  InputField* pin = Field(canvas->transform(), "pin", {20, 20}, ContentType::Pin);
+  auto chord = [&](const char* key) {
+    Hold("left ctrl", true);
+    ui().PressKey(key);
+    Hold("left ctrl", false);
+  };
+  ui().Click(f->gameObject());
+  ui().Type("hello");
+  chord("a");
+  chord("c");
+  EXPECT_EQ(clipboard->GetText(), "hello");
+  ui().PressKey("end");
+  chord("v");
+  EXPECT_EQ(f->text(), "hellohello");
+  f->SetSelection(0, 5);
+  chord("x");
+  EXPECT_EQ(f->text(), "hello");
+  EXPECT_EQ(clipboard->GetText(), "hello");
+  // Pasting filters as typing does: the pin field takes the digits only.
+  clipboard->SetText("4a2\n7");
+  ui().Click(pin->gameObject());
+  chord("v");
+  EXPECT_EQ(pin->text(), "427");
+  chord("a");
+  chord("c");
+  chord("x");
+  EXPECT_EQ(clipboard->GetText(), "4a2\n7");
+  EXPECT_EQ(pin->text(), "427");
 }
 
 class InputFieldPixelsTest : public InputFieldTest {
