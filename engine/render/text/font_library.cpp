@@ -75,6 +75,10 @@ struct FontLibrary::Impl {
   int atlasSize;
   int shelfX = 1, shelfY = 1, shelfHeight = 0;
   std::map<std::tuple<int, unsigned, int>, Cached> glyphs;
+  // Shaped texts by (pixel size, text), for texts drawn frame after frame; emptied with the atlas
+  // (their uvs point into it) and when it holds kMaxShaped entries.
+  static constexpr std::size_t kMaxShaped = 4096;
+  std::map<std::pair<int, std::string>, ShapedText, std::less<>> shaped;
 
   ~Impl() {
     for (Face& f : faces) {
@@ -91,8 +95,12 @@ struct FontLibrary::Impl {
     f.pixelSize = px;
   }
 
+  std::size_t resets = 0;  // times the atlas was emptied
+
   void ResetAtlas() {
+    ++resets;
     glyphs.clear();
+    shaped.clear();
     atlas->Reinitialize(atlasSize, atlasSize);
     shelfX = shelfY = 1;
     shelfHeight = 0;
@@ -209,6 +217,9 @@ ShapedText FontLibrary::Shape(std::string_view utf8, float pixelSize) {
   out.ascent = float(first.ft->size->metrics.ascender) / 64.0f;
   out.descent = -float(first.ft->size->metrics.descender) / 64.0f;
   if (utf8.empty()) return out;
+  auto key = std::make_pair(px, std::string(utf8));
+  if (auto it = impl_->shaped.find(key); it != impl_->shaped.end()) return it->second;
+  std::size_t atlasRound = impl_->resets;
 
   // Split into runs of one face each; blanks stay with the run they are in.
   std::vector<CodePoint> cps = DecodeUtf8(utf8);
@@ -256,6 +267,11 @@ ShapedText FontLibrary::Shape(std::string_view utf8, float pixelSize) {
   }
   hb_buffer_destroy(buf);
   out.advance = pen;
+  // Kept unless the atlas was emptied while this text was shaped (its first glyphs are gone).
+  if (atlasRound == impl_->resets) {
+    if (impl_->shaped.size() >= Impl::kMaxShaped) impl_->shaped.clear();
+    impl_->shaped.emplace(std::move(key), out);
+  }
   return out;
 }
 

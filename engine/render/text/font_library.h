@@ -5,7 +5,9 @@
 // counted. Shaping works run by run (a run is a stretch of characters drawn with the same face).
 // The atlas is a CPU texture (white, alpha = coverage) that grows glyph by glyph; when it is full it
 // is emptied and refilled, so quads shaped earlier in that frame may show wrong glyphs for that one
-// frame. Pixel sizes are rounded to whole pixels (1..256). Main thread only.
+// frame. Pixel sizes are rounded to whole pixels (1..256). Shaped texts are kept (by text and pixel
+// size, a few thousand, dropped with the atlas), so a text drawn every frame is shaped once.
+// Main thread only.
 #include <memory>
 #include <string>
 #include <string_view>

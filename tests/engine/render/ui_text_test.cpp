@@ -1,6 +1,8 @@
 // The 2D layer: batched quads with clip rectangles, nine-slice sprites and text with font fallback.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/text/font_library.h"
 #include "render_fixture.h"
 
@@ -141,6 +143,35 @@ TEST_F(RenderTest, TextCoversItsBoxAndFallsBackAcrossScripts) {
   EXPECT_EQ(fonts.Shape("a\xC0\xAF" "b\xFF", 24).quads.size() >= 2, true);
   EXPECT_EQ(fonts.FaceFor(U'드') > 0, true);
   EXPECT_EQ(fonts.Shape("", 24).quads.size(), 0u);
+}
+
+TEST(FontLibraryShapes, KeptShapesMatchFreshOnesAndGoWithTheAtlas) {
+  // A small atlas: a few dozen large glyphs fill it, so it is emptied and refilled.
+  FontLibrary fonts(FontLibrary::DefaultChain(), 128);
+  auto pixels = [&](const GlyphQuad& q) {
+    const Texture2D& a = *fonts.atlas();
+    std::vector<std::uint8_t> out;
+    int x0 = int(std::lround(q.uv.x * float(a.width()))), y0 = int(std::lround(q.uv.y * float(a.height())));
+    for (int y = 0; y < int(q.rect.height); ++y)
+      for (int x = 0; x < int(q.rect.width); ++x) out.push_back(a.GetPixel(x0 + x, y0 + y).a);
+    return out;
+  };
+  ShapedText first = fonts.Shape("Ag", 40);
+  ASSERT_EQ(first.quads.size(), 2u);
+  std::vector<std::uint8_t> inkA = pixels(first.quads[0]);
+  ShapedText again = fonts.Shape("Ag", 40);
+  ASSERT_EQ(again.quads.size(), 2u);
+  EXPECT_EQ(again.advance, first.advance);
+  EXPECT_EQ(again.quads[0].uv.x, first.quads[0].uv.x);
+  // Other glyphs overflow the atlas; the text shaped again finds its glyphs where they are now. (The
+  // first shaping after may itself empty the atlas halfway, as any shaping may; what it gives then
+  // is not kept, so the next one is right.)
+  for (char c = 'B'; c <= 'Z'; ++c) fonts.Shape(std::string(1, c) + std::string(1, char(c + 32)), 40);
+  fonts.Shape("Ag", 40);
+  ShapedText after = fonts.Shape("Ag", 40);
+  ASSERT_EQ(after.quads.size(), 2u);
+  EXPECT_EQ(pixels(after.quads[0]), inkA);
+  EXPECT_EQ(after.advance, first.advance);
 }
 
 }  // namespace
