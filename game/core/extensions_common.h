@@ -1,5 +1,11 @@
 #pragma once
-// Never-failing formatting, list moves and unit conversions shared by the whole game.
+// Never-failing formatting, list moves and unit conversions shared by the whole game, and the
+// shortcuts into the game data, the server payloads and the account that screens, rides and the
+// account code share.
+//
+// The game-data shortcuts (dbManager, the selected car level, HasFreeLayerPack) reach the
+// dictionary and the account, which sit above this library: they are defined in kv_game_shortcuts
+// (game/shortcuts/), which a caller of them links. The payload shortcuts are defined here.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -9,8 +15,14 @@
 #include <vector>
 
 #include "engine/data/text_format.h"
+#include "engine/math/vector3.h"
+#include "game/online/protocol/payload_enums.h"
+#include "game/online/protocol/protocol_payloads.h"
 
 namespace game {
+
+class DB;
+class CarsController;
 
 class ExtensionsCommon {
  public:
@@ -34,6 +46,37 @@ class ExtensionsCommon {
   static float MsToSecondsFloat(std::int64_t milliseconds);
   /// An integer percent as a factor: percent × 0.01.
   static float IntPercentToFloatCoef(int percent);
+
+  // ---- payloads ----
+  static eng::Vector3 ToVector3(const ProtocolPayloads::Vector3Proxy& v);
+  /// One IdProxy per integer, in order.
+  static std::shared_ptr<ProtocolPayloads::IdArrayProxy> ConvertIntListToIdProxyList(const std::vector<int>& ids);
+  /// The amount of the first prize of that type; 0 for no list, an empty list or no such prize.
+  static int GetPrizeAmount(const ProtocolPayloads::ProxyList<ProtocolPayloads::PrizeProxy>* prizes, PrizeType type);
+  /// Both present with equal firstId and secondId.
+  static bool IsSame(const ProtocolPayloads::DoubleIdProxy* a, const ProtocolPayloads::DoubleIdProxy* b);
+  /// With both present, copies counterValue, completedSteps and claimedSteps (questDictId stays).
+  static void SetDataFrom(ProtocolPayloads::QuestStatusProxy* target, const ProtocolPayloads::QuestStatusProxy* source);
+  /// Both present, equal in every counter and flag, and holding the same cumulative-bonus prizes:
+  /// the same prize objects in the same order (identity, not contents; two empty lists count as
+  /// the same).
+  static bool SameAs(const ProtocolPayloads::BattlePassStatusProxy* a, const ProtocolPayloads::BattlePassStatusProxy* b);
+
+  // ---- game data (defined in kv_game_shortcuts) ----
+  /// The game-data service, resolved through the injector on first use and kept.
+  static DB* dbManager();
+  /// The account's cars (the game director's cars controller), set by whoever owns it; null
+  /// until then.
+  static CarsController* carsController();
+  static void SetCarsController(CarsController* controller);
+  /// The level the player chose to show for the car, or the car's own level when none is stored
+  /// (or there is no cars controller).
+  static int GetSelectedCarLevel(const ProtocolPayloads::CarProxy& car);
+  /// Records the choice through the cars controller (logged and dropped without one).
+  static void SetSelectedCarLevel(const ProtocolPayloads::CarProxy& car, int level);
+  /// For hard currency: the car's hard layer packs are fewer than the dictionary's hard pack
+  /// prices; otherwise the same for soft. False without a loaded dictionary.
+  static bool HasFreeLayerPack(const ProtocolPayloads::CarProxy& car, bool forHardCurrency);
 
   /// Moves the item (its first occurrence) by a signed offset, clamped to 0..count (the end is
   /// allowed). Throws std::invalid_argument when the item is not in the list.

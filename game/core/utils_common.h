@@ -3,6 +3,10 @@
 // text with a time limit, the geo-IP country lookup, random picks and JSON text resources.
 // Stateless apart from the random source; main thread only.
 //
+// The two common-settings links and the car picture reach the dictionary, the vehicles and the
+// interface, which sit above this library: they are defined in kv_game_shortcuts
+// (game/shortcuts/), which a caller of them links.
+//
 // Object-tree searches among descendants skip inactive objects, as the engine's child search does.
 // The operations that take an object and list no test for a missing one throw
 // std::invalid_argument for a null object.
@@ -10,6 +14,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <span>
@@ -26,6 +31,12 @@
 #include "engine/data/resources.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
+#include "game/online/protocol/protocol_payloads.h"
+
+namespace eng {
+class RawImage;
+class Texture2D;
+}  // namespace eng
 
 namespace game {
 
@@ -152,6 +163,28 @@ class UtilsCommon {
   /// "country_code" when not empty, else "country"."code", else empty; the empty text for an
   /// unreadable answer.
   static std::string GetCountryCodeFromString(std::string_view geoIpJsonText);
+
+  // ---- common-settings links and car pictures (defined in kv_game_shortcuts) ----
+  /// Opens the dictionary's "openApplicationInStoreAndroidURL" with the platform's address opener.
+  /// Only an absolute http or https address is opened; anything else is refused with a log.
+  static void OpenUpdateClientLink();
+  /// The same with "openFBLinkURL".
+  static void OpenFBLink();
+  /// Photographs a car in an off-screen studio for the ride-result and battle-queue screens; the
+  /// screen starts it on itself. The studio is an instance of `rendererTemplate` (a camera child
+  /// drawing the layer "RenderToTexture" into a square render texture, and the pose markers
+  /// "PosMarkerLeftSide" / "PosMarkerRightSide") at `rendererPosition` under `parent`; the car is
+  /// built at the marker of the side, held on its handbrakes with the wheels turned towards the
+  /// viewer, photographed after 1 s of game time into a new w × w RGBA texture (w: the render
+  /// texture's width) shown on `targetImage` in opaque white, and then the car and the studio are
+  /// removed over the following frames. `texture` is ignored (a new one is made). Every step checks
+  /// that car and studio still exist; an unknown car id logs, leaves the image off and removes the
+  /// studio.
+  static eng::Routine SpawnCarForPicture(eng::Transform* parent, eng::GameObject* rendererTemplate,
+                                         eng::Vector3 rendererPosition,
+                                         std::shared_ptr<ProtocolPayloads::CarProxy> car,
+                                         std::shared_ptr<eng::Texture2D> texture, eng::RawImage* targetImage,
+                                         bool leftSide);
 
   // ---- JSON text resources ----
   /// The text resource at the path read as record text into T; none (logged) when there is no

@@ -1,0 +1,56 @@
+// The game-data shortcuts of ExtensionsCommon (declared in game/core/extensions_common.h).
+#include "engine/core/log.h"
+#include "engine/core/services.h"
+#include "game/content/db.h"
+#include "game/core/dependency_injector.h"
+#include "game/core/extensions_common.h"
+#include "game/online/protocol/account_payloads.h"
+#include "game/progress/cars_controller.h"
+
+namespace game {
+namespace {
+
+struct Kept {
+  DB* db = nullptr;
+  CarsController* cars = nullptr;
+};
+
+Kept& K() {
+  static Kept k;
+  return k;
+}
+
+}  // namespace
+
+KV_JOIN_RESET("extensions common data", eng::ResetOrder::Game, [] { K() = Kept{}; });
+
+DB* ExtensionsCommon::dbManager() {
+  if (!K().db) K().db = DI::DependencyInjector::Resolve<DB>();
+  return K().db;
+}
+
+CarsController* ExtensionsCommon::carsController() { return K().cars; }
+void ExtensionsCommon::SetCarsController(CarsController* controller) { K().cars = controller; }
+
+int ExtensionsCommon::GetSelectedCarLevel(const ProtocolPayloads::CarProxy& car) {
+  const int saved = K().cars ? K().cars->GetSavedSelectedLevelForCar(car.dictId) : -1;
+  return saved == -1 ? car.level : saved;
+}
+
+void ExtensionsCommon::SetSelectedCarLevel(const ProtocolPayloads::CarProxy& car, int level) {
+  if (!K().cars) {
+    eng::Log::Warning("SetSelectedCarLevel: no cars controller; the choice is not kept");
+    return;
+  }
+  K().cars->SetSelectedLevelForCar(car.dictId, level);
+}
+
+bool ExtensionsCommon::HasFreeLayerPack(const ProtocolPayloads::CarProxy& car, bool forHardCurrency) {
+  DB* db = dbManager();
+  const JSONDataHolder* data = db ? db->dataHolder() : nullptr;
+  if (!data || !data->decals) return false;
+  if (forHardCurrency) return car.layerPacksHard < int(data->decals->hardLayersPacksCosts.size());
+  return car.layerPacksSoft < int(data->decals->softLayersPacksCosts.size());
+}
+
+}  // namespace game
