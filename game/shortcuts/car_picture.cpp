@@ -26,7 +26,6 @@
 #include "game/physics/base_vehicle.h"
 #include "game/physics/input_data_holder.h"
 #include "game/physics/vehicle_factory.h"
-#include "game/stage/stand_in_scene.h"
 
 namespace game {
 namespace {
@@ -74,9 +73,6 @@ BaseVehicle* CarPictureNeighbours::StandInCreateVehicle(const VehicleMeta& recor
   if (!vehicle) return nullptr;
   vehicle->SetIsTractionControlEnabled(false);
   vehicle->SetIsSteeringAssistantEnabled(controlledByPlayer);
-  eng::GameObject* body = BuildStandInCar();
-  body->transform()->SetParent(vehicle->transform(), false);
-  body->transform()->SetLocalPosition({0, -0.35f, 0});
   const int layer = eng::Layers::NameToLayer("Vehicle");
   for (eng::Transform* t : vehicle->gameObject()->GetComponentsInChildren<eng::Transform>(true))
     t->gameObject()->SetLayer(layer);

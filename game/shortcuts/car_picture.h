@@ -5,8 +5,8 @@
 //
 //   CreateVehicle   the game's vehicle factory: the physics vehicle of the record's
 //                   "vehicleSettingsName" at that pose, traction control off, the steering
-//                   assistant on for the player's car, its tree on the layer "Vehicle". The stand-in
-//                   also gives it the stand-in car's body (there are no car visuals yet).
+//                   assistant on for the player's car, its tree on the layer "Vehicle" (the
+//                   factory's templates wear the generated car models).
 //   MuteCarSound    the car sound's mute: stores nothing; sets the volume of every audio source of
 //                   the car to 0 (and stops them when asked). False when the car has no sound.
 //
