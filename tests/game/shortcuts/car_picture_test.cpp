@@ -2,6 +2,7 @@
 // square, the studio and the car gone afterwards; an unknown car and a studio destroyed mid-way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -98,17 +99,22 @@ TEST_F(CarPictureTest, PhotographsTheCarOnAClearSquareAndClearsUp) {
   EXPECT_EQ(picture->height(), kCarPictureSize);
   EXPECT_EQ(image->color(), eng::Color::white);
 
-  // A clear square (the corners are transparent) with the car in its middle: a red body.
+  // A clear square (the corners are transparent) with the car in its middle.
   const int w = picture->width();
   for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, w - 1}, {w - 1, w - 1}}) EXPECT_EQ(picture->GetPixel(x, y).a, 0);
-  int opaque = 0, red = 0;
-  for (const eng::Color32& c : picture->GetPixels32()) {
-    if (c.a > 200) ++opaque;
-    if (c.a > 200 && c.r > 120 && c.g < 80 && c.b < 80) ++red;
-  }
+  int opaque = 0, x0 = w, y0 = w, x1 = -1, y1 = -1;
+  for (int y = 0; y < w; ++y)
+    for (int x = 0; x < w; ++x)
+      if (picture->GetPixel(x, y).a > 200) {
+        ++opaque;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
   EXPECT_GT(opaque, w * w / 20) << "the car fills a good part of the square";
   EXPECT_LT(opaque, w * w / 2);
-  EXPECT_GT(red, w * w / 100) << "its body is red";
+  EXPECT_NEAR((x0 + x1) / 2, w / 2, w / 8) << "centred across";
+  EXPECT_NEAR((y0 + y1) / 2, w / 2, w / 8) << "centred up and down";
+  EXPECT_GT(x1 - x0, w / 2) << "a car seen from its side is wider than high";
+  EXPECT_LT(y1 - y0, x1 - x0);
   const auto png = picture->EncodeToPNG();
   const auto out = std::filesystem::temp_directory_path() / "kv_car_picture.png";
   std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
