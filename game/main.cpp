@@ -2,7 +2,7 @@
 //
 //   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL] [--sound]
 //            [--dev-gui] [--server HOST:PORT | --hosts URL [--host-type TYPE]] [--ca FILE]
-//            [--identity desktop|android] [--help]
+//            [--identity desktop|android] [--ride MODE [--track ID] [--car ID] [--no-test-driver]] [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
 //   korvessa --scene NAME [--config CFG] [--vehicle NAME]
 //                              shows a content scene instead of starting the game: a track
@@ -16,10 +16,14 @@
 // which loads the "Garage" scene (the showroom from the built-in content bundle; the stand-in scene
 // of a lit ground and a stand-in car when that bundle is missing). It runs N frames (120 by default). --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
 // with neither, a window is opened when a display is there and the frames are drawn off-screen
-// otherwise. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA. Sound plays
+// otherwise. With --ride, once the garage is up the game rides that mode (TIME_ATTACK, DRIFT, ... or
+// its number) on that dictionary track with that car, the test driver at full throttle unless
+// --no-test-driver, leaves the result for the garage and stops there; it then runs until it stops
+// unless --frames is given. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA. Sound plays
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
 // --dev-gui is the developer switch: the developers' immediate-mode pass and its corner box, and the
 // switch the developer screens check (DeveloperSwitch).
+#include <charconv>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -37,23 +41,28 @@
 #include "engine/render/render_system.h"
 #include "engine/web/web_system.h"
 #include "game/app/app_setup.h"
+#include "game/app/ride_state.h"
 #include "game/core/time_helper.h"
 #include "game/devtools/developer_gui.h"
 #include "game/gui/framework/developer_switch.h"
 #include "game/identity/user_id_helper.h"
 #include "game/physics/demo/drive_demo.h"
+#include "game/progress/gd_manager.h"
+#include "game/ride/ride_common_scene.h"
+#include "game/devtools/ride_demo.h"
 #include "game/content/track/content_bundles.h"
 #include "game/stage/content_preview.h"
 #include "game/stage/stand_in_scene.h"
 
 int main(int argc, char** argv) {
-  int frames = 120;
+  int frames = 0, trackId = 1, carId = 0;
   bool realtime = false, headless = false, window = false, driveDemo = false, sound = false, devGui = false;
-  std::string screenshot, quality, server, hosts, hostType, caFile, identity = "desktop";
+  bool noTestDriver = false;
+  std::string screenshot, quality, server, hosts, hostType, caFile, identity = "desktop", rideMode;
   game::ContentPreviewSettings preview;
   preview.scene.clear();
   eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
-  cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default 120)")
+  cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default 120; with --ride until it stops)")
       .Flag("--realtime", &realtime, "step on the machine's clock instead of 1/60 s per frame")
       .Flag("--headless", &headless, "draw off-screen (no display needed)")
       .Flag("--window", &window, "open a desktop window")
@@ -67,6 +76,10 @@ int main(int argc, char** argv) {
       .Text("--ca", "FILE", &caFile, "PEM file of the certificate authorities the game's downloads trust")
       .Text("--identity", "KIND", &identity,
             "desktop (the id in the protected store) or android (the cloud-save flow on the desktop games service)")
+      .Text("--ride", "MODE", &rideMode, "ride this mode once the garage is up (TIME_ATTACK, DRIFT, ... or its number)")
+      .Integer("--track", "ID", 0, 1'000'000, &trackId, "dictionary track of the ride (default 1)")
+      .Integer("--car", "ID", 1, 1'000'000, &carId, "dictionary car of the ride (default: the selected one)")
+      .Flag("--no-test-driver", &noTestDriver, "ride without the full-throttle test driver")
       .Flag("--drive-demo", &driveDemo, "drive a car headless on a flat test ground and print the run")
       .Text("--scene", "NAME", &preview.scene, "show a content scene (a track or Garage) instead of the game")
       .Text("--config", "CFG", &preview.config, "the track configuration of --scene (default cfg_time_attack)")
@@ -115,6 +128,25 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::optional<game::RideDemoSettings> ride;
+  if (!rideMode.empty()) {
+    ride.emplace();
+    if (auto m = eng::EnumFromString<game::RideMode>(rideMode)) {
+      ride->mode = *m;
+    } else {
+      int n = 0;
+      auto [end, ec] = std::from_chars(rideMode.data(), rideMode.data() + rideMode.size(), n);
+      if (ec != std::errc{} || end != rideMode.data() + rideMode.size()) {
+        std::cerr << "korvessa: --ride '" << eng::EscapedText(rideMode) << "' is not a ride mode\n" << cl.Usage();
+        return 2;
+      }
+      ride->mode = game::RideMode(n);
+    }
+    ride->trackId = trackId;
+    if (carId > 0) ride->carId = carId;
+    ride->testDriver = !noTestDriver;
+  }
+  if (frames == 0) frames = ride ? 10'000'000 : 120;
   if (driveDemo) return game::RunDriveDemo({}, std::cout);
   const eng::RenderDeviceKind deviceKind =
       headless ? eng::RenderDeviceKind::Headless : window ? eng::RenderDeviceKind::Window : eng::RenderDeviceKind::Auto;
@@ -170,6 +202,7 @@ int main(int argc, char** argv) {
   }
 
   game::RegisterStandInScene();
+  game::RideDemo* rideDemo = nullptr;
   if (!preview.scene.empty()) {
     if (!game::ShowContentScene(preview)) return 1;
   } else {
@@ -186,8 +219,15 @@ int main(int argc, char** argv) {
     game::TimeHelper::Spawn();
     if (devGui) game::DeveloperGui::Install(world);
     game::DeveloperSwitch::SetEnabled(devGui);
+    // The ride's own objects join the shared ride scene.
+    world.RegisterScene(std::string(game::RideState::RIDE_COMMON_SCENE_NAME), [content](eng::Scene&) {
+      if (content) game::ContentBundles::BuildScene(game::RideState::RIDE_COMMON_SCENE_NAME);
+      game::BuildRideCommonObjects();
+    });
     game::RegisterAppStartUp(live);
     world.LoadScene(game::kStartSceneName);
+    game::GDManager::Spawn();
+    if (ride) rideDemo = game::RideDemo::Spawn(*ride);
   }
   eng::Log::Info("Korvessa started");
   if (realtime) {
@@ -199,6 +239,7 @@ int main(int argc, char** argv) {
     }
   }
   int status = 0;
+  if (rideDemo && (rideDemo->failed() || !rideDemo->done())) status = 1;
   if (!screenshot.empty()) {
     if (render->CaptureScreenshot(screenshot)) eng::Log::Info("Screenshot written: " + screenshot);
     else status = 1;

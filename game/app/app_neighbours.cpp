@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "engine/core/services.h"
+#include "game/progress/gd_manager.h"
+#include "engine/core/world.h"
 #include "game/core/pref_keys.h"
 #include "game/core/time_helper.h"
 #include "game/core/try_catch_prefs.h"
@@ -10,10 +12,25 @@
 namespace game {
 namespace {
 
+GDManager* FindGDManager() {
+  eng::World* world = eng::World::currentOrNull();
+  return world ? world->FindObjectOfType<GDManager>() : nullptr;
+}
+
+// The director's selection as the app states read it.
+class DirectorOverGDManager final : public IGameDirector {
+ public:
+  int lastSelectedTrackId() const override {
+    GDManager* gd = FindGDManager();
+    return gd ? gd->lastSelectedTrackId() : -1;
+  }
+};
+
 struct Neighbours {
   ScriptedConnection connection;
   RecordingStartScreens screens;
   StoredGameDirector director;
+  DirectorOverGDManager gdDirector;
   IConnectAndLogin* connectionOverride = nullptr;
   IStartScreens* screensOverride = nullptr;
   IGameDirector* directorOverride = nullptr;
@@ -85,7 +102,8 @@ IStartScreens& AppNeighbours::startScreens() {
 }
 IGameDirector& AppNeighbours::gameDirector() {
   Neighbours& n = Get();
-  return n.directorOverride ? *n.directorOverride : n.director;
+  if (n.directorOverride) return *n.directorOverride;
+  return FindGDManager() ? static_cast<IGameDirector&>(n.gdDirector) : n.director;
 }
 void AppNeighbours::SetConnection(IConnectAndLogin* c) { Get().connectionOverride = c; }
 void AppNeighbours::SetStartScreens(IStartScreens* s) { Get().screensOverride = s; }

@@ -3,7 +3,7 @@
 // stand-ins until the real services take their place:
 //   - the game-server connection's login calls (its connection manager and login sequence),
 //   - the start screens' login-failed panel (the panel manager and the panel itself),
-//   - the game director's selected track.
+//   - the game director's selected track (the GDManager while one exists).
 // The stand-ins are scriptable and record what they were asked, so the states can be tested on
 // them. Whatever was set here is dropped by the one services reset. Main thread only.
 #include <functional>
@@ -93,7 +93,8 @@ class StoredGameDirector final : public IGameDirector {
 
 class AppNeighbours {
  public:
-  /// The services in use: those set, else the stand-ins.
+  /// The services in use: those set, else the stand-ins (the director: the GDManager while one
+  /// exists, else the stored stand-in).
   static IConnectAndLogin& connection();
   static IStartScreens& startScreens();
   static IGameDirector& gameDirector();

@@ -1,0 +1,131 @@
+#include "game/devtools/ride_demo.h"
+
+#include <cstdio>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "game/app/app_setup.h"
+#include "game/app/garage_state.h"
+#include "game/app/ride_state.h"
+#include "game/content/db.h"
+#include "game/content/track_meta.h"
+#include "game/core/dependency_injector.h"
+#include "game/core/states/states.h"
+#include "game/progress/gd_manager.h"
+#include "game/ride/ai_test_script.h"
+#include "game/ride/ride_mode_base_controller.h"
+
+namespace game {
+
+RideDemo* RideDemo::Spawn(const RideDemoSettings& settings) {
+  eng::GameObject* go = eng::GameObject::Create("RideDemo");
+  eng::World::current().DontDestroyOnLoad(go);
+  auto* demo = go->AddComponent<RideDemo>();
+  demo->settings = settings;
+  return demo;
+}
+
+void RideDemo::OnEnable() {
+  States::onEnterToNewState().Remove(this, &RideDemo::OnEnterState);
+  States::onEnterToNewState().Add(this, &RideDemo::OnEnterState);
+  RideManager::onUserVehicleCreated.Remove(this, &RideDemo::OnUserVehicleCreated);
+  RideManager::onUserVehicleCreated.Add(this, &RideDemo::OnUserVehicleCreated);
+  RideManager::onStateChanged.Remove(this, &RideDemo::OnStateChanged);
+  RideManager::onStateChanged.Add(this, &RideDemo::OnStateChanged);
+}
+
+void RideDemo::OnDisable() {
+  States::onEnterToNewState().Remove(this, &RideDemo::OnEnterState);
+  RideManager::onUserVehicleCreated.Remove(this, &RideDemo::OnUserVehicleCreated);
+  RideManager::onStateChanged.Remove(this, &RideDemo::OnStateChanged);
+}
+
+bool RideDemo::GarageIsUp() const {
+  return dynamic_cast<GarageState*>(States::current()) && eng::World::current().FindObjectOfType<GarageStandInCanvas>();
+}
+
+void RideDemo::Fail(const std::string& why) {
+  eng::Log::Error("Ride demo: " + why);
+  failed_ = true;
+  phase_ = Phase::Done;
+  if (settings.quitInGarage) eng::World::current().Quit();
+}
+
+void RideDemo::OnEnterState(BaseState* state) {
+  if (!dynamic_cast<GarageState*>(state)) return;
+  if (phase_ == Phase::Leaving) phase_ = Phase::BackInGarage;
+  else if (phase_ == Phase::Riding) Fail("back in the garage before the ride finished");
+}
+
+void RideDemo::Update() {
+  switch (phase_) {
+    case Phase::WaitGarage: {
+      if (!GarageIsUp()) return;
+      GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
+      DB* db = DI::DependencyInjector::Resolve<DB>();
+      if (!gd || !db) return;
+      gd->SetLastSelectedRideMode(settings.mode);
+      gd->SetLastSelectedTrackId(settings.trackId);
+      if (settings.carId) gd->SetLastSelectedCarId(*settings.carId);
+      gd->SetLastSelectedIsTraningRide(false);
+      const TrackMeta* track = db->GetTrackById(settings.trackId);
+      if (!track) {
+        Fail("no track " + std::to_string(settings.trackId) + " in the dictionary");
+        return;
+      }
+      eng::Log::Info("Ride demo: " + std::string(eng::EnumToString(settings.mode)) + " on track " +
+                     std::to_string(settings.trackId) + " (" + track->sceneName + ") with car " +
+                     std::to_string(gd->lastSelectedCarId()));
+      phase_ = Phase::Riding;
+      startRealTime_ = eng::Time::realtimeSinceStartup();
+      States::Change<RideState>();
+      return;
+    }
+    case Phase::Leaving:
+      if (leaveAt_ >= 0 && eng::Time::realtimeSinceStartup() >= leaveAt_) {
+        leaveAt_ = -1;
+        eng::Log::Info("Ride demo: leaving the result for the garage");
+        if (RideManager* ride = DI::DependencyInjector::Resolve<RideManager>()) ride->ExitFromRaceToGarage();
+      }
+      return;
+    case Phase::BackInGarage:
+      if (!GarageIsUp()) return;
+      eng::Log::Info("Ride demo: back in the garage");
+      phase_ = Phase::Done;
+      if (settings.quitInGarage) eng::World::current().Quit();
+      return;
+    default:
+      return;
+  }
+}
+
+void RideDemo::OnUserVehicleCreated(BaseVehicle* car) {
+  if (!settings.testDriver || !car || car->gameObject()->GetComponent<AITestScript>()) return;
+  car->gameObject()->AddComponent<AITestScript>();
+  eng::Log::Info("Ride demo: test driver on the car");
+}
+
+void RideDemo::OnStateChanged(RideManager::RideState state) {
+  RideManager* ride = DI::DependencyInjector::Resolve<RideManager>();
+  if (!ride) return;
+  if (state == RideManager::RideState::riding) {
+    eng::Log::Info("Ride demo: riding, " + std::to_string(int(ride->rideModeController()->rideLeftTime())) +
+                   " s of game time to the limit");
+    return;
+  }
+  if (state != RideManager::RideState::rideFinished || phase_ != Phase::Riding) return;
+  char line[200];
+  const eng::Vector3 p = ride->playerVehicleInst() ? ride->playerVehicleInst()->transform()->position() : eng::Vector3{};
+  std::snprintf(line, sizeof line,
+                "Ride demo: ride finished (%s) at game time %.2f s, ride duration %lld ms, car at (%.1f, %.1f, %.1f), "
+                "%.1f km/h",
+                ride->rideModeController()->rideFinishedByTimeout() ? "time limit" : "finish", eng::Time::time(),
+                static_cast<long long>(ride->rideDurationFinal.count()), p.x, p.y, p.z, ride->GetCurrentSpeedKMpH());
+  eng::Log::Info(line);
+  phase_ = Phase::Leaving;
+  leaveAt_ = eng::Time::realtimeSinceStartup() + settings.leaveAfterSeconds;
+}
+
+}  // namespace game

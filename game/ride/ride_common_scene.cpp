@@ -1,0 +1,26 @@
+#include "game/ride/ride_common_scene.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "game/ride/ride_manager.h"
+#include "game/ride/stand_ins/count_down_stand_in.h"
+
+namespace game {
+
+void BuildRideCommonObjects() {
+  eng::GameObject* checkPoints = eng::GameObject::Create("CheckPointManager");
+  checkPoints->AddComponent<RideManager::CheckPointManager>();
+  eng::GameObject* rideGo = eng::GameObject::Create("RideManager");
+  eng::GameObject* countDown = eng::GameObject::Create("StartCountDown", rideGo->transform());
+  countDown->AddComponent<CountDownAnimatorStandIn>();
+  countDown->SetActive(false);
+  auto* ride = rideGo->AddComponent<RideManager>();
+  ride->startCountDownObject = countDown;
+}
+
+void RegisterRideCommonScene() {
+  eng::World::current().RegisterScene(std::string(kRideCommonSceneName),
+                                      [](eng::Scene&) { BuildRideCommonObjects(); });
+}
+
+}  // namespace game

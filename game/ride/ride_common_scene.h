@@ -1,0 +1,16 @@
+#pragma once
+// The shared ride scene "RideCommon", loaded on top of the track scene: the ride manager with its
+// start countdown object (inactive, carrying the countdown's animator) and the lap checkpoints.
+#include <string_view>
+
+namespace game {
+
+/// The name the ride state loads the shared ride scene by.
+inline constexpr std::string_view kRideCommonSceneName = "RideCommon";
+
+/// Registers "RideCommon" with the current world (only the ride's own objects).
+void RegisterRideCommonScene();
+/// Creates the scene's objects in the scene being built.
+void BuildRideCommonObjects();
+
+}  // namespace game

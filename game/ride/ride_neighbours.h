@@ -1,0 +1,138 @@
+#pragma once
+// What the ride calls of services built elsewhere, as small interfaces, each with a stand-in until
+// the real service takes its place:
+//   - the screens: the panel registry's Show / Hide / IsActive of the ride panels by type name, the
+//     one-button message popup and the earned-reward popup (IRideScreens; RecordingRideScreens);
+//   - the track configurations of the loaded track scenes (IRideTrackConfig; StandInTrackConfigHolder);
+//   - the game car factory (IRideVehicleFactory; StandInVehicleFactory);
+//   - the player's input, the tutorial, ads, the account's queued league-up rewards, the battle
+//     concede request and the one-shot sounds (IRideServices; RecordingRideServices).
+// Whatever was set here is dropped by the one services reset. Main thread only.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+#include "game/online/protocol/battle_payloads.h"
+
+namespace eng {
+class AudioClip;
+class GameObject;
+class Transform;
+}  // namespace eng
+
+namespace game {
+
+class BaseVehicle;
+struct VehicleMeta;
+
+/// The rewards shown one after another by the earned-reward popup.
+struct EarnedRewardArgs {
+  int softCurrency = 0;
+  int hardCurrency = 0;
+  int carId = -1;
+  int bpExp = 0;
+  bool isBlueprint = false;
+  bool showMembership = false;
+  bool leagueUnlocked = false;
+  bool seasonReward = false;
+  bool showBPPremium = false;
+};
+
+/// The panel registry and the popups, as far as the ride calls them. Panels are named by type.
+class IRideScreens {
+ public:
+  virtual ~IRideScreens() = default;
+  /// Shows the panel (found or made), moved to the front.
+  virtual void Show(std::string_view panel) = 0;
+  virtual void Hide(std::string_view panel) = 0;
+  /// A panel of that type is registered and active.
+  virtual bool IsActive(std::string_view panel) const = 0;
+  /// The one-button message popup (header and message are localisation keys); `onClose` runs when
+  /// its button closes it.
+  virtual void ShowMessage(const std::string& header, const std::string& message, std::function<void()> onClose) = 0;
+  /// The earned-reward popup; its close button runs `onClose` and then hides the popup.
+  virtual void ShowRewardPanel(const EarnedRewardArgs& reward, std::function<void()> onClose) = 0;
+};
+
+/// One track configuration object of a track scene.
+class IRideTrackConfig {
+ public:
+  virtual ~IRideTrackConfig() = default;
+  /// The configuration's object; its name is matched against TrackMeta::configPrefabName.
+  virtual eng::GameObject* configObject() const = 0;
+  /// The spawn markers in order; marker 0 holds the single-player car.
+  virtual std::vector<eng::Transform*> spawnMarkers() const = 0;
+  /// The parent of the lap checkpoints.
+  virtual eng::Transform* checkPointsHolder() const = 0;
+};
+
+/// Builds the game cars (the physics car with the ride's car component on its object).
+class IRideVehicleFactory {
+ public:
+  virtual ~IRideVehicleFactory() = default;
+  /// A single-player car from its dictionary record; null (logged) when it cannot be built.
+  virtual BaseVehicle* CreateVehicle(const VehicleMeta& vehicle, const eng::Vector3& position,
+                                     const eng::Quaternion& rotation, bool controlledByPlayer) = 0;
+  /// A battle participant's car.
+  virtual BaseVehicle* CreateVehicle(const std::shared_ptr<ProtocolPayloads::PlayerInfoProxy>& player,
+                                     const eng::Vector3& position, const eng::Quaternion& rotation) = 0;
+};
+
+/// A league-up reward waiting to be shown.
+struct LeagueUpRewardHolder {
+  int newLeagueId = 0;
+  int soft = 0;
+  int hard = 0;
+};
+
+/// The other services the ride calls.
+class IRideServices {
+ public:
+  virtual ~IRideServices() = default;
+  /// InputManager.SetSteerTarget.
+  virtual void SetSteerTarget(float target) = 0;
+  /// TutorialManager.IsTutorialModeActive.
+  virtual bool IsTutorialModeActive() const = 0;
+  /// AdsManager.TryLoadInterstitial.
+  virtual void TryLoadInterstitial(bool forced) = 0;
+  /// UserDataController.gainedLegueUpRewards, oldest first.
+  virtual std::deque<LeagueUpRewardHolder>& gainedLegueUpRewards() = 0;
+  /// Sends "battleConcedeRequest" with the empty payload.
+  virtual void SendBattleConcedeRequest() = 0;
+  /// SoundManager.PlayOneShot: the clip once at the point.
+  virtual void PlayOneShot(std::shared_ptr<eng::AudioClip> clip, const eng::Vector3& position, float volume) = 0;
+};
+
+class RecordingRideScreens;
+class RecordingRideServices;
+class StandInVehicleFactory;
+
+class RideNeighbours {
+ public:
+  /// The services in use: those set, else the stand-ins.
+  static IRideScreens& screens();
+  static IRideVehicleFactory& vehicleFactory();
+  static IRideServices& services();
+  /// Every active track configuration of the loaded scenes, in the order found.
+  static std::vector<IRideTrackConfig*> trackConfigs();
+
+  /// Replace a service (not owned); none goes back to the stand-in.
+  static void SetScreens(IRideScreens* screens);
+  static void SetVehicleFactory(IRideVehicleFactory* factory);
+  static void SetServices(IRideServices* services);
+  /// Replaces the finder of track configurations; empty goes back to the stand-in's.
+  static void SetTrackConfigFinder(std::function<std::vector<IRideTrackConfig*>()> finder);
+
+  /// The stand-ins themselves.
+  static RecordingRideScreens& recordingScreens();
+  static RecordingRideServices& recordingServices();
+  static StandInVehicleFactory& standInVehicleFactory();
+  static void Reset();
+};
+
+}  // namespace game

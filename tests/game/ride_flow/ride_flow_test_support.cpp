@@ -1,0 +1,129 @@
+#include "ride_flow_test_support.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/services.h"
+#include "engine/physics/physics.h"
+#include "game/app/app_neighbours.h"
+#include "game/app/app_setup.h"
+#include "game/app/garage_state.h"
+#include "game/app/ride_state.h"
+#include "game/content/db.h"
+#include "game/core/dependency_injector.h"
+#include "game/core/states/states.h"
+#include "game/core/time_helper.h"
+#include "game/physics/settings/global_overall_settings.h"
+#include "game/ride/ride_common_scene.h"
+#include "game/ride/ride_neighbours.h"
+#include "game/ride/stand_ins/track_config_stand_in.h"
+
+namespace game::test {
+namespace {
+
+const char* kDictionary = R"({
+  "vehicles": [{"id": 1, "enabled": true, "vehicleSettingsName": "drift_coupe"}],
+  "tracks": [
+    {"id": 1, "enabled": true, "name": "Test Sprint", "sceneName": "track_port", "configPrefabName": "cfg_a",
+     "rideDurationSeconds": 0, "lapsCount": 3},
+    {"id": 2, "enabled": true, "name": "Test Short", "sceneName": "track_port", "configPrefabName": "cfg_a",
+     "rideDurationSeconds": 90, "lapsCount": 1},
+    {"id": 3, "enabled": true, "name": "Test Lost", "sceneName": "track_port", "configPrefabName": "cfg_missing",
+     "lapsCount": 1}],
+  "commonSettings": {"commonRideDurationSeconds": 20}
+})";
+
+const eng::HandlerKey kEventLogKey = eng::HandlerKey::Of("ride event log");
+
+}  // namespace
+
+LogCapture::LogCapture() {
+  id = eng::Log::Subscribe([this](const eng::LogEntry& e) { entries.push_back(e); });
+}
+LogCapture::~LogCapture() { eng::Log::Unsubscribe(id); }
+int LogCapture::Count(eng::LogType type, const std::string& message) const {
+  return static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                        [&](const eng::LogEntry& e) { return e.type == type && e.message == message; }));
+}
+
+RideEventLog::RideEventLog() {
+  static const char* names[] = {"loading", "startCountDown", "riding", "rideFinished"};
+  RideManager::onStateChanged.Add(kEventLogKey, [this](RideManager::RideState s) {
+    lines.push_back(std::string("stateChanged ") + names[int(s)]);
+  });
+  RideManager::onUserVehicleCreated.Add(kEventLogKey, [this](BaseVehicle*) { lines.push_back("userVehicleCreated"); });
+  RideManager::onNewLapStarted.Add(kEventLogKey, [this](int lap) { lines.push_back("newLap " + std::to_string(lap)); });
+  RideManager::onFinishReached.Add(kEventLogKey, [this] { lines.push_back("finishReached"); });
+  RideManager::onTrackLoaded.Add(kEventLogKey, [this] { lines.push_back("trackLoaded"); });
+}
+
+RideEventLog::~RideEventLog() {
+  RideManager::onStateChanged.Remove(kEventLogKey);
+  RideManager::onUserVehicleCreated.Remove(kEventLogKey);
+  RideManager::onNewLapStarted.Remove(kEventLogKey);
+  RideManager::onFinishReached.Remove(kEventLogKey);
+  RideManager::onTrackLoaded.Remove(kEventLogKey);
+}
+
+void RideTest::SetUp() {
+  CoreTest::SetUp();
+  world = std::make_unique<eng::World>();
+  eng::PhysicsWorld::Of(*world);
+  GlobalOverallSettings();
+  TimeHelper::Spawn();
+  world->RegisterScene("Garage", [](eng::Scene&) {
+    eng::GameObject::Create("GarageCanvas")->AddComponent<GarageStandInCanvas>();
+  });
+  RegisterStandInTrackScene("track_port", {"cfg_other", "cfg_a"});
+  RegisterRideCommonScene();
+  RegisterAppStartUp();
+  ASSERT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(kDictionary));
+  gd = GDManager::Spawn();
+}
+
+void RideTest::TearDown() {
+  world.reset();
+  CoreTest::TearDown();
+}
+
+void RideTest::Step(int frames) {
+  for (int i = 0; i < frames; ++i) world->StepFrame(1.0f / 60.0f, 1.0f / 60.0f);
+}
+
+bool RideTest::StepUntil(const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames && !done(); ++i) Step();
+  return done();
+}
+
+bool RideTest::InGarage() const {
+  return dynamic_cast<GarageState*>(States::current()) != nullptr &&
+         world->FindObjectOfType<GarageStandInCanvas>() != nullptr;
+}
+
+void RideTest::ReachGarage() {
+  AppNeighbours::scriptedConnection().connected = true;
+  world->LoadScene(kStartSceneName);
+  ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
+}
+
+void RideTest::EnterRide(RideMode mode, int trackId, bool training) {
+  gd->SetLastSelectedRideMode(mode);
+  gd->SetLastSelectedTrackId(trackId);
+  gd->SetLastSelectedIsTraningRide(training);
+  States::Change<RideState>();
+  ASSERT_TRUE(StepUntil([&] { return ride() != nullptr; }));
+}
+
+void RideTest::StartRiding(RideMode mode, int trackId, bool training) {
+  EnterRide(mode, trackId, training);
+  ASSERT_TRUE(StepUntil([&] { return ride() && ride()->currentRideState() == RideManager::RideState::riding; }));
+}
+
+RideManager* RideTest::ride() const { return world->FindObjectOfType<RideManager>(); }
+RecordingRideScreens& RideTest::screens() const { return RideNeighbours::recordingScreens(); }
+int RideTest::Count(const std::string& call) const {
+  auto& c = screens().calls;
+  return static_cast<int>(std::count(c.begin(), c.end(), call));
+}
+
+}  // namespace game::test

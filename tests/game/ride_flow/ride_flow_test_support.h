@@ -1,0 +1,67 @@
+#pragma once
+// Shared set-up of the ride tests: preference stores, a fresh world with physics, the scheduler,
+// the game's start-up templates and the director, a small dictionary, the garage stand-in, the
+// shared ride scene and a small flat test track of the test's own under the built-in track name
+// "track_port" (configurations "cfg_other" and "cfg_a", four spawn markers, three checkpoints). Rides are started the way the garage starts
+// them: the selection in the director, then the ride state.
+//
+// Dictionary: car 1 ("drift_coupe"); tracks 1 (cfg_a, common duration, 3 laps), 2 (cfg_a, 90 s,
+// 1 lap), 3 (configuration "cfg_missing"); common ride duration 20 s.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core_test_support.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/progress/gd_manager.h"
+#include "game/ride/ride_manager.h"
+#include "game/ride/stand_ins/ride_screens_stand_in.h"
+
+namespace game::test {
+
+struct LogCapture {
+  LogCapture();
+  ~LogCapture();
+  int Count(eng::LogType type, const std::string& message) const;
+  bool Has(eng::LogType type, const std::string& message) const { return Count(type, message) > 0; }
+  std::vector<eng::LogEntry> entries;
+  int id = 0;
+};
+
+/// Records the five ride events as lines ("stateChanged riding", "userVehicleCreated",
+/// "trackLoaded", "newLap 1", "finishReached"), subscribed with closures (onTrackLoaded's is
+/// dropped with the first ride manager).
+struct RideEventLog {
+  RideEventLog();
+  ~RideEventLog();
+  std::vector<std::string> lines;
+};
+
+class RideTest : public CoreTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  /// Steps frames of 1/60 s game and real time.
+  void Step(int frames = 1);
+  void StepSeconds(float seconds) { Step(static_cast<int>(seconds * 60.0f + 0.5f)); }
+  /// Steps until `done` or `maxFrames`; true when done.
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 1200);
+  /// Logs in (stand-in connection) and waits for the garage.
+  void ReachGarage();
+  /// Selects and enters the ride; waits until the ride manager exists.
+  void EnterRide(RideMode mode, int trackId, bool training = false);
+  /// EnterRide, then waits until the state is riding.
+  void StartRiding(RideMode mode, int trackId, bool training = false);
+  bool InGarage() const;
+
+  RideManager* ride() const;
+  RecordingRideScreens& screens() const;
+  int Count(const std::string& call) const;
+
+  std::unique_ptr<eng::World> world;
+  GDManager* gd = nullptr;
+};
+
+}  // namespace game::test

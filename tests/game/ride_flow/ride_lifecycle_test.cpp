@@ -1,0 +1,200 @@
+// Whole single-player rides on the test track, started from the garage and left back to it.
+#include <gtest/gtest.h>
+
+#include "engine/core/clock.h"
+#include "engine/core/game_object.h"
+#include "game/app/garage_state.h"
+#include "game/core/states/states.h"
+#include "game/physics/base_vehicle.h"
+#include "game/ride/ride_mode_base_controller.h"
+#include "game/ride/ride_neighbours.h"
+#include "game/ride/stand_ins/count_down_stand_in.h"
+#include "game/ride/stand_ins/track_config_stand_in.h"
+#include "ride_flow_test_support.h"
+
+namespace game {
+namespace {
+
+using RideState = RideManager::RideState;
+
+class RideLifecycleTest : public test::RideTest {};
+
+TEST_F(RideLifecycleTest, SinglePlayerRideRaisesItsEventsInOrderAndLeavesForTheGarage) {
+  ReachGarage();
+  test::RideEventLog events;
+  // A handler subscribed after the controller's sees the finished state inside the finish dispatch.
+  bool resultShownAtFinishedState = false;
+  RideManager::onStateChanged.Add(eng::HandlerKey::Of("late"), [&](RideState s) {
+    if (s == RideState::loading)
+      RideManager::onFinishReached.Add(eng::HandlerKey::Of("late"), [&] { events.lines.push_back("finishReached late"); });
+    if (s == RideState::rideFinished) resultShownAtFinishedState = screens().IsActive("RideFinishedPanel");
+  });
+  StartRiding(RideMode::TIME_ATTACK, 1);
+  RideManager* r = ride();
+  ASSERT_NE(r->playerVehicleInst(), nullptr);
+  EXPECT_FALSE(r->playerVehicleInst()->isFrozen());
+  EXPECT_TRUE(r->playerMainVehicleScript()->unfrozen);
+  EXPECT_EQ(r->totalLapsCount(), 3);
+  EXPECT_TRUE(r->trackIsLoaded());
+  // The car stands on marker 0 of the kept configuration; the other configuration is gone.
+  ASSERT_NE(r->trackConfigHolder(), nullptr);
+  EXPECT_EQ(r->trackConfigHolder()->configObject()->name(), "cfg_a");
+  EXPECT_EQ(world->Find("cfg_other"), nullptr);
+  EXPECT_NEAR(r->playerVehicleInst()->transform()->position().x, -6.0f, 0.5f);
+  auto* countDown = r->GetStartCountDownObject()->GetComponent<CountDownAnimatorStandIn>();
+  EXPECT_EQ(countDown->shownDigits(), (std::vector<int>{3, 2, 1}));
+  EXPECT_FALSE(r->GetStartCountDownObject()->activeSelf());
+
+  auto* checkPoints = world->FindObjectOfType<RideManager::CheckPointManager>();
+  EXPECT_EQ(checkPoints->checkPointsCount(), 3);
+  for (int lap = 0; lap < 3; ++lap) checkPoints->CompleteLap();
+  EXPECT_EQ(r->currentRideState(), RideState::rideFinished);
+  EXPECT_TRUE(resultShownAtFinishedState);
+  EXPECT_EQ(events.lines, (std::vector<std::string>{"stateChanged loading", "userVehicleCreated", "trackLoaded",
+                                                     "stateChanged startCountDown", "stateChanged riding", "newLap 1",
+                                                     "newLap 2", "finishReached", "stateChanged rideFinished",
+                                                     "finishReached late"}));
+  EXPECT_FALSE(r->rideModeController()->rideFinishedByTimeout());
+  const std::vector<std::string> panels = {"GUIManager.Show TrackLoadingInfoPanel", "GUIManager.Hide TrackLoadingInfoPanel",
+                                           "GUIManager.Show MiniMapPanel",          "GUIManager.Show RideTopPanel",
+                                           "GUIManager.Show InputPanel",            "GUIManager.Show RideFinishedPanel"};
+  EXPECT_EQ(screens().calls, panels);
+  EXPECT_EQ(RideNeighbours::recordingServices().calls,
+            (std::vector<std::string>{"AdsManager.TryLoadInterstitial true", "InputManager.SetSteerTarget 0"}));
+
+  r->ExitFromRaceToGarage();
+  ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
+  EXPECT_EQ(ride(), nullptr);
+  EXPECT_TRUE(RideManager::onTrackLoaded.empty());
+  // Only the test's own handlers are left on the events that outlive the ride.
+  EXPECT_EQ(RideManager::onFinishReached.count(), 2u);
+  EXPECT_EQ(RideManager::onNewLapStarted.count(), 1u);
+  RideManager::onStateChanged.Remove(eng::HandlerKey::Of("late"));
+  RideManager::onFinishReached.Remove(eng::HandlerKey::Of("late"));
+}
+
+TEST_F(RideLifecycleTest, TheFinishMutesTheCarTwoRealSecondsLaterAndTakesTheWallClockDuration) {
+  ReachGarage();
+  auto clock = std::make_shared<eng::ManualUtcClock>(1'000'000);
+  EnterRide(RideMode::DRIFT, 2);
+  ride()->SetWallClock(clock);
+  ASSERT_TRUE(StepUntil([&] { return ride()->currentRideState() == RideState::riding; }));
+  clock->Advance(12'345);
+  auto* drift = ride()->driftPointsController();
+  drift->currentDriftState = RideManager::DriftPointsController::DriftState::DRIFT;
+  drift->totalRideDP = 10;
+  drift->activeDP.DP = 40.7f;
+  test::LogCapture log;
+  ride()->FireFinishReachedEvent();
+  EXPECT_EQ(ride()->rideDurationFinal.count(), 12'345);
+  EXPECT_EQ(drift->totalRideDP, 50);  // the running drift ended and counted
+  auto* car = ride()->playerMainVehicleScript();
+  StepSeconds(1.9f);
+  EXPECT_EQ(car->muteCalls, 0);
+  StepSeconds(0.2f);
+  EXPECT_TRUE(car->muted);
+  EXPECT_TRUE(car->sourcesStopped);
+  for (const char* line : {"OnSetRideFinishedState", "DelayedMuteMainCarAfterFinish", "DelayedMuteMainCarAfterFinish #2",
+                           "DelayedMuteMainCarAfterFinish #3"})
+    EXPECT_EQ(log.Count(eng::LogType::Log, line), 1) << line;
+}
+
+TEST_F(RideLifecycleTest, ARideLeftWithinTwoSecondsOfTheFinishMutesNothing) {
+  ReachGarage();
+  StartRiding(RideMode::TIME_ATTACK, 2);
+  auto* drift = ride()->driftPointsController();
+  drift->currentDriftState = RideManager::DriftPointsController::DriftState::PREDRIFT;
+  drift->activeDP.DP = 30;
+  test::LogCapture log;
+  ride()->FireFinishReachedEvent();
+  EXPECT_EQ(drift->totalRideDP, 0);  // a pre-drift stays unscored
+  ride()->ExitFromRaceToGarage();
+  StepSeconds(3.0f);
+  EXPECT_TRUE(InGarage());
+  EXPECT_EQ(log.Count(eng::LogType::Log, "DelayedMuteMainCarAfterFinish #2"), 1);
+  EXPECT_EQ(log.Count(eng::LogType::Log, "DelayedMuteMainCarAfterFinish #3"), 0);
+}
+
+TEST_F(RideLifecycleTest, TheTimeLimitEndsTheRideOnceWithTheStateChangeAlone) {
+  ReachGarage();
+  test::RideEventLog events;
+  StartRiding(RideMode::TIME_ATTACK, 1);
+  auto* controller = ride()->rideModeController();
+  EXPECT_NEAR(controller->rideLeftTime(), 20.0f, 0.05f);  // the track sets none: the common duration
+  ASSERT_TRUE(StepUntil([&] { return ride()->currentRideState() == RideState::rideFinished; }, 60 * 21));
+  EXPECT_TRUE(controller->rideFinishedByTimeout());
+  EXPECT_EQ(controller->rideLeftTime(), 0.0f);
+  StepSeconds(1.0f);
+  EXPECT_EQ(std::count(events.lines.begin(), events.lines.end(), "stateChanged rideFinished"), 1);
+  EXPECT_EQ(std::count(events.lines.begin(), events.lines.end(), "finishReached"), 0);
+  // No time is added once it ran out.
+  ride()->IncreaseTimeLeft(5.0f);
+  EXPECT_EQ(controller->rideLeftTime(), 0.0f);
+  // The car drove nowhere on its own: no input.
+  EXPECT_LT(ride()->GetCurrentSpeedKMpH(), 1.0f);
+}
+
+TEST_F(RideLifecycleTest, AMissingTrackConfigurationShowsTheMessageAndLeavesForTheGarage) {
+  ReachGarage();
+  test::LogCapture log;
+  test::RideEventLog events;
+  EnterRide(RideMode::TIME_ATTACK, 3);
+  ASSERT_TRUE(StepUntil([&] { return screens().openMessages() == 1; }));
+  EXPECT_TRUE(log.Has(eng::LogType::Error, "Some trouble with configs! cant find config Test Lost"));
+  EXPECT_EQ(screens().calls.back(), "BasePopupPanel.ShowMessage common_error message_track_config_missing");
+  EXPECT_EQ(ride()->playerVehicleInst(), nullptr);
+  StepSeconds(2.0f);
+  EXPECT_EQ(events.lines, std::vector<std::string>{"stateChanged loading"});  // the ride goes no further
+  EXPECT_FALSE(States::instance()->loadingScreenGO()->activeSelf());
+  screens().CloseMessage();
+  ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
+}
+
+TEST_F(RideLifecycleTest, ThePauseMenuOpensOnAnApplicationPauseOnlyWhileRidingUnpaused) {
+  ReachGarage();
+  EnterRide(RideMode::TIME_ATTACK, 2);
+  world->SetApplicationPause(true);  // loading
+  world->SetApplicationPause(false);
+  ASSERT_TRUE(StepUntil([&] { return ride()->currentRideState() == RideState::startCountDown; }));
+  world->SetApplicationPause(true);
+  world->SetApplicationPause(false);
+  EXPECT_EQ(Count("GUIManager.Show RidePauseMenuPanel"), 0);
+  ASSERT_TRUE(StepUntil([&] { return ride()->currentRideState() == RideState::riding; }));
+  gd->SetPause(true);
+  world->SetApplicationPause(true);
+  world->SetApplicationPause(false);
+  EXPECT_EQ(Count("GUIManager.Show RidePauseMenuPanel"), 0);
+  gd->SetPause(false);
+  world->SetApplicationPause(true);
+  EXPECT_EQ(Count("GUIManager.Show RidePauseMenuPanel"), 1);
+  world->SetApplicationPause(false);
+
+  // Single-player leave: unpause and back to the garage.
+  gd->SetPause(true);
+  screens().PressPauseMenuLeave();
+  EXPECT_FALSE(gd->isPaused());
+  ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
+  EXPECT_TRUE(RideNeighbours::recordingServices().calls.back() != "battleConcedeRequest");
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(RideLifecycleTest, ThePauseMenuLeaveButtonConcedesAnOnlineRide) {
+  ReachGarage();
+  StartRiding(RideMode::TIME_ATTACK, 2);
+  gd->SetLastSelectedRideMode(RideMode::MULTIPLAYER_DRIFT_KING);  // as an online ride has it
+  gd->SetPause(true);
+  screens().PressPauseMenuLeave();
+  EXPECT_FALSE(gd->isPaused());
+  EXPECT_EQ(RideNeighbours::recordingServices().calls.back(), "battleConcedeRequest");
+  StepSeconds(1.0f);
+  EXPECT_NE(ride(), nullptr);  // the server's answer ends an online ride, not the button
+  EXPECT_EQ(ride()->currentRideState(), RideManager::RideState::riding);
+}
+
+}  // namespace
+}  // namespace game
