@@ -229,6 +229,44 @@ TEST_F(CarsTest, AMissionNeedsTheCarItsPredecessorAndItsLevel) {
   EXPECT_EQ(car->lastCompletedMissionId, 12);
 }
 
+TEST_F(CarsTest, ABareCarRecordBringsItsLookAsOwnedItems) {
+  auto granted = Car(4);
+  granted->bodyColorDictId = 31;
+  granted->frontRimDictId = 41;
+  granted->rearRimDictId = 41;
+  granted->frontWheelColorId = -1;  // the vehicle's default look: no item
+  granted->rearWheelColorId = 0;
+  granted->smokeDictId = 51;
+  cars.ProcessNewCarsFromServer(Protocol::ProxyList<Protocol::CarProxy>{granted, Car(1)});
+  EXPECT_TRUE(cars.IsCarBought(4));
+  EXPECT_EQ(analytics.carsUnlocked, (std::vector<int>{4}));  // car 1 was owned already
+  ASSERT_EQ(customization.customizationItems.size(), 3u);
+  EXPECT_TRUE(customization.IsOwned(31, 4));
+  EXPECT_TRUE(customization.IsOwned(41, 4));
+  EXPECT_TRUE(customization.IsOwned(51, 4));
+  EXPECT_EQ(user.softMoney(), 20'000);  // a bare record carries no money state
+}
+
+TEST_F(CarsTest, ADecalSaveSendsTheRoundedDataAndTheCallerHearsOnlyAnAnswer) {
+  DecalsData design;
+  auto layer = std::make_shared<DecalData>();
+  layer->decalRotation = 12.34567f;
+  design.slots.emplace_back().decals.push_back(layer);
+  std::vector<bool> answers;
+  cars.SaveDecalsDataForPlayerCar(1, design, [&](auto answer) { answers.push_back(answer->success); });
+  ASSERT_EQ(SentCount("sdecal_req"), 1);
+  const auto* bytes = sent.back().params.TryGetBytes("data");
+  ASSERT_TRUE(bytes && bytes->has_value());
+  auto sentDesign = DecalsData::DeserializeCompressed(**bytes);
+  ASSERT_TRUE(sentDesign);
+  EXPECT_EQ(sentDesign->slots.at(0).decals.at(0)->decalRotation, 12.346f);
+  Answer("sdecal_resp", Protocol::DecalUpdateResultProxy(true, 1, 8));
+  EXPECT_EQ(cars.GetCarData(1)->decalsVersion, 8);
+  Answer("sdecal_resp", Protocol::DecalUpdateResultProxy(false, 1, 9));  // no callback waits any more
+  EXPECT_EQ(cars.GetCarData(1)->decalsVersion, 8);
+  EXPECT_EQ(answers, (std::vector<bool>{true}));
+}
+
 TEST_F(CarsTest, LoginCarsMissingFromTheDictionaryAreDropped) {
   cars.SetCars({Car(1), Car(4242), Car(2)});
   ASSERT_EQ(cars.cars().size(), 2u);
