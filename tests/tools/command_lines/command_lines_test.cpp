@@ -72,6 +72,7 @@ TEST(CommandLines, EveryExecutableRefusesBadArgumentsAndHelpsOnAsk) {
       {KV_GAME_EXE, {"--headless", "--window"}, 2, "korvessa: --headless and --window exclude each other"},
       {KV_GAME_EXE, {"--screenshot"}, 2, "korvessa: option '--screenshot' needs a value PATH"},
       {KV_GAME_EXE, {"--frames", "1", "--headless"}, 0, ""},
+      {KV_GAME_EXE, {"--frames", "2", "--headless", "--dev-gui"}, 0, ""},
       {KV_BUNDLE_BUILDER_EXE, {"--help"}, 0, "usage: kv_bundle_builder <folder> <output file> [options]"},
       {KV_BUNDLE_BUILDER_EXE, {"in", "out", "--nmae", "x"}, 2, "kv_bundle_builder: unknown option '--nmae'"},
       {KV_BUNDLE_BUILDER_EXE, {"in"}, 2, "kv_bundle_builder: missing <output file>"},
