@@ -24,6 +24,7 @@
 #include "server/server_settings.h"
 #include "tests/game/online/connection/connection_test_support.h"
 #include "tests/game/progress/progress_test_support.h"
+#include "tests/support/unique_temp_dir.h"
 
 namespace game::test {
 namespace {
@@ -31,9 +32,7 @@ namespace {
 class LocalServerProgressTest : public ConnectionTest {
  public:
   LocalServerProgressTest() {
-    dir = std::filesystem::temp_directory_path() /
-          ("kv-progress-e2e-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(dir);
+    dir = kvtest::UniqueTempDir("kv-progress-e2e-");
     prefs = std::move(eng::PreferenceStore::Open((dir / "prefs.db").string())).value();
     TryCatchPrefs::SetStore(prefs.get());
     EXPECT_TRUE(db.FinishLoadDictionaries(SampleDictionaryText()));

@@ -21,6 +21,7 @@
 #include "game/progress/progress_stand_ins.h"
 #include "game/progress/user_data_controller.h"
 #include "tests/game/online/requests/request_test_support.h"
+#include "tests/support/unique_temp_dir.h"
 
 namespace game::test {
 
@@ -48,9 +49,7 @@ inline std::shared_ptr<Protocol::ChestProxy> Chest(int slotId, int dictId, bool 
 class ProgressTest : public ProtocolTest {
  protected:
   ProgressTest() {
-    dir = std::filesystem::temp_directory_path() /
-          ("kv-progress-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(dir);
+    dir = kvtest::UniqueTempDir("kv-progress-");
     prefs = std::move(eng::PreferenceStore::Open((dir / "prefs.db").string())).value();
     TryCatchPrefs::SetStore(prefs.get());
     EXPECT_TRUE(db.FinishLoadDictionaries(SampleDictionaryText()));

@@ -25,6 +25,7 @@
 #include "game/core/time_helper.h"
 #include "game/core/try_catch_prefs.h"
 #include "game/core/web_access.h"
+#include "tests/support/unique_temp_dir.h"
 
 namespace game::test {
 namespace {
@@ -56,10 +57,7 @@ class HostsControllerTest : public ::testing::Test {
  public:
   HostsControllerTest() {
     eng::Services::ResetAll();
-    dir = std::filesystem::temp_directory_path() /
-          ("kv-hosts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(dir);
+    dir = kvtest::UniqueTempDir("kv-hosts-");
     prefs = std::move(eng::PreferenceStore::Open((dir / "prefs.db").string())).value();
     TryCatchPrefs::SetStore(prefs.get());
     eng::LocalWebServerSettings settings;

@@ -13,6 +13,7 @@
 #include "server/server_clock.h"
 #include "server/server_settings.h"
 #include "tests/game/online/connection/connection_test_support.h"
+#include "tests/support/unique_temp_dir.h"
 
 namespace game::test {
 namespace {
@@ -20,9 +21,7 @@ namespace {
 class LocalServerLoginTest : public ConnectionTest {
  public:
   LocalServerLoginTest() {
-    dir = std::filesystem::temp_directory_path() /
-          ("kv-conn-e2e-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(dir);
+    dir = kvtest::UniqueTempDir("kv-conn-e2e-");
     kvserver::ServerSettings& s = serverSettings;
     s.dataDir = dir;
     s.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
