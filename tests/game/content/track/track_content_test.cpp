@@ -150,16 +150,24 @@ TEST(TrackDictionaryTest, EveryDictionaryTrackNamesAShippedTrackAndConfiguration
   auto doc = eng::JsonDocument::Parse(text.value());
   ASSERT_TRUE(doc.ok()) << doc.error();
   int tracks = 0;
+  std::set<int> tutorials;
   doc.value().root().ForEachMember([&](std::string_view key, eng::JsonValue v) {
     if (key != "tracks") return true;
     v.ForEachElement([&](std::size_t, eng::JsonValue t) {
       std::string scene, config;
+      int id = -1;
       t.ForEachMember([&](std::string_view k, eng::JsonValue f) {
+        if (k == "id") id = int(f.GetInt64());
         if (k == "sceneName") scene = f.GetString();
         if (k == "configPrefabName") config = f.GetString();
         return true;
       });
       ++tracks;
+      if (id == 0 || id == 8) {  // the tutorial tracks ride the built-in harbour
+        EXPECT_EQ(scene, "track_port") << id;
+        EXPECT_EQ(config, "cfg_tutorial") << id;
+        tutorials.insert(id);
+      }
       EXPECT_TRUE(std::any_of(kShippedTracks.begin(), kShippedTracks.end(), [&](auto& s) { return s.name == scene; }))
           << scene;
       EXPECT_NE(std::find(kConfigNames.begin(), kConfigNames.end(), config), kConfigNames.end()) << config;
@@ -168,6 +176,7 @@ TEST(TrackDictionaryTest, EveryDictionaryTrackNamesAShippedTrackAndConfiguration
     return true;
   });
   EXPECT_GT(tracks, 0);
+  EXPECT_EQ(tutorials, (std::set<int>{0, 8}));
   // The tracks the app has inside are exactly those shipped as built-in bundles.
   for (const std::string& builtIn : AssetBundlesLoader::builtInTracks()) {
     const auto& names = ContentBundles::builtInBundleNames();
