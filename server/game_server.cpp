@@ -1,7 +1,9 @@
 #include "server/game_server.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "engine/net/datagram.h"
 #include "engine/net/frame.h"
 #include "engine/webserver/local_web_server.h"
+#include "game/content/common_settings.h"
 #include "game/content/db.h"
 #include "server/account_store.h"
 #include "server/battle_hall.h"
@@ -144,10 +147,11 @@ struct GameServer::Impl {
       std::string why;
       if (!web->Start(&why)) return fail("web server: " + why);
       dictUrl = web->httpsUrl(kDictionaryPath);
+      const std::string served = ServeBundles(*text);
       std::string gz;
-      auto packed = eng::Gzip::CompressText(*text);
+      auto packed = eng::Gzip::CompressText(served);
       gz.assign(packed.begin(), packed.end());
-      web->SetContent(kDictionaryPath, *text, "application/json");
+      web->SetContent(kDictionaryPath, served, "application/json");
       std::string gzPath = std::string(kDictionaryPath).replace(std::string(kDictionaryPath).size() - 5, 5, ".gzip");
       web->SetContent(gzPath, gz, "application/gzip");
       std::string hosts = HostsFile();
@@ -177,6 +181,34 @@ struct GameServer::Impl {
                                   {"ca", web ? web->caCertificateFile().string() : ""},
                                   {"accounts", std::to_string(store->Count())}});
     return true;
+  }
+
+  /// Serves every file of the bundles folder under "/bundles/<platform>/<name>" and gives the
+  /// dictionary text with its bundle addresses pointing there.
+  std::string ServeBundles(std::string text) {
+    if (settings.bundlesDir.empty()) return text;
+    const game::CommonSettings* common = db.GetCommonSettings();
+    if (!common) return text;
+    const std::pair<const char*, std::string> platforms[] = {{"android", common->androidAssetBundlesURL},
+                                                             {"ios", common->iosAssetBundlesURL},
+                                                             {"win", common->winAssetBundlesURL}};
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(settings.bundlesDir, ec))
+      if (e.is_regular_file(ec) && e.path().filename().string()[0] != '.') files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& [platform, address] : platforms) {
+      const std::string local = web->httpsUrl(std::string("/bundles/") + platform + "/");
+      if (!address.empty())
+        for (std::size_t at = text.find(address); at != std::string::npos; at = text.find(address, at + local.size()))
+          text.replace(at, address.size(), local);
+      for (const auto& f : files)
+        if (auto bytes = ReadFile(f))
+          web->SetContent(std::string("/bundles/") + platform + "/" + f.filename().string(), *bytes,
+                          "application/octet-stream");
+    }
+    Log(LogLevel::Info, "bundles", {{"count", std::to_string(files.size())}, {"folder", settings.bundlesDir.string()}});
+    return text;
   }
 
   void Stop() {

@@ -37,6 +37,7 @@ CommandLineResult ParseServerCommandLine(const std::vector<std::string>& args,
                                          const std::filesystem::path& assetsDir) {
   ServerSettings s;
   s.dictionaryFile = assetsDir / "Dictionary" / "dictionaries_korvessa.json";
+  s.bundlesDir = assetsDir / "Bundles" / "Remote";
   CommandLineResult result;
   auto fail = [&](std::string why) {
     result.error = std::move(why);

@@ -18,6 +18,10 @@ struct ServerSettings {
   std::filesystem::path dataDir;
   /// The game dictionary served to clients and read for the rules.
   std::filesystem::path dictionaryFile;
+  /// The downloadable content bundles (a folder of files named as the bundles, "track_canyon"),
+  /// served under the dictionary's bundle addresses, which the served dictionary points at this
+  /// server; empty serves none.
+  std::filesystem::path bundlesDir;
   /// Loopback ports; 0 lets the system choose.
   std::uint16_t tcpPort = 9933;
   std::uint16_t udpPort = 9933;

@@ -55,7 +55,20 @@ TEST_F(LoginTest, LoginAnswersWithTheUserAndAServedDictionaryAndHostsFile) {
   ASSERT_TRUE(text.ok());
   std::ifstream file(settings_.dictionaryFile);
   std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Served as shipped, but for the bundle addresses, which lead to this server.
+  const std::string origin = url.substr(0, url.find('/', 8));
+  for (const char* platform : {"android", "ios", "win"}) {
+    const std::string shipped = std::string("https://content.korvessa.example/bundles/") + platform + "/";
+    const std::size_t at = expected.find(shipped);
+    ASSERT_NE(at, std::string::npos) << platform;
+    expected.replace(at, shipped.size(), origin + "/bundles/" + platform + "/");
+  }
   EXPECT_EQ(text.value(), expected);
+  // The downloadable track is there, as shipped.
+  std::ifstream bundleFile(settings_.bundlesDir / "track_canyon", std::ios::binary);
+  std::string bundle((std::istreambuf_iterator<char>(bundleFile)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bundle.size(), 1000u);
+  EXPECT_TRUE(Fetch(origin + "/bundles/android/track_canyon") == bundle);
   std::string hosts = Fetch(server_->hostsUrl());
   EXPECT_NE(hosts.find("\"tcpPort\":" + std::to_string(server_->tcpPort())), std::string::npos) << hosts;
   EXPECT_NE(hosts.find("\"udpPort\":" + std::to_string(server_->udpPort())), std::string::npos) << hosts;

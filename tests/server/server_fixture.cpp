@@ -23,6 +23,7 @@ ServerSettings TestSettings(const std::filesystem::path& dir) {
   ServerSettings s;
   s.dataDir = dir;
   s.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
+  s.bundlesDir = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Bundles" / "Remote";
   s.tcpPort = 0;
   s.udpPort = 0;
   s.botWaitMs = 100;
