@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "content_test_support.h"
@@ -14,7 +17,12 @@
 #include "engine/web/text_assets.h"
 #include "engine/web/web_system.h"
 #include "engine/webserver/local_web_server.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
 #include "game/content/asset_bundles_loader.h"
+#include "game/content/track/content_bundles.h"
+#include "game/content/track/track_layout.h"
+#include "game/ride/track_config_holder.h"
 #include "game/core/pref_keys.h"
 #include "game/core/try_catch_prefs.h"
 
@@ -223,6 +231,39 @@ TEST_F(AssetBundlesLoaderTest, ASecondDownloadComesFromTheCacheUntilThePlatformC
     ASSERT_TRUE(RunUntil([&] { return done; }));
     EXPECT_EQ(server->RequestCount("/bundles/track_b"), c.cacheCleared ? 1 : 0);
   }
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(AssetBundlesLoaderTest, TheDownloadableTrackArrivesThroughItsBundleAndLoadsAsAScene) {
+  // The scene names the ride's and the content's components: this binary links them.
+  [[maybe_unused]] volatile auto config = &TrackConfigHolder::IsValid;
+  [[maybe_unused]] volatile auto meshes = &ContentBundles::FindMesh;
+  [[maybe_unused]] volatile auto lights = &eng::Camera::main;
+  std::ifstream shipped(std::filesystem::path(KV_SOURCE_DIR) / "assets/Bundles/Remote/track_canyon", std::ios::binary);
+  Write("server/bundles/track_canyon",
+        std::string((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>()));
+  eng::PhysicsWorld::Of(*world);
+  AssetBundlesLoader* loader = MakeLoader();
+  world->DontDestroyOnLoad(loader->gameObject());  // as the game keeps it across scenes
+  bool loaded = false;
+  loader->LoadAssetBundle("track_canyon", [&](const std::string&, bool ok) { loaded = ok; });
+  ASSERT_TRUE(RunUntil([&] { return loaded; }));
+  ASSERT_TRUE(world->CanLoadScene("track_canyon"));
+  ASSERT_TRUE(world->LoadScene("track_canyon"));
+  world->StepFrame(0.02f, 0.02f);
+  eng::GameObject* cfg = TrackLayout::FindConfig("cfg_drift");
+  ASSERT_NE(cfg, nullptr);
+  ASSERT_NE(cfg->GetComponent<TrackConfigHolder>(), nullptr);
+  EXPECT_TRUE(cfg->GetComponent<TrackConfigHolder>()->IsValid());
+  // Its road came out of the bundle and is solid.
+  auto hit = eng::Physics::Raycast({0, 5, 0}, eng::Vector3::down, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->gameObject()->tag(), "surface_asphalt");
 }
 
 }  // namespace
