@@ -76,6 +76,10 @@ void GamesServiceCloudSaver::LoadTestVal(std::function<void(std::string)> callba
   LoadFromCloud();
 }
 
+eng::Outcome<GamesServiceCloudSaver::KeyValsHolder> GamesServiceCloudSaver::ParseRecordText(std::string_view text) {
+  return eng::ReadRecordText<KeyValsHolder>(text);
+}
+
 std::string GamesServiceCloudSaver::RecordText() const { return eng::WriteRecordText(dataHolder); }
 
 std::string GamesServiceCloudSaver::LogText() const {
@@ -177,7 +181,7 @@ void GamesServiceCloudSaver::ProcessCloudData(const std::optional<std::vector<st
     RunCallbacks();
     return;
   }
-  eng::Outcome<KeyValsHolder> parsed = eng::ReadRecordText<KeyValsHolder>(text);
+  eng::Outcome<KeyValsHolder> parsed = ParseRecordText(text);
   if (parsed) {
     dataHolder = std::move(parsed).value();
   } else {

@@ -22,8 +22,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/data/outcome.h"
 #include "engine/platform/games_service.h"
 
 namespace game {
@@ -74,6 +76,8 @@ class GamesServiceCloudSaver {
   void LoadFromCloud();
   void SaveToCloud();
 
+  /// Reads a saved game's text as a record (the engine's record text); the reason on failure.
+  static eng::Outcome<KeyValsHolder> ParseRecordText(std::string_view text);
   /// The record as it is written to the saved game.
   std::string RecordText() const;
   /// The same with the user id masked, as the log shows it.
