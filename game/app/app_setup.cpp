@@ -19,7 +19,9 @@
 #include "game/core/states/states_starter.h"
 #include "game/core/states/wait_go_state.h"
 #include "game/core/time_helper.h"
+#include "game/gui/framework/identity_dialogs.h"
 #include "game/identity/games_service_manager.h"
+#include "game/identity/identity_neighbours.h"
 #include "game/identity/user_id_helper.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/panel_templates.h"
@@ -73,6 +75,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     eng::GameObject* gui = eng::GameObject::Create("GUIManager");
     gui->AddComponent<DontDestroy>();
     gui->AddComponent<GUIManager>();
+    IdentityNeighbours::SetDialogs(&PopupIdentityDialogs::instance());
     UserIDHelper::Initialize();
     // Analytics with the attribution tokens of this installation's configuration.
     eng::GameObject* attribution = eng::GameObject::Create("AttributionHelper");

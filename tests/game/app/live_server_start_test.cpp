@@ -28,6 +28,11 @@
 #include "game/core/states/states.h"
 #include "game/core/try_catch_prefs.h"
 #include "game/core/try_catch_protected_prefs.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "game/gui/framework/base_popup_panel.h"
+#include "game/gui/framework/gui_manager.h"
+#include "game/gui/framework/text_localization.h"
 #include "game/identity/identity_neighbours.h"
 #include "game/identity/user_id_helper.h"
 #include "game/core/time_helper.h"
@@ -153,14 +158,24 @@ TEST_F(LiveServerStartTest, TheLoginWaitsForTheProfileChoice) {
   eng::LogCapture log;
   StartWorld();
 
-  ASSERT_TRUE(StepUntil([] { return IdentityNeighbours::recordingDialogs().shown().has_value(); }));
+  // The question is on the popup dialog of the start-up's screen registry.
+  auto choiceButton = [&](const std::string& labelKey) -> eng::Button* {
+    auto* gui = world->FindObjectOfType<GUIManager>();
+    BasePopupPanel* popup = gui ? gui->GetPanelFromInstances<BasePopupPanel>() : nullptr;
+    if (!popup || !popup->gameObject()->activeInHierarchy()) return nullptr;
+    for (auto* label : popup->buttonsParent->GetComponentsInChildren<TextLocalization>(true))
+      if (label->key == labelKey && !label->gameObject()->destroyPending())
+        return label->gameObject()->GetComponentInParent<eng::Button>();
+    return nullptr;
+  };
+  ASSERT_TRUE(StepUntil([&] { return choiceButton("dialogs_cloud_profile") != nullptr; }));
   for (int i = 0; i < 50; ++i) {
     world->StepFrame(0.0f, 0.0f);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(server->stats().logins, 0u) << "no login before the choice";
   EXPECT_EQ(dynamic_cast<GarageState*>(States::current()), nullptr);
-  ASSERT_TRUE(IdentityNeighbours::recordingDialogs().Press("dialogs_cloud_profile"));
+  choiceButton("dialogs_cloud_profile")->onClick.Invoke();
   ASSERT_TRUE(StepUntil([] { return dynamic_cast<GarageState*>(States::current()) != nullptr; }));
   EXPECT_EQ(TryCatchProtectedPrefs::GetString("user_id"), cloudId);
   EXPECT_TRUE(server->Kick(cloudId)) << "the session is the cloud profile's";
