@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     if (content) game::ContentBundles::RegisterScenes(world);
     world.RegisterScene("Garage", [content](eng::Scene&) {
       if (!content || !game::ContentBundles::BuildScene("Garage")) game::BuildStandInSceneObjects();
-      else game::PlaceCarOnStand("kestrel_s13");  // the first car of the dictionary
+      else eng::GameObject::Create("ShowroomCar")->AddComponent<game::StandInShowroomCar>();
       eng::GameObject::Create("GarageCanvas")->AddComponent<game::GarageStandInCanvas>();
     });
     game::TimeHelper::Spawn();

@@ -20,6 +20,9 @@ namespace game {
 namespace {
 
 eng::GameObject* FindInScenes(std::string_view name) {
+  // Every live object, the scene being built included (a scene builder asks before it is loaded).
+  for (eng::Transform* t : eng::World::current().FindObjectsOfType<eng::Transform>())
+    if (t->gameObject()->name() == name) return t->gameObject();
   for (eng::Scene* scene : eng::World::current().loadedScenes())
     for (eng::GameObject* root : scene->GetRootGameObjects()) {
       if (root->name() == name) return root;
@@ -29,6 +32,8 @@ eng::GameObject* FindInScenes(std::string_view name) {
 }
 
 }  // namespace
+
+void StandInShowroomCar::Start() { PlaceCarOnStand(vehicle); }
 
 void RequireTrackSceneTypes() {
   [[maybe_unused]] volatile auto config = &TrackConfigHolder::IsValid;

@@ -5,6 +5,8 @@
 // a downloadable track from "Bundles/Remote/<name>" there.
 #include <string>
 
+#include "engine/core/component.h"
+
 namespace game {
 
 struct ContentPreviewSettings {
@@ -20,6 +22,14 @@ void RequireTrackSceneTypes();
 /// Loads the scene into the current world and places the car and camera; false (logged) when the
 /// scene, the configuration or the car cannot be had.
 bool ShowContentScene(const ContentPreviewSettings& settings);
+/// Stands in for the showroom car spawner until it exists: when it starts (after its scene has
+/// loaded) it puts a car of `vehicle` on the garage's "CarStand".
+class StandInShowroomCar : public eng::Component {
+ public:
+  std::string vehicle = "kestrel_s13";
+  void Start() override;
+};
+
 /// Puts a car of that tuning record on the loaded garage's "CarStand" (a stand-in for the showroom
 /// car spawner); false (logged) without a stand or a car.
 bool PlaceCarOnStand(const std::string& vehicle);
