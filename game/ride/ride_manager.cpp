@@ -22,6 +22,7 @@
 #include "game/progress/gd_manager.h"
 #include "game/ride/ai_test_script.h"
 #include "game/ride/ride_mode_base_controller.h"
+#include "game/ride/track_config_holder.h"
 
 namespace game {
 namespace {
@@ -159,8 +160,8 @@ void RideManager::RespawnPlayerVehicle(eng::Transform* spawnMarker) {
 }
 
 void RideManager::ResetSpawnPlayerVehicle() {
-  IRideTrackConfig* config = trackConfigHolder();
-  std::vector<eng::Transform*> markers = config ? config->spawnMarkers() : std::vector<eng::Transform*>{};
+  TrackConfigHolder* config = trackConfigHolder();
+  std::vector<eng::Transform*> markers = config ? config->spawnMarkerTransforms() : std::vector<eng::Transform*>{};
   if (markers.empty()) return;
   RespawnPlayerVehicle(markers.front());
   if (BaseVehicle* car = playerVehicleInst_.get()) car->SetIsFrozen(false);
@@ -168,8 +169,8 @@ void RideManager::ResetSpawnPlayerVehicle() {
 
 RideManager::MainVehicleScript* RideManager::SpawnRealMultPlayerVehicle(
     const std::shared_ptr<ProtocolPayloads::PlayerInfoProxy>& player) {
-  IRideTrackConfig* config = trackConfigHolder();
-  std::vector<eng::Transform*> markers = config ? config->spawnMarkers() : std::vector<eng::Transform*>{};
+  TrackConfigHolder* config = trackConfigHolder();
+  std::vector<eng::Transform*> markers = config ? config->spawnMarkerTransforms() : std::vector<eng::Transform*>{};
   if (markers.empty() || !player) {
     eng::Log::Error("SpawnRealMultPlayerVehicle: no spawn markers or no player");
     return nullptr;
@@ -302,7 +303,7 @@ void RideManager::ExitFromRaceToGarage() {
 // ---- the controller's ----
 
 const TrackMeta* RideManager::track() const { return rideModeController_ ? rideModeController_->track() : nullptr; }
-IRideTrackConfig* RideManager::trackConfigHolder() const {
+TrackConfigHolder* RideManager::trackConfigHolder() const {
   return rideModeController_ ? rideModeController_->trackConfigHolder() : nullptr;
 }
 eng::GameObject* RideManager::rideModeTemplateInstance() const {

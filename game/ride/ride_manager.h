@@ -62,6 +62,7 @@ class DB;
 class GDManager;
 class RideModeBaseController;
 class SettingsManager;
+class TrackConfigHolder;
 struct TrackMeta;
 
 class RideManager : public eng::Component {
@@ -179,7 +180,7 @@ class RideManager : public eng::Component {
   // ---- the controller's ----
   RideModeBaseController* rideModeController() const { return rideModeController_.get(); }
   const TrackMeta* track() const;
-  IRideTrackConfig* trackConfigHolder() const;
+  TrackConfigHolder* trackConfigHolder() const;
   eng::GameObject* rideModeTemplateInstance() const;
 
   eng::GameObject* GetSkidmarksTemplate() const { return skidmarksTemplate.get(); }

@@ -19,6 +19,7 @@
 #include "game/physics/settings/overall_settings.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
+#include "game/ride/track_config_holder.h"
 
 namespace game {
 namespace {
@@ -40,7 +41,7 @@ RideModeBaseController::~RideModeBaseController() {
   if (auto* car = simCar_.get()) car->onCarSimStateUpdatedLate.Remove(simKey());
 }
 
-IRideTrackConfig* RideModeBaseController::trackConfigHolder() const {
+TrackConfigHolder* RideModeBaseController::trackConfigHolder() const {
   return trackConfigObject_ ? trackConfig_ : nullptr;
 }
 
@@ -74,13 +75,13 @@ eng::Routine RideModeBaseController::LoadTrack() {
     co_await eng::NextFrame{};
     if (life.expired()) co_return;
   }
-  IRideTrackConfig* config = trackConfigHolder();
+  TrackConfigHolder* config = trackConfigHolder();
   if (!config) {
     LeaveForMissingConfig();
     co_return;
   }
-  if (m_checkPointManager) m_checkPointManager->SetupCheckPoints(config->checkPointsHolder());
-  std::vector<eng::Transform*> markers = config->spawnMarkers();
+  if (m_checkPointManager) m_checkPointManager->SetupCheckPoints(config->checkPointsTransform());
+  std::vector<eng::Transform*> markers = config->spawnMarkerTransforms();
   if (markers.empty()) {
     eng::Log::Error("Track config " + track_->configPrefabName + " has no spawn markers");
     LeaveForMissingConfig();
@@ -123,10 +124,10 @@ void RideModeBaseController::SetupRideDuration() {
 void RideModeBaseController::SetupTrackConfig() {
   trackConfig_ = nullptr;
   trackConfigObject_ = nullptr;
-  std::vector<IRideTrackConfig*> configs = RideNeighbours::trackConfigs();
+  std::vector<TrackConfigHolder*> configs = RideNeighbours::trackConfigs();
   // Visited from the last found to the first, so with several matches the first found is kept.
   for (auto it = configs.rbegin(); it != configs.rend(); ++it) {
-    eng::GameObject* go = (*it)->configObject();
+    eng::GameObject* go = (*it)->gameObject();
     if (!go) continue;
     if (go->name() != track_->configPrefabName) {
       eng::Destroy(go);
@@ -135,7 +136,14 @@ void RideModeBaseController::SetupTrackConfig() {
     trackConfig_ = *it;
     trackConfigObject_ = go;
   }
-  if (!trackConfig_) eng::Log::Error("Some trouble with configs! cant find config " + track_->name);
+  if (!trackConfig_) {
+    eng::Log::Error("Some trouble with configs! cant find config " + track_->name);
+  } else if (!trackConfig_->IsValid()) {
+    // A spline that cannot be read (too few knots, a knot without its handles or inactive) would be
+    // read out of range later: the ride takes the missing-configuration path instead.
+    trackConfig_ = nullptr;
+    trackConfigObject_ = nullptr;
+  }
 }
 
 eng::Routine RideModeBaseController::LoadRideModeTemplate(const TrackMeta* track) {

@@ -69,7 +69,7 @@ class RideModeBaseController {
   RideMode rideMode() const { return rideMode_; }
   const TrackMeta* track() const { return track_; }
   /// The kept track configuration; null when none matched or its object is gone.
-  IRideTrackConfig* trackConfigHolder() const;
+  TrackConfigHolder* trackConfigHolder() const;
   eng::GameObject* rideModeTemplateInstance() const { return rideModeTemplateInstance_.get(); }
   bool rideFinishedByTimeout() const { return rideFinishedByTimeout_; }
   /// Seconds left of a time-limited ride.
@@ -126,7 +126,7 @@ class RideModeBaseController {
 
   RideMode rideMode_;
   const TrackMeta* track_ = nullptr;
-  IRideTrackConfig* trackConfig_ = nullptr;
+  TrackConfigHolder* trackConfig_ = nullptr;
   eng::Ref<eng::GameObject> trackConfigObject_;
   eng::Ref<eng::GameObject> rideModeTemplateInstance_;
   bool rideFinishedByTimeout_ = false;

@@ -6,7 +6,7 @@
 #include "engine/core/world.h"
 #include "game/ride/stand_ins/ride_car_stand_in.h"
 #include "game/ride/stand_ins/ride_screens_stand_in.h"
-#include "game/ride/stand_ins/track_config_stand_in.h"
+#include "game/ride/track_config_holder.h"
 
 namespace game {
 namespace {
@@ -18,7 +18,7 @@ struct Neighbours {
   IRideScreens* screensOverride = nullptr;
   IRideServices* servicesOverride = nullptr;
   IRideVehicleFactory* factoryOverride = nullptr;
-  std::function<std::vector<IRideTrackConfig*>()> finder;
+  std::function<std::vector<TrackConfigHolder*>()> finder;
 };
 
 std::unique_ptr<Neighbours>& Holder() {
@@ -48,19 +48,16 @@ IRideServices& RideNeighbours::services() {
   return n.servicesOverride ? *n.servicesOverride : n.services;
 }
 
-std::vector<IRideTrackConfig*> RideNeighbours::trackConfigs() {
+std::vector<TrackConfigHolder*> RideNeighbours::trackConfigs() {
   Neighbours& n = Get();
   if (n.finder) return n.finder();
-  std::vector<IRideTrackConfig*> out;
-  for (StandInTrackConfigHolder* h : eng::World::current().FindObjectsOfType<StandInTrackConfigHolder>())
-    out.push_back(h);
-  return out;
+  return eng::World::current().FindObjectsOfType<TrackConfigHolder>();
 }
 
 void RideNeighbours::SetScreens(IRideScreens* screens) { Get().screensOverride = screens; }
 void RideNeighbours::SetVehicleFactory(IRideVehicleFactory* factory) { Get().factoryOverride = factory; }
 void RideNeighbours::SetServices(IRideServices* services) { Get().servicesOverride = services; }
-void RideNeighbours::SetTrackConfigFinder(std::function<std::vector<IRideTrackConfig*>()> finder) {
+void RideNeighbours::SetTrackConfigFinder(std::function<std::vector<TrackConfigHolder*>()> finder) {
   Get().finder = std::move(finder);
 }
 

@@ -3,7 +3,7 @@
 // the real service takes its place:
 //   - the screens: the panel registry's Show / Hide / IsActive of the ride panels by type name, the
 //     one-button message popup and the earned-reward popup (IRideScreens; RecordingRideScreens);
-//   - the track configurations of the loaded track scenes (IRideTrackConfig; StandInTrackConfigHolder);
+//   - the track configurations of the loaded track scenes (TrackConfigHolder components, or a finder);
 //   - the game car factory (IRideVehicleFactory; StandInVehicleFactory);
 //   - the player's input, the tutorial, ads, the account's queued league-up rewards, the battle
 //     concede request and the one-shot sounds (IRideServices; RecordingRideServices).
@@ -28,6 +28,7 @@ class Transform;
 namespace game {
 
 class BaseVehicle;
+class TrackConfigHolder;
 struct VehicleMeta;
 
 /// The rewards shown one after another by the earned-reward popup.
@@ -57,18 +58,6 @@ class IRideScreens {
   virtual void ShowMessage(const std::string& header, const std::string& message, std::function<void()> onClose) = 0;
   /// The earned-reward popup; its close button runs `onClose` and then hides the popup.
   virtual void ShowRewardPanel(const EarnedRewardArgs& reward, std::function<void()> onClose) = 0;
-};
-
-/// One track configuration object of a track scene.
-class IRideTrackConfig {
- public:
-  virtual ~IRideTrackConfig() = default;
-  /// The configuration's object; its name is matched against TrackMeta::configPrefabName.
-  virtual eng::GameObject* configObject() const = 0;
-  /// The spawn markers in order; marker 0 holds the single-player car.
-  virtual std::vector<eng::Transform*> spawnMarkers() const = 0;
-  /// The parent of the lap checkpoints.
-  virtual eng::Transform* checkPointsHolder() const = 0;
 };
 
 /// Builds the game cars (the physics car with the ride's car component on its object).
@@ -119,14 +108,14 @@ class RideNeighbours {
   static IRideVehicleFactory& vehicleFactory();
   static IRideServices& services();
   /// Every active track configuration of the loaded scenes, in the order found.
-  static std::vector<IRideTrackConfig*> trackConfigs();
+  static std::vector<TrackConfigHolder*> trackConfigs();
 
   /// Replace a service (not owned); none goes back to the stand-in.
   static void SetScreens(IRideScreens* screens);
   static void SetVehicleFactory(IRideVehicleFactory* factory);
   static void SetServices(IRideServices* services);
-  /// Replaces the finder of track configurations; empty goes back to the stand-in's.
-  static void SetTrackConfigFinder(std::function<std::vector<IRideTrackConfig*>()> finder);
+  /// Replaces the finder of track configurations; empty goes back to the scenes' components.
+  static void SetTrackConfigFinder(std::function<std::vector<TrackConfigHolder*>()> finder);
 
   /// The stand-ins themselves.
   static RecordingRideScreens& recordingScreens();

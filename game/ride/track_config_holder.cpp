@@ -20,6 +20,17 @@ SplinePointsHolder* TrackConfigHolder::splinePointsHolderScript() {
   return m_splinePointsHolder.get();
 }
 
+std::vector<eng::Transform*> TrackConfigHolder::spawnMarkerTransforms() const {
+  std::vector<eng::Transform*> out;
+  for (const auto& m : spawnMarkers)
+    if (m) out.push_back(m->transform());
+  return out;
+}
+
+eng::Transform* TrackConfigHolder::checkPointsTransform() const {
+  return checkPointsHolder ? checkPointsHolder->transform() : nullptr;
+}
+
 eng::GameObject* TrackConfigHolder::GetSpawnMarkerById(int id) const {
   if (id < 0 || size_t(id) >= spawnMarkers.size()) {
     eng::Log::Error("Cant find spawnMarker for Id = " + std::to_string(id));

@@ -15,6 +15,7 @@
 
 namespace eng {
 class GameObject;
+class Transform;
 }
 
 namespace game {
@@ -48,6 +49,10 @@ class TrackConfigHolder : public eng::Component {
 
   /// The SplinePointsHolder of `splinePointsHolder`, looked up once and cached; none without one.
   SplinePointsHolder* splinePointsHolderScript();
+  /// The live spawn markers' transforms, in order (marker 0 first).
+  std::vector<eng::Transform*> spawnMarkerTransforms() const;
+  /// The checkpoint holder's transform; none without one.
+  eng::Transform* checkPointsTransform() const;
   /// The marker at that index; logs "Cant find spawnMarker for Id = <id>" and returns none when
   /// there is no such marker.
   eng::GameObject* GetSpawnMarkerById(int id) const;

@@ -9,15 +9,10 @@
 #include "game/content/db.h"
 #include "game/content/track_meta.h"
 #include "game/core/dependency_injector.h"
+#include "game/ride/spline_points_holder.h"
+#include "game/ride/track_config_holder.h"
 
 namespace game {
-
-std::vector<eng::Transform*> StandInTrackConfigHolder::spawnMarkers() const {
-  std::vector<eng::Transform*> out;
-  for (const auto& m : markers)
-    if (m) out.push_back(m.get());
-  return out;
-}
 
 void BuildStandInTrack(std::span<const std::string> configNames) {
   eng::GameObject* road = eng::GameObject::Create("Road");
@@ -27,12 +22,12 @@ void BuildStandInTrack(std::span<const std::string> configNames) {
   box->SetCenter({0, -1, 0});
   for (const std::string& name : configNames) {
     eng::GameObject* cfg = eng::GameObject::Create(name);
-    auto* holder = cfg->AddComponent<StandInTrackConfigHolder>();
+    auto* holder = cfg->AddComponent<TrackConfigHolder>();
     eng::GameObject* markers = eng::GameObject::Create("SpawnMarkers", cfg->transform());
     for (int i = 0; i < 4; ++i) {
       eng::GameObject* m = eng::GameObject::Create("SpawnMarker_" + std::to_string(i), markers->transform());
       m->transform()->SetPositionAndRotation({-6.0f + 4.0f * float(i), 0.7f, 0}, eng::Quaternion::identity);
-      holder->markers.emplace_back(m->transform());
+      holder->spawnMarkers.emplace_back(m);
     }
     eng::GameObject* cps = eng::GameObject::Create("CheckPoints", cfg->transform());
     const char* names[] = {"CheckPoint_1", "CheckPoint_2", "finish"};
@@ -40,7 +35,18 @@ void BuildStandInTrack(std::span<const std::string> configNames) {
       eng::GameObject* cp = eng::GameObject::Create(names[i], cps->transform());
       cp->transform()->SetPositionAndRotation({0, 0, 100.0f * float(i + 1)}, eng::Quaternion::identity);
     }
-    holder->checkPoints = cps->transform();
+    holder->checkPointsHolder = cps;
+    // The racing line: straight along the road from the markers to the finish.
+    eng::GameObject* spline = eng::GameObject::Create("Spline", cfg->transform());
+    for (int k = 0; k < 4; ++k) {
+      const float z = 100.0f * float(k);
+      eng::GameObject* knot = eng::GameObject::Create("p" + std::to_string(k + 1), spline->transform());
+      knot->transform()->SetPosition({0, 0, z});
+      eng::GameObject::Create("back", knot->transform())->transform()->SetPosition({0, 0, z - 33.3f});
+      eng::GameObject::Create("fwd", knot->transform())->transform()->SetPosition({0, 0, z + 33.3f});
+    }
+    spline->AddComponent<SplinePointsHolder>();
+    holder->splinePointsHolder = spline;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "game/ride/ride_neighbours.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
 #include "game/ride/stand_ins/track_config_stand_in.h"
+#include "game/ride/track_config_holder.h"
 #include "ride_flow_test_support.h"
 
 namespace game {
@@ -38,7 +39,7 @@ TEST_F(RideLifecycleTest, SinglePlayerRideRaisesItsEventsInOrderAndLeavesForTheG
   EXPECT_TRUE(r->trackIsLoaded());
   // The car stands on marker 0 of the kept configuration; the other configuration is gone.
   ASSERT_NE(r->trackConfigHolder(), nullptr);
-  EXPECT_EQ(r->trackConfigHolder()->configObject()->name(), "cfg_a");
+  EXPECT_EQ(r->trackConfigHolder()->gameObject()->name(), "cfg_a");
   EXPECT_EQ(world->Find("cfg_other"), nullptr);
   EXPECT_NEAR(r->playerVehicleInst()->transform()->position().x, -6.0f, 0.5f);
   auto* countDown = r->GetStartCountDownObject()->GetComponent<CountDownAnimatorStandIn>();
@@ -146,6 +147,25 @@ TEST_F(RideLifecycleTest, AMissingTrackConfigurationShowsTheMessageAndLeavesForT
   StepSeconds(2.0f);
   EXPECT_EQ(events.lines, std::vector<std::string>{"stateChanged loading"});  // the ride goes no further
   EXPECT_FALSE(States::instance()->loadingScreenGO()->activeSelf());
+  screens().CloseMessage();
+  ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
+}
+
+TEST_F(RideLifecycleTest, AConfigurationWithAnUnreadableSplineTakesTheMissingConfigurationPath) {
+  // The kept configuration's spline keeps a single knot: the ride must not read past its points.
+  world->RegisterScene("track_port", [](eng::Scene&) {
+    const std::string names[] = {"cfg_other", "cfg_a"};
+    BuildStandInTrack(names);
+    eng::Transform* spline = eng::World::current().Find("cfg_a")->transform()->Find("Spline");
+    while (spline->childCount() > 1) eng::World::current().DestroyImmediate(spline->GetChild(1)->gameObject());
+  });
+  ReachGarage();
+  test::LogCapture log;
+  EnterRide(RideMode::TIME_ATTACK, 1);
+  ASSERT_TRUE(StepUntil([&] { return screens().openMessages() == 1; }));
+  EXPECT_TRUE(log.Has(eng::LogType::Error, "Track configuration 'cfg_a' is invalid: spline 'Spline' has 1 knot(s), needs 2"));
+  EXPECT_EQ(screens().calls.back(), "BasePopupPanel.ShowMessage common_error message_track_config_missing");
+  EXPECT_EQ(ride()->playerVehicleInst(), nullptr);
   screens().CloseMessage();
   ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
 }

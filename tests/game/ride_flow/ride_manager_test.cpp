@@ -9,6 +9,7 @@
 #include "game/ride/ai_test_script.h"
 #include "game/ride/ride_mode_base_controller.h"
 #include "game/ride/ride_neighbours.h"
+#include "game/ride/track_config_holder.h"
 #include "ride_flow_test_support.h"
 
 namespace game {
@@ -77,7 +78,7 @@ TEST_F(RideManagerTest, PointsForTheScreenTruncateTheRunningDrift) {
 TEST_F(RideManagerTest, BattleCarsWrapOverTheSpawnMarkers) {
   ReachGarage();
   StartRiding(RideMode::TIME_ATTACK, 2);
-  auto markers = ride()->trackConfigHolder()->spawnMarkers();
+  auto markers = ride()->trackConfigHolder()->spawnMarkerTransforms();
   ASSERT_EQ(markers.size(), 4u);
   std::vector<std::string> created;
   RideManager::onUserVehicleCreated.Add(eng::HandlerKey::Of("t"), [&](BaseVehicle*) { created.push_back("own"); });
