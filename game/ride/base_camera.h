@@ -1,7 +1,7 @@
 #pragma once
 // A plain follow camera: keeps a fixed world offset from the local player's car and looks along
-// the opposite of that offset, fixed at start. The ride hands it each new local car through
-// OnUserVehicleCreated. Main thread; metres.
+// the opposite of that offset, fixed at start. While enabled it takes each new local car from
+// RideManager::onUserVehicleCreated (OnUserVehicleCreated). Main thread; metres.
 //
 // Scene text: component "BaseCamera" with fields "m_target" (reference) and "m_relativePosition".
 #include "engine/core/component.h"
@@ -29,6 +29,8 @@ class BaseCamera : public eng::Component {
   /// The ride's new local car.
   void OnUserVehicleCreated(eng::GameObject* car);
 
+  void OnEnable() override;
+  void OnDisable() override;
   void Start() override;
   void Update() override;
 };

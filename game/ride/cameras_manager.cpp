@@ -12,10 +12,12 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "game/content/track_meta.h"
 #include "game/core/prefs_saved_data.h"
 #include "game/core/settings_manager.h"
 #include "game/core/utils_common.h"
 #include "game/ride/my_auto_cam.h"
+#include "game/ride/ride_manager.h"
 
 namespace game {
 
@@ -81,12 +83,20 @@ void CamerasManager::OnEnable() {
     ev.Add(this, &CamerasManager::OnQualityChanged);
   }
   if (!StoredIndex()) StoredIndex() = std::make_unique<PrefsSavedDataInt>("lastSelectedActiveCameraIndex", 0);
+  RideManager::onUserVehicleCreated.Remove(eng::HandlerKey::Of(1, this));
+  RideManager::onUserVehicleCreated.Add(eng::HandlerKey::Of(1, this), [this](BaseVehicle* car) {
+    if (!car) return;
+    RideManager* ride = DI::DependencyInjector::Resolve<RideManager>();
+    if (ride && ride->track()) trackSceneName = ride->track()->sceneName;
+    OnUserVehicleCreated(car->gameObject());
+  }, this);
   if (eng::AudioListener* l = m_audioListener.get()) l->SetEnabled(true);
   if (s_instance) eng::Log::Error("CamerasManager Ops! Instance  not null!");
   s_instance = this;
 }
 
 void CamerasManager::OnDisable() {
+  RideManager::onUserVehicleCreated.Remove(eng::HandlerKey::Of(1, this));
   if (SettingsManager* s = m_settingsManager.get();
       s && DI::DependencyInjector::IsCached<SettingsManager>() && DI::DependencyInjector::Resolve<SettingsManager>() == s)
     s->graphicsQuality().onValueChangedAction().Remove(this, &CamerasManager::OnQualityChanged);

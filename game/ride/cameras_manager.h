@@ -10,7 +10,8 @@
 // Every camera also gets per-layer cull distances and its far clip plane from
 // "Settings/camerasCullDistances" (camera_cull_distances.h) for the stored graphics quality, on
 // each switch and, for the active camera, whenever the player changes the quality. The track
-// scene's name (for the layer-9 override) is given by the ride in `trackSceneName`.
+// scene's name (for the layer-9 override) is `trackSceneName`. While enabled the manager takes each
+// new local car from RideManager::onUserVehicleCreated, with the ride's track scene name.
 //
 // Main thread. The static instance, active index and stored-index preference outlive the scene
 // and join the services reset.

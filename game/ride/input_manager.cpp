@@ -12,6 +12,7 @@
 #include "game/core/settings_manager.h"
 #include "game/physics/base_vehicle.h"
 #include "game/physics/car.h"
+#include "game/ride/ride_manager.h"
 
 namespace game {
 
@@ -37,6 +38,14 @@ void InputManager::Awake() { DI::DependencyInjector::MakeDependenciesInjected(th
 void InputManager::Start() {
   // The record and the ring exist from construction, so a car built before Start shares them.
   DI::DependencyInjector::MakeDependenciesInjected(this);
+  // The ride's events; the handlers go with this component.
+  const eng::HandlerKey stateKey = eng::HandlerKey::Of(1, this), carKey = eng::HandlerKey::Of(2, this);
+  RideManager::onStateChanged.Remove(stateKey);
+  RideManager::onStateChanged.Add(stateKey, [this](RideManager::RideState s) {
+    if (s == RideManager::RideState::startCountDown) OnStartCountDown();
+  }, this);
+  RideManager::onUserVehicleCreated.Remove(carKey);
+  RideManager::onUserVehicleCreated.Add(carKey, [this](BaseVehicle* car) { SetPlayerVehicle(car); }, this);
 }
 
 void InputManager::OnDestroy() { DI::DependencyInjector::RemoveObject(this); }

@@ -13,9 +13,9 @@
 // Frames: the per-frame update (game time; a paused game has delta 0). Units: steer and throttle
 // -1..1, angles in degrees, rates per second. Main thread only.
 //
-// Seams: the ride gives the local player's car through SetPlayerVehicle (none: the manager's own
-// steer record is used and the car counts as drifting) and calls OnStartCountDown when its state
-// becomes the countdown.
+// The ride: from Start the manager takes each new local car from RideManager::onUserVehicleCreated
+// (SetPlayerVehicle; none: its own steer record is used and the car counts as drifting) and runs
+// OnStartCountDown when RideManager::onStateChanged reports the countdown.
 #include <memory>
 #include <optional>
 

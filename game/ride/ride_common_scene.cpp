@@ -2,6 +2,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/audio/audio_listener.h"
+#include "game/ride/cameras_manager.h"
+#include "game/ride/input_manager.h"
 #include "game/ride/ride_manager.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
 
@@ -16,6 +19,12 @@ void BuildRideCommonObjects() {
   countDown->SetActive(false);
   auto* ride = rideGo->AddComponent<RideManager>();
   ride->startCountDownObject = countDown;
+  // The player's driving input and the follow cameras of the local car.
+  eng::GameObject::Create("InputManager")->AddComponent<InputManager>();
+  RegisterCameraRigTemplates(eng::World::current());
+  eng::GameObject* cameras = eng::GameObject::Create("CamerasManager");
+  cameras->AddComponent<eng::AudioListener>();
+  cameras->AddComponent<CamerasManager>();
 }
 
 void RegisterRideCommonScene() {

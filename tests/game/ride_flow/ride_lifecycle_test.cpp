@@ -6,6 +6,8 @@
 #include "game/app/garage_state.h"
 #include "game/core/states/states.h"
 #include "game/physics/base_vehicle.h"
+#include "game/ride/cameras_manager.h"
+#include "game/ride/input_manager.h"
 #include "game/ride/ride_mode_base_controller.h"
 #include "game/ride/ride_neighbours.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
@@ -149,6 +151,34 @@ TEST_F(RideLifecycleTest, AMissingTrackConfigurationShowsTheMessageAndLeavesForT
   EXPECT_FALSE(States::instance()->loadingScreenGO()->activeSelf());
   screens().CloseMessage();
   ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
+}
+
+TEST_F(RideLifecycleTest, TheRidesCamerasAndInputFollowTheLocalCar) {
+  ReachGarage();
+  // A pedal and a steer held while the track loads: the countdown zeroes the steer, keeps the pedal.
+  RideManager::onStateChanged.Add(eng::HandlerKey::Of("held"), [](RideState s) {
+    if (s != RideState::loading) return;
+    if (auto* input = eng::World::current().FindObjectOfType<InputManager>()) {
+      input->SetSteerTarget(1);
+      input->SetThrottleTarget(1);
+    }
+  });
+  StartRiding(RideMode::TIME_ATTACK, 1);
+  BaseVehicle* car = ride()->playerVehicleInst();
+  ASSERT_NE(car, nullptr);
+  auto* input = world->FindObjectOfType<InputManager>();
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->playerVehicle(), car);
+  EXPECT_EQ(input->SteerTarget(), 0);
+  EXPECT_EQ(input->throttleTarget(), 1);
+  CamerasManager* cameras = CamerasManager::instance();
+  ASSERT_NE(cameras, nullptr);
+  EXPECT_EQ(cameras->trackSceneName, "track_port");
+  ASSERT_EQ(cameras->camerasInstances().size(), 3u);
+  for (const CameraHolder& h : cameras->camerasInstances())
+    EXPECT_TRUE(h.cameraScript->Target() == car->transform() || h.cameraScript->Target()->IsChildOf(car->transform()));
+  ASSERT_NE(CamerasManager::GetActiveCameraHolder(), nullptr);
+  EXPECT_TRUE(CamerasManager::GetActiveCameraHolder()->camera->enabled());
 }
 
 TEST_F(RideLifecycleTest, AConfigurationWithAnUnreadableSplineTakesTheMissingConfigurationPath) {
