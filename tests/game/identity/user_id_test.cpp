@@ -16,9 +16,13 @@
 #include "engine/platform/scripted_games_service.h"
 #include "game/core/try_catch_prefs.h"
 #include "game/core/try_catch_protected_prefs.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "game/identity/fb_manager.h"
 #include "game/identity/games_service_cloud_saver.h"
 #include "game/identity/identity_neighbours.h"
 #include "game/identity/user_id_android_provider.h"
+#include "game/identity/user_id_facebook_provider.h"
 #include "game/identity/user_id_helper.h"
 
 namespace game {
@@ -310,6 +314,49 @@ TEST_F(UserIdTest, TheLinuxBuildMakesTheDesktopProvider) {
   UserIDHelper::Configure({});
   EXPECT_EQ(UserIDHelper::CreateUserIdProvider()->typeName(), "UserIDStandaloneProvider");
   EXPECT_FALSE(UserIDHelper::GetUserID().has_value()) << "none before Initialize";
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The iOS provider keeps the id in the keychain and has no cloud; the social stub never finishes.
+TEST_F(UserIdTest, KeychainProviderAndTheSocialStub) {
+  UserIDHelper::Configure({IdentityPlatform::IOS});
+  eng::LogCapture log;
+  UserIDHelper::Initialize();
+  const std::string id = provider().GetUserID();
+  EXPECT_TRUE(eng::IsGuidText(id)) << id;
+  EXPECT_EQ(IdentityNeighbours::memoryKeychain().GetString("user_id"), id);
+  EXPECT_TRUE(provider().initialized());
+  EXPECT_FALSE(provider().isCloudAvailable());
+  EXPECT_EQ(log.Count("isCloudAvailable =False"), 1);
+  EXPECT_FALSE(games->IsAuthenticated()) << "it never signs in";
+  IdentityNeighbours::memoryKeychain().values["user_id"] = "kept-in-keychain";
+  UserIDHelper::Initialize();
+  EXPECT_EQ(provider().GetUserID(), "kept-in-keychain");
+
+  eng::World world;
+  auto* fb = eng::GameObject::Create("FBManager")->AddComponent<FBManager>();
+  ASSERT_TRUE(fb->wasNameAutoChangedForFB);
+  EXPECT_FALSE(fb->wasNameAutoChangedForFB->GetValue());
+  EXPECT_EQ(fb->GetSessionAccessToken(), "");
+  UserIDFacebookProvider social;
+  int finished = 0;
+  social.onInitializationFinished().Add(eng::HandlerKey::Of("t"), [&](bool) { ++finished; });
+  social.Initialize();
+  fb->onFBInitialized.Invoke(true);
+  EXPECT_FALSE(social.initialized());
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(social.GetUserID(), "");
+  EXPECT_EQ(social.GetUserPassword(), "");
+  EXPECT_FALSE(social.shouldShowCloudIndicator());
+  std::optional<std::optional<std::string>> answer;
+  social.GetUserIDFromCloud([&](std::optional<std::string> v) { answer = v; });
+  ASSERT_TRUE(answer && !answer->has_value());
+  EXPECT_EQ(log.Count("GetUserIDFromCloud is not implemented!"), 1);
 }
 
 }  // namespace
