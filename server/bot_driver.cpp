@@ -17,6 +17,7 @@
 #include "game/physics/transmission.h"
 #include "game/physics/vehicle_factory.h"
 #include "game/physics/wheel.h"
+#include "game/online/battle/car_state_data.h"
 #include "game/online/protocol/protocol.h"
 
 namespace kvserver {
@@ -27,11 +28,6 @@ constexpr float kRadius = 40;         // m
 constexpr float kTargetSpeed = 50 / 3.6f;  // m/s
 constexpr float kGroundHalfSize = 2000;    // m
 
-void PutFloat(eng::net::Bytes& b, std::size_t at, float v) {
-  std::uint32_t u;
-  std::memcpy(&u, &v, 4);
-  for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(u >> (8 * i));
-}
 }  // namespace
 
 struct BotDriver::Impl {
@@ -129,30 +125,8 @@ eng::net::Bytes BotDriver::State(int id, std::int32_t driftPoints) const {
   auto it = impl_->cars.find(id);
   if (it == impl_->cars.end()) return {};
   const game::BaseVehicle& v = *it->second.vehicle;
-  eng::net::Bytes b(game::Protocol::CarStateArraySize, 0);
-  eng::Vector3 p = v.transform()->position();
-  eng::Quaternion q = v.transform()->rotation();
-  eng::Vector3 vel = v.velocity();
-  PutFloat(b, 0, p.x);
-  PutFloat(b, 4, p.y);
-  PutFloat(b, 8, p.z);
-  PutFloat(b, 12, q.x);
-  PutFloat(b, 16, q.y);
-  PutFloat(b, 20, q.z);
-  PutFloat(b, 24, q.w);
-  PutFloat(b, 28, vel.x);
-  PutFloat(b, 32, vel.y);
-  PutFloat(b, 36, vel.z);
-  float front = 0, rear = 0;
-  for (const auto* w : v.frontWheels()) front += w ? w->rpm() / 2 : 0;
-  for (const auto* w : v.rearWheels()) rear += w ? w->rpm() / 2 : 0;
-  PutFloat(b, 40, front);
-  PutFloat(b, 44, rear);
-  PutFloat(b, 48, v.steeringAssistant() ? v.steeringAssistant()->steerAngle() : 0.0f);
-  b[52] = std::uint8_t(v.transmission() ? v.transmission()->currentGearNum() : 0);
-  std::uint32_t dp = std::uint32_t(driftPoints);
-  for (int i = 0; i < 4; ++i) b[53 + i] = std::uint8_t(dp >> (8 * i));
-  return b;
+  if (!v.rigidbody()) return {};
+  return game::CarStateData(v, *v.rigidbody(), driftPoints).Serialize();
 }
 
 double BotDriver::Distance(int id) const {
