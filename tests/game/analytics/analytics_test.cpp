@@ -15,8 +15,6 @@
 #include "engine/platform/platform.h"
 #include "game/analytics/analytics_helper.h"
 #include "game/analytics/attribution_helper.h"
-#include "game/analytics/progress_analytics.h"
-#include "game/online/protocol/account_payloads.h"
 #include "game/content/iap_product_meta.h"
 #include "game/core/settings_manager.h"
 #include "game/core/dependency_injector.h"
@@ -197,13 +195,9 @@ TEST_F(AnalyticsTest, TutorialOutcomesFollowTheirPrecedence) {
 }
 
 TEST_F(AnalyticsTest, AccountAndConnectionEventsCarryTheirParameters) {
-  ProgressAnalytics progress;  // what the account controllers call
   AnalyticsHelper::SendBuyShopItem(5);
-  progress.SendCarWasUnlocked(9);
-  Protocol::CardProxy card;
-  card.carId = 9;
-  card.count = 14;
-  progress.SendBuyPromoCard(card);
+  AnalyticsHelper::SendCarWasUnlocked(9);
+  AnalyticsHelper::SendBuyPromoCard(9, 14);
   AnalyticsHelper::SendReconnectSuccess(true);
   AnalyticsHelper::SendLoginError("CONNECT_FAIL_REASON_TIMEOUT");
   AnalyticsHelper::SendStorePanelWasOpened();
