@@ -1,6 +1,7 @@
 #include "game/ride/spline_points_holder.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/physics.h"
@@ -30,6 +31,50 @@ void SplinePointsHolder::DropKnotsToGround() {
       stack.insert(stack.end(), h->children().begin(), h->children().end());
     }
   }
+}
+
+void SplinePointsHolder::SplinePointHolder::Find() {
+  fwd = nullptr;
+  back = nullptr;
+  eng::Transform* p = point.get();
+  if (!p) return;
+  for (eng::Transform* c : p->children()) {
+    if (!fwd && c->gameObject()->name() == "fwd") fwd = c;
+    if (!back && c->gameObject()->name() == "back") back = c;
+  }
+  if (!fwd) eng::Log::Error("Cant find fwd");
+  if (!back) eng::Log::Error("Cant find back");
+}
+
+void SplinePointsHolder::SplinePointHolder::Apply() {
+  if (!newSiblingIndexToApply) {
+    eng::Log::Error("newSiblingIndexToApply == null!");
+    return;
+  }
+  eng::Transform* p = point.get();
+  if (!p) return;
+  p->SetSiblingIndex(*newSiblingIndexToApply);
+  p->gameObject()->SetName("p" + std::to_string(*newSiblingIndexToApply + 1));
+  newSiblingIndexToApply.reset();
+  eng::Transform* oldFwd = fwd.get();
+  eng::Transform* oldBack = back.get();
+  if (oldFwd) oldFwd->gameObject()->SetName("back");
+  if (oldBack) oldBack->gameObject()->SetName("fwd");
+  Find();
+}
+
+void SplinePointsHolder::ReverseSpline() {
+  std::vector<SplinePointHolder> knots;
+  const int n = transform()->childCount();
+  for (eng::Transform* c : transform()->children()) {
+    SplinePointHolder h;
+    h.point = c;
+    h.Find();
+    h.newSiblingIndexToApply = n - 1 - c->GetSiblingIndex();
+    knots.push_back(std::move(h));
+  }
+  for (SplinePointHolder& h : knots) h.Apply();
+  eng::Log::Info("ReverseSpline done!");
 }
 
 }  // namespace game

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "game/ride/bezier_spline_nm.h"
 
 namespace game {
@@ -36,6 +38,22 @@ class SplinePointsHolder : public eng::Component {
   /// Authoring: every knot onto the ground hit of a ray straight down from 500 m above it (2000 m
   /// long, default layers) when there is one; every handle's local height to 0.
   void DropKnotsToGround();
+
+  /// One knot and its handles, for ReverseSpline.
+  struct SplinePointHolder {
+    eng::Ref<eng::Transform> point;
+    eng::Ref<eng::Transform> fwd;
+    eng::Ref<eng::Transform> back;
+    std::optional<int> newSiblingIndexToApply;
+    /// Finds the "fwd" and "back" children; a missing one logs "Cant find <name>".
+    void Find();
+    /// Moves the knot to its pending sibling index, renames it "p<index + 1>", swaps its handles'
+    /// names and finds them again; without a pending index logs "newSiblingIndexToApply == null!".
+    void Apply();
+  };
+  /// Authoring: reverses the driving direction (knot order and handle names); logs
+  /// "ReverseSpline done!".
+  void ReverseSpline();
 
  private:
   /// Built from the scene; a clone builds its own.

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
 #include "engine/core/scene_text.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -158,6 +160,55 @@ TEST(TrackConfigTest, AClonedTrackBuildsItsOwnSpline) {
   ASSERT_NE(cfg->splinePointsHolderScript(), nullptr);
   EXPECT_NE(cfg->splinePointsHolderScript(), t.config->splinePointsHolderScript());
   EXPECT_EQ(cfg->splinePointsHolderScript()->GetSpline()->GetPoint(0.0f), Vector3(100, 0, 0));
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST(SplineAuthoringTest, ReverseSplineTurnsTheDrivingDirection) {
+  eng::World world;
+  GameObject* root = test::MakeSplineHierarchy(
+      world, {{{0, 0, 0}, {0, 0, -1}, {0, 0, 1}}, {{0, 0, 10}, {0, 0, -2}, {0, 0, 2}}, {{10, 0, 10}, {-3, 0, 0}, {3, 0, 0}}});
+  auto* holder = root->AddComponent<SplinePointsHolder>();
+  const BezierSplineNM before(root->transform(), false);
+  eng::LogCapture log;
+  holder->ReverseSpline();
+  EXPECT_EQ(log.Count("ReverseSpline done!"), 1);
+  EXPECT_EQ(root->transform()->GetChild(0)->gameObject()->name(), "p1");
+  EXPECT_EQ(root->transform()->GetChild(0)->position(), Vector3(10, 0, 10));
+  const BezierSplineNM after(root->transform(), false);
+  ASSERT_EQ(after.points.size(), before.points.size());
+  for (size_t i = 0; i < before.points.size(); ++i) EXPECT_EQ(after.points[i], before.points[before.points.size() - 1 - i]) << i;
+
+  SplinePointsHolder::SplinePointHolder bare;
+  bare.point = root->transform()->GetChild(0);
+  bare.Apply();
+  EXPECT_EQ(log.Count("newSiblingIndexToApply == null!", eng::LogType::Error), 1);
+  world.DestroyImmediate(root->transform()->GetChild(1)->Find("fwd")->gameObject());
+  holder->ReverseSpline();
+  EXPECT_GE(log.Count("Cant find fwd", eng::LogType::Error), 1);
+}
+
+TEST(SplineAuthoringTest, KnotsDropOntoTheGroundAndHandlesLevelWithThem) {
+  eng::World world;
+  eng::PhysicsWorld::Of(world);
+  GameObject* ground = world.CreateGameObject("Ground");
+  auto* box = ground->AddComponent<eng::BoxCollider>();
+  box->SetSize({400, 2, 400});
+  box->SetCenter({0, -1, 0});
+  ground->transform()->SetPosition({0, 3, 0});  // top at y 3
+  world.StepFrame(0.02f, 0.02f);
+  GameObject* root = test::MakeSplineHierarchy(world, {{{0, 40, 0}, {0, 1, -5}, {0, -2, 5}}, {{0, -7, 50}, {0, 4, -5}, {0, 0, 5}},
+                                                       {{1000, 8, 0}, {0, 1, -5}, {0, 1, 5}}});
+  root->AddComponent<SplinePointsHolder>()->DropKnotsToGround();
+  EXPECT_NEAR(root->transform()->GetChild(0)->position().y, 3, 1e-3f);
+  EXPECT_NEAR(root->transform()->GetChild(1)->position().y, 3, 1e-3f);  // from below too: the ray starts 500 m up
+  EXPECT_EQ(root->transform()->GetChild(2)->position().y, 8);           // off the ground: stays
+  for (int k = 0; k < 3; ++k)
+    for (eng::Transform* h : root->transform()->GetChild(k)->children()) EXPECT_EQ(h->localPosition().y, 0) << k;
 }
 
 }  // namespace
