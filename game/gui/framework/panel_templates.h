@@ -6,6 +6,7 @@
 // 1920x1080 reference resolution of the scene canvases. Main thread only.
 #include <string>
 
+#include "engine/core/world.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/ui/text.h"
