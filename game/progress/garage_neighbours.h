@@ -1,0 +1,35 @@
+#pragma once
+// What the time-driven account controllers (seasons, daily bonus) need of the garage screens and
+// the app's states, which other parts of the game own: whether the garage state is current, the
+// garage canvas's "screens are up" event with its queue of one-shot actions, the daily-bonus
+// calendar and the earned-reward popup of a season reward. `GarageScreensStandIn`
+// (garage_stand_in.h) records them for tests and until the garage canvas exists. Main thread only.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "game/online/protocol/protocol.h"
+
+namespace game {
+
+class IGarageScreens {
+ public:
+  virtual ~IGarageScreens() = default;
+
+  /// Whether the app's current state is the garage state or one derived from it.
+  virtual bool IsGarageStateCurrent() const = 0;
+  /// Raised every time the garage screens are up (the garage canvas's garage-loaded event).
+  virtual eng::Event<>& onGarageGUILoaded() = 0;
+  /// Queues `action` to run once, the next time the garage screens are up.
+  virtual void AddActionOnGarageGUILoaded(std::function<void()> action) = 0;
+
+  /// Shows the daily-bonus calendar set up with that answer.
+  virtual void ShowDailyBonusPanel(std::shared_ptr<Protocol::DailyBonusResultProxy> result) = 0;
+  /// The earned-reward popup of a season reward: money granted and the granted cars' dictionary
+  /// ids in order; `onClose` runs when the player closes it.
+  virtual void ShowSeasonRewardPanel(int softMoney, int hardMoney, std::vector<int> carIds,
+                                     std::function<void()> onClose) = 0;
+};
+
+}  // namespace game
