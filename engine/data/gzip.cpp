@@ -16,6 +16,9 @@ constexpr std::size_t kChunk = 64 * 1024;
 // Deflate packs at most about 1032:1, so a stream cannot honestly unpack to more than this many
 // times its own size.
 constexpr std::size_t kMaxDeflateRatio = 1032;
+// Spare capacity left past an unpacked text of the announced size, so that a parser reading in
+// 64-byte blocks can take the text where it lies.
+constexpr std::size_t kSpareCapacity = 64;
 
 // The unpacked size a gzip stream announces: its last member's ISIZE field (the size modulo 4 GiB).
 // A hint only: a hostile stream can state anything, and several members add up.
@@ -36,7 +39,9 @@ Outcome<Out> Inflate(std::span<const std::uint8_t> gz, std::size_t maxOutput) {
   // One byte past the announced size, so a stream that keeps going is seen at once; never more
   // than the cap allows, nor more than deflate can produce from this many bytes.
   const std::size_t deflateBound = gz.size() > SIZE_MAX / kMaxDeflateRatio ? SIZE_MAX : gz.size() * kMaxDeflateRatio;
-  out.resize(std::min({maxOutput, deflateBound, std::max<std::size_t>(AnnouncedSize(gz), 1024)}) + 1);
+  const std::size_t first = std::min({maxOutput, deflateBound, std::max<std::size_t>(AnnouncedSize(gz), 1024)}) + 1;
+  out.reserve(first + kSpareCapacity);
+  out.resize(first);
   std::size_t produced = 0;
   std::size_t consumed = 0;
   std::string error;

@@ -89,6 +89,9 @@ inline JsonReadOptions FiniteTolerantJsonOptions() {
 /// Parses text into a new T.
 template <class T>
 Outcome<T> ReadJson(std::string_view text, const JsonReadOptions& options);
+/// ReadJson of a string the parser may read where it lies (JsonDocument::ParseString).
+template <class T>
+Outcome<T> ReadJsonString(const std::string& text, const JsonReadOptions& options);
 /// Parses text into a copy of target and replaces target with it on success (T must be copyable).
 template <class T>
 Status ReadJsonInto(std::string_view text, T& target, const JsonReadOptions& options);
@@ -222,6 +225,24 @@ void WriteMember(const T& obj, const FieldEntry<T>& e, JsonWriter& w) {
   WriteValue(w, static_cast<const C&>(obj).*mp);
 }
 
+// Equality of two member names without a library call: they are short, and most comparisons are
+// the expected next field, which matches.
+inline bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  std::size_t n = a.size();
+  for (; n >= 8; n -= 8, p += 8, q += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, p, 8);
+    std::memcpy(&y, q, 8);
+    if (x != y) return false;
+  }
+  for (; n > 0; --n)
+    if (*p++ != *q++) return false;
+  return true;
+}
+
 // The field list of T, built once: entries in listed order and an index by exact name.
 template <class T, class Source>
 class FieldTable {
@@ -233,13 +254,13 @@ class FieldTable {
   const std::vector<FieldEntry<T>>& fields() const { return fields_; }
 
   int FindExact(std::string_view key, std::size_t hint) const {
-    if (hint < fields_.size() && fields_[hint].name == key) return int(hint);
+    if (hint < fields_.size() && SameName(fields_[hint].name, key)) return int(hint);
     if (!index_.empty()) {
       auto it = index_.find(key);
       return it == index_.end() ? -1 : int(it->second);
     }
     for (std::size_t i = 0; i < fields_.size(); ++i)
-      if (fields_[i].name == key) return int(i);
+      if (SameName(fields_[i].name, key)) return int(i);
     return -1;
   }
   int FindIgnoreCase(std::string_view key) const {
@@ -667,14 +688,25 @@ bool ReadTop(T& out, JsonValue root, ReadCtx& c) {
 
 }  // namespace json_detail
 
+namespace json_detail {
 template <class T>
-Outcome<T> ReadJson(std::string_view text, const JsonReadOptions& options) {
-  Outcome<JsonDocument> doc = JsonDocument::Parse(text, options.limits);
+Outcome<T> ReadJsonDocument(const Outcome<JsonDocument>& doc, const JsonReadOptions& options) {
   if (!doc) return Outcome<T>::Failure(doc.error());
   T value{};
   json_detail::ReadCtx c{options, {}, {}};
   if (!json_detail::ReadTop(value, doc->root(), c)) return Outcome<T>::Failure(c.Message());
   return Outcome<T>(std::move(value));
+}
+}  // namespace json_detail
+
+template <class T>
+Outcome<T> ReadJson(std::string_view text, const JsonReadOptions& options) {
+  return json_detail::ReadJsonDocument<T>(JsonDocument::Parse(text, options.limits), options);
+}
+
+template <class T>
+Outcome<T> ReadJsonString(const std::string& text, const JsonReadOptions& options) {
+  return json_detail::ReadJsonDocument<T>(JsonDocument::ParseString(text, options.limits), options);
 }
 
 template <class T>

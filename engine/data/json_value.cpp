@@ -2,6 +2,9 @@
 
 #include <simdjson.h>
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -14,12 +17,40 @@ namespace dom = simdjson::dom;
 namespace {
 
 // Parsers keep their buffers between documents; one spare per thread saves reallocating them for
-// every small document. A parser that grew past this is freed instead of kept: its buffers take
-// about fifteen times its capacity, which a large document must not leave mapped.
+// every document. Its buffers take about fifteen times its capacity, so after a larger document
+// the spare is cut back to this capacity (enough for the shipped dictionary several times over)
+// and everything beyond it is returned.
 constexpr std::size_t kKeepParserCapacity = std::size_t(1) << 20;
 // The tape starts with the root word; the document's value follows it.
 constexpr std::size_t kRootIndex = 1;
+static_assert(kJsonPadding >= simdjson::SIMDJSON_PADDING);
 thread_local std::unique_ptr<dom::parser> tSpareParser;
+
+// Buffers of a parser grown for a large document are fresh memory every time (the spare is cut
+// back afterwards), and faulting them in page by page costs as much as the parse. Large pages for
+// their aligned inside take a few hundred faults instead of tens of thousands, where the system
+// offers them on request; elsewhere this is a no-op.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+void PreferLargePages(void* at, std::size_t bytes) {
+  const auto begin = (reinterpret_cast<std::uintptr_t>(at) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(at) + bytes) & ~(kLargePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+void PreferLargePages(dom::parser& p) {
+  const std::size_t capacity = p.capacity();
+  if (capacity <= kKeepParserCapacity) return;
+  PreferLargePages(p.doc.tape.get(), capacity * sizeof(std::uint64_t));
+  PreferLargePages(p.doc.string_buf.get(), capacity);
+  if (p.implementation) PreferLargePages(p.implementation->structural_indexes.get(), capacity * sizeof(std::uint32_t));
+}
+
+void KeepAsSpare(std::unique_ptr<dom::parser> parser) {
+  if (!parser || tSpareParser) return;
+  if (parser->capacity() > kKeepParserCapacity &&
+      parser->allocate(kKeepParserCapacity, parser->max_depth()) != simdjson::SUCCESS)
+    return;
+  tSpareParser = std::move(parser);
+}
 }  // namespace
 
 std::string_view JsonTypeName(JsonType type) {
@@ -41,9 +72,7 @@ std::string_view JsonTypeName(JsonType type) {
 struct JsonDocument::Impl {
   std::unique_ptr<dom::parser> parser;
   json_tape::Tape tape;
-  ~Impl() {
-    if (parser && parser->capacity() <= kKeepParserCapacity && !tSpareParser) tSpareParser = std::move(parser);
-  }
+  ~Impl() { KeepAsSpare(std::move(parser)); }
 };
 
 JsonDocument::JsonDocument() : impl_(std::make_unique<Impl>()) {}
@@ -54,29 +83,54 @@ JsonDocument::~JsonDocument() = default;
 JsonValue JsonDocument::root() const { return JsonValue(&impl_->tape, kRootIndex); }
 
 Outcome<JsonDocument> JsonDocument::Parse(std::string_view text, const JsonLimits& limits) {
-  if (text.size() > limits.maxBytes)
-    return Outcome<JsonDocument>::Failure("JSON text of " + std::to_string(text.size()) +
+  return ParseText(text.data(), text.size(), false, limits);
+}
+
+Outcome<JsonDocument> JsonDocument::ParseString(const std::string& text, const JsonLimits& limits) {
+  return ParseText(text.data(), text.size(), text.capacity() - text.size() >= kJsonPadding, limits);
+}
+
+Outcome<JsonDocument> JsonDocument::ParseText(const char* data, std::size_t size, bool padded,
+                                              const JsonLimits& limits) {
+  if (size > limits.maxBytes)
+    return Outcome<JsonDocument>::Failure("JSON text of " + std::to_string(size) +
                                           " bytes is larger than the cap of " + std::to_string(limits.maxBytes));
   JsonDocument doc;
   doc.impl_->parser = tSpareParser ? std::move(tSpareParser) : std::make_unique<dom::parser>();
   dom::parser& p = *doc.impl_->parser;
-  if (p.max_depth() != limits.maxDepth || p.capacity() < text.size()) {
-    std::size_t capacity = std::max(p.capacity(), text.size());
+  if (p.max_depth() != limits.maxDepth || p.capacity() < size) {
+    std::size_t capacity = std::max(p.capacity(), size);
     if (auto err = p.allocate(std::max<std::size_t>(capacity, 64), limits.maxDepth); err != simdjson::SUCCESS)
       return Outcome<JsonDocument>::Failure(std::string("could not allocate the JSON parser: ") +
                                             simdjson::error_message(err));
+    PreferLargePages(p);
+  }
+  // An empty view may carry no pointer at all; the parser copies from it, so give it a real one.
+  if (data == nullptr) data = "";
+  // A text without padding is copied: small ones into the parser's own buffer (kept with it), large
+  // ones into a copy that goes with this call, so the kept parser stays small.
+  std::unique_ptr<char[]> copy;
+  bool parserCopies = false;
+  if (!padded) {
+    if (size <= kKeepParserCapacity) {
+      parserCopies = true;
+    } else {
+      copy.reset(new char[size + kJsonPadding]);
+      std::memcpy(copy.get(), data, size);
+      data = copy.get();
+    }
   }
   dom::element root;
-  // An empty view may carry no pointer at all; the parser copies from it, so give it a real one.
-  if (text.data() == nullptr) text = std::string_view("", 0);
-  auto err = p.parse(text.data(), text.size(), true).get(root);
+  auto err = p.parse(data, size, parserCopies).get(root);
   if (err == simdjson::STRING_ERROR) {
     // A lone surrogate escape (half of a UTF-16 pair, cut by a sender) reads as U+FFFD.
-    std::string fixed(text);
+    std::string fixed;
+    fixed.reserve(size + kJsonPadding);
+    fixed.assign(data, size);
     if (const std::size_t n = ReplaceLoneSurrogateEscapes(fixed); n > 0) {
       Log::Warning(std::to_string(n) + " lone surrogate escape" + (n == 1 ? "" : "s") +
                    " in a JSON text replaced with U+FFFD");
-      err = p.parse(fixed.data(), fixed.size(), true).get(root);
+      err = p.parse(fixed.data(), fixed.size(), fixed.capacity() - fixed.size() < kJsonPadding).get(root);
     }
   }
   if (err != simdjson::SUCCESS) {

@@ -181,6 +181,10 @@ class JsonValue {
   std::size_t index_ = 0;
 };
 
+/// Spare bytes past a text's end that the parser reads in blocks; a std::string with at least this
+/// much spare capacity is parsed where it lies (JsonDocument::ParseString), without a copy.
+inline constexpr std::size_t kJsonPadding = 64;
+
 struct JsonLimits {
   /// Largest accepted document, bytes.
   std::size_t maxBytes = std::size_t(256) << 20;
@@ -194,6 +198,10 @@ class JsonDocument {
   /// lone surrogate escape (half of a UTF-16 pair, without its other half) reads as U+FFFD, with a
   /// warning.
   static Outcome<JsonDocument> Parse(std::string_view text, const JsonLimits& limits = {});
+  /// Parse, reading the text where it lies when the string has kJsonPadding bytes of spare
+  /// capacity past its end (their contents do not matter); otherwise through a padded copy. For
+  /// large texts the caller can size: the copy of a 10 MB text costs about as much as its parse.
+  static Outcome<JsonDocument> ParseString(const std::string& text, const JsonLimits& limits = {});
 
   JsonDocument(JsonDocument&&) noexcept;
   JsonDocument& operator=(JsonDocument&&) noexcept;
@@ -204,6 +212,8 @@ class JsonDocument {
  private:
   struct Impl;
   JsonDocument();
+  /// `padded`: kJsonPadding readable bytes follow the text.
+  static Outcome<JsonDocument> ParseText(const char* data, std::size_t size, bool padded, const JsonLimits& limits);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -50,7 +50,7 @@ void DB::LoadDictionaries(int dictVersion, std::string dictionaryUrl, bool useLo
 
 bool DB::FinishLoadDictionaries(const std::string& data) {
   try {
-    eng::Outcome<JSONDataHolder> parsed = JSONDataHolder::ReadDocument(data);
+    eng::Outcome<JSONDataHolder> parsed = JSONDataHolder::ReadDocumentInPlace(data);
     if (!parsed) {
       eng::Log::Error("Cant finish load dictionaries msg = " + parsed.error());
       return false;

@@ -8,4 +8,8 @@ eng::Outcome<JSONDataHolder> JSONDataHolder::ReadDocument(std::string_view text)
   return eng::ReadJson<JSONDataHolder>(text, eng::FiniteTolerantJsonOptions());
 }
 
+eng::Outcome<JSONDataHolder> JSONDataHolder::ReadDocumentInPlace(const std::string& text) {
+  return eng::ReadJsonString<JSONDataHolder>(text, eng::FiniteTolerantJsonOptions());
+}
+
 }  // namespace game

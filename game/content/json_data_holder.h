@@ -68,6 +68,9 @@ struct JSONDataHolder {
 
   /// Reads a whole document into a new holder; the error names the offending value's path.
   static eng::Outcome<JSONDataHolder> ReadDocument(std::string_view text);
+  /// ReadDocument of a text the parser may read where it lies, without a copy, when the string
+  /// has spare capacity past its end (as an unpacked download has).
+  static eng::Outcome<JSONDataHolder> ReadDocumentInPlace(const std::string& text);
 
   template <class V>
   static void Fields(V& v) {

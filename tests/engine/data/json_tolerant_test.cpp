@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/data/json.h"
 #include "tests/engine/data/test_records.h"
@@ -243,3 +246,69 @@ TEST(JsonTolerantReader, TopLevelListsAndLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sum of every number and the texts joined, read from a parsed document of the form below.
+std::pair<std::int64_t, std::string> Digest(const eng::JsonDocument& doc) {
+  std::int64_t sum = 0;
+  std::string texts;
+  doc.root().ForEachElement([&](std::size_t, eng::JsonValue e) {
+    eng::JsonValue v;
+    if (e.FindMember("n", v)) sum += v.GetInt64();
+    if (e.FindMember("t", v)) texts.append(v.GetString());
+    return true;
+  });
+  return {sum, texts};
+}
+
+std::string ElementsText(int count, const char* extra) {
+  std::string text = "[";
+  for (int i = 0; i < count; ++i) {
+    if (i) text += ',';
+    text += R"({"n": )" + std::to_string(i) + R"(, "t": "item\t)" + std::to_string(i % 97) + R"("})";
+  }
+  text += extra;
+  text += ']';
+  return text;
+}
+
+}  // namespace
+
+// Texts past the kept parser's size are read in place when they have spare room and through a
+// copy of their own otherwise; either way, and before and after, the values are the same, and a
+// document outlives the text it was parsed from.
+TEST(JsonDocument, LargeAndSmallTextsReadTheSameInPlaceOrCopied) {
+  for (int count : {3, 60000}) {  // well under and over a megabyte
+    SCOPED_TRACE(count);
+    const std::string reference = ElementsText(count, R"(,{"t": "\ud800!"})");
+    std::int64_t sum = std::int64_t(count) * (count - 1) / 2;
+
+    std::string padded;
+    padded.reserve(reference.size() + eng::kJsonPadding);
+    padded = reference;
+    std::string tight(reference);
+    tight.shrink_to_fit();
+
+    std::vector<eng::Outcome<eng::JsonDocument>> docs;
+    {
+      const std::string gone(reference);
+      docs.push_back(eng::JsonDocument::Parse(gone));
+    }
+    docs.push_back(eng::JsonDocument::ParseString(padded));
+    docs.push_back(eng::JsonDocument::ParseString(tight));
+    docs.push_back(eng::JsonDocument::Parse(R"([{"n": 5, "t": "small"}])"));
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      ASSERT_TRUE(docs[i].ok()) << i << ": " << docs[i].error();
+      auto [gotSum, gotTexts] = Digest(*docs[i]);
+      if (i == 3) {
+        EXPECT_EQ(gotSum, 5);
+        EXPECT_EQ(gotTexts, "small");
+        continue;
+      }
+      EXPECT_EQ(gotSum, sum) << i;
+      EXPECT_EQ(gotTexts.substr(0, 7), "item\t0i") << i;
+      EXPECT_EQ(gotTexts.substr(gotTexts.size() - 4), "\xEF\xBF\xBD!") << i;  // the lone half reads as U+FFFD
+    }
+  }
+}
