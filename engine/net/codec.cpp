@@ -68,105 +68,108 @@ std::size_t EncodedSize(const TypedObject& object, std::size_t depth, std::size_
   return n;
 }
 
-/// Writes into room already made; the sizing pass guarantees it is exactly enough.
-class Cursor {
- public:
-  explicit Cursor(std::uint8_t* at) : p_(at) {}
-  void U8(std::uint8_t v) { *p_++ = v; }
-  template <class T>
-  void Little(T v) {
-    for (std::size_t i = 0; i < sizeof v; ++i) p_[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    p_ += sizeof v;
-  }
-  void Varint(std::uint32_t v) {
-    while (v >= 0x80) {
-      *p_++ = static_cast<std::uint8_t>(v | 0x80);
-      v >>= 7;
-    }
-    *p_++ = static_cast<std::uint8_t>(v);
-  }
-  void Raw(const void* data, std::size_t n) {
-    if (n <= 8) {  // keys and short texts: no call for a few bytes
-      const auto* from = static_cast<const std::uint8_t*>(data);
-      for (std::size_t i = 0; i < n; ++i) p_[i] = from[i];
-    } else {
-      std::memcpy(p_, data, n);
-    }
-    p_ += n;
-  }
+// The writer below works on a local pointer passed by value and returned advanced: a cursor kept
+// in memory would be reloaded after every byte, since byte stores may alias it.
 
- private:
-  std::uint8_t* p_;
-};
+inline std::uint8_t* PutU8(std::uint8_t* p, std::uint8_t v) {
+  *p = v;
+  return p + 1;
+}
+template <class T>
+inline std::uint8_t* PutLittle(std::uint8_t* p, T v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  return p + sizeof v;
+}
+inline std::uint8_t* PutVarint(std::uint8_t* p, std::uint32_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<std::uint8_t>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<std::uint8_t>(v);
+  return p;
+}
+inline std::uint8_t* PutRaw(std::uint8_t* p, const void* data, std::size_t n) {
+  if (n != 0) std::memcpy(p, data, n);
+  return p + n;
+}
 
-// Keys reach an object only through its puts and inserts, which refuse empty and overlong keys, so
-// only their UTF-8 form is left to check here.
-void Write(const TypedObject& object, Cursor& out) {
-  out.Varint(static_cast<std::uint32_t>(object.size()));
+// Writes into room already made; the sizing pass guarantees it is exactly enough. Keys reach an
+// object only through its puts and inserts, which refuse empty and overlong keys, so only their
+// UTF-8 form is left to check here.
+std::uint8_t* Write(const TypedObject& object, std::uint8_t* p) {
+  p = PutVarint(p, static_cast<std::uint32_t>(object.size()));
   for (const auto& e : object.entries()) {
     if (!IsValidUtf8(e.key)) throw TypedError("typed object: key is not valid UTF-8");
-    out.U8(static_cast<std::uint8_t>(e.key.size()));
-    out.Raw(e.key.data(), e.key.size());
+    p = PutU8(p, static_cast<std::uint8_t>(e.key.size()));
+    p = PutRaw(p, e.key.data(), e.key.size());
     const TypedKind kind = TypedObject::KindOfValue(e.value);
     const auto tag = static_cast<std::uint8_t>(kind);
     switch (kind) {
       case TypedKind::Bool:
-        out.U8(tag);
-        out.U8(*std::get_if<bool>(&e.value) ? 1 : 0);
+        p = PutU8(p, tag);
+        p = PutU8(p, *std::get_if<bool>(&e.value) ? 1 : 0);
         break;
       case TypedKind::Int:
-        out.U8(tag);
-        out.Little(static_cast<std::uint32_t>(*std::get_if<std::int32_t>(&e.value)));
+        p = PutU8(p, tag);
+        p = PutLittle(p, static_cast<std::uint32_t>(*std::get_if<std::int32_t>(&e.value)));
         break;
       case TypedKind::Long:
-        out.U8(tag);
-        out.Little(static_cast<std::uint64_t>(*std::get_if<std::int64_t>(&e.value)));
+        p = PutU8(p, tag);
+        p = PutLittle(p, static_cast<std::uint64_t>(*std::get_if<std::int64_t>(&e.value)));
         break;
       case TypedKind::Float:
-        out.U8(tag);
-        out.Little(std::bit_cast<std::uint32_t>(*std::get_if<float>(&e.value)));
+        p = PutU8(p, tag);
+        p = PutLittle(p, std::bit_cast<std::uint32_t>(*std::get_if<float>(&e.value)));
         break;
       case TypedKind::String: {
         const auto& s = *std::get_if<std::optional<std::string>>(&e.value);
         if (!s) {
-          out.U8(tag | kNoneFlag);
+          p = PutU8(p, tag | kNoneFlag);
         } else {
           if (!IsValidUtf8(*s)) throw TypedError("text is not valid UTF-8");
-          out.U8(tag);
-          out.Varint(static_cast<std::uint32_t>(s->size()));
-          out.Raw(s->data(), s->size());
+          p = PutU8(p, tag);
+          p = PutVarint(p, static_cast<std::uint32_t>(s->size()));
+          p = PutRaw(p, s->data(), s->size());
         }
         break;
       }
       case TypedKind::Bytes: {
         const auto& b = *std::get_if<std::optional<Bytes>>(&e.value);
         if (!b) {
-          out.U8(tag | kNoneFlag);
+          p = PutU8(p, tag | kNoneFlag);
         } else {
-          out.U8(tag);
-          out.Varint(static_cast<std::uint32_t>(b->size()));
-          out.Raw(b->data(), b->size());
+          p = PutU8(p, tag);
+          p = PutVarint(p, static_cast<std::uint32_t>(b->size()));
+          p = PutRaw(p, b->data(), b->size());
         }
         break;
       }
       case TypedKind::Object:
-        out.U8(tag);
-        Write(std::get_if<detail::Box<TypedObject>>(&e.value)->get(), out);
+        p = PutU8(p, tag);
+        p = Write(std::get_if<detail::Box<TypedObject>>(&e.value)->get(), p);
         break;
       case TypedKind::Array: {
         const auto& a = *std::get_if<TypedArray>(&e.value);
-        out.U8(tag);
-        out.Varint(static_cast<std::uint32_t>(a.size()));
-        for (const TypedObject& item : a) Write(item, out);
+        p = PutU8(p, tag);
+        p = PutVarint(p, static_cast<std::uint32_t>(a.size()));
+        for (const TypedObject& item : a) p = Write(item, p);
         break;
       }
     }
   }
+  return p;
 }
 
 class Decoder {
  public:
-  Decoder(ByteReader& in, const DecodeLimits& limits) : in_(in), limits_(limits) {}
+  // The reader is copied in and handed back: kept here by value, its position need not be
+  // reloaded through a reference after every store into the tree.
+  Decoder(const ByteReader& in, const DecodeLimits& limits) : in_(in), limits_(limits) {}
+  const ByteReader& reader() const { return in_; }
 
   /// Decodes one object into `object` (empty on entry). Each value is decoded in its entry's place.
   void Object(TypedObject& object, std::size_t depth) {
@@ -251,7 +254,7 @@ class Decoder {
     }
   }
 
-  ByteReader& in_;
+  ByteReader in_;
   const DecodeLimits& limits_;
   std::size_t values_ = 0;
 };
@@ -359,8 +362,7 @@ void EncodeObject(const TypedObject& object, ByteWriter& out, std::size_t maxDep
   const std::size_t at = buffer.size();
   buffer.resize(at + size);
   try {
-    Cursor cursor(buffer.data() + at);
-    Write(object, cursor);
+    Write(object, buffer.data() + at);
   } catch (...) {
     buffer.resize(at);  // nothing of a refused object stays in the buffer
     throw;
@@ -378,6 +380,7 @@ TypedObject DecodeObject(ByteReader& in, const DecodeLimits& limits) {
   Decoder d(in, limits);
   TypedObject object;
   d.Object(object, 1);
+  in = d.reader();
   return object;
 }
 

@@ -22,6 +22,14 @@ std::uint64_t HashKey(std::string_view key) {
   return h ^ (h >> 29);
 }
 
+// Key equality without a library call for the short keys objects hold.
+inline bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 void CheckKey(std::string_view key) {
   if (key.empty()) throw TypedError("typed object: empty key");
   if (key.size() > kMaxKeyBytes)
@@ -200,7 +208,7 @@ bool TypedObject::operator==(const TypedObject& other) const {
 const TypedObject::Entry* TypedObject::Find(std::string_view key) const {
   if (index_.empty()) {
     for (const Entry& e : entries_)
-      if (e.key.size() == key.size() && e.key[0] == key[0] && e.key == key) return &e;
+      if (SameKey(e.key, key)) return &e;
     return nullptr;
   }
   const std::size_t mask = index_.size() - 1;
@@ -256,7 +264,7 @@ bool TypedObject::Insert(std::string_view key, Value&& value) {
 TypedObject::Value* TypedObject::AppendNewKey(std::string_view key) {
   if (index_.empty()) {
     for (const Entry& e : entries_)
-      if (e.key.size() == key.size() && std::memcmp(e.key.data(), key.data(), key.size()) == 0) return nullptr;
+      if (SameKey(e.key, key)) return nullptr;
   } else if (Find(key)) {
     return nullptr;
   }
