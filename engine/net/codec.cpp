@@ -93,7 +93,21 @@ inline std::uint8_t* PutVarint(std::uint8_t* p, std::uint32_t v) {
   return p;
 }
 inline std::uint8_t* PutRaw(std::uint8_t* p, const void* data, std::size_t n) {
-  if (n != 0) std::memcpy(p, data, n);
+  const auto* d = static_cast<const std::uint8_t*>(data);
+  // Keys and short texts: two overlapping fixed-size copies, inline, instead of a library call.
+  if (n >= 8 && n <= 16) {
+    std::memcpy(p, d, 8);
+    std::memcpy(p + n - 8, d + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(p, d, 4);
+    std::memcpy(p + n - 4, d + n - 4, 4);
+  } else if (n > 0 && n < 4) {
+    p[0] = d[0];
+    p[n / 2] = d[n / 2];
+    p[n - 1] = d[n - 1];
+  } else if (n != 0) {
+    std::memcpy(p, d, n);
+  }
   return p + n;
 }
 
