@@ -16,6 +16,7 @@
 #include "engine/data/gzip.h"
 #include "engine/net/datagram.h"
 #include "engine/net/frame.h"
+#include "engine/web/bundle_writer.h"
 #include "engine/webserver/local_web_server.h"
 #include "game/content/common_settings.h"
 #include "game/content/db.h"
@@ -193,22 +194,46 @@ struct GameServer::Impl {
                                                              {"ios", common->iosAssetBundlesURL},
                                                              {"win", common->winAssetBundlesURL}};
     std::error_code ec;
-    std::vector<std::filesystem::path> files;
+    // Bundle name -> bytes: the bundle files, then a bundle per music file not named by one.
+    std::map<std::string, std::string> bundles;
     for (const auto& e : std::filesystem::directory_iterator(settings.bundlesDir, ec))
-      if (e.is_regular_file(ec) && e.path().filename().string()[0] != '.') files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+      if (e.is_regular_file(ec) && e.path().filename().string()[0] != '.')
+        if (auto bytes = ReadFile(e.path())) bundles.emplace(e.path().filename().string(), std::move(*bytes));
+    std::size_t music = 0;
+    if (!settings.musicDir.empty())
+      for (const auto& e : std::filesystem::directory_iterator(settings.musicDir, ec)) {
+        if (!e.is_regular_file(ec) || e.path().extension() != ".ogg" || bundles.count(e.path().stem().string())) continue;
+        if (auto bundle = MusicBundle(e.path())) {
+          bundles.emplace(e.path().stem().string(), std::move(*bundle));
+          ++music;
+        }
+      }
     for (const auto& [platform, address] : platforms) {
       const std::string local = web->httpsUrl(std::string("/bundles/") + platform + "/");
       if (!address.empty())
         for (std::size_t at = text.find(address); at != std::string::npos; at = text.find(address, at + local.size()))
           text.replace(at, address.size(), local);
-      for (const auto& f : files)
-        if (auto bytes = ReadFile(f))
-          web->SetContent(std::string("/bundles/") + platform + "/" + f.filename().string(), *bytes,
-                          "application/octet-stream");
+      for (const auto& [name, bytes] : bundles)
+        web->SetContent(std::string("/bundles/") + platform + "/" + name, bytes, "application/octet-stream");
     }
-    Log(LogLevel::Info, "bundles", {{"count", std::to_string(files.size())}, {"folder", settings.bundlesDir.string()}});
+    Log(LogLevel::Info, "bundles", {{"count", std::to_string(bundles.size())}, {"music", std::to_string(music)},
+                                    {"folder", settings.bundlesDir.string()}});
     return text;
+  }
+
+  /// One music file as a bundle named after it with the one clip of that name; none (logged) when
+  /// the file cannot be read or packed.
+  static std::optional<std::string> MusicBundle(const std::filesystem::path& file) {
+    const std::string name = file.stem().string();
+    auto bytes = ReadFile(file);
+    std::string error;
+    eng::BundleWriter writer(name);
+    if (bytes && writer.Add(name, eng::AssetKind::AudioClip, std::vector<std::uint8_t>(bytes->begin(), bytes->end()), error)) {
+      std::vector<std::uint8_t> packed = writer.ToBytes();
+      return std::string(packed.begin(), packed.end());
+    }
+    Log(LogLevel::Warn, "music_skipped", {{"file", file.string()}, {"why", bytes ? error : "unreadable"}});
+    return std::nullopt;
   }
 
   void Stop() {

@@ -38,6 +38,7 @@ CommandLineResult ParseServerCommandLine(const std::vector<std::string>& args,
   ServerSettings s;
   s.dictionaryFile = assetsDir / "Dictionary" / "dictionaries_korvessa.json";
   s.bundlesDir = assetsDir / "Bundles" / "Remote";
+  s.musicDir = assetsDir / "Audio" / "Music";
   CommandLineResult result;
   auto fail = [&](std::string why) {
     result.error = std::move(why);

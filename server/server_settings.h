@@ -22,6 +22,10 @@ struct ServerSettings {
   /// served under the dictionary's bundle addresses, which the served dictionary points at this
   /// server; empty serves none.
   std::filesystem::path bundlesDir;
+  /// The game's music (a folder of ".ogg" files): each file is served as a bundle of its own named
+  /// after the file ("music_garage_1"), holding the one clip of that name, beside the bundles above
+  /// (a bundle file of the same name there wins); empty serves none.
+  std::filesystem::path musicDir;
   /// Loopback ports; 0 lets the system choose.
   std::uint16_t tcpPort = 9933;
   std::uint16_t udpPort = 9933;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/web/asset_bundle.h"
+
 #include "engine/data/gzip.h"
 #include "engine/web/http_client.h"
 #include "engine/web/web_request.h"
@@ -69,6 +71,17 @@ TEST_F(LoginTest, LoginAnswersWithTheUserAndAServedDictionaryAndHostsFile) {
   std::string bundle((std::istreambuf_iterator<char>(bundleFile)), std::istreambuf_iterator<char>());
   ASSERT_GT(bundle.size(), 1000u);
   EXPECT_TRUE(Fetch(origin + "/bundles/android/track_canyon") == bundle);
+  // Each music file is a bundle of its own holding the clip of its name, as the music player asks.
+  for (const char* track : {"music_garage_1", "music_ride_1", "music_ride_2"}) {
+    const std::string packed = Fetch(origin + "/bundles/win/" + track);
+    std::string error;
+    auto music = eng::AssetBundle::LoadFromMemory(std::vector<std::uint8_t>(packed.begin(), packed.end()), &error);
+    ASSERT_TRUE(music) << track << ": " << error;
+    EXPECT_EQ(music->name(), track);
+    EXPECT_EQ(music->GetAllAssetNames(), std::vector<std::string>{track});
+    EXPECT_EQ(music->GetAssetKind(track), eng::AssetKind::AudioClip);
+    music->Unload(true);
+  }
   std::string hosts = Fetch(server_->hostsUrl());
   EXPECT_NE(hosts.find("\"tcpPort\":" + std::to_string(server_->tcpPort())), std::string::npos) << hosts;
   EXPECT_NE(hosts.find("\"udpPort\":" + std::to_string(server_->udpPort())), std::string::npos) << hosts;

@@ -24,6 +24,7 @@ ServerSettings TestSettings(const std::filesystem::path& dir) {
   s.dataDir = dir;
   s.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
   s.bundlesDir = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Bundles" / "Remote";
+  s.musicDir = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Audio" / "Music";
   s.tcpPort = 0;
   s.udpPort = 0;
   s.botWaitMs = 100;
