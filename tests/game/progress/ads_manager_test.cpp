@@ -3,7 +3,9 @@
 // each result.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/platform/scripted_ads.h"
@@ -12,6 +14,35 @@
 
 namespace game::test {
 namespace {
+
+/// An ads service whose reports the test fires by hand, each from a thread of its own (as the ad
+/// thread would): the order of shows and results is the test's.
+class HandAds final : public eng::AdsService {
+ public:
+  struct Unit final : eng::AdUnit {
+    Unit(eng::AdFormat f, std::string id, eng::AdEvents ev) : format_(f), id_(std::move(id)), events(std::move(ev)) {}
+    eng::AdFormat format() const override { return format_; }
+    const std::string& unitId() const override { return id_; }
+    void Load() override { ready = true; }
+    bool IsReady() const override { return ready; }
+    void Show(const std::string&) override { ++shows; }
+    eng::AdFormat format_;
+    std::string id_;
+    eng::AdEvents events;
+    std::atomic<bool> ready{false};
+    int shows = 0;
+  };
+  void Initialize(const std::string&, InitCallback) override {}
+  std::shared_ptr<eng::AdUnit> CreateAd(eng::AdFormat format, const std::string& unitId, eng::AdEvents events) override {
+    auto unit = std::make_shared<Unit>(format, unitId, std::move(events));
+    (format == eng::AdFormat::Rewarded ? rewarded : interstitial) = unit;
+    return unit;
+  }
+  /// Runs `report` on another thread and waits for it.
+  static void FromAdThread(const std::function<void()>& report) { std::thread(report).join(); }
+
+  std::shared_ptr<Unit> rewarded, interstitial;
+};
 
 class AdsManagerTest : public SchedulerTest {
  protected:
@@ -64,17 +95,30 @@ class AdsManagerTest : public SchedulerTest {
 };
 
 TEST_F(AdsManagerTest, TheEventComesBeforeTheCallbacksAndBothListsAreCleared) {
-  Start();
+  auto hand = std::make_shared<HandAds>();
+  AdsManager::InitAdsSdk(hand, AdsSettings{"0123abcd", "rewarded00000001", "interstitial0001"});
+  ASSERT_TRUE(AdsManager::IsAdvertismentReady());
   AdsManager::ShowAds(Success("first"), Fail("first failed"));
   AdsManager::ShowAds(Success("second"), Fail("second failed"));  // before any result
-  PumpUntil([this] { return events.size() >= 4; });
-  Settle();
-  // The second show finds the ad already shown: its display failure comes after the reward, with no
-  // callbacks left to run.
-  EXPECT_EQ(events, (std::vector<std::string>{"onAdsShowed DefaultRewardedVideo", "first DefaultRewardedVideo",
-                                               "second DefaultRewardedVideo", "onAdsShowFailed"}));
+  EXPECT_EQ(hand->rewarded->shows, 2);
+  HandAds::FromAdThread([&] { hand->rewarded->events.rewarded("Garage"); });
+  EXPECT_TRUE(events.empty());  // nothing runs on the ad thread
+  PumpUntil([this] { return events.size() >= 3; });
+  EXPECT_EQ(events, (std::vector<std::string>{"onAdsShowed Garage", "first Garage", "second Garage"}));
   EXPECT_EQ(AdsManager::pendingSuccessCallbacks(), 0);
   EXPECT_EQ(AdsManager::pendingFailCallbacks(), 0);
+  HandAds::FromAdThread([&] { hand->rewarded->events.displayFailed("late"); });
+  Settle();
+  EXPECT_EQ(events.back(), "onAdsShowFailed");  // a later failure finds no callbacks left
+  EXPECT_EQ(events.size(), 4u);
+}
+
+TEST_F(AdsManagerTest, ARewardOverTheScriptedServiceReachesTheMainThread) {
+  Start();
+  AdsManager::ShowAds(Success("watched"), Fail("failed"));
+  PumpUntil([this] { return events.size() >= 2; });
+  Settle();
+  EXPECT_EQ(events, (std::vector<std::string>{"onAdsShowed DefaultRewardedVideo", "watched DefaultRewardedVideo"}));
   EXPECT_FALSE(AdsManager::IsAdvertismentReady());  // shown: it must load again
 }
 
@@ -93,6 +137,7 @@ TEST_F(AdsManagerTest, NotReadyStoresAndRunsNothing) {
   PumpUntil([] { return AdsManager::IsAdvertismentReady(); });
   ads->ScriptShow(eng::AdFormat::Rewarded, eng::AdShowOutcome::ClosedEarly);
   AdsManager::ShowAds(Success("early"), Fail("early failed"));
+  PumpUntil([] { return !AdsManager::IsAdvertismentReady(); });
   Settle();
   AdsManager::ShowAds(Success("not ready"), Fail("not ready failed"));
   EXPECT_EQ(AdsManager::pendingSuccessCallbacks(), 1);
