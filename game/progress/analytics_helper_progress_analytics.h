@@ -1,6 +1,6 @@
 #pragma once
 // The account controllers' analytics events sent through the game's AnalyticsHelper ("BuyPromoCard"
-// with the car and its card count after the purchase, "UnlockCar"). Main thread only.
+// with the car and its card count after the purchase, "UnlockCar", the shop item bought). Main thread only.
 #include "game/analytics/analytics_helper.h"
 #include "game/progress/progress_neighbours.h"
 
@@ -12,6 +12,7 @@ class AnalyticsHelperProgressAnalytics final : public IProgressAnalytics {
     AnalyticsHelper::SendBuyPromoCard(changedCard.carId, changedCard.count);
   }
   void SendCarWasUnlocked(int carDictId) override { AnalyticsHelper::SendCarWasUnlocked(carDictId); }
+  void SendBuyShopItem(int shopItemId) override { AnalyticsHelper::SendBuyShopItem(shopItemId); }
 };
 
 }  // namespace game

@@ -1,9 +1,10 @@
 #pragma once
-// What the time-driven account controllers (seasons, daily bonus) need of the garage screens and
+// What the seasons, daily-bonus and shop controllers need of the garage screens and
 // the app's states, which other parts of the game own: whether the garage state is current, the
 // garage canvas's "screens are up" event with its queue of one-shot actions, the daily-bonus
-// calendar and the earned-reward popup of a season reward. `GarageScreensStandIn`
-// (garage_stand_in.h) records them for tests and until the garage canvas exists. Main thread only.
+// calendar, the store screen's activity and the earned-reward popups of a season reward and of a
+// coin pack. `GarageScreensStandIn` (garage_stand_in.h) records them for tests and until the
+// garage canvas exists. Main thread only.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +31,11 @@ class IGarageScreens {
   /// ids in order; `onClose` runs when the player closes it.
   virtual void ShowSeasonRewardPanel(int softMoney, int hardMoney, std::vector<int> carIds,
                                      std::function<void()> onClose) = 0;
+
+  /// Whether the store screen is active.
+  virtual bool IsStorePanelActive() const = 0;
+  /// The earned-reward popup of a bought coin pack (soft money only, no callback).
+  virtual void ShowShopRewardPanel(int softMoney) = 0;
 };
 
 }  // namespace game

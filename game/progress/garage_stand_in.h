@@ -34,6 +34,9 @@ class GarageScreensStandIn final : public IGarageScreens {
     seasonRewards.push_back({softMoney, hardMoney, std::move(carIds), std::move(onClose)});
   }
 
+  bool IsStorePanelActive() const override { return storeOpen; }
+  void ShowShopRewardPanel(int softMoney) override { shopRewards.push_back(softMoney); }
+
   /// The garage screens come up: the app is in the garage, the event, then the queued actions.
   void GarageGUILoaded() {
     inGarage = true;
@@ -45,6 +48,8 @@ class GarageScreensStandIn final : public IGarageScreens {
   std::size_t queuedActions() const { return queued_.size(); }
 
   bool inGarage = false;
+  bool storeOpen = false;
+  std::vector<int> shopRewards;
   std::vector<std::shared_ptr<Protocol::DailyBonusResultProxy>> dailyBonusPanels;
   std::vector<SeasonReward> seasonRewards;
 

@@ -47,6 +47,8 @@ class IProgressAnalytics {
   virtual void SendBuyPromoCard(const Protocol::CardProxy& changedCard) = 0;
   /// A car came into the player's garage from the server.
   virtual void SendCarWasUnlocked(int carDictId) = 0;
+  /// A shop item's purchase was applied.
+  virtual void SendBuyShopItem(int shopItemId) = 0;
 };
 
 }  // namespace game

@@ -71,9 +71,11 @@ class RecordingProgressAnalytics final : public IProgressAnalytics {
  public:
   void SendBuyPromoCard(const Protocol::CardProxy& changedCard) override { promoCardsBought.push_back(changedCard.carId); }
   void SendCarWasUnlocked(int carDictId) override { carsUnlocked.push_back(carDictId); }
+  void SendBuyShopItem(int shopItemId) override { shopItemsBought.push_back(shopItemId); }
 
   std::vector<int> promoCardsBought;
   std::vector<int> carsUnlocked;
+  std::vector<int> shopItemsBought;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // Against the local game server (in process, loopback, its clock injected): the account controllers
 // on the connection manager's protocol buy a car with enough and with too little money, upgrade a
-// car with its cards, unlock a chest through its timer on both clocks and collect it.
+// car with its cards, unlock a chest through its timer on both clocks and collect it, buy a coin
+// pack and not a chest they cannot afford, and take the daily bonus in the garage once it is due.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +14,11 @@
 #include "game/progress/cards_controller.h"
 #include "game/progress/cars_controller.h"
 #include "game/progress/chests_controller.h"
+#include "game/analytics/global_tutorial_steps.h"
 #include "game/progress/customization_manager.h"
+#include "game/progress/daily_bonus_controller.h"
+#include "game/progress/garage_stand_in.h"
+#include "game/progress/shop_items_controller.h"
 #include "game/progress/decals_manager.h"
 #include "game/progress/progress_stand_ins.h"
 #include "game/progress/user_data_controller.h"
@@ -205,6 +210,43 @@ TEST_F(LocalServerProgressTest, UnlocksAChestThroughItsTimerAndCollectsIt) {
   for (const auto& c : cards->cards()) held += c->count;
   EXPECT_EQ(held, 2 + looted);
   EXPECT_EQ(user.softMoney(), softBefore + result.lootedMoney->soft);
+}
+
+TEST_F(LocalServerProgressTest, BuysACoinPackAndNotAChestItCannotAfford) {
+  LoginAndSetUp();
+  GarageScreensStandIn garage;
+  garage.storeOpen = true;
+  ShopItemsController shop{
+      ShopItemsControllerServices{&manager->protocol(), &user, cards.get(), &screens, &garage, &analytics}};
+  shop.InitDictionaryInfo(db);
+  const int soft = user.softMoney();
+  const int hard = user.hardMoney();
+  shop.PurchaseItem(1);  // 20 hard for 5 000 soft
+  ASSERT_TRUE(Until([&] { return !garage.shopRewards.empty(); }));
+  EXPECT_EQ(user.softMoney(), soft + 5'000);
+  EXPECT_EQ(user.hardMoney(), hard - 20);
+  shop.PurchaseItem(5);  // 250 hard: refused before asking
+  EXPECT_EQ(screens.prompts.size(), 1u);
+  EXPECT_EQ(user.hardMoney(), hard - 20);
+}
+
+TEST_F(LocalServerProgressTest, TakesTheDailyBonusInTheGarageOnceItIsDue) {
+  LoginAndSetUp();
+  GarageScreensStandIn garage;
+  GlobalTutorialSteps tutorial;
+  tutorial.tutorialWasCompleted = true;
+  DailyBonusController bonus{DailyBonusControllerServices{&manager->protocol(), &user, cars.get(), &customization,
+                                                          &garage, &tutorial}};
+  bonus.InitDictionaryInfo(db);
+  bonus.SetNextDailyBonusInMs(neighbours.initialStates[0]->nextDailyBonusIn);
+  const int soft = user.softMoney();
+  garage.GarageGUILoaded();
+  ASSERT_TRUE(Until([&] { return !garage.dailyBonusPanels.empty(); }));
+  EXPECT_TRUE(bonus.latGotDailyBonus()->success);
+  EXPECT_GE(user.softMoney(), soft);
+  garage.GarageGUILoaded();  // within the interval: not asked again
+  RunRealTime(0.5);
+  EXPECT_EQ(garage.dailyBonusPanels.size(), 1u);
 }
 
 }  // namespace
