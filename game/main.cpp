@@ -2,7 +2,8 @@
 //
 //   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL] [--sound]
 //            [--dev-gui] [--server HOST:PORT | --hosts URL [--host-type TYPE]] [--ca FILE]
-//            [--identity desktop|android] [--ride MODE [--track ID] [--car ID] [--no-test-driver]] [--help]
+//            [--identity desktop|android] [--ride MODE [--track ID] [--car ID] [--no-test-driver]]
+//            [--no-draw] [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
 //   korvessa --scene NAME [--config CFG] [--vehicle NAME]
 //                              shows a content scene instead of starting the game: a track
@@ -19,7 +20,8 @@
 // otherwise. With --ride, once the garage is up the game rides that mode (TIME_ATTACK, DRIFT, ... or
 // its number) on that dictionary track with that car, the test driver at full throttle unless
 // --no-test-driver, leaves the result for the garage and stops there; it then runs until it stops
-// unless --frames is given. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA. Sound plays
+// unless --frames is given. --no-draw (with --headless) simulates without drawing, for rides that
+// only need to run. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA. Sound plays
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
 // --dev-gui is the developer switch: the developers' immediate-mode pass and its corner box, and the
 // switch the developer screens check (DeveloperSwitch).
@@ -57,7 +59,7 @@
 int main(int argc, char** argv) {
   int frames = 0, trackId = 1, carId = 0;
   bool realtime = false, headless = false, window = false, driveDemo = false, sound = false, devGui = false;
-  bool noTestDriver = false;
+  bool noTestDriver = false, noDraw = false;
   std::string screenshot, quality, server, hosts, hostType, caFile, identity = "desktop", rideMode;
   game::ContentPreviewSettings preview;
   preview.scene.clear();
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
   cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default 120; with --ride until it stops)")
       .Flag("--realtime", &realtime, "step on the machine's clock instead of 1/60 s per frame")
       .Flag("--headless", &headless, "draw off-screen (no display needed)")
+      .Flag("--no-draw", &noDraw, "with --headless: build each frame's draw lists but draw nothing (simulation runs)")
       .Flag("--window", &window, "open a desktop window")
       .Text("--screenshot", "PATH", &screenshot, "write the last frame as a PNG")
       .Text("--quality", "LEVEL", &quality, "LOW, HIGH or ULTRA")
@@ -85,6 +88,10 @@ int main(int argc, char** argv) {
       .Text("--config", "CFG", &preview.config, "the track configuration of --scene (default cfg_time_attack)")
       .Text("--vehicle", "NAME", &preview.vehicle, "the car of --scene (default kestrel_s13)");
   if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
+  if (noDraw && (!headless || !screenshot.empty())) {
+    std::cerr << "korvessa: --no-draw needs --headless and no --screenshot\n" << cl.Usage();
+    return 2;
+  }
   if (headless && window) {
     std::cerr << "korvessa: --headless and --window exclude each other\n" << cl.Usage();
     return 2;
@@ -158,7 +165,7 @@ int main(int argc, char** argv) {
   ds.kind = deviceKind;
   std::unique_ptr<eng::RenderDevice> device;
   try {
-    device = eng::CreateRenderDevice(ds);
+    if (!noDraw) device = eng::CreateRenderDevice(ds);
   } catch (const eng::RenderDeviceError& e) {
     if (deviceKind != eng::RenderDeviceKind::Auto) {
       eng::Log::Error(std::string("No render device: ") + e.what());
@@ -173,8 +180,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  bool windowed = device->hasWindow();
-  eng::Log::Info(std::string("Renderer: ") + device->description() + (windowed ? " (window)" : " (headless)"));
+  bool windowed = device && device->hasWindow();
+  eng::Log::Info(device ? std::string("Renderer: ") + device->description() + (windowed ? " (window)" : " (headless)")
+                        : std::string("Renderer: none (--no-draw)"));
   auto* render = world.AddSystem(std::make_unique<eng::RenderSystem>(std::move(device)));
   // The devices: the one reader of SDL's event queue, run before each frame's input fold; window
   // size changes go to the renderer.

@@ -83,6 +83,9 @@ void RideDemo::Update() {
       States::Change<RideState>();
       return;
     }
+    case Phase::Riding:
+      ReportProgress();
+      return;
     case Phase::Leaving:
       if (leaveAt_ >= 0 && eng::Time::realtimeSinceStartup() >= leaveAt_) {
         leaveAt_ = -1;
@@ -99,6 +102,20 @@ void RideDemo::Update() {
     default:
       return;
   }
+}
+
+void RideDemo::ReportProgress() {
+  RideManager* ride = DI::DependencyInjector::Resolve<RideManager>();
+  if (!ride || ride->currentRideState() != RideManager::RideState::riding || !ride->rideModeController()) return;
+  const float now = eng::Time::realtimeSinceStartup();
+  if (now < nextReport_) return;
+  nextReport_ = now + 30.0f;
+  char line[200];
+  const eng::Vector3 p = ride->playerVehicleInst() ? ride->playerVehicleInst()->transform()->position() : eng::Vector3{};
+  std::snprintf(line, sizeof line, "Ride demo: %.1f s left, car at (%.1f, %.1f, %.1f), %.1f km/h, %d frames",
+                ride->rideModeController()->rideLeftTime(), p.x, p.y, p.z, ride->GetCurrentSpeedKMpH(),
+                eng::Time::frameCount());
+  eng::Log::Info(line);
 }
 
 void RideDemo::OnUserVehicleCreated(BaseVehicle* car) {

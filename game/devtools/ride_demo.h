@@ -47,11 +47,14 @@ class RideDemo : public eng::Component {
   void OnUserVehicleCreated(BaseVehicle* car);
   void OnStateChanged(RideManager::RideState state);
   bool GarageIsUp() const;
+  /// Every 30 real seconds while riding: the time left, the car's place and speed.
+  void ReportProgress();
   void Fail(const std::string& why);
 
   Phase phase_ = Phase::WaitGarage;
   float startRealTime_ = 0;
   float leaveAt_ = -1;
+  float nextReport_ = 0;
   bool failed_ = false;
   bool finished_ = false;
 };
