@@ -21,8 +21,14 @@
 #include "game/physics/extensions.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/ai_test_script.h"
-#include "game/ride/ride_mode_base_controller.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "game/physics/settings/global_overall_settings.h"
+#include "game/physics/settings/overall_settings.h"
+#include "game/ride/bezier_spline_nm.h"
+#include "game/ride/spline_points_holder.h"
 #include "game/ride/track_config_holder.h"
+#include "game/ride/ride_mode_base_controller.h"
 
 namespace game {
 namespace {
@@ -165,6 +171,31 @@ void RideManager::ResetSpawnPlayerVehicle() {
   if (markers.empty()) return;
   RespawnPlayerVehicle(markers.front());
   if (BaseVehicle* car = playerVehicleInst_.get()) car->SetIsFrozen(false);
+}
+
+void RideManager::RespawnVehicleOnTrack() {
+  BaseVehicle* car = playerVehicleInst_.get();
+  TrackConfigHolder* config = trackConfigHolder();
+  SplinePointsHolder* holder = config ? config->splinePointsHolderScript() : nullptr;
+  BezierSplineNM* spline = holder ? holder->GetSpline() : nullptr;
+  if (!car || !spline) return;
+  eng::Transform* t = car->transform();
+  const float at = spline->GetNearestT(t->position());
+  const eng::Vector3 point = spline->GetPoint(at);
+  if (eng::Rigidbody* body = car->rigidbody()) {
+    body->SetVelocity(eng::Vector3::zero);
+    body->SetAngularVelocity(eng::Vector3::zero);
+  }
+  // The cars' own layer is left out, so the car never lands on its own roof.
+  const int mask = eng::Physics::kDefaultRaycastLayers & ~(1 << GlobalOverallSettings()->layerVehicle());
+  if (auto hit = eng::Physics::Raycast(point + eng::Vector3(0, 100, 0), eng::Vector3::down, 1000.0f, mask)) {
+    t->SetRotation(eng::Quaternion::LookRotation(spline->GetPoint(at + 0.01f) - point, eng::Vector3::up));
+    t->SetPosition(hit->point);
+  } else if (eng::GameObject* marker = config->GetSpawnMarkerById(0)) {
+    t->SetRotation(marker->transform()->rotation());
+    t->SetPosition(marker->transform()->position());
+  }
+  t->SetPosition(t->position() + eng::Vector3(0, 0.5f, 0));
 }
 
 RideManager::MainVehicleScript* RideManager::SpawnRealMultPlayerVehicle(

@@ -5,6 +5,7 @@
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "game/online/protocol/account_payloads.h"
+#include "engine/physics/rigidbody.h"
 #include "game/physics/base_vehicle.h"
 #include "game/ride/ai_test_script.h"
 #include "game/ride/ride_mode_base_controller.h"
@@ -117,6 +118,30 @@ TEST_F(RideManagerTest, DeveloperRespawnReplacesTheCarAndItsListEntry) {
   EXPECT_EQ(ride()->allVehicles()[0].get(), ride()->playerMainVehicleScript());
   EXPECT_FALSE(ride()->playerVehicleInst()->isFrozen());
   EXPECT_NEAR(ride()->playerVehicleInst()->transform()->position().z, 0.0f, 0.5f);
+}
+
+TEST_F(RideManagerTest, DeveloperRespawnOnTheTrackPutsTheCarBackOnTheLine) {
+  struct Case {
+    std::string what;
+    bool roadThere;
+    eng::Vector3 expected;
+  };
+  const std::vector<Case> cases = {{"over the road", true, {0, 0.5f, 150}}, {"no road below", false, {-6, 1.2f, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ReachGarage();
+    StartRiding(RideMode::TIME_ATTACK, 2);
+    BaseVehicle* car = ride()->playerVehicleInst();
+    car->transform()->SetPositionAndRotation({30, 5, 150}, eng::Quaternion::Euler({0, 90, 0}));
+    car->rigidbody()->SetVelocity({10, 0, 0});
+    if (!c.roadThere) world->DestroyImmediate(world->Find("Road"));
+    ride()->RespawnVehicleOnTrack();
+    EXPECT_NEAR((car->transform()->position() - c.expected).magnitude(), 0.0f, 0.05f);
+    EXPECT_NEAR((car->transform()->forward() - eng::Vector3::forward).magnitude(), 0.0f, 1e-3f);
+    EXPECT_EQ(car->rigidbody()->velocity(), eng::Vector3::zero);
+  }
 }
 
 TEST_F(RideManagerTest, RideEventsDropHandlersOfDestroyedObjects) {
