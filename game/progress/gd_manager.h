@@ -24,6 +24,7 @@
 #include "game/content/ride_mode.h"
 #include "game/content/ride_selection.h"
 #include "game/online/protocol/battle_payloads.h"
+#include "game/progress/user_data_controller.h"
 
 namespace game {
 
@@ -74,6 +75,10 @@ class GDManager : public eng::Component {
   /// online battle and clears the flag.
   bool CHEAT_AI_TEST_DRIVE = false;
 
+  /// The player's profile and wallet (the other account controllers join with the rest of the
+  /// director).
+  UserDataController* userDataController() const { return userDataController_.get(); }
+
   /// Takes the injector's entry of its class (a cached miss included).
   void OnEnable() override;
 
@@ -86,6 +91,7 @@ class GDManager : public eng::Component {
   bool isPaused_ = false;
   bool m_lastSelectedIsTraningRide = false;
   mutable std::unique_ptr<RideSelection> selection_;
+  std::unique_ptr<UserDataController> userDataController_ = std::make_unique<UserDataController>();
 };
 
 }  // namespace game

@@ -21,6 +21,7 @@
 #include "game/physics/extensions.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/ai_test_script.h"
+#include "game/physics/input_data_holder.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "game/physics/settings/global_overall_settings.h"
@@ -258,8 +259,10 @@ void RideManager::SetAllVehiclesFrozen(bool frozen) {
     BaseVehicle* car = s ? s->vehicle.get() : nullptr;
     if (!car) continue;
     car->SetIsFrozen(frozen);
-    s->input.forcedPermanentFrontHandbreak = frozen ? std::optional<bool>(true) : std::nullopt;
-    s->input.forcedPermanentRearHandbreak = frozen ? std::optional<bool>(true) : std::nullopt;
+    if (InputDataHolder* input = car->inputData) {
+      input->forcedPermanentFrontHandbreak = frozen ? std::optional<bool>(true) : std::nullopt;
+      input->forcedPermanentRearHandbreak = frozen ? std::optional<bool>(true) : std::nullopt;
+    }
   }
 }
 

@@ -17,7 +17,10 @@
 #include "game/core/utils_common.h"
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/physics/settings/overall_settings.h"
+#include "game/content/track/track_layout.h"
 #include "game/progress/gd_manager.h"
+#include "game/ride/input_manager.h"
+#include "game/ride/track_config_from_layout.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
 #include "game/ride/track_config_holder.h"
 
@@ -124,6 +127,11 @@ void RideModeBaseController::SetupRideDuration() {
 void RideModeBaseController::SetupTrackConfig() {
   trackConfig_ = nullptr;
   trackConfigObject_ = nullptr;
+  // A generated track scene carries its configurations as plain object trees under "TrackConfigs":
+  // each gets its configuration component first.
+  if (eng::GameObject* root = eng::World::current().Find(TrackLayout::kConfigs))
+    for (int i = 0; i < root->transform()->childCount(); ++i)
+      AttachTrackConfig(root->transform()->GetChild(i)->gameObject());
   std::vector<TrackConfigHolder*> configs = RideNeighbours::trackConfigs();
   // Visited from the last found to the first, so with several matches the first found is kept.
   for (auto it = configs.rbegin(); it != configs.rend(); ++it) {
@@ -182,7 +190,7 @@ void RideModeBaseController::OnSetStartCountDownState() {
     eng::Log::Error("OnSetStartCountDownState: no start countdown animator");
     TimeHelper::AddCallback(0.1f, onCountedDown);
   }
-  RideNeighbours::services().SetSteerTarget(0);
+  if (auto* input = DI::DependencyInjector::Resolve<InputManager>()) input->SetSteerTarget(0);
 }
 
 void RideModeBaseController::ShowRidePanels() {
@@ -241,14 +249,16 @@ void RideModeBaseController::ShowFinishPanel() {
 }
 
 void RideModeBaseController::CheckIfNeedToShowNewLeagueReward() {
-  auto& rewards = RideNeighbours::services().gainedLegueUpRewards();
-  if (rewards.empty()) return;
-  LeagueUpRewardHolder data = rewards.front();
-  rewards.pop_front();
-  eng::Log::Info(ExtensionsCommon::TryFormat("!!!!!!!!!!!! data.reward.soft ={0} data.reward.hard={1}", data.soft, data.hard));
+  UserDataController* user = m_gdManager ? m_gdManager->userDataController() : nullptr;
+  if (!user || user->gainedLegueUpRewards.empty()) return;
+  UserDataController::LeagueUpRewardHolder data = user->gainedLegueUpRewards.front();
+  user->gainedLegueUpRewards.erase(user->gainedLegueUpRewards.begin());
+  const int soft = data.reward ? data.reward->soft : 0;
+  const int hard = data.reward ? data.reward->hard : 0;
+  eng::Log::Info(ExtensionsCommon::TryFormat("!!!!!!!!!!!! data.reward.soft ={0} data.reward.hard={1}", soft, hard));
   EarnedRewardArgs args;
-  args.softCurrency = data.soft;
-  args.hardCurrency = data.hard;
+  args.softCurrency = soft;
+  args.hardCurrency = hard;
   args.carId = -1;
   args.bpExp = 0;
   args.isBlueprint = true;

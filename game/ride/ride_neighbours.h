@@ -5,8 +5,8 @@
 //     one-button message popup and the earned-reward popup (IRideScreens; RecordingRideScreens);
 //   - the track configurations of the loaded track scenes (TrackConfigHolder components, or a finder);
 //   - the game car factory (IRideVehicleFactory; StandInVehicleFactory);
-//   - the player's input, the tutorial, ads, the account's queued league-up rewards, the battle
-//     concede request and the one-shot sounds (IRideServices; RecordingRideServices).
+//   - the tutorial, ads, the battle concede request and the one-shot sounds (IRideServices;
+//     RecordingRideServices).
 // Whatever was set here is dropped by the one services reset. Main thread only.
 #include <deque>
 #include <functional>
@@ -72,25 +72,14 @@ class IRideVehicleFactory {
                                      const eng::Vector3& position, const eng::Quaternion& rotation) = 0;
 };
 
-/// A league-up reward waiting to be shown.
-struct LeagueUpRewardHolder {
-  int newLeagueId = 0;
-  int soft = 0;
-  int hard = 0;
-};
-
 /// The other services the ride calls.
 class IRideServices {
  public:
   virtual ~IRideServices() = default;
-  /// InputManager.SetSteerTarget.
-  virtual void SetSteerTarget(float target) = 0;
   /// TutorialManager.IsTutorialModeActive.
   virtual bool IsTutorialModeActive() const = 0;
   /// AdsManager.TryLoadInterstitial.
   virtual void TryLoadInterstitial(bool forced) = 0;
-  /// UserDataController.gainedLegueUpRewards, oldest first.
-  virtual std::deque<LeagueUpRewardHolder>& gainedLegueUpRewards() = 0;
   /// Sends "battleConcedeRequest" with the empty payload.
   virtual void SendBattleConcedeRequest() = 0;
   /// SoundManager.PlayOneShot: the clip once at the point.

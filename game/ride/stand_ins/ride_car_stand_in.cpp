@@ -7,7 +7,9 @@
 #include "game/core/dependency_injector.h"
 #include "game/online/protocol/account_payloads.h"
 #include "game/physics/base_vehicle.h"
+#include "engine/core/world.h"
 #include "game/physics/vehicle_factory.h"
+#include "game/ride/input_manager.h"
 
 namespace game {
 namespace {
@@ -25,6 +27,12 @@ BaseVehicle* Build(const VehicleMeta& meta, const eng::Vector3& position, const 
   return car;
 }
 
+// The local player's car reads the ride's driving input when the ride scene has one.
+void FollowPlayerInput(BaseVehicle* car) {
+  eng::World* world = eng::World::currentOrNull();
+  if (InputManager* input = world ? world->FindObjectOfType<InputManager>() : nullptr) car->inputData = input->inputData();
+}
+
 }  // namespace
 
 void StandInMainVehicleScript::Mute(bool mute, bool stopSources) {
@@ -39,9 +47,11 @@ void StandInMainVehicleScript::UnFreezePlanePosition() {
 }
 
 BaseVehicle* StandInVehicleFactory::CreateVehicle(const VehicleMeta& vehicle, const eng::Vector3& position,
-                                                  const eng::Quaternion& rotation, bool /*controlledByPlayer*/) {
+                                                  const eng::Quaternion& rotation, bool controlledByPlayer) {
   BaseVehicle* car = Build(vehicle, position, rotation, nullptr);
-  if (car) ++created;
+  if (!car) return nullptr;
+  ++created;
+  if (controlledByPlayer) FollowPlayerInput(car);
   return car;
 }
 
@@ -54,7 +64,9 @@ BaseVehicle* StandInVehicleFactory::CreateVehicle(const std::shared_ptr<Protocol
     return nullptr;
   }
   BaseVehicle* car = Build(*meta, position, rotation, player);
-  if (car) ++created;
+  if (!car) return nullptr;
+  ++created;
+  if (player->isYou) FollowPlayerInput(car);
   return car;
 }
 

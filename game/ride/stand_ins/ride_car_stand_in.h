@@ -5,8 +5,9 @@
 // the start freeze and the position simulator's late state event).
 //
 // The stand-in factory builds the physics car through VehicleFactory from the vehicle record's
-// tuning record, adds this component, points the car's input at the component's record and
-// freezes the car until the ride's start. Main thread only.
+// tuning record, adds this component, points the car's input at the component's record (the local
+// player's car at the ride scene's InputManager's) and freezes the car until the ride's start.
+// Main thread only.
 #include <memory>
 
 #include "engine/core/component.h"
@@ -26,7 +27,8 @@ class StandInMainVehicleScript : public eng::Component {
   eng::Ref<BaseVehicle> vehicle;
   /// The battle participant of an online car; none for single-player cars.
   std::shared_ptr<ProtocolPayloads::PlayerInfoProxy> playerInfoProxy;
-  /// The input record the car reads each physics step.
+  /// The input record the car reads each physics step (the local player's car reads the
+  /// InputManager's instead).
   InputDataHolder input;
   /// Stands for the position simulator's onStateUpdatedLate.
   eng::Event<> onCarSimStateUpdatedLate;

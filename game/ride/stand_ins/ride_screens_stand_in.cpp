@@ -112,12 +112,6 @@ void RecordingRideScreens::PressPauseMenuLeave() {
   if (ride) ride->ExitFromRaceToGarage();
 }
 
-void RecordingRideServices::SetSteerTarget(float target) {
-  std::ostringstream line;
-  line << "InputManager.SetSteerTarget " << target;
-  calls.push_back(line.str());
-}
-
 void RecordingRideServices::TryLoadInterstitial(bool forced) {
   calls.push_back(std::string("AdsManager.TryLoadInterstitial ") + (forced ? "true" : "false"));
 }

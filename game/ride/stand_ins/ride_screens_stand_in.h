@@ -58,12 +58,9 @@ class RecordingRideServices final : public IRideServices {
  public:
   std::vector<std::string> calls;
   bool tutorialModeActive = false;
-  std::deque<LeagueUpRewardHolder> rewards;
 
-  void SetSteerTarget(float target) override;
   bool IsTutorialModeActive() const override { return tutorialModeActive; }
   void TryLoadInterstitial(bool forced) override;
-  std::deque<LeagueUpRewardHolder>& gainedLegueUpRewards() override { return rewards; }
   void SendBattleConcedeRequest() override;
   /// Records "SoundManager.PlayOneShot" and plays the clip through the engine's audio.
   void PlayOneShot(std::shared_ptr<eng::AudioClip> clip, const eng::Vector3& position, float volume) override;

@@ -63,7 +63,7 @@ TEST_F(RideLifecycleTest, SinglePlayerRideRaisesItsEventsInOrderAndLeavesForTheG
                                            "GUIManager.Show InputPanel",            "GUIManager.Show RideFinishedPanel"};
   EXPECT_EQ(screens().calls, panels);
   EXPECT_EQ(RideNeighbours::recordingServices().calls,
-            (std::vector<std::string>{"AdsManager.TryLoadInterstitial true", "InputManager.SetSteerTarget 0"}));
+            std::vector<std::string>{"AdsManager.TryLoadInterstitial true"});
 
   r->ExitFromRaceToGarage();
   ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
@@ -169,6 +169,7 @@ TEST_F(RideLifecycleTest, TheRidesCamerasAndInputFollowTheLocalCar) {
   auto* input = world->FindObjectOfType<InputManager>();
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->playerVehicle(), car);
+  EXPECT_EQ(car->inputData, input->inputData());  // the player's car reads the driving input
   EXPECT_EQ(input->SteerTarget(), 0);
   EXPECT_EQ(input->throttleTarget(), 1);
   CamerasManager* cameras = CamerasManager::instance();

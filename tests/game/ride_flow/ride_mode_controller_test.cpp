@@ -9,6 +9,7 @@
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/physics/settings/overall_settings.h"
 #include "game/ride/ride_mode_controllers.h"
+#include "game/online/protocol/account_payloads.h"
 #include "game/ride/ride_neighbours.h"
 #include "ride_flow_test_support.h"
 
@@ -101,9 +102,15 @@ TEST_F(RideModeControllerTest, TheTimeLimitCountsScaledTimeAndEndsAtExactlyZeroO
 TEST_F(RideModeControllerTest, QueuedLeagueUpRewardsFollowEachOtherOnClose) {
   ReachGarage();
   StartRiding(RideMode::TIME_ATTACK, 2);
-  auto& rewards = RideNeighbours::recordingServices().rewards;
-  rewards.push_back({3, 100, 2});
-  rewards.push_back({4, 250, 5});
+  auto& rewards = gd->userDataController()->gainedLegueUpRewards;
+  auto money = [](int soft, int hard) {
+    auto m = std::make_shared<ProtocolPayloads::MoneyStateProxy>();
+    m->soft = soft;
+    m->hard = hard;
+    return m;
+  };
+  rewards.push_back({3, money(100, 2)});
+  rewards.push_back({4, money(250, 5)});
   test::LogCapture log;
   ride()->FireFinishReachedEvent();
   const std::string first =
