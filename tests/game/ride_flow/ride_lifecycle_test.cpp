@@ -3,6 +3,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/game_object.h"
+#include "engine/physics/physics.h"
 #include "game/app/garage_state.h"
 #include "game/core/states/states.h"
 #include "game/physics/base_vehicle.h"
@@ -151,6 +152,44 @@ TEST_F(RideLifecycleTest, AMissingTrackConfigurationShowsTheMessageAndLeavesForT
   EXPECT_FALSE(States::instance()->loadingScreenGO()->activeSelf());
   screens().CloseMessage();
   ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
+}
+
+TEST_F(RideLifecycleTest, AGeneratedTrackScenesConfigurationsGetTheirComponentAtLoading) {
+  // The track as the track builder writes it: plain objects under "TrackConfigs", no components.
+  world->RegisterScene("track_port", [](eng::Scene&) {
+    auto make = [](const std::string& name, eng::GameObject* parent, eng::Vector3 at) {
+      eng::GameObject* go = eng::GameObject::Create(name, parent ? parent->transform() : nullptr);
+      go->transform()->SetPosition(at);
+      return go;
+    };
+    eng::GameObject* road = make("Road", nullptr, {});
+    road->AddComponent<eng::BoxCollider>()->SetSize({400, 2, 400});
+    road->GetComponent<eng::BoxCollider>()->SetCenter({0, -1, 0});
+    eng::GameObject* configs = make("TrackConfigs", nullptr, {});
+    for (const char* name : {"cfg_other", "cfg_a"}) {
+      eng::GameObject* cfg = make(name, configs, {});
+      eng::GameObject* markers = make("SpawnMarkers", cfg, {});
+      make("spawn_0", markers, {2, 0.7f, 0});
+      make("spawn_1", markers, {-2, 0.7f, 0});
+      eng::GameObject* cps = make("CheckPoints", cfg, {});
+      make("finish", cps, {0, 0, 50});
+      eng::GameObject* spline = make("Spline", cfg, {});
+      for (int k = 0; k < 3; ++k) {
+        eng::GameObject* knot = make("p" + std::to_string(k + 1), spline, {0, 0, 40.0f * float(k)});
+        make("back", knot, {0, 0, 40.0f * float(k) - 13});
+        make("fwd", knot, {0, 0, 40.0f * float(k) + 13});
+      }
+    }
+  });
+  ReachGarage();
+  StartRiding(RideMode::TIME_ATTACK, 2);
+  TrackConfigHolder* config = ride()->trackConfigHolder();
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->gameObject()->name(), "cfg_a");
+  EXPECT_EQ(config->spawnMarkers.size(), 2u);
+  EXPECT_EQ(world->Find("cfg_other"), nullptr);
+  EXPECT_NEAR(ride()->playerVehicleInst()->transform()->position().x, 2.0f, 0.5f);
+  EXPECT_EQ(world->FindObjectOfType<RideManager::CheckPointManager>()->checkPointsCount(), 1);
 }
 
 TEST_F(RideLifecycleTest, TheRidesCamerasAndInputFollowTheLocalCar) {
