@@ -5,14 +5,19 @@
 //   - rewarded ads (whether a video is ready; asking for one to load),
 //   - quitting the application (the quit confirmation's exit button),
 //   - the chest-opening screens of a granted prize,
-//   - the connection's loss notice (the reconnect screen opens on it).
+//   - the connection's loss notice (the reconnect screen opens on it),
+//   - the automatic reconnect the reconnect screen follows (by default the scene's ServerManager),
+//   - opening a web address (the client update's store page).
 // The stand-ins are scriptable and record what they were asked. When no connection source is set
 // the registry listens to the game's `ServerManager` itself. Whatever was set here is dropped by the
 // one services reset. Main thread only.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/event.h"
+#include "engine/platform/address_opener.h"
+#include "game/online/connection/reconnect_and_login_sequence.h"
 #include "game/online/protocol/account_payloads.h"
 #include "game/online/protocol/economy_payloads.h"
 
@@ -60,6 +65,43 @@ class IConnectionEvents {
   virtual ~IConnectionEvents() = default;
   /// Raised with the socket client's reason ("idle", "unknown", ...) when the connection is lost.
   virtual eng::Event<std::string>& onConnectionLost() = 0;
+};
+
+/// What the reconnect screen shows of a running reconnect.
+struct ReconnectProgress {
+  ReconnectAndLoginSequence::SequenceState state = ReconnectAndLoginSequence::SequenceState::NONE;
+  /// The last failure text; empty when none.
+  std::string lastErrorString;
+};
+
+/// The automatic reconnect, as the reconnect screen follows it.
+class IReconnectSource {
+ public:
+  virtual ~IReconnectSource() = default;
+  /// The sequence under way; none before it starts (the first second after the loss) and after it.
+  virtual std::optional<ReconnectProgress> reconnectSequence() const = 0;
+  /// Raised when the reconnect has logged in again.
+  virtual eng::Event<bool>& onReconnectAndLoginSuccess() = 0;
+  /// The server asks for a newer client build than this one.
+  virtual bool NeedToUpdateClient() const = 0;
+};
+
+/// A reconnect scripted by hand.
+class ManualReconnectSource final : public IReconnectSource {
+ public:
+  std::optional<ReconnectProgress> sequence;
+  bool needToUpdateClient = false;
+  std::optional<ReconnectProgress> reconnectSequence() const override { return sequence; }
+  eng::Event<bool>& onReconnectAndLoginSuccess() override { return success_; }
+  bool NeedToUpdateClient() const override { return needToUpdateClient; }
+  /// Ends the sequence with a successful login.
+  void Succeed(bool canContinueBattle) {
+    sequence.reset();
+    success_.SafeInvoke(canContinueBattle);
+  }
+
+ private:
+  eng::Event<bool> success_;
 };
 
 /// A wallet holding what it is given.
@@ -113,6 +155,11 @@ class GuiNeighbours {
   static IChestOpenings& chestOpenings();
   /// The connection source set, or none (the registry then uses the game's ServerManager).
   static IConnectionEvents* connectionEvents();
+  /// The reconnect source set, else the one reading the current world's ServerManager (which shows
+  /// no sequence and never needs an update while there is no ServerManager).
+  static IReconnectSource& reconnectSource();
+  /// The address opener set, else a recording stand-in.
+  static eng::AddressOpener& addressOpener();
 
   /// Replace a service (not owned); none goes back to the stand-in.
   static void SetWallet(IWallet* wallet);
@@ -120,12 +167,15 @@ class GuiNeighbours {
   static void SetQuit(IApplicationQuit* quit);
   static void SetChestOpenings(IChestOpenings* chests);
   static void SetConnectionEvents(IConnectionEvents* events);
+  static void SetReconnectSource(IReconnectSource* source);
+  static void SetAddressOpener(eng::AddressOpener* opener);
 
   /// The stand-ins themselves.
   static FakeWallet& fakeWallet();
   static FakeRewardedAds& fakeAds();
   static RecordingQuit& recordingQuit();
   static RecordingChestOpenings& recordingChestOpenings();
+  static eng::RecordingAddressOpener& recordingAddressOpener();
 
   static void Reset();
 };

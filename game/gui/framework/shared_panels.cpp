@@ -1,9 +1,19 @@
 #include "game/gui/framework/shared_panels.h"
 
+#include <stdexcept>
+
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/safe_call.h"
+#include "engine/core/time.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/ui/text.h"
+#include "game/content/db.h"
+#include "game/core/dependency_injector.h"
+#include "game/core/extensions_common.h"
+#include "game/core/time_helper.h"
+#include "game/gui/framework/gui_neighbours.h"
 
 namespace game {
 
@@ -13,26 +23,136 @@ void GarageBottomPanel::ShowStorePanel(int storeSection) {
   eng::Log::Info("ShowStorePanel section=" + std::to_string(storeSection));
 }
 
-void EarnedRewardPanel::ShowRewardPanel(int soft, int hard, std::vector<int> cars, bool, bool, bool, bool,
-                                        std::function<void()> onClose) {
-  softMoney = soft;
-  hardMoney = hard;
-  carIds = std::move(cars);
-  onClose_ = std::move(onClose);
-  if (summaryText) {
-    std::string s = "+" + std::to_string(softMoney) + " coins   +" + std::to_string(hardMoney) + " gems";
-    if (!carIds.empty()) s += "   " + std::to_string(carIds.size()) + " car(s)";
-    summaryText->SetText(s);
-  }
-  transform()->SetAsLastSibling();
-  Show();
+void EarnedRewardPanel::ShowRewardPanel(int soft, int hard, int carId, int bpExp, bool blueprint, bool membership,
+                                        bool leagueUnlocked, bool seasonReward, bool bpPremium, std::function<void()> onClose) {
+  guiItems.clear();
+  softCurrency = soft;
+  hardCurrency = hard;
+  carIds = carId > 0 ? std::vector<int>{carId} : std::vector<int>{};
+  isBlueprint = blueprint;
+  showMembership = membership;
+  callback = std::move(onClose);
+  showBPPremium = bpPremium;
+  battlePassExp = bpExp;
+  Present(leagueUnlocked, seasonReward);
 }
 
-void EarnedRewardPanel::Hide() {
-  BaseGUIPanel::Hide();
-  auto close = std::move(onClose_);
-  onClose_ = nullptr;
-  eng::SafeCall(close);
+void EarnedRewardPanel::ShowRewardPanel(int soft, int hard, std::optional<std::vector<int>> cars, bool blueprint,
+                                        bool membership, bool leagueUnlocked, bool seasonReward,
+                                        std::function<void()> onClose) {
+  guiItems.clear();
+  softCurrency = soft;
+  hardCurrency = hard;
+  carIds = std::move(cars);
+  isBlueprint = blueprint;
+  showMembership = membership;
+  callback = std::move(onClose);
+  showBPPremium = false;
+  battlePassExp = 0;
+  Present(leagueUnlocked, seasonReward);
+}
+
+void EarnedRewardPanel::Present(bool leagueUnlocked, bool seasonReward) {
+  if (youGotText)
+    youGotText->SetKey(leagueUnlocked ? "earnedreward_new_league_unlocked"
+                       : seasonReward ? "earnedreward_season_reward"
+                                      : "earnedreward_you_got");
+  BuildCells();
+  transform()->SetAsLastSibling();
+  BaseGUIPanel::Show();
+}
+
+void EarnedRewardPanel::ClearCells() {
+  if (lootParent) {
+    eng::Transform* row = lootParent->transform();
+    for (int i = row->childCount() - 1; i >= 0; --i) {
+      eng::GameObject* child = row->GetChild(i)->gameObject();
+      if (child != lootTemplate.get()) eng::World::current().Destroy(child);
+    }
+  }
+  guiItems.clear();
+}
+
+void EarnedRewardPanel::AddCell(ChestLootGUIItem::ChestLootType type, int value, bool blueprint) {
+  eng::GameObject* clone = eng::World::current().Instantiate(lootTemplate.get(), lootParent->transform());
+  clone->SetActive(true);
+  auto* cell = clone->GetComponent<ChestLootGUIItem>();
+  if (!cell) throw std::runtime_error("the loot template has no ChestLootGUIItem");
+  guiItems.emplace_back(cell);
+  cell->SetupItem(type, value, 1, blueprint);
+}
+
+void EarnedRewardPanel::BuildCells() {
+  using T = ChestLootGUIItem::ChestLootType;
+  try {
+    if (!lootTemplate || !lootParent) throw std::runtime_error("the loot template or row is not set");
+    ClearCells();
+    if (softCurrency > 0) AddCell(T::SOFT_CURRENCY, softCurrency, true);
+    if (hardCurrency > 0) AddCell(T::HARD_CURRENCY, hardCurrency, true);
+    if (battlePassExp > 0) AddCell(T::BP_EXP, battlePassExp, true);
+    if (carIds)
+      for (int id : *carIds) AddCell(T::CARD, id, isBlueprint);
+    if (showMembership) AddCell(T::MEMBERSHIP, 0, isBlueprint);
+    if (showBPPremium) AddCell(T::BP_PREMIUM, 0, isBlueprint);
+    lootTemplate->SetActive(false);
+  } catch (const std::exception& e) {
+    eng::Log::Exception(e);
+    return;
+  }
+  if (guiItems.size() >= 4) {
+    eng::Ref<eng::ScrollRect> scroll = scrollRect;
+    TimeHelper::AddCallback(kScrollResetDelay, [scroll] {
+      if (scroll) scroll->SetHorizontalNormalizedPosition(0);
+    });
+  }
+}
+
+void EarnedRewardPanel::OnCloseButtonClick() {
+  eng::SafeCall(callback);
+  Hide();
+}
+
+void EarnedRewardPanel::OnDisable() { ClearCells(); }
+
+std::string ReconnectPanel::ReconnectingLine(double realSeconds) {
+  const long long whole = realSeconds > 0 ? static_cast<long long>(realSeconds) : 0;
+  return "Trying to reconnect" + std::string(static_cast<std::size_t>(whole % 4), '.');
+}
+
+void ReconnectPanel::Show() {
+  BaseGUIPanel::Show();
+  auto& success = GuiNeighbours::reconnectSource().onReconnectAndLoginSuccess();
+  success.Remove(this, &ReconnectPanel::OnReconnectSuccess);
+  success.Add(this, &ReconnectPanel::OnReconnectSuccess);
+  if (lastErrorText) lastErrorText->SetText("");
+  if (reconnectStatusText) reconnectStatusText->SetText("");
+}
+
+void ReconnectPanel::Update() {
+  IReconnectSource& source = GuiNeighbours::reconnectSource();
+  const std::optional<ReconnectProgress> seq = source.reconnectSequence();
+  if (!seq) return;
+  if (lastErrorText) lastErrorText->SetText(seq->lastErrorString.empty() ? "" : "Last error: \n" + seq->lastErrorString);
+  if (reconnectStatusText)
+    reconnectStatusText->SetText("Status: " + std::string(ReconnectAndLoginSequence::NameOf(seq->state)));
+  if (reconnectingText) reconnectingText->SetText(ReconnectingLine(eng::Time::realtimeSinceStartupAsDouble()));
+  if (updateClientButtonGO) updateClientButtonGO->SetActive(source.NeedToUpdateClient());
+}
+
+void ReconnectPanel::OnDisable() {
+  GuiNeighbours::reconnectSource().onReconnectAndLoginSuccess().Remove(this, &ReconnectPanel::OnReconnectSuccess);
+}
+
+void ReconnectPanel::OnReconnectSuccess(bool) { Hide(); }
+
+void ReconnectPanel::OnUpdateClientButtonClick() {
+  DB* db = DI::DependencyInjector::Resolve<DB>();
+  const CommonSettings* settings = db ? db->GetCommonSettings() : nullptr;
+  if (!settings || settings->openApplicationInStoreAndroidURL.empty()) {
+    eng::Log::Error("ReconnectPanel: no store page to open");
+    return;
+  }
+  GuiNeighbours::addressOpener().Open(settings->openApplicationInStoreAndroidURL);
 }
 
 void NotEnoughMoneyPanel::SetupData(int soft, int hard) {

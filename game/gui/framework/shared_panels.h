@@ -1,14 +1,17 @@
 #pragma once
-// The least of the later screens that the framework itself opens: the garage bottom bar's store
-// entry, the reward screen, the not-enough-money screen, the free-money screen, the reconnect
-// screen and the membership info. Each keeps what it was given and shows it in its template's
-// texts; the screens' own work grows on these classes. Main thread only.
+// The screens the framework itself opens: the garage bottom bar's store entry (its least), the
+// reward popup, the not-enough-money screen, the free-money screen (its least), the reconnect
+// screen and the membership info (its least). Main thread only.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "game/gui/framework/base_gui_panel.h"
+#include "game/gui/framework/loot_cells.h"
+#include "game/gui/framework/text_localization.h"
 
 namespace game {
 
@@ -24,30 +27,59 @@ class GarageBottomPanel : public BaseGUIPanel {
   int storeRequests = 0;
 };
 
-/// The reward screen: money and cars granted, closed by the player.
+/// The reward popup: one row of loot cells for what the server granted (money, battle-pass
+/// experience, cars, the membership and the premium pass), and a callback run when the player
+/// closes it. One reused panel: each ShowRewardPanel replaces what it showed (and the callback of
+/// the call it replaced never runs). The back key acts as the close button.
 class EarnedRewardPanel : public BaseGUIPanel {
  public:
-  eng::Ref<eng::Text> summaryText;
+  EarnedRewardPanel() { canReceiveGlobalBackButtonClick = true; }
 
-  /// Shows the screen with the granted amounts and car ids; `onClose` runs once when it hides.
-  void ShowRewardPanel(int softMoney, int hardMoney, std::vector<int> carIds, bool isBlueprint, bool showMembership,
-                       bool leagueUnlocked, bool seasonReward, std::function<void()> onClose);
-  void Hide() override;
-  /// Bound to the close button.
-  void OnCloseButtonClick() { Hide(); }
+  /// Run by the close button (or the back key); none for none.
+  std::function<void()> callback;
+  /// The hidden loot cell (a ChestLootGUIItem) cloned per item, and the row holding the clones.
+  eng::Ref<eng::GameObject> lootTemplate;
+  eng::Ref<eng::GameObject> lootParent;
+  eng::Ref<TextLocalization> youGotText;
+  /// Optional horizontal scroll over the row.
+  eng::Ref<eng::ScrollRect> scrollRect;
+  std::vector<eng::Ref<ChestLootGUIItem>> guiItems;
+  int softCurrency = 0;
+  int hardCurrency = 0;
+  int battlePassExp = 0;
+  std::optional<std::vector<int>> carIds;
+  bool isBlueprint = false;
+  bool showMembership = false;
+  bool showBPPremium = false;
 
-  int softMoney = 0;
-  int hardMoney = 0;
-  std::vector<int> carIds;
+  /// Real seconds after the build before a row of four or more cells scrolls to its left end.
+  static constexpr float kScrollResetDelay = 0.1f;
+
+  /// At most one car (`carId` counts when above 0), with battle-pass experience and the premium badge.
+  void ShowRewardPanel(int softCurrency, int hardCurrency, int carId, int bpExp, bool isBlueprint, bool showMembership,
+                       bool leagueUnlocked, bool seasonReward, bool showBPPremium, std::function<void()> callback);
+  /// Any number of cars (none for none), no experience and no premium badge.
+  void ShowRewardPanel(int softCurrency, int hardCurrency, std::optional<std::vector<int>> carIds, bool isBlueprint,
+                       bool showMembership, bool leagueUnlocked, bool seasonReward, std::function<void()> callback);
+  /// Runs the callback (an exception in it is logged), then hides the panel.
+  void OnCloseButtonClick();
+  void OnGlobalBackButtonClick() override { OnCloseButtonClick(); }
+  void OnDisable() override;
 
   template <class V>
   static void Fields(V& v) {
     eng::ReflectBase<BaseGUIPanel>(v);
-    v("summaryText", &EarnedRewardPanel::summaryText);
+    v("lootTemplate", &EarnedRewardPanel::lootTemplate);
+    v("lootParent", &EarnedRewardPanel::lootParent);
+    v("youGotText", &EarnedRewardPanel::youGotText);
+    v("scrollRect", &EarnedRewardPanel::scrollRect);
   }
 
  private:
-  std::function<void()> onClose_;
+  void Present(bool leagueUnlocked, bool seasonReward);
+  void BuildCells();
+  void AddCell(ChestLootGUIItem::ChestLootType type, int value, bool blueprint);
+  void ClearCells();
 };
 
 /// The two-currency shortfall screen.
@@ -77,8 +109,39 @@ class FreeMoneyPanel : public BaseGUIPanel {
   void OnCloseButtonClick() { Hide(); }
 };
 
-/// Shown while the connection is restored.
-class ReconnectPanel : public BaseGUIPanel {};
+/// Shown while the automatic reconnect runs: every frame its state and last failure in plain
+/// English, an animated "Trying to reconnect" line whose dots follow real time (one more each
+/// second, 0 to 3), and the update-client button while the server asks for a newer client. Hidden
+/// by the reconnect's success. Reads GuiNeighbours::reconnectSource().
+class ReconnectPanel : public BaseGUIPanel {
+ public:
+  eng::Ref<eng::Text> reconnectingText;
+  eng::Ref<eng::Text> reconnectStatusText;
+  eng::Ref<eng::Text> lastErrorText;
+  eng::Ref<eng::GameObject> updateClientButtonGO;
+
+  /// "Trying to reconnect" and (whole real seconds since start-up modulo 4) dots.
+  static std::string ReconnectingLine(double realSecondsSinceStartup);
+
+  /// The base Show, then listens to the reconnect's success and empties the status and error lines.
+  void Show() override;
+  void Update() override;
+  void OnDisable() override;
+  /// Bound to the update-client button: opens the game's store page; the panel stays.
+  void OnUpdateClientButtonClick();
+
+  template <class V>
+  static void Fields(V& v) {
+    eng::ReflectBase<BaseGUIPanel>(v);
+    v("reconnectingText", &ReconnectPanel::reconnectingText);
+    v("reconnectStatusText", &ReconnectPanel::reconnectStatusText);
+    v("lastErrorText", &ReconnectPanel::lastErrorText);
+    v("updateClientButtonGO", &ReconnectPanel::updateClientButtonGO);
+  }
+
+ private:
+  void OnReconnectSuccess(bool canContinueBattle);
+};
 
 /// The membership's description.
 class SubscriptionInfoPanelV2 : public BaseGUIPanel {

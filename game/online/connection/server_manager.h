@@ -104,6 +104,8 @@ class ServerManager : public eng::Component, public IServerManager {
   /// Made on the first frame.
   PingController* pingController() const { return pingController_.get(); }
   const ServerManagerSettings& settings() const { return settings_; }
+  /// The neighbours given to Configure.
+  const ConnectionNeighbours& neighbours() const { return neighbours_; }
   /// The reason of the last failed connect-and-login attempt (empty after a clearing ConnectAndLogin).
   std::string lastSavedConnectErrorReason() const { return ConnectAndLoginSequence::lastSavedConnectErrorReason(); }
   /// The automatic reconnect under way; null when none.

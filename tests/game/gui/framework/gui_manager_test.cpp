@@ -280,8 +280,8 @@ TEST_F(GuiManagerTest, EarnedPrizesShowMoneyAndCarsFirstThenTheChests) {
   auto* reward = manager->GetPanelFromInstances<EarnedRewardPanel>();
   ASSERT_NE(reward, nullptr);
   EXPECT_TRUE(reward->gameObject()->activeSelf());
-  EXPECT_EQ(reward->softMoney, 150);
-  EXPECT_EQ(reward->hardMoney, 5);
+  EXPECT_EQ(reward->softCurrency, 150);
+  EXPECT_EQ(reward->hardCurrency, 5);
   EXPECT_EQ(reward->carIds, (std::vector<int>{7, 9}));
   EXPECT_EQ(chests.calls.size(), 1u) << "the chests wait for the reward screen";
   Step();

@@ -85,7 +85,7 @@ TEST(ScreenTypesTest, AreRegisteredAndCloneSafely) {
   for (const char* name : {"GUIManager", "BaseCanvas", "RidingCanvas", "MainCanvasHelper", "SafeAreaFromFullScreenSetter",
                            "TextLocalization", "TextLocalizationWithParams", "TextLocalizationProjectDefined",
                            "BasePopupPanel", "GarageBottomPanel", "EarnedRewardPanel", "NotEnoughMoneyPanel",
-                           "FreeMoneyPanel", "ReconnectPanel", "SubscriptionInfoPanelV2"}) {
+                           "FreeMoneyPanel", "ReconnectPanel", "SubscriptionInfoPanelV2", "ChestLootGUIItem", "BlueprintGUIItem"}) {
     const eng::ComponentType* t = eng::TypeRegistry::Find(name);
     ASSERT_NE(t, nullptr) << name << " is not registered";
     EXPECT_EQ(eng::CheckCloneSafety(world, *t), "") << name;

@@ -1,0 +1,124 @@
+// The reconnect screen: its lines before the sequence starts, with an error and over seconds of
+// real time (also while the game is paused), the update-client button, hiding on success; and its
+// captures at 1920x1080 and 1024x768.
+#include <fstream>
+#include <set>
+#include <tuple>
+#include <iterator>
+
+#include "engine/core/time.h"
+#include "engine/ui/text.h"
+#include "game/content/db.h"
+#include "game/core/dependency_injector.h"
+#include "game/gui/framework/base_canvas.h"
+#include "game/gui/framework/shared_panels.h"
+#include "gui_test_kit.h"
+
+namespace game::test {
+namespace {
+
+using State = ReconnectAndLoginSequence::SequenceState;
+
+class ReconnectPanelTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    GuiNeighbours::SetReconnectSource(&source);
+    LoadScreensScene<BaseCanvas>();
+    Step();
+  }
+  ReconnectPanel* LoseConnection() {
+    connection.Lose("idle");
+    auto* panel = manager->GetPanelFromInstances<ReconnectPanel>();
+    EXPECT_NE(panel, nullptr);
+    return panel;
+  }
+  ManualReconnectSource source;
+};
+
+TEST(ReconnectLineTest, DotsFollowWholeSecondsModuloFour) {
+  struct Case { double seconds; const char* line; };
+  for (const Case& c : {Case{0, "Trying to reconnect"}, Case{1.2, "Trying to reconnect."}, Case{6.5, "Trying to reconnect.."},
+                        Case{7.99, "Trying to reconnect..."}, Case{8.2, "Trying to reconnect"}, Case{-1, "Trying to reconnect"}})
+    EXPECT_EQ(ReconnectPanel::ReconnectingLine(c.seconds), c.line) << c.seconds;
+}
+
+TEST_F(ReconnectPanelTest, LinesFollowTheSequenceFrameByFrame) {
+  ReconnectPanel* panel = LoseConnection();
+  ASSERT_TRUE(panel->gameObject()->activeSelf());
+  panel->reconnectStatusText->SetText("stale");
+  panel->lastErrorText->SetText("stale");
+  panel->Show();  // showing empties the status and the error
+  Step(30);
+  // before the sequence starts nothing changes
+  EXPECT_EQ(panel->reconnectStatusText->text(), "");
+  EXPECT_EQ(panel->lastErrorText->text(), "");
+  EXPECT_EQ(panel->reconnectingText->text(), "Trying to reconnect");
+
+  source.sequence = ReconnectProgress{State::CONNECTING, ""};
+  Step();
+  EXPECT_EQ(panel->reconnectStatusText->text(), "Status: CONNECTING");
+  EXPECT_EQ(panel->lastErrorText->text(), "");
+
+  source.sequence = ReconnectProgress{State::WAITING_TO_CONNECT, "Login timeout."};
+  Step();
+  EXPECT_EQ(panel->reconnectStatusText->text(), "Status: WAITING_TO_CONNECT");
+  EXPECT_EQ(panel->lastErrorText->text(), "Last error: \nLogin timeout.");
+
+  // the dots run on real time: the game is paused while the reconnect goes on
+  eng::Time::SetTimeScale(0);
+  std::set<std::string> lines;
+  for (int i = 0; i < 8; ++i) {
+    world->StepFrames(1, 0.5f);
+    EXPECT_EQ(panel->reconnectingText->text(), ReconnectPanel::ReconnectingLine(eng::Time::realtimeSinceStartupAsDouble()));
+    lines.insert(panel->reconnectingText->text());
+  }
+  EXPECT_EQ(lines.size(), 4u);
+}
+
+TEST_F(ReconnectPanelTest, UpdateButtonWhileANewerClientIsNeeded) {
+  ASSERT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries([] {
+    std::ifstream file(std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json");
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }()));
+  ReconnectPanel* panel = LoseConnection();
+  source.sequence = ReconnectProgress{State::LOGING_IN, ""};
+  Step();
+  EXPECT_FALSE(panel->updateClientButtonGO->activeSelf());
+  source.needToUpdateClient = true;
+  Step(2);
+  ASSERT_TRUE(panel->updateClientButtonGO->activeSelf());
+  ClickNamed(panel->gameObject(), "updateClientButtonGO");
+  EXPECT_EQ(GuiNeighbours::recordingAddressOpener().opened(),
+            (std::vector<std::string>{"https://store.korvessa.example/app/games.korvessa.drift"}));
+  EXPECT_TRUE(panel->gameObject()->activeSelf());
+}
+
+TEST_F(ReconnectPanelTest, SuccessHidesInTheSameFrameAndOtherLossesDoNotShow) {
+  connection.Lose("kick");
+  EXPECT_EQ(manager->GetPanelFromInstances<ReconnectPanel>(), nullptr);
+  ReconnectPanel* panel = LoseConnection();
+  source.sequence = ReconnectProgress{State::GETTING_USER_DATA, ""};
+  Step();
+  source.Succeed(true);
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+  panel = LoseConnection();
+  EXPECT_TRUE(panel->gameObject()->activeSelf());
+  source.Succeed(false);
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+}
+
+TEST_F(ReconnectPanelTest, CapturesAtBothSizes) {
+  ReconnectPanel* panel = LoseConnection();
+  source.sequence = ReconnectProgress{State::WAITING_TO_CONNECT, "Connection timeout."};
+  source.needToUpdateClient = true;
+  while (ReconnectPanel::ReconnectingLine(eng::Time::realtimeSinceStartupAsDouble()) != "Trying to reconnect..")
+    world->StepFrames(1, 0.25f);
+  Step(2);
+  EXPECT_EQ(panel->reconnectingText->text(), "Trying to reconnect..");
+  for (auto [file, w, h] : {std::tuple{"reconnect_1920x1080.png", 1920, 1080}, std::tuple{"reconnect_1024x768.png", 1024, 768}})
+    EXPECT_FALSE(Capture(file, w, h).empty());
+}
+
+}  // namespace
+}  // namespace game::test
