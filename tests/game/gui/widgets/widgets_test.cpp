@@ -10,7 +10,9 @@
 #include "engine/ui/layout.h"
 #include "game/gui/framework/base_canvas.h"
 #include "game/gui/framework/panel_templates.h"
+#include "game/app/ride_state.h"
 #include "game/gui/widgets/animation_player.h"
+#include "game/gui/widgets/feedback_widgets.h"
 #include "game/gui/widgets/gui_effects.h"
 #include "game/gui/widgets/image_widgets.h"
 #include "game/gui/widgets/layout_helpers.h"
@@ -261,6 +263,37 @@ TEST_F(WidgetsTest, SizeToContentSumsItsActiveChildren) {
     adj->AdjustSize();
     EXPECT_EQ(c.width ? rt->sizeDelta().x : rt->sizeDelta().y, c.expected);
     EXPECT_EQ(c.width ? rt->sizeDelta().y : rt->sizeDelta().x, c.width ? 80 : 1);  // the other side is kept
+  }
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(WidgetsTest, LoadingPictureLoadsOnceAndTheLoadingLabelFollowsTheDownloads) {
+  auto* go = Box("Loading", {1920, 1080})->gameObject();
+  go->SetActive(false);
+  auto* image = go->AddComponent<eng::RawImage>();
+  auto* loader = go->AddComponent<LoadingScreenImageLoader>();
+  loader->loadingScreenImage = image;
+  EXPECT_EQ(image->color().a, 0);  // transparent until loaded
+  go->SetActive(true);
+  ASSERT_TRUE(image->texture());
+  EXPECT_EQ(image->texture()->width(), 1920);
+  EXPECT_EQ(image->color(), eng::Color::white);
+  image->SetTexture(nullptr);
+  go->SetActive(false);
+  go->SetActive(true);  // only the first enable loads
+  EXPECT_FALSE(image->texture());
+
+  auto* text = PanelLayout::Label(Box("Label"), "Text", 30, eng::Color::white);
+  text->gameObject()->AddComponent<DownloadIndicator>()->loadingText = text;
+  for (bool fromServer : {true, false}) {
+    RideState::SetIsLoadingAssetsFromServer(fromServer);
+    Step();
+    EXPECT_EQ(text->text(), fromServer ? "Loading from server..." : "Loading...");
   }
 }
 
