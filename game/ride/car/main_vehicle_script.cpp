@@ -1,0 +1,224 @@
+#include "game/ride/car/main_vehicle_script.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/math/mathf.h"
+#include "engine/math/quaternion.h"
+#include "engine/physics/rigidbody.h"
+#include "game/core/dependency_injector.h"
+#include "game/core/utils_common.h"
+#include "game/physics/base_vehicle.h"
+#include "game/physics/input_data_holder.h"
+#include "game/physics/wheel.h"
+#include "game/ride/bezier_spline_nm.h"
+#include "game/ride/ride_manager.h"
+#include "game/ride/spline_points_holder.h"
+#include "game/ride/track_config_holder.h"
+
+namespace game {
+namespace {
+
+RideManager* Ride() { return DI::DependencyInjector::Resolve<RideManager>(); }
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+}  // namespace
+
+bool MainVehicleScript::UseWindowSearch(float t, float lastDistance, float dt) {
+  return t > dt && t < 1.0f - dt && std::fabs(lastDistance) < WINDOW_SEARCH_MAX_DISTANCE;
+}
+
+float MainVehicleScript::BodyRollTarget(float driftAngleDeg, float zAxisRotationLimit, float minAngle,
+                                        float maxAngle) {
+  const float a = std::fabs(driftAngleDeg);
+  if (a <= minAngle) return 0.0f;
+  const float sign = driftAngleDeg >= 0.0f ? 1.0f : -1.0f;
+  return -sign * zAxisRotationLimit * Clamp01((a - minAngle) / maxAngle);
+}
+
+void MainVehicleScript::SetupScript(BaseVehicle* car, ServerNetworkVehicle* network, const VehicleMeta& meta,
+                                    std::shared_ptr<ProtocolPayloads::PlayerInfoProxy> player,
+                                    bool manualSampling) {
+  baseVehicle_ = car;
+  networkVehicle_ = network;
+  meta_ = meta;
+  player_ = std::move(player);
+  manualSampling_ = manualSampling;
+  nextSampleTime_ = eng::Time::time();
+  // Opponents' drift points come from their network states.
+  if (network) network->driftPointsSink = [this](int points) { SetCurrentDriftPoints(points); };
+  // A car driven by the player's input drifts without the steering assistant.
+  if (car && car->isUserInputEnabled()) car->SetIsSteeringAssistantEnabled(false);
+  if (auto found = UtilsCommon::FindChildsByTag(transform(), BODY_TO_ROTATE_TAG); found && !found->empty())
+    bodyToRotate_ = found->front();
+}
+
+InputDataHolder* MainVehicleScript::MakeOwnInputRecord() {
+  ownInput_ = std::make_unique<InputDataHolder>();
+  return ownInput_.get();
+}
+
+void MainVehicleScript::Start() {
+  if (RideManager* ride = Ride()) {
+    if (TrackConfigHolder* config = ride->trackConfigHolder())
+      if (SplinePointsHolder* holder = config->splinePointsHolderScript()) trackSpline_ = holder->GetSpline();
+  }
+  lastFramePosition_ = transform()->position();
+}
+
+bool MainVehicleScript::Riding() const {
+  RideManager* ride = Ride();
+  return ride && ride->currentRideState() == RideManager::RideState::riding;
+}
+
+void MainVehicleScript::Update() {
+  const float dt = eng::Time::deltaTime();
+  if (isYou() && Riding()) {
+    UpdateSplinePosition();
+    UpdateRespawnFlag(dt);
+  }
+  UpdateBodyRoll(dt);
+  UpdateSampling();
+}
+
+void MainVehicleScript::UpdateSplinePosition() {
+  const eng::Vector3 position = transform()->position();
+  if (trackSpline_) {
+    float t = currentPositionOnSpline_;
+    float distance = 0.0f;
+    if (UseWindowSearch(t, lastTimeDistanceFromSpline_, dtDistanceToOptimize))
+      t = trackSpline_->GetNearestT(position, distance, t - dtDistanceToOptimize, t + dtDistanceToOptimize, 0.001f,
+                                    false);
+    else
+      t = trackSpline_->GetNearestT(position, distance, 0.001f, false);
+    lastTimeDistanceFromSpline_ = distance;
+    currentPositionOnSpline_ = t;
+  }
+  ridedDistance_ += (position - lastFramePosition_).magnitude();
+  lastFramePosition_ = position;
+}
+
+void MainVehicleScript::UpdateRespawnFlag(float dt) {
+  needToShowRespawnButton_ = false;
+  if (std::fabs(lastTimeDistanceFromSpline_) > MIN_DISTANCE_FROM_SPLINE_TO_SHOW_RESPAWN) {
+    needToShowRespawnButton_ = true;
+    return;
+  }
+  UpdateWheelInAirTime(dt);
+  if (wheelInAirTime_ > MIN_WHEEL_IN_AIR_TIME_TO_SHOW_RESPAWN) needToShowRespawnButton_ = true;
+}
+
+void MainVehicleScript::UpdateWheelInAirTime(float dt) {
+  BaseVehicle* car = baseVehicle_.get();
+  if (!car) return;
+  for (Wheel* wheel : car->allWheels()) {
+    if (wheel && !wheel->hitInfo()) {
+      wheelInAirTime_ += dt;
+      return;
+    }
+  }
+  wheelInAirTime_ = 0.0f;
+}
+
+void MainVehicleScript::UpdateBodyRoll(float dt) {
+  eng::Transform* body = bodyToRotate_.get();
+  BaseVehicle* car = baseVehicle_.get();
+  if (!body || !car) return;
+  const float roll = eng::Mathf::DeltaAngle(0.0f, body->localEulerAngles().z);
+  const float drift = car->driftAngleDeg();
+  const float zLimit = car->settings() ? car->settings()->cheatPhysicsSettings.zAxisRotationLimit : 0.0f;
+  float step;
+  if (car->velocity().magnitude() * 3.6f > 15.0f && car->raceOrDriftParam() == 1.0f &&
+      std::fabs(drift) > minDriftAngleToRotate) {
+    const float target = BodyRollTarget(drift, zLimit, minDriftAngleToRotate, maxDriftAngleToRotate);
+    step = eng::Mathf::DeltaAngle(roll, target) * dt * rotationSpeedCoef;
+  } else {
+    step = -roll * Clamp01(10.0f * dt);
+  }
+  body->Rotate(eng::Vector3(0.0f, 0.0f, step));
+}
+
+void MainVehicleScript::UpdateSampling() {
+  if (!manualSampling_) return;
+  const float now = eng::Time::time();
+  if (now < nextSampleTime_) return;
+  if (Riding()) {
+    if (ServerNetworkVehicle* network = networkVehicle_.get()) {
+      network->SendCarState(0, true);
+      ++samplesTaken_;
+    }
+  }
+  nextSampleTime_ = now + SAMPLING_PERIOD;
+}
+
+void MainVehicleScript::FreezePlanePosition() {
+  BaseVehicle* car = baseVehicle_.get();
+  if (!car) return;
+  car->SetIsFrozen(false);
+  if (car->inputData) {
+    car->inputData->forcedPermanentFrontHandbreak = true;
+    car->inputData->forcedPermanentRearHandbreak = true;
+  }
+  if (eng::Rigidbody* body = car->rigidbody()) {
+    body->SetConstraints(static_cast<eng::RigidbodyConstraints>(
+        static_cast<int>(eng::RigidbodyConstraints::FreezePositionX) |
+        static_cast<int>(eng::RigidbodyConstraints::FreezePositionZ)));
+    body->SetDrag(10.0f);
+    body->SetAngularDrag(10000.0f);
+  }
+}
+
+void MainVehicleScript::UnFreezePlanePosition() {
+  BaseVehicle* car = baseVehicle_.get();
+  if (!car) return;
+  car->SetIsFrozen(!car->isUserInputEnabled());
+  if (car->inputData) {
+    car->inputData->forcedPermanentFrontHandbreak.reset();
+    car->inputData->forcedPermanentRearHandbreak.reset();
+  }
+  if (eng::Rigidbody* body = car->rigidbody()) {
+    body->SetConstraints(eng::RigidbodyConstraints::None);
+    body->SetDrag(0.0f);
+    body->SetAngularDrag(car->settings() ? car->settings()->angularDrag : 0.05f);
+  }
+}
+
+void MainVehicleScript::RespawnOnTrack() {
+  BaseVehicle* car = baseVehicle_.get();
+  if (!car || !trackSpline_) return;
+  const float t = currentPositionOnSpline_;
+  car->transform()->SetPositionAndRotation(trackSpline_->GetPoint(t),
+                                           eng::Quaternion::LookRotation(trackSpline_->GetVelocity(t)));
+  if (eng::Rigidbody* body = car->rigidbody()) {
+    body->SetVelocity(eng::Vector3::zero);
+    body->SetAngularVelocity(eng::Vector3::zero);
+  }
+}
+
+void MainVehicleScript::RespawnOnStartPoint() {
+  BaseVehicle* car = baseVehicle_.get();
+  RideManager* ride = Ride();
+  TrackConfigHolder* config = ride ? ride->trackConfigHolder() : nullptr;
+  if (!car || !config) return;
+  const int n = player_ ? player_->playerNum : 0;
+  // A participant without a marker of its own stays where it is.
+  if (n < 0 || n >= static_cast<int>(config->spawnMarkers.size()) || !config->spawnMarkers[n]) return;
+  eng::Transform* marker = config->spawnMarkers[n]->transform();
+  car->transform()->SetPositionAndRotation(marker->position() + eng::Vector3::up * 0.5f, marker->rotation());
+  if (eng::Rigidbody* body = car->rigidbody()) {
+    body->SetVelocity(eng::Vector3::zero);
+    body->SetAngularVelocity(eng::Vector3::zero);
+  }
+}
+
+void MainVehicleScript::OnCollisionEnter(const eng::Collision& collision) { onCollisionEnter.SafeInvoke(collision); }
+
+void MainVehicleScript::OnDisable() {
+  if (ServerNetworkVehicle* network = networkVehicle_.get()) network->driftPointsSink = nullptr;
+}
+
+}  // namespace game

@@ -1,0 +1,128 @@
+#pragma once
+// `MainVehicleScript`: the game-side companion of every car, added by GDVehicleFactory next to the
+// physics vehicle. It holds the car's record, its participant payload and its network component;
+// every frame, for the local car while riding, it tracks t on the track spline (a ±0.05 window
+// search while t is 0.05 away from both ends and the last side distance is below 50 m, else the
+// whole spline), the distance ridden and the respawn flag (more than 20 m from the spline, or any
+// wheel off the ground for more than 5 s); it rolls the body part tagged "car_body_to_rotate" into
+// drifts; every 0.2 s of game time while riding it samples the car into a simulated network state;
+// it freezes the car before the start, releases it and puts it back on the track or its marker.
+//
+// The side distance's magnitude is used by the 50 m and 20 m tests, so both sides of the line count.
+// Units: metres, seconds of game time (eng::Time), degrees. Main thread only.
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+#include "engine/math/vector3.h"
+#include "engine/physics/collision.h"
+#include "game/content/vehicle_meta.h"
+#include "game/online/battle/server_network_vehicle.h"
+#include "game/online/protocol/battle_payloads.h"
+#include "game/physics/input_data_holder.h"
+
+namespace eng {
+class Transform;
+}
+
+namespace game {
+
+class BaseVehicle;
+class BezierSplineNM;
+
+class MainVehicleScript : public eng::Component {
+ public:
+  static constexpr float MIN_DISTANCE_FROM_SPLINE_TO_SHOW_RESPAWN = 20.0f;  ///< m
+  static constexpr float MIN_WHEEL_IN_AIR_TIME_TO_SHOW_RESPAWN = 5.0f;      ///< s
+  static constexpr float WINDOW_SEARCH_MAX_DISTANCE = 50.0f;               ///< m
+  static constexpr float SAMPLING_PERIOD = 0.2f;                           ///< s of game time
+  static constexpr const char* BODY_TO_ROTATE_TAG = "car_body_to_rotate";
+
+  /// Half width of the spline search window and the margin at the ends (t units).
+  float dtDistanceToOptimize = 0.05f;
+  float rotationSpeedCoef = 10.0f;
+  float minDriftAngleToRotate = 15.0f;  ///< degrees
+  float maxDriftAngleToRotate = 15.0f;  ///< degrees
+
+  MainVehicleScript() = default;
+  MainVehicleScript(const MainVehicleScript&) = delete;  // the car's own input record lives here
+
+  eng::Event<const eng::Collision&> onCollisionEnter;
+
+  /// The empty input record of a car not driven by the player's input (the car reads it).
+  InputDataHolder* MakeOwnInputRecord();
+
+  void SetupScript(BaseVehicle* car, ServerNetworkVehicle* network, const VehicleMeta& meta,
+                   std::shared_ptr<ProtocolPayloads::PlayerInfoProxy> player, bool manualSampling);
+  void SetBaseVehicle(BaseVehicle* car) { baseVehicle_ = car; }
+
+  BaseVehicle* baseVehicle() const { return baseVehicle_.get(); }
+  ServerNetworkVehicle* networkVehicle() const { return networkVehicle_.get(); }
+  const VehicleMeta& vehicleMeta() const { return meta_; }
+  const std::shared_ptr<ProtocolPayloads::PlayerInfoProxy>& playerInfoProxy() const { return player_; }
+  bool isYou() const { return player_ && player_->isYou; }
+  bool manualServerNetworkUpdateCarState() const { return manualSampling_; }
+
+  float currentPositionOnSpline() const { return currentPositionOnSpline_; }
+  float lastTimeDistanceFromSpline() const { return lastTimeDistanceFromSpline_; }
+  float ridedDistance() const { return ridedDistance_; }
+  bool needToShowRespawnButton() const { return needToShowRespawnButton_; }
+  float wheelInAirTime() const { return wheelInAirTime_; }
+  int enemyDriftPoints() const { return enemyDriftPoints_; }
+  eng::Transform* bodyTransformToRotate() const { return bodyToRotate_.get(); }
+  /// Network samples taken so far by the sampling routine.
+  int samplesTaken() const { return samplesTaken_; }
+
+  void SetCustomizedDriftPointsCoef(float value) { customizedDriftPointsCoef_ = value; }
+  float GetTotalDriftPointsCoef() const { return meta_.driftPointsCoef + customizedDriftPointsCoef_; }
+  void SetCurrentDriftPoints(int points) { enemyDriftPoints_ = points; }
+
+  /// Holds the car in the plane (x, z frozen, heavy damping, both handbrakes forced).
+  void FreezePlanePosition();
+  /// Releases it; a car without user input stays frozen until the network moves it.
+  void UnFreezePlanePosition();
+  /// Onto the spline at the current t, facing along it.
+  void RespawnOnTrack();
+  /// Onto the participant's spawn marker, 0.5 m up.
+  void RespawnOnStartPoint();
+
+  /// Whether the next spline search uses the window around `t` (else the whole spline).
+  static bool UseWindowSearch(float t, float lastDistance, float dt = 0.05f);
+  /// The body roll target (degrees) for a drift angle; 0 below the minimum angle.
+  static float BodyRollTarget(float driftAngleDeg, float zAxisRotationLimit, float minAngle, float maxAngle);
+
+  void Start() override;
+  void Update() override;
+  void OnDisable() override;
+  void OnCollisionEnter(const eng::Collision& collision) override;
+
+ private:
+  void UpdateSplinePosition();
+  void UpdateRespawnFlag(float dt);
+  void UpdateWheelInAirTime(float dt);
+  void UpdateBodyRoll(float dt);
+  void UpdateSampling();
+  bool Riding() const;
+
+  eng::Ref<BaseVehicle> baseVehicle_;
+  eng::Ref<ServerNetworkVehicle> networkVehicle_;
+  VehicleMeta meta_;
+  std::shared_ptr<ProtocolPayloads::PlayerInfoProxy> player_;
+  bool manualSampling_ = false;
+  BezierSplineNM* trackSpline_ = nullptr;
+  float currentPositionOnSpline_ = 0.0f;
+  float lastTimeDistanceFromSpline_ = 0.0f;
+  float ridedDistance_ = 0.0f;
+  bool needToShowRespawnButton_ = false;
+  float wheelInAirTime_ = 0.0f;
+  eng::Vector3 lastFramePosition_;
+  eng::Ref<eng::Transform> bodyToRotate_;
+  float customizedDriftPointsCoef_ = 0.0f;
+  int enemyDriftPoints_ = 0;
+  float nextSampleTime_ = 0.0f;
+  int samplesTaken_ = 0;
+  std::unique_ptr<InputDataHolder> ownInput_;
+};
+
+}  // namespace game
