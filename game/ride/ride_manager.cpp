@@ -187,9 +187,7 @@ void RideManager::RespawnVehicleOnTrack() {
     body->SetVelocity(eng::Vector3::zero);
     body->SetAngularVelocity(eng::Vector3::zero);
   }
-  // The cars' own layer is left out, so the car never lands on its own roof.
-  const int mask = eng::Physics::kDefaultRaycastLayers & ~(1 << GlobalOverallSettings()->layerVehicle());
-  if (auto hit = eng::Physics::Raycast(point + eng::Vector3(0, 100, 0), eng::Vector3::down, 1000.0f, mask)) {
+  if (auto hit = eng::Physics::Raycast(point + eng::Vector3(0, 100, 0), eng::Vector3::down, 1000.0f)) {
     t->SetRotation(eng::Quaternion::LookRotation(spline->GetPoint(at + 0.01f) - point, eng::Vector3::up));
     t->SetPosition(hit->point);
   } else if (eng::GameObject* marker = config->GetSpawnMarkerById(0)) {

@@ -152,8 +152,8 @@ class RideManager : public eng::Component {
   /// Developer: the player's car again on the first spawn marker, not frozen.
   void ResetSpawnPlayerVehicle();
   /// Developer: the local car stopped and put back on the road at the racing line's nearest point,
-  /// facing along the line (a ray down from 100 m above that point; the cars' own layer is not
-  /// hit), or on the first spawn marker when the ray finds nothing; then 0.5 m up.
+  /// facing along the line (a ray down from 100 m above that point, on the default ray-cast
+  /// layers), or on the first spawn marker when the ray finds nothing; then 0.5 m up.
   void RespawnVehicleOnTrack();
   void UnfreezeAllVehiclesOnStart();
   void SetAllVehiclesFrozen(bool frozen);
