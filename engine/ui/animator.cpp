@@ -12,7 +12,7 @@
 
 namespace eng {
 
-float AnimationCurve::Evaluate(float t) const {
+float PropertyCurve::Evaluate(float t) const {
   if (keys.empty()) return 0;
   if (t <= keys.front().time) return keys.front().value;
   for (std::size_t i = 1; i < keys.size(); ++i) {
@@ -96,7 +96,7 @@ bool Animator::TakeTransition() {
 
 void Animator::Apply(const AnimationClip& clip, float t) {
   auto* rt = dynamic_cast<RectTransform*>(transform());
-  for (const AnimationCurve& c : clip.curves) {
+  for (const PropertyCurve& c : clip.curves) {
     float v = c.Evaluate(t);
     switch (c.property) {
       case AnimatedProperty::CanvasGroupAlpha:

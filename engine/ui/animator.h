@@ -22,14 +22,15 @@ struct AnimationKey {
   float value = 0;  ///< alpha 0..1, canvas units, scale factor or degrees
 };
 
-struct AnimationCurve {
+/// The keyframes of one animated property (linear between keys).
+struct PropertyCurve {
   AnimatedProperty property = AnimatedProperty::CanvasGroupAlpha;
   std::vector<AnimationKey> keys;  ///< by time
   float Evaluate(float t) const;
 };
 
 struct AnimationClip {
-  std::vector<AnimationCurve> curves;
+  std::vector<PropertyCurve> curves;
   bool loop = false;
   /// The last key's time, s.
   float length() const;

@@ -67,7 +67,7 @@ long long RideManager::WallClockNowMs() const { return wallClock_->NowMs(); }
 void RideManager::OnEnable() {
   DI::DependencyInjector::UpdateRegisteredObject(this);
   DI::DependencyInjector::MakeDependenciesInjected(this);
-  if (!driftPointsController_) driftPointsController_ = std::make_unique<DriftPointsController>();
+  if (!driftPointsController_) driftPointsController_ = std::make_unique<DriftPointsController>(driftPointsParams);
   trackIsLoaded_ = false;
 }
 

@@ -46,7 +46,7 @@
 #include "game/physics/base_vehicle.h"
 #include "game/physics/settings/surface_phys_parameters.h"
 #include "game/ride/stand_ins/check_points_stand_in.h"
-#include "game/ride/stand_ins/drift_points_stand_in.h"
+#include "game/ride/scoring/drift_points_controller.h"
 #include "game/ride/stand_ins/ride_car_stand_in.h"
 
 namespace eng {
@@ -69,9 +69,9 @@ class RideManager : public eng::Component {
  public:
   enum class RideState { loading = 0, startCountDown = 1, riding = 2, rideFinished = 3 };
 
-  /// The ride's car component, drift scorer and checkpoints (stand-ins until they are built).
+  /// The ride's car component and checkpoints (stand-ins until they are built) and drift scorer.
   using MainVehicleScript = StandInMainVehicleScript;
-  using DriftPointsController = StandInDriftPointsController;
+  using DriftPointsController = game::DriftPointsController;
   using CheckPointManager = StandInCheckPointManager;
 
   struct SkidSmokeHolder {
@@ -86,6 +86,8 @@ class RideManager : public eng::Component {
   std::vector<SkidSmokeHolder> skidSmokes;
   /// Played when the local player picks up an on-track item.
   std::shared_ptr<eng::AudioClip> getOnTrackItemsSound;
+  /// The drift scorer's tuning, handed to it when the ride manager is enabled.
+  DriftPointsParamsHolder driftPointsParams = DriftPointsParamsHolder::RideSceneDefaults();
 
   // ---- injected ----
   DI::Dependency<DB> m_db;
