@@ -18,6 +18,12 @@
 #include "game/physics/base_vehicle.h"
 #include "game/ride/car/gd_vehicle_factory.h"
 #include "game/ride/car/main_vehicle_script.h"
+#include "game/ride/car/hit_with_player_effects_spawner.h"
+#include "game/ride/ride_neighbours.h"
+#include "game/ride/stand_ins/ride_screens_stand_in.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/physics/collider.h"
+#include <algorithm>
 #include "game/ride/input_manager.h"
 #include "ride_flow_test_support.h"
 
@@ -255,6 +261,49 @@ TEST_F(GameCarTest, BodyRollRelaxesBackToLevel) {
   body->SetLocalRotation(eng::Quaternion::Euler(0, 0, 10));
   StepSeconds(1.0f);
   EXPECT_NEAR(eng::Mathf::DeltaAngle(0, body->localEulerAngles().z), 0.0f, 0.1f);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(GameCarTest, TriggerPlaysItsSoundAndShowsItsEffectOnlyForThePlayersCar) {
+  ReachGarage();
+  StartRiding(RideMode::TIME_ATTACK, 1);
+  world->RegisterTemplate("Test/Sparks", [this] { return world->CreateGameObject("Sparks"); });
+  eng::GameObject* effect = world->GetTemplate("Test/Sparks");
+  auto* spawner = world->CreateGameObject("Trigger")->AddComponent<HitWithPlayerEffectsSpawner>();
+  spawner->transform()->SetPosition({0, 0, 50});
+  spawner->audioEffect = eng::AudioClip::FromSamples("hit", std::vector<std::int16_t>(441, 1000), 1, 44100);
+  spawner->visualEffect = effect;
+  auto* playerCollider = ride()->playerVehicleInst()->gameObject()->GetComponentInChildren<eng::Collider>(true);
+  ASSERT_NE(playerCollider, nullptr);
+  BaseVehicle* other = factory.CreateVehicle(Opponent(2, 1), {30, 1, 0}, eng::Quaternion::identity);
+  ASSERT_NE(other, nullptr);
+  auto sparks = [&] {
+    int n = 0;
+    for (DestroyAfterSeconds* d : world->FindObjectsOfType<DestroyAfterSeconds>(true))
+      n += d->gameObject()->name() == "Sparks" && d->transform()->position().z == 50.0f;
+    return n;
+  };
+  auto sounds = [] {
+    const auto& c = RideNeighbours::recordingServices().calls;
+    return std::count(c.begin(), c.end(), "SoundManager.PlayOneShot");
+  };
+  const auto before = sounds();
+
+  spawner->OnTriggerEnter(other->gameObject()->GetComponentInChildren<eng::Collider>(true));
+  EXPECT_EQ(sounds(), before);
+  EXPECT_EQ(sparks(), 0);
+  spawner->OnTriggerEnter(playerCollider);
+  EXPECT_EQ(sounds(), before + 1);
+  EXPECT_EQ(sparks(), 1);
+  StepSeconds(2.8f);
+  EXPECT_EQ(sparks(), 1);
+  StepSeconds(0.4f);
+  EXPECT_EQ(sparks(), 0);
 }
 
 }  // namespace
