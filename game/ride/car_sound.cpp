@@ -20,6 +20,8 @@
 #include "game/physics/vehicle_random.h"
 #include "game/physics/wheel.h"
 #include "game/progress/gd_manager.h"
+#include "game/ride/car/gd_vehicle_factory.h"
+#include "game/ride/car/main_vehicle_script.h"
 
 namespace game {
 namespace {
@@ -79,6 +81,16 @@ CarSound::CarSound(const CarSound& other)
 CarSound::~CarSound() = default;
 
 BaseVehicle* CarSound::ownerVehicle() const { return m_ownerVehicle.get(); }
+MainVehicleScript* CarSound::mainVehicleScript() const { return m_mainVehicleScript.get(); }
+
+void CarSound::SetupScript(BaseVehicle* vehicle, MainVehicleScript* script) {
+  SetupScript(vehicle);
+  m_mainVehicleScript = eng::Ref<MainVehicleScript>(script);
+  if (script) {
+    script->onCollisionEnter.Remove(eng::Callback<const eng::Collision&>(this, &CarSound::OnCollisionEnter));
+    script->onCollisionEnter.Add(this, &CarSound::OnCollisionEnter);
+  }
+}
 
 void CarSound::SetManagers(SettingsManager* settings, GDManager* gd) {
   m_settingsOverride = settings;
@@ -388,6 +400,9 @@ void CarSound::Unsubscribe() {
       if (auto* car = dynamic_cast<Car*>(v)) car->onExhaustExplosion.Remove(eng::Callback<>(this, &CarSound::OnExhaustExplosion));
   }
   m_backfireSubscribed = false;
+  if (MainVehicleScript* script = mainVehicleScript())
+    script->onCollisionEnter.Remove(eng::Callback<const eng::Collision&>(this, &CarSound::OnCollisionEnter));
+  m_mainVehicleScript = {};
   if (GDManager* g = gd()) g->onPauseChanged.Remove(eng::Callback<bool>(this, &CarSound::OnPauseChanged));
 }
 
@@ -409,6 +424,17 @@ void ApplyDefaultCarSoundClips(CarSound& s) {
   s.zututuClips = {clip("turbo_blowoff")};
   for (auto* v : {&s.gearShiftingClips, &s.crashClips, &s.exhaustClips, &s.asphaltSkids, &s.zututuClips})
     std::erase(*v, nullptr);
+}
+
+void InstallCarSoundHook(GDVehicleFactoryHooks& hooks) {
+  hooks.setupSound = [](eng::GameObject& soundObject, BaseVehicle& car, MainVehicleScript& script) {
+    CarSound* sound = soundObject.GetComponent<CarSound>();
+    if (!sound) {
+      sound = soundObject.AddComponent<CarSound>();
+      ApplyDefaultCarSoundClips(*sound);
+    }
+    sound->SetupScript(&car, &script);
+  };
 }
 
 }  // namespace game

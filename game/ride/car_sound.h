@@ -33,6 +33,8 @@ namespace game {
 
 class BaseVehicle;
 class GDManager;
+class MainVehicleScript;
+struct GDVehicleFactoryHooks;
 class SettingsManager;
 class Wheel;
 
@@ -116,6 +118,8 @@ class CarSound : public eng::Component {
   /// Binds the component to a car: makes the sources, subscribes to the car's and the pause events.
   /// A motorcycle body gets two skid sources (rear and front left) and no backfire.
   void SetupScript(BaseVehicle* vehicle);
+  /// The same, also hearing the car component's collisions.
+  void SetupScript(BaseVehicle* vehicle, MainVehicleScript* script);
   /// Sets `muted`; muting zeroes every source's volume and, with stopPlaying, stops them all.
   void Mute(bool mute, bool stopPlaying);
   /// The player's sound setting is on and the car is not muted.
@@ -147,6 +151,7 @@ class CarSound : public eng::Component {
   void SetManagers(SettingsManager* settings, GDManager* gd);
 
   BaseVehicle* ownerVehicle() const;
+  MainVehicleScript* mainVehicleScript() const;
   float averageSpeed() const { return m_averageSpeed.average(); }
   const std::vector<std::pair<Wheel*, eng::AudioSource*>>& wheelsSounds() const { return m_wheelsSounds; }
   const std::vector<eng::AudioSource*>& allAudioSources() const { return m_allAudioSources; }
@@ -190,6 +195,7 @@ class CarSound : public eng::Component {
   GDManager* gd() const;
 
   eng::Ref<BaseVehicle> m_ownerVehicle;
+  eng::Ref<MainVehicleScript> m_mainVehicleScript;
   bool m_hasVehicle = false;
   DI::Dependency<SettingsManager> m_settingsManager;
   DI::Dependency<GDManager> m_gdManager;
@@ -206,5 +212,9 @@ class CarSound : public eng::Component {
 /// Fills a sound with the synthesised clips of assets/Audio ("Audio/engine_on" ...); every car's
 /// sound template uses them, with its own pitch range and redline flag.
 void ApplyDefaultCarSoundClips(CarSound& sound);
+
+/// Sets the factory's sound hook: the CarSound of the instantiated sound template (a sound object
+/// without one gets one with the default clips) is bound to the car and its car component.
+void InstallCarSoundHook(GDVehicleFactoryHooks& hooks);
 
 }  // namespace game

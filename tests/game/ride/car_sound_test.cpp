@@ -14,6 +14,8 @@
 #include "game/core/settings_manager.h"
 #include "game/physics/vehicle_random.h"
 #include "game/progress/gd_manager.h"
+#include "game/ride/car/gd_vehicle_factory.h"
+#include "game/ride/car/main_vehicle_script.h"
 #include "game/ride/car_sound.h"
 #include "tests/game/core/core_test_support.h"
 #include "tests/game/physics/vehicle/test_scene.h"
@@ -222,6 +224,26 @@ TEST_F(CarSoundTest, MuteWithoutStopAndPauseZeroTheSourcesOnce) {
 
   sound->Mute(true, true);
   EXPECT_FALSE(sound->engineOnSound->isPlaying());
+}
+
+TEST_F(CarSoundTest, TheFactoryHookBindsTheSoundToTheCarAndItsCollisions) {
+  car = std::make_unique<testing::TestCar>(testing::SimpleCarSettings(), eng::Vector3{0, 0.6f, 0});
+  auto* script = car->body->AddComponent<MainVehicleScript>();
+  script->SetBaseVehicle(car->car);
+  GDVehicleFactoryHooks hooks;
+  InstallCarSoundHook(hooks);
+  eng::GameObject* soundObject = eng::GameObject::Create("Sound", car->body->transform());
+  hooks.setupSound(*soundObject, *car->car, *script);
+  auto* sound = soundObject->GetComponent<CarSound>();
+  ASSERT_NE(sound, nullptr) << "a plain sound object gets a sound with the default clips";
+  sound->SetManagers(settings, gd);
+  EXPECT_EQ(sound->ownerVehicle(), car->car);
+  EXPECT_EQ(sound->wheelsSounds().size(), 4u);
+  ASSERT_NE(sound->crashSound, nullptr);
+  eng::Collision hit;
+  hit.relativeVelocity = {0, 0, 10};
+  script->onCollisionEnter.Invoke(hit);
+  EXPECT_TRUE(sound->crashSound->isPlaying()) << "the car component's collisions reach the sound";
 }
 
 }  // namespace
