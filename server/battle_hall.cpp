@@ -286,8 +286,13 @@ void BattleHall::Match(std::vector<int> sessions, bool withBot) {
     battle->botDp = dp(rng_);
     const auto* vehicle = db_.GetVehicleById(battle->players.front().info->car->dictId);
     if (vehicle && !vehicle->vehicleSettingsName.empty()) {
-      if (!botDriver_) {
-        botDriver_ = std::make_unique<BotDriver>();
+      // The bot drives the battle's track. The driver's world holds one track at a time: a battle on
+      // another track gets a new driver once no bot is driving the old one (until then it shares it).
+      const auto* track = db_.GetTrackById(battle->trackId);
+      const std::string scene = track ? track->sceneName : std::string();
+      if (!botDriver_ || (botDriver_->trackScene() != scene && botDriver_->carCount() == 0)) {
+        botDriver_.reset();  // one driver at a time: its world is the engine's current world
+        botDriver_ = scene.empty() ? std::make_unique<BotDriver>() : std::make_unique<BotDriver>(scene, track->configPrefabName);
         botDriverStart_ = std::chrono::steady_clock::now();
       }
       battle->botCar = botDriver_->AddCar(vehicle->vehicleSettingsName);

@@ -1,9 +1,14 @@
 #pragma once
-// Bot cars driven by the game's own vehicle physics, headless: one world of their own (a flat
-// asphalt ground, the physics at the fixed step of 0.02 s), every bot car built by the vehicle
-// factory as the game builds a car from its tuning record, with the steering assistant on. Each car
-// has a lane of its own (300 m apart) and follows a 40 m circle around the lane's centre with a
-// look-ahead steering controller, holding about 50 km/h.
+// Bot cars driven by the game's own vehicle physics, headless: one world of their own (the physics
+// at the fixed step of 0.02 s), every bot car built by the vehicle factory as the game builds a car
+// from its tuning record, with the steering assistant on.
+//
+// On a track: the driver loads the track's scene (a built-in bundle, or a downloadable one from the
+// remote bundle folder under the data path) and each car starts on a spawn marker of the ride's
+// configuration and follows that configuration's spline lap after lap, steering at a point 14 m
+// ahead and holding about 45 km/h. When the track cannot be loaded (logged "bot_track_fallback")
+// or none is given, the world is a flat asphalt ground instead: each car has a lane of its own
+// (300 m apart) and follows a 40 m circle around the lane's centre, holding about 50 km/h.
 //
 // The world runs in real time: AdvanceTo steps it until its clock reaches the given time (at most
 // 0.5 s per call, so a stalled thread does not make it spin). State gives a car's sample in the
@@ -14,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/net/typed_object.h"
@@ -22,7 +28,11 @@ namespace kvserver {
 
 class BotDriver {
  public:
+  /// Flat ground, every car on its circle.
   BotDriver();
+  /// That track scene ("track_port") and configuration ("cfg_battle"); flat ground when either
+  /// cannot be loaded.
+  BotDriver(std::string_view trackScene, std::string_view configName);
   ~BotDriver();
   BotDriver(const BotDriver&) = delete;
   BotDriver& operator=(const BotDriver&) = delete;
@@ -34,8 +44,13 @@ class BotDriver {
   void AdvanceTo(double seconds);
   /// The car's current state; empty for an unknown car.
   eng::net::Bytes State(int id, std::int32_t driftPoints) const;
-  /// Distance the car has driven along its path, m (for tests).
+  /// Distance the car has covered along its path, m: on a track, the spline's length from the
+  /// start to the car's nearest point of it (laps added up); on the circle, the distance driven.
   double Distance(int id) const;
+  /// True when the cars drive the track given at construction (not the flat fallback).
+  bool onTrack() const;
+  /// The track scene asked for at construction (empty for none).
+  const std::string& trackScene() const;
   std::size_t carCount() const;
 
  private:

@@ -1,8 +1,12 @@
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/game_object.h"
+#include "engine/core/layers.h"
+#include "engine/physics/physics.h"
 #include "server/bot_driver.h"
 #include "server/payload_defaults.h"
 
@@ -48,6 +52,45 @@ TEST(BotDriverTest, BotCarsDriveTheirCircleWithTheVehiclePhysics) {
   driver.RemoveCar(coupe);
   EXPECT_EQ(driver.carCount(), 1u);
   EXPECT_TRUE(driver.State(coupe, 0).empty());
+}
+
+TEST(BotDriverTest, BotsOnThePortTrackStayOnTheRoadAlongTheSpline) {
+  BotDriver driver("track_port", "cfg_battle");
+  ASSERT_TRUE(driver.onTrack());
+  const int coupe = driver.AddCar("drift_coupe");
+  const int sedan = driver.AddCar("grip_sedan");
+  ASSERT_GE(coupe, 0);
+  ASSERT_GE(sedan, 0);
+  std::map<int, int> offRoad;
+  for (int step = 1; step <= 32; ++step) {  // 8 s, as the ticks would
+    driver.AdvanceTo(step * 0.25);
+    for (int id : {coupe, sedan}) {
+      eng::net::Bytes s = driver.State(id, 0);
+      ASSERT_EQ(s.size(), Protocol::CarStateArraySize);
+      eng::Vector3 p{FloatAt(s, 0), FloatAt(s, 4), FloatAt(s, 8)};
+      auto hit = eng::Physics::Raycast(p + eng::Vector3(0, 1, 0), eng::Vector3::down, 10, eng::Layers::GetMask({"Default"}));
+      if (!hit || hit->gameObject()->tag() != "surface_asphalt") ++offRoad[id];
+    }
+  }
+  for (int id : {coupe, sedan}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(offRoad[id], 0);
+    EXPECT_GT(driver.Distance(id), 40.0);  // m along the spline, from a standing start
+  }
+}
+
+TEST(BotDriverTest, ATrackThatCannotBeLoadedFallsBackToTheCircle) {
+  for (const char* scene : {"no_such_track", "../track_canyon"}) {
+    SCOPED_TRACE(scene);
+    BotDriver driver(scene, "cfg_battle");
+    EXPECT_FALSE(driver.onTrack());
+    int car = driver.AddCar("grip_sedan");
+    ASSERT_GE(car, 0);
+    for (int step = 1; step <= 12; ++step) driver.AdvanceTo(step * 0.25);
+    EXPECT_GT(driver.Distance(car), 3.0);  // m, from a standing start
+  }
+  BotDriver wrongConfig("track_port", "no_such_config");
+  EXPECT_FALSE(wrongConfig.onTrack());
 }
 
 }  // namespace
