@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/rigidbody.h"
@@ -53,6 +54,13 @@ void MainVehicleScript::SetupScript(BaseVehicle* car, ServerNetworkVehicle* netw
   if (network) network->driftPointsSink = [this](int points) { SetCurrentDriftPoints(points); };
   // A car driven by the player's input drifts without the steering assistant.
   if (car && car->isUserInputEnabled()) car->SetIsSteeringAssistantEnabled(false);
+  eng::World& world = eng::World::current();
+  if (car && world.HasTemplate(NET_INDICATOR_TEMPLATE)) {
+    eng::Transform* t = car->transform();
+    netIndicator_ = world.Instantiate(world.GetTemplate(NET_INDICATOR_TEMPLATE), t->position() + eng::Vector3::up * 2.0f,
+                                      t->rotation(), t);
+    netIndicator_->SetActive(false);
+  }
   if (auto found = UtilsCommon::FindChildsByTag(transform(), BODY_TO_ROTATE_TAG); found && !found->empty())
     bodyToRotate_ = found->front();
 }
@@ -81,8 +89,16 @@ void MainVehicleScript::Update() {
     UpdateSplinePosition();
     UpdateRespawnFlag(dt);
   }
+  UpdateNetIndicator();
   UpdateBodyRoll(dt);
   UpdateSampling();
+}
+
+void MainVehicleScript::UpdateNetIndicator() {
+  eng::GameObject* icon = netIndicator_.get();
+  ServerNetworkVehicle* network = networkVehicle_.get();
+  if (isYou() || !icon || !network || !Ride()) return;
+  if (network->hasNetFail() != icon->activeSelf()) icon->SetActive(network->hasNetFail());
 }
 
 void MainVehicleScript::UpdateSplinePosition() {

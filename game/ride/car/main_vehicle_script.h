@@ -23,8 +23,9 @@
 #include "game/physics/input_data_holder.h"
 
 namespace eng {
+class GameObject;
 class Transform;
-}
+}  // namespace eng
 
 namespace game {
 
@@ -38,6 +39,8 @@ class MainVehicleScript : public eng::Component {
   static constexpr float WINDOW_SEARCH_MAX_DISTANCE = 50.0f;               ///< m
   static constexpr float SAMPLING_PERIOD = 0.2f;                           ///< s of game time
   static constexpr const char* BODY_TO_ROTATE_TAG = "car_body_to_rotate";
+  /// Template of the icon shown over an opponent whose states stopped arriving.
+  static constexpr const char* NET_INDICATOR_TEMPLATE = "Prefabs/Props/Wifi_icon";
 
   /// Half width of the spline search window and the margin at the ends (t units).
   float dtDistanceToOptimize = 0.05f;
@@ -71,6 +74,8 @@ class MainVehicleScript : public eng::Component {
   float wheelInAirTime() const { return wheelInAirTime_; }
   int enemyDriftPoints() const { return enemyDriftPoints_; }
   eng::Transform* bodyTransformToRotate() const { return bodyToRotate_.get(); }
+  /// The network-trouble icon (inactive until an opponent's states stop); none without its template.
+  eng::GameObject* netIndicatorInst() const { return netIndicator_.get(); }
   /// Network samples taken so far by the sampling routine.
   int samplesTaken() const { return samplesTaken_; }
 
@@ -98,6 +103,7 @@ class MainVehicleScript : public eng::Component {
   void OnCollisionEnter(const eng::Collision& collision) override;
 
  private:
+  void UpdateNetIndicator();
   void UpdateSplinePosition();
   void UpdateRespawnFlag(float dt);
   void UpdateWheelInAirTime(float dt);
@@ -118,6 +124,7 @@ class MainVehicleScript : public eng::Component {
   float wheelInAirTime_ = 0.0f;
   eng::Vector3 lastFramePosition_;
   eng::Ref<eng::Transform> bodyToRotate_;
+  eng::Ref<eng::GameObject> netIndicator_;
   float customizedDriftPointsCoef_ = 0.0f;
   int enemyDriftPoints_ = 0;
   float nextSampleTime_ = 0.0f;

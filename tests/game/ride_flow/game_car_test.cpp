@@ -146,6 +146,26 @@ TEST_F(GameCarTest, OpponentCarHasItsOwnInputAndNoAssistants) {
   EXPECT_FALSE(Script(car)->isYou());
 }
 
+TEST_F(GameCarTest, OpponentsNetIconFollowsTheNetFailFlagAndLiesOnTheCarsLayer) {
+  world->RegisterTemplate(MainVehicleScript::NET_INDICATOR_TEMPLATE, [this] { return world->CreateGameObject("Wifi"); });
+  ReachGarage();
+  StartRiding(RideMode::TIME_ATTACK, 1);
+  BaseVehicle* car = factory.CreateVehicle(Opponent(1, 1), {10, 1, 0}, eng::Quaternion::identity);
+  ASSERT_NE(car, nullptr);
+  MainVehicleScript* script = Script(car);
+  eng::GameObject* icon = script->netIndicatorInst();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_FALSE(icon->activeSelf());
+  EXPECT_EQ(icon->layer(), eng::Layers::NameToLayer("Vehicle"));
+  EXPECT_NEAR(icon->transform()->position().y - car->transform()->position().y, 2.0f, 1e-3f);
+  script->networkVehicle()->SetHasNetFail(true);
+  Step();
+  EXPECT_TRUE(icon->activeSelf());
+  script->networkVehicle()->SetHasNetFail(false);
+  Step();
+  EXPECT_FALSE(icon->activeSelf());
+}
+
 TEST_F(GameCarTest, UnknownCarIdOrUnbuildableCarGivesNoCarAndAnError) {
   test::LogCapture logs;
   EXPECT_EQ(factory.CreateVehicle(Opponent(1, 99), {0, 1, 0}, eng::Quaternion::identity), nullptr);
