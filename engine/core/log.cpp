@@ -5,13 +5,24 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 
 namespace eng {
 namespace {
 
+// One subscription. Calls hold `calling` (recursive: a listener's own log lines call it again on
+// the same thread); Unsubscribe takes it after removing the record, so it waits for calls in flight.
+struct ListenerRecord {
+  explicit ListenerRecord(Log::Listener f) : fn(std::move(f)) {}
+  Log::Listener fn;
+  std::recursive_mutex calling;
+  bool removed = false;
+};
+
 struct LogState {
   std::mutex mutex;
-  std::map<int, Log::Listener> listeners;
+  std::map<int, std::shared_ptr<ListenerRecord>> listeners;
   int nextId = 1;
   std::ofstream file;
   bool echo = true;
@@ -59,7 +70,7 @@ void Log::Exception(std::exception_ptr e) {
 
 void Log::Write(LogType type, std::string_view message, std::string_view origin) {
   LogEntry entry{std::string(message), std::string(origin), type};
-  std::vector<Listener> listeners;
+  std::vector<std::shared_ptr<ListenerRecord>> listeners;
   {
     LogState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -74,8 +85,10 @@ void Log::Write(LogType type, std::string_view message, std::string_view origin)
   if (t_depth > 2) return;
   ++t_depth;
   for (auto& l : listeners) {
+    std::lock_guard<std::recursive_mutex> calling(l->calling);
+    if (l->removed) continue;
     try {
-      l(entry);
+      l->fn(entry);
     } catch (...) {
       // A failing listener must not break the code that logged.
     }
@@ -87,14 +100,22 @@ int Log::Subscribe(Listener listener) {
   LogState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   int id = s.nextId++;
-  s.listeners.emplace(id, std::move(listener));
+  s.listeners.emplace(id, std::make_shared<ListenerRecord>(std::move(listener)));
   return id;
 }
 
 void Log::Unsubscribe(int id) {
-  LogState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.listeners.erase(id);
+  std::shared_ptr<ListenerRecord> record;
+  {
+    LogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.listeners.find(id);
+    if (it == s.listeners.end()) return;
+    record = std::move(it->second);
+    s.listeners.erase(it);
+  }
+  std::lock_guard<std::recursive_mutex> calling(record->calling);
+  record->removed = true;
 }
 
 void Log::SetLogFile(const std::string& path) {

@@ -35,7 +35,9 @@ class Log {
   static void Exception(std::exception_ptr e);
   static void Write(LogType type, std::string_view message, std::string_view origin = {});
 
-  /// Listener handles: Subscribe returns an id for Unsubscribe.
+  /// Listener handles: Subscribe returns an id for Unsubscribe. Listeners run on the thread that
+  /// logged, outside the log's lock; Unsubscribe waits until no thread is inside that listener any
+  /// more (a listener may unsubscribe itself), so what the listener uses may go once it returns.
   static int Subscribe(Listener listener);
   static void Unsubscribe(int id);
 
