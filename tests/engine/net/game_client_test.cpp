@@ -183,13 +183,13 @@ TEST_F(GameClientTest, RefusedAndUnansweredLogins) {
 }
 
 TEST_F(GameClientTest, ConnectFailuresAreReportedAsFailedConnectionEvents) {
-  // Nothing listens on this port any more.
-  std::uint16_t closedPort;
-  {
-    asio::io_context io;
-    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-    closedPort = a.local_endpoint().port();
-  }
+  // Nothing listens on this port: it is held by a socket bound but not listening, so no other
+  // process can take it meanwhile (a freed port was sometimes taken by a server of a parallel test).
+  asio::io_context io;
+  asio::ip::tcp::socket holder(io);
+  holder.open(asio::ip::tcp::v4());
+  holder.bind(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+  const std::uint16_t closedPort = holder.local_endpoint().port();
   {
     GameClient client(FastOptions());
     EventLog log(client);
