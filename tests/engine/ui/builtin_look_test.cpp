@@ -47,17 +47,8 @@ class BuiltinLookScreen : public UiTest {
     UiTest::SetUp();
     Screen::SetSize(480, 320);
     Screen::SetSafeArea(Rect(0, 0, 480, 320));
-    RenderDeviceSettings s;
-    s.kind = RenderDeviceKind::Headless;
-    s.width = 480;
-    s.height = 320;
-    std::unique_ptr<RenderDevice> device;
-    try {
-      device = CreateRenderDevice(s);
-    } catch (const std::exception& e) {
-      FAIL() << "no headless GL device: " << e.what();
-    }
-    render_ = world_->AddSystem(std::make_unique<RenderSystem>(std::move(device)));
+    render_ = AddHeadlessRender(480, 320);
+    ASSERT_NE(render_, nullptr);
   }
 
   /// A box from the canvas's bottom-left corner: position and size in pixels.

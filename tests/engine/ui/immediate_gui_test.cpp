@@ -44,17 +44,8 @@ class ImmediateGuiTest : public UiTest {
   }
 
   void WithDevice() {
-    RenderDeviceSettings s;
-    s.kind = RenderDeviceKind::Headless;
-    s.width = 320;
-    s.height = 200;
-    std::unique_ptr<RenderDevice> device;
-    try {
-      device = CreateRenderDevice(s);
-    } catch (const std::exception& e) {
-      FAIL() << "no headless GL device: " << e.what();
-    }
-    render_ = world_->AddSystem(std::make_unique<RenderSystem>(std::move(device)));
+    render_ = AddHeadlessRender(320, 200);
+    ASSERT_NE(render_, nullptr);
   }
 
   /// The panel of every test: a box holding a button, a repeat button, a toggle and a label.

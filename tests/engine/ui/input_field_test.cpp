@@ -157,17 +157,8 @@ class InputFieldPixelsTest : public InputFieldTest {
  protected:
   void SetUp() override {
     InputFieldTest::SetUp();
-    RenderDeviceSettings s;
-    s.kind = RenderDeviceKind::Headless;
-    s.width = 400;
-    s.height = 200;
-    std::unique_ptr<RenderDevice> device;
-    try {
-      device = CreateRenderDevice(s);
-    } catch (const std::exception& e) {
-      FAIL() << "no headless GL device: " << e.what();
-    }
-    render_ = world_->AddSystem(std::make_unique<RenderSystem>(std::move(device)));
+    render_ = AddHeadlessRender(400, 200);
+    ASSERT_NE(render_, nullptr);
   }
   std::shared_ptr<Texture2D> Shot(const std::string& name) {
     std::error_code ec;

@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up for the interface tests: a fresh world, a screen of a given size and helpers to
-// build canvases and rect-transform children.
+// Shared set-up for the interface tests: a fresh world, a screen of a given size, helpers to
+// build canvases and rect-transform children, and a headless renderer for the tests that draw.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +10,8 @@
 #include "engine/core/screen.h"
 #include "engine/core/services.h"
 #include "engine/core/world.h"
+#include "engine/render/render_device.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
@@ -54,6 +56,21 @@ class UiTest : public ::testing::Test {
   }
 
   void Step(int frames = 1) { world_->StepFrames(frames); }
+
+  /// Adds a headless renderer of `width` x `height` pixels to the world; null, with a test failure,
+  /// when no GL device opens.
+  RenderSystem* AddHeadlessRender(int width, int height) {
+    RenderDeviceSettings s;
+    s.kind = RenderDeviceKind::Headless;
+    s.width = width;
+    s.height = height;
+    try {
+      return world_->AddSystem(std::make_unique<RenderSystem>(CreateRenderDevice(s)));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "no headless GL device: " << e.what();
+      return nullptr;
+    }
+  }
 
   std::unique_ptr<World> world_;
 };

@@ -118,17 +118,8 @@ class WidgetPixelsTest : public WidgetsTest {
  protected:
   void SetUp() override {
     WidgetsTest::SetUp();
-    RenderDeviceSettings s;
-    s.kind = RenderDeviceKind::Headless;
-    s.width = 400;
-    s.height = 200;
-    std::unique_ptr<RenderDevice> device;
-    try {
-      device = CreateRenderDevice(s);
-    } catch (const std::exception& e) {
-      FAIL() << "no headless GL device: " << e.what();
-    }
-    render_ = world_->AddSystem(std::make_unique<RenderSystem>(std::move(device)));
+    render_ = AddHeadlessRender(400, 200);
+    ASSERT_NE(render_, nullptr);
   }
   RenderSystem* render_ = nullptr;
 };
