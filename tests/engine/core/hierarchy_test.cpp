@@ -126,7 +126,7 @@ TEST(HierarchyTest, ANoticeArrivesOncePerChangeAndNotForUnchangedSets) {
   Transform* a = make("a", list);
   Transform* b = make("b", list);
   Transform* c = make("c", list);
-  Transform* leaf = make("leaf", a);
+  make("leaf", a);  // a grandchild: told when an ancestor changes parent
   Transform* other = make("other", nullptr);
 
   struct Case {

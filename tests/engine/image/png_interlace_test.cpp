@@ -75,7 +75,7 @@ TEST(Png16, InterlacedImagesDecodeToTheSamePixelsAsTheirNonInterlacedTwins) {
       {"colour and alpha (basi6a16)", PNG_COLOR_TYPE_RGB_ALPHA, 4},
   };
   // Odd sizes leave some Adam7 passes short or empty.
-  for (const auto [width, height] : {std::pair{13, 11}, std::pair{32, 32}, std::pair{3, 2}, std::pair{1, 1}}) {
+  for (const auto& [width, height] : {std::pair{13, 11}, std::pair{32, 32}, std::pair{3, 2}, std::pair{1, 1}}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + " " + std::to_string(width) + "x" + std::to_string(height));
       std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * height * c.channels);

@@ -27,7 +27,9 @@ TEST(BuiltinLookAtlas, EveryCellIsDrawnWithTransparentCornersAndOneSharedAtlas) 
     int opaque = 0, corner = 0;
     cellPixels(*s, opaque, corner);
     // The scroll-bar track is see-through by design; every other sprite has a solid body.
-    if (LookSprite(i) != LookSprite::ScrollbarTrack) EXPECT_GT(opaque, 300) << BuiltinLook::NameOf(LookSprite(i));
+    if (LookSprite(i) != LookSprite::ScrollbarTrack) {
+      EXPECT_GT(opaque, 300) << BuiltinLook::NameOf(LookSprite(i));
+    }
     EXPECT_EQ(corner, 0) << BuiltinLook::NameOf(LookSprite(i));
   }
   for (int i = 0; i < BuiltinLook::kIconCount; ++i) {

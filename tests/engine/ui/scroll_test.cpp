@@ -160,7 +160,9 @@ TEST_F(ScrollTest, ElasticAndInertialMovement) {
     UiTestDriver ui(*world_);
     ui.Drag(c.from, c.to, 2);
     float after = content_->anchoredPosition().y;
-    if (c.duringDrag >= 0) EXPECT_NEAR(after, c.duringDrag, 25);
+    if (c.duringDrag >= 0) {
+      EXPECT_NEAR(after, c.duringDrag, 25);
+    }
     if (c.type == MovementType::Elastic) {
       EXPECT_LT(after, -5);   // pulled past the top...
       EXPECT_GT(after, -60);  // ...by less than the pointer moved

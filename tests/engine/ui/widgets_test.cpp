@@ -78,7 +78,9 @@ TEST_F(WidgetsTest, TextWrapsToItsBoxTruncatesAndBestFitPicksTheLargestSizeThatF
     EXPECT_GE(t->lineCount(), c.minLines);
     EXPECT_LE(t->lineCount(), c.maxLines);
     for (const LaidLine& l : t->layout().lines)
-      if (c.wrap == HorizontalWrapMode::Wrap && l.pieces.size() > 0) EXPECT_LE(l.width, c.width + 0.5f);
+      if (c.wrap == HorizontalWrapMode::Wrap && l.pieces.size() > 0) {
+        EXPECT_LE(l.width, c.width + 0.5f);
+      }
     EXPECT_GT(t->preferredWidth(), 200);
     world_->DestroyImmediate(t->gameObject());
   }

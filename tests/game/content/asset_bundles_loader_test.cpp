@@ -138,7 +138,7 @@ TEST_F(AssetBundlesLoaderTest, OneDownloadServesEveryCallerAndAFailureReachesEve
 
     // In memory now: answered within the call, with no request.
     calls.clear();
-    loader->LoadAssetBundle("track_a", [&](const std::string& name, bool ok) { calls.push_back({"again", name}); });
+    loader->LoadAssetBundle("track_a", [&](const std::string& name, bool) { calls.push_back({"again", name}); });
     EXPECT_EQ(calls, (Calls{{"again", "track_a"}}));
     EXPECT_EQ(server->totalRequestCount(), 1);
     // An asset out of it by name.
@@ -197,13 +197,17 @@ TEST_F(AssetBundlesLoaderTest, CheckCachedBundlesCallsBackOnceAfterTheLastAndKee
     std::vector<bool> results;
     loader->CheckCachedBundles(c.names, [&](bool all) { results.push_back(all); });
     bool onlyBuiltIn = c.names == std::vector<std::string>{"track_port"};
-    if (onlyBuiltIn) EXPECT_EQ(results, c.results);  // at once
+    if (onlyBuiltIn) {  // at once
+      EXPECT_EQ(results, c.results);
+    }
     RunUntil([&] { return !results.empty() && loader->loadingAssetBundles.empty(); });
     for (int i = 0; i < 20; ++i) world->StepFrame(0.001f, 0.001f);
     EXPECT_EQ(results, c.results);
     EXPECT_TRUE(loader->assetBundlesMemCache.empty());
     EXPECT_EQ(server->RequestCount("/bundles/track_port"), 0);
-    if (!onlyBuiltIn) EXPECT_TRUE(cache().IsCached("track_b", kVersion));
+    if (!onlyBuiltIn) {
+      EXPECT_TRUE(cache().IsCached("track_b", kVersion));
+    }
     EXPECT_LE(server->RequestCount("/bundles/slow"), 1);
   }
 }

@@ -175,7 +175,9 @@ TEST_F(DictionaryDownload, OutsideTextWithAByteOrderMarkOrStrayBytesLoadsThrough
     ASSERT_TRUE(RunUntil([&] { return login.loads == loads + 1; }));
     ++loads;
     EXPECT_EQ(CarName(), c.carName);
-    if (c.warning) EXPECT_EQ(log.Count(c.warning, eng::LogType::Warning), 1);
+    if (c.warning) {
+      EXPECT_EQ(log.Count(c.warning, eng::LogType::Warning), 1);
+    }
     EXPECT_EQ(log.Count("was not accepted"), 0);
     // The next login reads the cached copy, without a request.
     login.OnLogin(LoginUrl(c.name), 3);

@@ -78,7 +78,9 @@ class UserIdTest : public test::CoreTest {
   static void ExpectNoIdInClear(const eng::LogCapture& log, const std::vector<std::string>& ids) {
     for (const auto& e : log.entries())
       for (const auto& id : ids)
-        if (!id.empty()) EXPECT_EQ(e.message.find(id), std::string::npos) << e.message;
+        if (!id.empty()) {
+          EXPECT_EQ(e.message.find(id), std::string::npos) << e.message;
+        }
   }
 
   std::shared_ptr<eng::ScriptedGamesService> games;

@@ -54,7 +54,9 @@ TEST_F(ShopItemsTest, TheMoneyCheckDependsOnTheStoreScreenAndNothingIsSentShort)
     screens.prompts.clear();
     shop.PurchaseItem(c.itemId);
     EXPECT_EQ(SentCount("purchase_request"), c.sent) << c.itemId;
-    if (c.sent == 0) EXPECT_EQ(screens.prompts, std::vector<ProgressScreensStandIn::NotEnoughMoneyPrompt>{c.prompt});
+    if (c.sent == 0) {
+      EXPECT_EQ(screens.prompts, std::vector<ProgressScreensStandIn::NotEnoughMoneyPrompt>{c.prompt});
+    }
     Answer("purchase_response", Protocol::PurchaseResultProxy(false, c.itemId, Money(-1, -1), PurchaseType::UNKNOWN,
                                                               Bought(4)->chestLoot, 0));
   }

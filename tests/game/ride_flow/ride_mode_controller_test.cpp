@@ -158,7 +158,9 @@ TEST_F(RideModeControllerTest, DriftKingOffersEveryLapButTheLastToTheBestScore) 
         drift->activeDP.DP = float(c.runningAtFirstLap) + 0.9f;
       }
       checkPoints->CompleteLap();
-      if (lap == 0 && c.totalsAtLapEnd.size() > 1) EXPECT_EQ(king->previousLapDPResult(), 123);
+      if (lap == 0 && c.totalsAtLapEnd.size() > 1) {
+        EXPECT_EQ(king->previousLapDPResult(), 123);
+      }
     }
     EXPECT_EQ(ride()->currentRideState(), RideState::rideFinished);
     EXPECT_EQ(DI::DependencyInjector::Resolve<DB>()->GetBestLocalDPForTrack(c.track), c.best);

@@ -64,7 +64,9 @@ TEST(CarTuningTest, EachDictionaryCarHasItsOwnRecordWithItsCharacter) {
       EXPECT_LT(super.zeroTo100, f.zeroTo100) << record;
       EXPECT_LT(super.brakingFrom100, f.brakingFrom100) << record;
     }
-    if (record != "brakk_hauler") EXPECT_GT(heavy.brakingFrom100, f.brakingFrom100) << record;
+    if (record != "brakk_hauler") {
+      EXPECT_GT(heavy.brakingFrom100, f.brakingFrom100) << record;
+    }
   }
   for (const char* drifter : {"kestrel_s13", "ridgeback_86", "saltire_rx"})
     for (const char* grip : {"vantor_gx", "marlow_r34"})

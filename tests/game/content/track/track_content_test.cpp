@@ -139,7 +139,9 @@ TEST_F(TrackContentTest, TrackGeometryIsDrawnAndSolidWithSurfaceTags) {
       ASSERT_NE(renderer, nullptr);
       EXPECT_EQ(int(renderer->sharedMaterials().size()), filter->mesh->subMeshCount());
       EXPECT_EQ(t->gameObject()->GetComponent<eng::Collider>() != nullptr, p.solid);
-      if (p.tag) EXPECT_EQ(t->gameObject()->tag(), p.tag);
+      if (p.tag) {
+        EXPECT_EQ(t->gameObject()->tag(), p.tag);
+      }
     }
   }
 }

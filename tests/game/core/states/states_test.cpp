@@ -206,7 +206,9 @@ TEST_F(StatesTest, TransitionTableCallsInOrder) {
     EXPECT_EQ(g_journal, c.calls);
     ExpectStackShape(c.paused);
     // Every change and restart shows the loading screen; nothing here hides it.
-    if (c.op != "Push P" && c.op != "Pop") EXPECT_TRUE(States::instance()->loadingScreenGO()->activeSelf());
+    if (c.op != "Push P" && c.op != "Pop") {
+      EXPECT_TRUE(States::instance()->loadingScreenGO()->activeSelf());
+    }
     BaseState* p = States::State<PopupP>();
     eng::Transform* parkedUnder = p->transform()->parent();
     if (p->isCurrent()) EXPECT_EQ(parkedUnder->gameObject()->name(), "A");

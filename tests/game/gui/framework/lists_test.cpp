@@ -230,7 +230,9 @@ TEST_F(ListsTest, RadioGroupShowsTheActiveLookOnMatches) {
   group.SetActiveButton([](const TabButton& b) { return b.section == 2; });
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(tabs[i].baseButtonGO->activeSelf(), i != 2) << i;
-    if (tabs[i].activeButtonGO) EXPECT_EQ(tabs[i].activeButtonGO->activeSelf(), i == 2) << i;
+    if (tabs[i].activeButtonGO) {
+      EXPECT_EQ(tabs[i].activeButtonGO->activeSelf(), i == 2) << i;
+    }
   }
   group.SetActiveButton([](const TabButton& b) { return b.section != 2; });  // any number may match
   EXPECT_FALSE(tabs[0].baseButtonGO->activeSelf());

@@ -67,7 +67,9 @@ TEST_F(MoneyCheckTest, OneCurrencyBelowAtAndAboveThePrice) {
     EXPECT_EQ(enough, c.enough ? 1 : 0);
     EXPECT_EQ(notEnough, c.enough ? 0 : 1);
     EXPECT_EQ(manager->IsActive<BasePopupPanel>(), !c.enough);
-    if (!c.enough) EXPECT_EQ(Message(), c.message);
+    if (!c.enough) {
+      EXPECT_EQ(Message(), c.message);
+    }
     EXPECT_EQ(log.Count("Cant format string \"You need {0} more {2}.\" whith parameters count = 2"), c.formatLogs);
   }
 }

@@ -140,7 +140,9 @@ TEST_F(PopupTest, EveryVariantShowsItsTextsAndButtonsAndEachButtonHidesThenCalls
     SCOPED_TRACE(v.name);
     Present(v);
     EXPECT_EQ(TextUnder(popup->headerTextLocale->gameObject()), v.header);
-    if (!v.message.empty()) EXPECT_EQ(TextUnder(popup->messageTextLocale->gameObject()), v.message);
+    if (!v.message.empty()) {
+      EXPECT_EQ(TextUnder(popup->messageTextLocale->gameObject()), v.message);
+    }
     std::vector<eng::GameObject*> buttons = Buttons();
     ASSERT_EQ(buttons.size(), v.buttons.size());
     for (std::size_t i = 0; i < buttons.size(); ++i) {

@@ -179,8 +179,9 @@ TEST(ConnectAndLoginFailures, EachFailureGivesItsReasonOnceAndNothingLater) {
     EXPECT_TRUE(fresh->neighbours.initialStates.empty());
     EXPECT_FALSE(fresh->manager->isConnected());
     EXPECT_FALSE(fresh->manager->isConnectingToServer());
-    if (c.reason == "CONNECT_FAIL_REASON_CLIENT_IS_OUT_OF_DATE")
+    if (c.reason == "CONNECT_FAIL_REASON_CLIENT_IS_OUT_OF_DATE") {
       EXPECT_EQ(fresh->server.Count(ServerRecord::Kind::Connected), 0u) << "nothing is connected";
+    }
   }
 }
 

@@ -81,7 +81,9 @@ TEST(ServerManagerTables, FailedHostsAreCountedAgainstTheCluster) {
       EXPECT_EQ(t.manager->failedLoginHostParams()->id, id);
     }
     EXPECT_EQ(got, c.allFailed);
-    if (!c.customHost && c.hostIds.back().empty()) EXPECT_TRUE(t.manager->allFailedHostsIds().empty());
+    if (!c.customHost && c.hostIds.back().empty()) {
+      EXPECT_TRUE(t.manager->allFailedHostsIds().empty());
+    }
   }
 }
 
