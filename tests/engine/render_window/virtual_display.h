@@ -1,6 +1,7 @@
 #pragma once
 // A virtual X server (Xvfb) for the window tests: started on a free display number, which the
 // server reports itself (-displayfd), and stopped with the object.
+#include <SDL.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -67,6 +68,12 @@ class VirtualDisplay {
     }
   }
   const std::string& display() const { return display_; }
+  /// Points this process's windows at the display: DISPLAY set, no Wayland, SDL on X11.
+  void UseForWindows() const {
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
 
  private:
   pid_t pid_ = -1;

@@ -46,9 +46,7 @@ TEST(WindowTest, AWindowDrawsAndCapturesLikeHeadless) {
   VirtualDisplay display;
   std::string error;
   ASSERT_TRUE(display.Start(xvfb, error)) << error;
-  setenv("DISPLAY", display.display().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  display.UseForWindows();
   // SDL video stays started for the rest of the process: stopping it unloads the GL driver, whose
   // process-wide allocations leak-checkers would then report as lost.
   static SdlVideoRef* keepVideo = new SdlVideoRef;

@@ -80,9 +80,7 @@ TEST(SampleWindowTest, MouseAndKeyboardDriveTheSampleInAWindow) {
   testing::VirtualDisplay display;
   std::string error;
   ASSERT_TRUE(display.Start(xvfb, error)) << error;
-  setenv("DISPLAY", display.display().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  display.UseForWindows();
   // SDL video stays started for the rest of the process (see the window test of the renderer).
   static SdlVideoRef* keepVideo = new SdlVideoRef;
   ASSERT_TRUE(keepVideo->ok()) << keepVideo->error();
