@@ -57,6 +57,7 @@ eng::GameObject* BuildBody(const MotorcycleTemplates::BodyTemplate& t) {
   Motorcycle* bike = root->AddComponent<Motorcycle>();
   bike->comMarker = Child("CoM", body, body, t.comMarker);
   bike->exhaustPoints.push_back(Child("ExhaustRight", body, body, t.exhaust));
+  bike->exhaustPoints.back()->gameObject()->SetTag("exhaust_marker");  // where the backfire flames sit
 
   eng::Transform* visual = Child("BodyVisual", body, body, eng::Vector3::zero);
   bike->bodyVisual = visual;

@@ -55,6 +55,7 @@ eng::GameObject* BuildBody(const VehicleTemplates::BodyTemplate& t) {
   for (float side : {-1.0f, 1.0f}) {
     eng::GameObject* outlet = eng::GameObject::Create(side < 0 ? "ExhaustLeft" : "ExhaustRight", root->transform());
     outlet->transform()->SetLocalPosition({t.exhaust.x * side, t.exhaust.y, t.exhaust.z});
+    outlet->SetTag("exhaust_marker");  // where the backfire flames sit
     car->exhaustPoints.push_back(outlet->transform());
   }
   CarModels::AttachBody(root, LastSegment(t.path));

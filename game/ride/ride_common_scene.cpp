@@ -5,6 +5,7 @@
 #include "engine/audio/audio_listener.h"
 #include "game/ride/cameras_manager.h"
 #include "game/ride/input_manager.h"
+#include "game/ride/ride_effects_templates.h"
 #include "game/ride/ride_manager.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
 
@@ -19,6 +20,8 @@ void BuildRideCommonObjects() {
   countDown->SetActive(false);
   auto* ride = rideGo->AddComponent<RideManager>();
   ride->startCountDownObject = countDown;
+  // The tyre smoke per surface and the skidmark strip every car's effects use.
+  RideEffectsTemplates::FillRideManager(*ride);
   // The player's driving input and the follow cameras of the local car.
   eng::GameObject::Create("InputManager")->AddComponent<InputManager>();
   RegisterCameraRigTemplates(eng::World::current());
