@@ -45,7 +45,7 @@
 #include "game/online/protocol/common_payloads.h"
 #include "game/physics/base_vehicle.h"
 #include "game/physics/settings/surface_phys_parameters.h"
-#include "game/ride/stand_ins/check_points_stand_in.h"
+#include "game/ride/checkpoints/check_point_manager.h"
 #include "game/ride/scoring/drift_points_controller.h"
 #include "game/ride/stand_ins/ride_car_stand_in.h"
 
@@ -69,10 +69,10 @@ class RideManager : public eng::Component {
  public:
   enum class RideState { loading = 0, startCountDown = 1, riding = 2, rideFinished = 3 };
 
-  /// The ride's car component and checkpoints (stand-ins until they are built) and drift scorer.
+  /// The ride's car component (a stand-in until it is built), drift scorer and lap checkpoints.
   using MainVehicleScript = StandInMainVehicleScript;
   using DriftPointsController = game::DriftPointsController;
-  using CheckPointManager = StandInCheckPointManager;
+  using CheckPointManager = game::CheckPointManager;
 
   struct SkidSmokeHolder {
     SkidSmokeType smokeType = SkidSmokeType::ASPHALT;

@@ -34,6 +34,11 @@ void BuildStandInTrack(std::span<const std::string> configNames) {
     for (int i = 0; i < 3; ++i) {
       eng::GameObject* cp = eng::GameObject::Create(names[i], cps->transform());
       cp->transform()->SetPositionAndRotation({0, 0, 100.0f * float(i + 1)}, eng::Quaternion::identity);
+      // A trigger gate across the road.
+      auto* gate = cp->AddComponent<eng::BoxCollider>();
+      gate->SetIsTrigger(true);
+      gate->SetSize({40, 5, 2});
+      gate->SetCenter({0, 2, 0});
     }
     holder->checkPointsHolder = cps;
     // The racing line: straight along the road from the markers to the finish.

@@ -6,7 +6,8 @@
 // "surface_asphalt": a car at full throttle stays on it for the longest ride), and per configuration
 // name an object of that name with a TrackConfigHolder: four spawn markers ("SpawnMarker_0" ..
 // "SpawnMarker_3" under "SpawnMarkers", 4 m apart across the road, facing +z, 0.7 m up), a
-// "CheckPoints" holder with "CheckPoint_1", "CheckPoint_2" and "finish" 100 m apart along the road,
+// "CheckPoints" holder with "CheckPoint_1", "CheckPoint_2" and "finish" 100 m apart along the road
+// (trigger gates 40 m wide, 5 m high and 2 m deep across it),
 // and a straight "Spline" of four knots from the markers to the finish (with its SplinePointsHolder).
 // Main thread only.
 #include <span>

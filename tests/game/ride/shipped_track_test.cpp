@@ -1,12 +1,15 @@
 // The shipped tracks through the ride's configuration component: every configuration the
 // dictionary names gives a valid configuration whose spline is the builder's control points, whose
 // lap closes, and on which the spawn markers (just before the start line) and the checkpoints lie
-// near the line at the expected t.
+// near the line at the expected t, and whose direction marker tells the arrows' direction.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "game/ride/spline_points_holder.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "game/ride/track_config_dependent.h"
 #include "game/ride/track_config_from_layout.h"
 #include "game/ride/track_config_holder.h"
 #include "tests/game/content/track/track_fixture.h"
@@ -48,6 +51,12 @@ TEST_F(ShippedTrackTest, EveryConfigurationIsAValidRideConfiguration) {
         EXPECT_GT(ct, last) << cps->GetChild(i)->gameObject()->name();
         last = ct;
       }
+      // The direction marker under "Custom" carries the arrows' direction of the configuration.
+      auto* arrows = config->customHolder ? config->customHolder->GetComponentInChildren<ArrowsParamHolder>() : nullptr;
+      ASSERT_NE(arrows, nullptr);
+      EXPECT_EQ(arrows->gameObject()->name(),
+                arrows->trackArrowsDirection == ArrowsParamHolder::TrackArrowsDirection::Back ? "ArrowsBack"
+                                                                                               : "ArrowsForward");
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/services.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "game/app/app_neighbours.h"
 #include "game/app/app_setup.h"
@@ -15,6 +16,8 @@
 #include "game/core/time_helper.h"
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/ride/ride_common_scene.h"
+#include "game/ride/checkpoints/check_point_handler.h"
+#include "game/ride/checkpoints/check_point_manager.h"
 #include "game/ride/ride_neighbours.h"
 #include "game/ride/stand_ins/track_config_stand_in.h"
 
@@ -117,6 +120,42 @@ void RideTest::EnterRide(RideMode mode, int trackId, bool training) {
 void RideTest::StartRiding(RideMode mode, int trackId, bool training) {
   EnterRide(mode, trackId, training);
   ASSERT_TRUE(StepUntil([&] { return ride() && ride()->currentRideState() == RideManager::RideState::riding; }));
+}
+
+namespace {
+
+eng::Collider* PlayerCollider(RideManager* ride) {
+  BaseVehicle* car = ride ? ride->playerVehicleInst() : nullptr;
+  return car ? car->gameObject()->GetComponentInChildren<eng::Collider>() : nullptr;
+}
+
+void Enter(RideManager* ride, eng::GameObject* checkPoint) {
+  eng::Collider* car = PlayerCollider(ride);
+  ASSERT_NE(car, nullptr);
+  auto* handler = checkPoint->GetComponent<CheckPointHandler>();
+  ASSERT_NE(handler, nullptr) << checkPoint->name();
+  handler->OnTriggerEnter(car);
+}
+
+}  // namespace
+
+void RideTest::PassLap() {
+  auto* manager = world->FindObjectOfType<CheckPointManager>();
+  ASSERT_NE(manager, nullptr);
+  std::vector<eng::GameObject*> order;
+  for (const auto& cp : manager->checkpoints())
+    if (cp && cp->name().find("finish") == std::string::npos) order.push_back(cp.get());
+  for (const auto& cp : manager->checkpoints())
+    if (cp && cp->name().find("finish") != std::string::npos) order.push_back(cp.get());
+  for (eng::GameObject* cp : order) Enter(ride(), cp);
+}
+
+void RideTest::PassCheckPoint(const std::string& name) {
+  auto* manager = world->FindObjectOfType<CheckPointManager>();
+  ASSERT_NE(manager, nullptr);
+  for (const auto& cp : manager->checkpoints())
+    if (cp && cp->name() == name) return Enter(ride(), cp.get());
+  FAIL() << "no checkpoint " << name;
 }
 
 RideManager* RideTest::ride() const { return world->FindObjectOfType<RideManager>(); }

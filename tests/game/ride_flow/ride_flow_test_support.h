@@ -55,6 +55,10 @@ class RideTest : public CoreTest {
   /// EnterRide, then waits until the state is riding.
   void StartRiding(RideMode mode, int trackId, bool training = false);
   bool InGarage() const;
+  /// The local car enters every checkpoint trigger of the ride, the finish last (one lap).
+  void PassLap();
+  /// The local car enters the trigger of the checkpoint object of that name.
+  void PassCheckPoint(const std::string& name);
 
   RideManager* ride() const;
   RecordingRideScreens& screens() const;

@@ -51,7 +51,7 @@ TEST_F(RideLifecycleTest, SinglePlayerRideRaisesItsEventsInOrderAndLeavesForTheG
 
   auto* checkPoints = world->FindObjectOfType<RideManager::CheckPointManager>();
   EXPECT_EQ(checkPoints->checkPointsCount(), 3);
-  for (int lap = 0; lap < 3; ++lap) checkPoints->CompleteLap();
+  for (int lap = 0; lap < 3; ++lap) PassLap();
   EXPECT_EQ(r->currentRideState(), RideState::rideFinished);
   EXPECT_TRUE(resultShownAtFinishedState);
   EXPECT_EQ(events.lines, (std::vector<std::string>{"stateChanged loading", "userVehicleCreated", "trackLoaded",
@@ -172,7 +172,7 @@ TEST_F(RideLifecycleTest, AGeneratedTrackScenesConfigurationsGetTheirComponentAt
       make("spawn_0", markers, {2, 0.7f, 0});
       make("spawn_1", markers, {-2, 0.7f, 0});
       eng::GameObject* cps = make("CheckPoints", cfg, {});
-      make("finish", cps, {0, 0, 50});
+      make("finish", cps, {0, 0, 50})->AddComponent<eng::BoxCollider>()->SetIsTrigger(true);
       eng::GameObject* spline = make("Spline", cfg, {});
       for (int k = 0; k < 3; ++k) {
         eng::GameObject* knot = make("p" + std::to_string(k + 1), spline, {0, 0, 40.0f * float(k)});

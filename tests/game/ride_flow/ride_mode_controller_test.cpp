@@ -150,14 +150,13 @@ TEST_F(RideModeControllerTest, DriftKingOffersEveryLapButTheLastToTheBestScore) 
     auto* king = dynamic_cast<RideModeDriftKingController*>(ride()->rideModeController());
     ASSERT_NE(king, nullptr);
     auto* drift = ride()->driftPointsController();
-    auto* checkPoints = world->FindObjectOfType<RideManager::CheckPointManager>();
     for (std::size_t lap = 0; lap < c.totalsAtLapEnd.size(); ++lap) {
       drift->totalRideDP = c.totalsAtLapEnd[lap];
       if (lap == 0 && c.runningAtFirstLap) {
         drift->currentDriftState = DriftState::DRIFT;
         drift->activeDP.DP = float(c.runningAtFirstLap) + 0.9f;
       }
-      checkPoints->CompleteLap();
+      PassLap();
       if (lap == 0 && c.totalsAtLapEnd.size() > 1) {
         EXPECT_EQ(king->previousLapDPResult(), 123);
       }
