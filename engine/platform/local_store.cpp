@@ -105,6 +105,14 @@ void LocalStore::Fail(PurchaseFailure reason) {
   });
 }
 
+void LocalStore::ConfirmPendingPurchase(const Product& product) {
+  if (product.transactionId.empty()) {
+    Log::Warning("LocalStore: confirmation of a purchase without a transaction ignored");
+    return;
+  }
+  confirmed_.push_back(product.transactionId);
+}
+
 void LocalStore::RestorePurchases(std::function<void(bool ok)> done) {
   if (!initialized_ || !CanRestore()) {
     queue_.Post([done = std::move(done)] {

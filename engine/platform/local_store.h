@@ -44,6 +44,11 @@ class LocalStore : public StoreService {
   void InitiatePurchase(const std::string& productId) override;
   void RestorePurchases(std::function<void(bool ok)> done) override;
   int Pump() override { return queue_.Pump(); }
+  /// Records the confirmation; the local store closes its transactions at once, so nothing is
+  /// replayed either way.
+  void ConfirmPendingPurchase(const Product& product) override;
+  /// The transaction ids confirmed so far, in order.
+  const std::vector<std::string>& confirmedTransactions() const { return confirmed_; }
 
   /// The product whose purchase waits for its answer, if any.
   const Product* pendingPurchase() const { return pending_ ? &*pending_ : nullptr; }
@@ -80,6 +85,7 @@ class LocalStore : public StoreService {
   bool initialized_ = false;
   std::vector<Product> products_;
   std::optional<Product> pending_;
+  std::vector<std::string> confirmed_;
   MainThreadQueue queue_;
 };
 

@@ -10,6 +10,8 @@
 // Order promised:
 //   Initialize:  OnInitialized(products) or OnInitializeFailed(reason, message), once per call
 //   Purchase:    ProcessPurchase(product with receipt) or OnPurchaseFailed(product, reason), once;
+//                the game confirms a processed purchase with ConfirmPendingPurchase once it has
+//                handed it on (a store may replay an unconfirmed one);
 //                a purchase asked for while another waits for its answer fails at once with
 //                ExistingPurchasePending; an unknown or unavailable product with ProductUnavailable;
 //                before initialisation with PurchasingUnavailable
@@ -83,6 +85,9 @@ class StoreService {
   virtual std::vector<Product> products() const = 0;
   virtual void InitiatePurchase(const std::string& productId) = 0;
   virtual void RestorePurchases(std::function<void(bool ok)> done) = 0;
+  /// The game has handed on the purchase `product` (as given to ProcessPurchase) and the store may
+  /// close its transaction.
+  virtual void ConfirmPendingPurchase(const Product& product) = 0;
   /// Delivers the pending answers; main thread, once per frame.
   virtual int Pump() = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The account controllers' analytics events sent through the game's AnalyticsHelper ("BuyPromoCard"
-// with the car and its card count after the purchase, "UnlockCar", the shop item bought). Main thread only.
+// with the car and its card count after the purchase, "UnlockCar", the shop item and the in-app product bought). Main thread only.
 #include "game/analytics/analytics_helper.h"
 #include "game/progress/progress_neighbours.h"
 
@@ -13,6 +13,9 @@ class AnalyticsHelperProgressAnalytics final : public IProgressAnalytics {
   }
   void SendCarWasUnlocked(int carDictId) override { AnalyticsHelper::SendCarWasUnlocked(carDictId); }
   void SendBuyShopItem(int shopItemId) override { AnalyticsHelper::SendBuyShopItem(shopItemId); }
+  void SendBuyIAP(const IAPProductMeta& iapMeta, const eng::Product& product) override {
+    AnalyticsHelper::SendBuyIAP(iapMeta, product);
+  }
 };
 
 }  // namespace game

@@ -2,11 +2,12 @@
 // What the seasons, daily-bonus and shop controllers need of the garage screens and
 // the app's states, which other parts of the game own: whether the garage state is current, the
 // garage canvas's "screens are up" event with its queue of one-shot actions, the daily-bonus
-// calendar, the store screen's activity and the earned-reward popups of a season reward and of a
-// coin pack. `GarageScreensStandIn` (garage_stand_in.h) records them for tests and until the
+// calendar, the store screen's activity, the earned-reward popups of a season reward and of a
+// coin pack, and the message popup of a refused in-app purchase. `GarageScreensStandIn` (garage_stand_in.h) records them for tests and until the
 // garage canvas exists. Main thread only.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -36,6 +37,9 @@ class IGarageScreens {
   virtual bool IsStorePanelActive() const = 0;
   /// The earned-reward popup of a bought coin pack (soft money only, no callback).
   virtual void ShowShopRewardPanel(int softMoney) = 0;
+
+  /// The message popup with these texts (already in the player's language) and an OK button.
+  virtual void ShowMessagePopup(const std::string& header, const std::string& message) = 0;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // one-shot actions queued before it (ones queued meanwhile wait for the next time). Main thread only.
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,9 @@ class GarageScreensStandIn final : public IGarageScreens {
 
   bool IsStorePanelActive() const override { return storeOpen; }
   void ShowShopRewardPanel(int softMoney) override { shopRewards.push_back(softMoney); }
+  void ShowMessagePopup(const std::string& header, const std::string& message) override {
+    messages.push_back({header, message});
+  }
 
   /// The garage screens come up: the app is in the garage, the event, then the queued actions.
   void GarageGUILoaded() {
@@ -50,6 +54,12 @@ class GarageScreensStandIn final : public IGarageScreens {
   bool inGarage = false;
   bool storeOpen = false;
   std::vector<int> shopRewards;
+  struct Message {
+    std::string header;
+    std::string message;
+    bool operator==(const Message&) const = default;
+  };
+  std::vector<Message> messages;
   std::vector<std::shared_ptr<Protocol::DailyBonusResultProxy>> dailyBonusPanels;
   std::vector<SeasonReward> seasonRewards;
 

@@ -10,9 +10,14 @@
 
 #include "game/online/protocol/protocol.h"
 
+namespace eng {
+struct Product;
+}
+
 namespace game {
 
 struct ChestTypeMeta;
+struct IAPProductMeta;
 class UserDataController;
 
 /// The screens the account controllers call.
@@ -49,6 +54,8 @@ class IProgressAnalytics {
   virtual void SendCarWasUnlocked(int carDictId) = 0;
   /// A shop item's purchase was applied.
   virtual void SendBuyShopItem(int shopItemId) = 0;
+  /// The store reported a purchase of `iapMeta` (the store's product with its price and transaction).
+  virtual void SendBuyIAP(const IAPProductMeta& iapMeta, const eng::Product& product) = 0;
 };
 
 }  // namespace game

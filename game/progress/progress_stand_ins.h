@@ -5,9 +5,12 @@
 // asked to show; `RecordingProgressAnalytics` records the events. Main thread only.
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/platform/store_service.h"
 #include "game/content/chest_type_meta.h"
+#include "game/content/iap_product_meta.h"
 #include "game/progress/progress_neighbours.h"
 #include "game/progress/user_data_controller.h"
 
@@ -72,8 +75,17 @@ class RecordingProgressAnalytics final : public IProgressAnalytics {
   void SendBuyPromoCard(const Protocol::CardProxy& changedCard) override { promoCardsBought.push_back(changedCard.carId); }
   void SendCarWasUnlocked(int carDictId) override { carsUnlocked.push_back(carDictId); }
   void SendBuyShopItem(int shopItemId) override { shopItemsBought.push_back(shopItemId); }
+  void SendBuyIAP(const IAPProductMeta& iapMeta, const eng::Product& product) override {
+    iapsBought.push_back({iapMeta.id, product.transactionId});
+  }
 
+  struct IAPBought {
+    std::string iapId;
+    std::string transactionId;
+    bool operator==(const IAPBought&) const = default;
+  };
   std::vector<int> promoCardsBought;
+  std::vector<IAPBought> iapsBought;
   std::vector<int> carsUnlocked;
   std::vector<int> shopItemsBought;
 };

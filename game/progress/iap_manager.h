@@ -1,0 +1,121 @@
+#pragma once
+// `IAPManager`: the in-app products sold for real money through the platform's store service
+// (hard-currency packs, special offers, the membership subscription, the premium battle pass), and
+// the owner of the special offers' countdown. A scene component: its Start sets the store up, its
+// Update ticks the offers on the real-time frame delta.
+//
+// Store set-up: the store is first asked for the products when the player reaches the garage (at
+// Start when the garage state is current, otherwise at the next garage entry) and again at every
+// later garage entry until one initialisation succeeded. The dictionary's enabled products are
+// registered by id and store product type; of the store's answer only products that are available
+// for purchase, known to the dictionary and enabled are kept (`availableProducts`, store order),
+// each with the store's localised price text. `onInitializationFinish` reports every answer, true
+// or false. The store counts as initialised once it answered with its product list; that state is
+// shared by every IAPManager for the rest of the run (static, in the one services reset).
+//
+// Buying: `TryToBuyIAP` refuses with the "IAPs are disabled" message popup when the dictionary
+// switches in-app products off; `BuyProductID` refuses (a log line) before initialisation and for a
+// product the store does not sell, otherwise the store's own purchase dialog follows. A special
+// offer is bought only after the server confirms it still runs with more than 30 s left
+// ("get_special_offer_status_request"). A purchase the store reports as done is logged, reported to
+// analytics and confirmed to the store; nothing is granted on the client: the server is the
+// authority on the account. A failed purchase is logged and changes nothing.
+//
+// What the platform stand-ins deliver on this machine (engine/platform): the store is the local
+// store (eng::LocalStore: its catalogue gives titles and price texts, products missing from it are
+// not available for purchase, a purchase is answered by the desktop's dialog or, in tests, by the
+// scripted store; receipts are issued locally and no money changes hands). Ads are the desktop
+// ads' countdown card or the scripted ads (AdsManager). There is no online-services start-up before
+// the store here, so the set-up goes straight to the product registration.
+//
+// Threading: main thread only; the store answers on the main thread at the frame's platform pump.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/routine.h"
+#include "engine/platform/store_service.h"
+#include "game/content/iap_product_meta.h"
+#include "game/online/protocol/protocol.h"
+#include "game/progress/special_offers_controller.h"
+
+namespace game {
+
+class BaseState;
+class DB;
+class IGarageScreens;
+class IProgressAnalytics;
+
+struct IAPManagerServices {
+  /// The request channel ("get_special_offer_status_request").
+  Protocol* protocol = nullptr;
+  /// The dictionary: products, special offers and the in-app switch of the common settings.
+  const DB* db = nullptr;
+  /// Whether the garage state is current; the message popup of a refusal.
+  IGarageScreens* garage = nullptr;
+  IProgressAnalytics* analytics = nullptr;
+  /// The store service; none: eng::Platform::store().
+  eng::StoreService* store = nullptr;
+};
+
+class IAPManager : public eng::Component {
+ public:
+  /// The services; set before the first frame (Start reads them).
+  void SetServices(IAPManagerServices services) { services_ = services; }
+
+  /// Starts the store set-up unless the store answered already.
+  void Initialize();
+  /// The set-up routine: registers the dictionary's enabled products with the store.
+  eng::Routine InitializePurchasing();
+
+  /// The in-app switch of the dictionary, then BuyProductID; switched off: the message popup.
+  void TryToBuyIAP(const std::string& productId);
+  /// Starts the store's purchase of a product it sells; otherwise a log line and nothing else.
+  void BuyProductID(const std::string& productId);
+  /// Asks the server whether the offer still runs, then buys its product when more than 30 s are left.
+  void TryBuySpecialOffer(int specialOfferId);
+
+  /// The first available SpecialOffer product of that offer; none when there is none.
+  const IAPProductMeta* GetIAPForSpecialOffer(int specialOfferId) const;
+  /// The first available subscription product marked as the main membership item.
+  const IAPProductMeta* GetSubscriptionIAP() const;
+  /// The first available premium battle-pass product.
+  const IAPProductMeta* GetBattlePassVIP() const;
+  const std::vector<IAPProductMeta>& GetAllAvailableIAPs() const { return m_availableProducts; }
+  /// In catalogue order: every available HardCurrency product and every SpecialOffer product whose
+  /// offer is held and active.
+  std::vector<const IAPProductMeta*> GetAvailableIAPsWithFilteredSpecialOffers() const;
+  /// The store answered with its products (shared by every IAPManager).
+  static bool IsInitialized();
+
+  SpecialOffersController specialOfferController;
+  /// Raised at each store answer to the set-up, with whether the store is now initialised.
+  eng::Event<bool> onInitializationFinish;
+
+  // ---- store answers (the store listener) ----
+  void OnInitialized(eng::StoreService& controller, const std::vector<eng::Product>& products);
+  void OnInitializeFailed(eng::StoreInitFailure reason);
+  void OnInitializeFailed(eng::StoreInitFailure reason, const std::string& message);
+  void ProcessPurchase(const eng::Product& product);
+  void OnPurchaseFailed(const eng::Product& product, eng::PurchaseFailure reason);
+
+  /// Forgets the shared store state; joins the one services reset.
+  static void ResetStaticState();
+
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  eng::StoreService& store() const;
+  void OnEnterToNewState(BaseState* state);
+  void OnSpecialOfferStatus(std::shared_ptr<Protocol::SpecialOfferProxy> answer);
+  const IAPProductMeta* FirstAvailable(bool (*match)(const IAPProductMeta&, int), int arg) const;
+
+  IAPManagerServices services_;
+  std::vector<IAPProductMeta> m_availableProducts;
+};
+
+}  // namespace game
