@@ -207,6 +207,28 @@ eng::GameObject* Marker(eng::GameObject* parent, const char* name, const Vector3
   return go;
 }
 
+/// The driver's seat and the places of the hands, feet and knees (a car's driver figure is seated
+/// on them): "DriverPositionSlot" (the hips), "SteeringWheel" with "LeftHandTarget" and
+/// "RightHandHolder"/"RightHandTarget", and "BodyTargets" with the foot holders and the knee hints.
+void AttachDriverSlots(eng::GameObject* root, const CarModelDesc& m) {
+  const float x = -m.width * 0.22f;
+  const float z = m.roofRear + 0.3f;
+  const float hips = std::min(m.bodyBottom + 0.22f, m.bodyTop + m.cabinHeight - 0.84f);
+  Marker(root, "DriverPositionSlot", {x, hips, z});
+  eng::GameObject* wheel = Marker(root, "SteeringWheel", {x, hips + 0.36f, z + 0.42f});
+  wheel->transform()->SetLocalRotation(Quaternion::Euler(-20, 0, 0));
+  Marker(wheel, "LeftHandTarget", {-0.17f, 0, 0});
+  Marker(Marker(wheel, "RightHandHolder", {0.17f, 0, 0}), "RightHandTarget", {0, 0, 0});
+  eng::GameObject* targets = Marker(root, "BodyTargets", {x, 0, z});
+  const float pedalY = m.bodyBottom + 0.06f;
+  for (float side : {-1.0f, 1.0f}) {
+    const bool left = side < 0;
+    eng::GameObject* holder = Marker(targets, left ? "LeftFootHolder" : "RightFootHolder", {side * 0.11f, pedalY, 0.62f});
+    Marker(holder, left ? "LeftFootTarget" : "RightFootTarget", {0, 0, 0});
+    Marker(targets, left ? "LeftKneeHintTarget" : "RightKneeHintTarget", {side * 0.14f, hips + 0.4f, 0.4f});
+  }
+}
+
 }  // namespace
 
 bool CarModels::AttachBody(eng::GameObject* root, std::string_view recordName) {
@@ -228,6 +250,7 @@ bool CarModels::AttachBody(eng::GameObject* root, std::string_view recordName) {
   Marker(root, "LightsFront", {0, m->bodyTop - 0.12f, m->length * 0.5f});
   Marker(root, "LightsRear", {0, m->bodyTop - 0.1f, -m->length * 0.5f});
   Marker(root, "DecalPivot", {0, (m->bodyTop + m->bodyBottom) * 0.5f, 0});
+  if (!m->motorcycle) AttachDriverSlots(root, *m);  // the motorcycle's rider is part of its model
   for (int i = 0; i < root->transform()->childCount(); ++i) root->transform()->GetChild(i)->gameObject()->SetLayer(root->layer());
   return true;
 }
