@@ -38,6 +38,7 @@ Protocol::UserStateProxy Account::StateForClient(std::int64_t nowMs) const {
     auto it = offerEndsAt.find(offer->dictId);
     if (it != offerEndsAt.end()) offer->timeLeft = MsLeft(it->second, nowMs);
   }
+  s.dailyQuestsRefreshIn = MsLeft(dailyQuestsRefreshAt, nowMs);
   s.subscriptionStatus->isActive = membershipEndsAt > nowMs;
   s.subscriptionStatus->endsIn = MsLeft(membershipEndsAt, nowMs);
   s.subscriptionStatus->moneyState = std::make_shared<Protocol::MoneyStateProxy>(game::payload_io::Write(*s.moneyState));
@@ -55,7 +56,19 @@ eng::net::Bytes Account::Encode() const {
       .PutArray("offerEndsAt", WriteTimes(offerEndsAt))
       .PutLong("membershipEndsAt", membershipEndsAt)
       .PutInt("pendingAdId", pendingAdId)
-      .PutBool("tutorialDone", tutorialDone);
+      .PutBool("tutorialDone", tutorialDone)
+      .PutBool("membershipActive", membershipActive)
+      .PutLong("dailyQuestsRefreshAt", dailyQuestsRefreshAt);
+  eng::net::TypedArray questArray;
+  for (const auto& q : quests) questArray.Add(game::payload_io::Write(*q));
+  srv.PutArray("quests", std::move(questArray));
+  eng::net::TypedArray transactions;
+  for (const auto& t : storeTransactions) {
+    eng::net::TypedObject o;
+    o.PutString("id", t);
+    transactions.Add(std::move(o));
+  }
+  srv.PutArray("storeTransactions", std::move(transactions));
   eng::net::TypedObject all;
   all.PutObject("state", game::payload_io::Write(copy)).PutObject("srv", std::move(srv));
   return eng::net::EncodeObject(all);
@@ -77,6 +90,18 @@ Account Account::Decode(std::int64_t id, std::string login, std::span<const std:
   a.membershipEndsAt = srv.GetLong("membershipEndsAt");
   a.pendingAdId = srv.GetInt("pendingAdId");
   a.tutorialDone = srv.GetBool("tutorialDone");
+  // Keys added later: an older account file has none of them.
+  a.membershipActive = srv.TryGetBool("membershipActive").value_or(false);
+  a.dailyQuestsRefreshAt = srv.TryGetLong("dailyQuestsRefreshAt").value_or(0);
+  if (const auto* qs = srv.TryGetArray("quests"))
+    for (const auto& o : *qs) {
+      auto q = std::make_shared<Protocol::QuestStatusProxy>(o);
+      FillNones(*q);
+      a.quests.push_back(std::move(q));
+    }
+  if (const auto* ts = srv.TryGetArray("storeTransactions"))
+    for (const auto& o : *ts)
+      if (const auto& id = o.GetString("id")) a.storeTransactions.push_back(*id);
   return a;
 }
 

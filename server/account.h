@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/net/typed_object.h"
 #include "server/payload_defaults.h"
@@ -24,6 +25,13 @@ struct Account {
   std::map<std::int32_t, std::int64_t> chestUnlockAt;  ///< slot id → ms epoch the opening chest unlocks
   std::map<std::int32_t, std::int64_t> offerEndsAt;    ///< offer id → ms epoch it ends
   std::int64_t membershipEndsAt = 0;   ///< ms epoch; 0: never a member
+  /// The membership was active when last looked at (its end is announced once, when it passes).
+  bool membershipActive = false;
+  /// The statuses of the regular quests that have moved (the client makes zero statuses for the rest).
+  Protocol::ProxyList<Protocol::QuestStatusProxy> quests;
+  std::int64_t dailyQuestsRefreshAt = 0;  ///< ms epoch the daily quests are rolled anew; 0: at once
+  /// Store transactions already applied (their products are never applied twice).
+  std::vector<std::string> storeTransactions;
   std::int32_t pendingAdId = 0;        ///< the ad handed out by "initiate_adv_request"; 0: none
   bool tutorialDone = false;
 

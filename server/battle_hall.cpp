@@ -1,11 +1,13 @@
 #include "server/battle_hall.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 #include "server/payload_defaults.h"
+#include "server/quest_book.h"
 #include "server/server_log.h"
 
 namespace kvserver {
@@ -353,6 +355,30 @@ void BattleHall::Tick(std::uint64_t id) {
   });
 }
 
+QuestStatusList BattleHall::BattleQuests(Account& a, const Player& p, std::int32_t trackId, bool won, std::int32_t cups) {
+  using C = game::QuestCounterType;
+  QuestStatusList moved;
+  if (!p.result) return moved;
+  const auto& r = *p.result;
+  const std::int32_t car = p.info && p.info->car ? p.info->car->dictId : 0;
+  // The counters come from the client: each is held to what one race can give.
+  const auto* league = db_.GetLeagueById(a.state.league);
+  const std::int32_t raceS = league ? std::max(league->maxRaceDurationSec, 1) : 600;
+  const std::pair<C, std::int32_t> counts[] = {
+      {C::GainDP, r.dp},
+      {C::WinTimes, won ? 1 : 0},
+      {C::GainCups, std::max(cups, 0)},
+      {C::DriftSeconds, std::clamp(r.driftTimeSec, 0, raceS)},
+      {C::HitDriftZonesTimes, std::clamp(r.driftZoneHits, 0, 1000)},
+      {C::Gain15kDPTimes, r.dp >= 15'000 ? 1 : 0},
+      {C::RideLaps, std::clamp(r.lapsRidden, 0, 100)},
+      {C::RideM, std::clamp(r.rodeDistanceMeters, 0, raceS * 100)},
+  };
+  for (const auto& [counter, amount] : counts)
+    for (auto& s : AdvanceQuests(a, db_, counter, amount, car, trackId)) moved.push_back(std::move(s));
+  return moved;
+}
+
 void BattleHall::Finish(std::uint64_t id) {
   auto it = battles_.find(id);
   if (it == battles_.end() || it->second->finished) return;
@@ -423,9 +449,11 @@ void BattleHall::Finish(std::uint64_t id) {
     reward.moneyState = std::make_shared<Protocol::MoneyStateProxy>(m.soft, m.hard, m.cup);
     reward.comboPoints = a->state.comboPoints;
     reward.allTimeWins = a->state.allTimeWins;
+    QuestStatusList moved = BattleQuests(*a, p, b.trackId, won, cup);
     if (!hooks_.commit(*a)) continue;  // nothing is announced that was not stored
     hooks_.send(p.session, "d", closing, false);
     hooks_.send(p.session, "battle_reward_event", WritePayload(reward), false);
+    if (!moved.empty()) hooks_.send(p.session, "qdelta_evt", WritePayload(Protocol::QuestStatusArrayProxy(std::move(moved))), false);
   }
   if (b.botCar >= 0 && botDriver_) botDriver_->RemoveCar(b.botCar);
   Log(LogLevel::Info, "battle_end", {{"battle", std::to_string(b.id)}, {"ticks", std::to_string(b.tick)}});

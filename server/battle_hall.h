@@ -72,6 +72,9 @@ class BattleHall {
   void Tick(std::uint64_t battleId);
   void Finish(std::uint64_t battleId);
   Battle* BattleOf(int session, Player** player = nullptr);
+  /// Moves the account's quests by the player's race result; the statuses that changed.
+  Protocol::ProxyList<Protocol::QuestStatusProxy> BattleQuests(Account& a, const Player& p, std::int32_t trackId,
+                                                               bool won, std::int32_t cups);
 
   const game::DB& db_;
   const ServerSettings& settings_;

@@ -1,9 +1,11 @@
 #include "server/game_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "engine/net/codec.h"
+#include "server/quest_book.h"
 
 namespace kvserver {
 
@@ -27,7 +29,7 @@ std::optional<P> Read(const TO& request) {
 
 template <class P>
 RuleOutcome Answer(P payload, bool changed) {
-  return RuleOutcome{WritePayload(std::move(payload)), changed};
+  return RuleOutcome{WritePayload(std::move(payload)), changed, {}};
 }
 
 bool Afford(const Account& a, std::int64_t soft, std::int64_t hard) {
@@ -120,10 +122,17 @@ std::shared_ptr<Protocol::ChestProxy> PlaceChest(Account& a, std::int32_t slotId
   return chest;
 }
 
+/// "qdelta_evt" with the statuses that changed; none when nothing did.
+void QuestDelta(RuleOutcome& out, QuestStatusList changed) {
+  if (changed.empty()) return;
+  out.events.push_back({"qdelta_evt", WritePayload(Protocol::QuestStatusArrayProxy(std::move(changed)))});
+}
+
 // ---- the rules ----
 
 RuleOutcome UserState(RuleContext& ctx, const TO&) {
-  return Answer(ctx.account.StateForClient(ctx.nowMs), false);
+  const bool rolled = RollDailyQuestsIfDue(ctx.account, ctx.db, ctx.rng, ctx.nowMs);
+  return Answer(ctx.account.StateForClient(ctx.nowMs), rolled);
 }
 
 RuleOutcome ClientInitialized(RuleContext&, const TO&) { return Answer(Protocol::CanContinueBattleProxy{}, false); }
@@ -308,7 +317,9 @@ RuleOutcome UpgradeCar(RuleContext& ctx, const TO& request) {
   out.changedCar = std::make_shared<Protocol::CarProxy>(game::payload_io::Write(*car));
   out.changedCard = std::make_shared<Protocol::CardProxy>(cards->carId, cards->count);
   out.moneyState = Wallet(a);
-  return Answer(out, true);
+  RuleOutcome done = Answer(out, true);
+  QuestDelta(done, AdvanceQuests(a, ctx.db, game::QuestCounterType::UpgradeCarTimes, 1, car->dictId));
+  return done;
 }
 
 RuleOutcome BuyCustomization(RuleContext& ctx, const TO& request) {
@@ -481,7 +492,9 @@ RuleOutcome MissionComplete(RuleContext& ctx, const TO& request) {
   if (const auto* chestType = reward.chestDictId ? ctx.db.GetChestTypeById(reward.chestDictId) : nullptr)
     if (auto slot = FreeSlotFor(a, ctx.db, chestType->id)) out.newChest = PlaceChest(a, *slot, *chestType);
   out.moneyState = Wallet(a);
-  return Answer(out, true);
+  RuleOutcome done = Answer(out, true);
+  QuestDelta(done, AdvanceQuests(a, ctx.db, game::QuestCounterType::CompleteSingleMissions, 1, req->carId));
+  return done;
 }
 
 RuleOutcome SubscriptionStatus(RuleContext& ctx, const TO&) {
@@ -590,12 +603,128 @@ RuleOutcome GetDecalData(RuleContext&, const TO& r) {
 RuleOutcome ListQuests(RuleContext& ctx, const TO&) {
   Protocol::QuestStatusArrayProxy out;
   out.qsarray = ctx.account.StateForClient(ctx.nowMs).dailyQuests;
+  for (const auto& q : ctx.account.quests) out.qsarray.push_back(q);
   return Answer(out, false);
+}
+
+// The client reports the two counters only it sees, one at a time.
+RuleOutcome RecordQuestProgress(RuleContext& ctx, const TO& request) {
+  auto req = Read<Protocol::QuestProgressReqProxy>(request);
+  Protocol::QuestStatusArrayProxy out;
+  const auto type = req ? game::QuestCounterType(req->counterType) : game::QuestCounterType::None;
+  if (!req || req->addedProgress != 1 ||
+      (type != game::QuestCounterType::WatchAds && type != game::QuestCounterType::RateGame))
+    return Answer(out, false);
+  out.qsarray = AdvanceQuests(ctx.account, ctx.db, type, 1);
+  const bool changed = !out.qsarray.empty();
+  return Answer(out, changed);
+}
+
+Protocol::PrizeResultProxy PrizeRefusal(const Account& a) {
+  Protocol::PrizeResultProxy out;
+  out.moneyState = Wallet(a);
+  out.battlePassState = std::make_shared<Protocol::BattlePassStatusProxy>(game::payload_io::Write(*a.state.battlePassState));
+  return out;
+}
+
+RuleOutcome ClaimQuestReward(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::DoubleIdProxy>(request);
+  auto status = req ? FindQuestStatus(a, ctx.db, req->firstId, req->secondId, false) : nullptr;
+  const game::QuestDictEntity* quest = nullptr;
+  if (const auto* holder = ctx.db.dataHolder(); holder && status)
+    for (const auto& q : holder->quests)
+      if (q.id == req->firstId) quest = &q;
+  if (!quest || status->completedSteps <= status->claimedSteps || status->claimedSteps >= int(quest->steps.size()))
+    return Answer(PrizeRefusal(a), false);
+  const auto& reward = quest->steps[std::size_t(status->claimedSteps)].reward;
+  status->claimedSteps += 1;
+  auto claimed = std::make_shared<Protocol::QuestStatusProxy>(game::payload_io::Write(*status));
+  RuleOutcome done = Answer(GrantPrizes(ctx, reward, a.state.battlePassState->isVipActive), true);
+  QuestDelta(done, {claimed});
+  return done;
+}
+
+/// The experience at which substep `i` of level `level` is reached.
+std::int64_t SubstepPoint(int expPerLevel, int level, int i) {
+  const int step = int(std::nearbyint(float(expPerLevel) / float(game::BattlePassDictEntity::SubstepsPerLevel)));
+  return std::int64_t(level) * expPerLevel + std::min((i + 1) * step, expPerLevel);
+}
+
+RuleOutcome ClaimBattlePassReward(RuleContext& ctx, const TO&) {
+  Account& a = ctx.account;
+  auto& pass = *a.state.battlePassState;
+  const auto* holder = ctx.db.dataHolder();
+  const game::BattlePassDictEntity* dict = holder && holder->battlePass ? &*holder->battlePass : nullptr;
+  const auto* level = dict ? dict->getLevel(pass.claimedLevel) : nullptr;
+  const int i = pass.claimedSubstep;
+  if (!level || i < 0 || i >= int(level->substeps.size()) ||
+      pass.expCount < SubstepPoint(dict->expPerLevel, pass.claimedLevel, i) ||
+      !(pass.claimedLevel < dict->levelToStartInevitablyWatchAd || pass.isBPAdWatched || pass.isVipActive))
+    return Answer(PrizeRefusal(a), false);
+  const auto& step = level->substeps[std::size_t(i)];
+  std::vector<game::Prize> prizes;
+  if (step.common) {
+    prizes.push_back(*step.common);
+    if (pass.isVipActive) prizes.back().amount = dict->calcIncreasedReward(prizes.back().type, prizes.back().amount);
+  }
+  if (step.vipOnly && pass.isVipActive) prizes.push_back(*step.vipOnly);
+  pass.claimedSubstep += 1;
+  if (pass.claimedSubstep >= int(level->substeps.size())) {
+    pass.claimedLevel += 1;
+    pass.claimedSubstep = 0;
+    pass.isBPAdWatched = false;
+  }
+  return Answer(GrantPrizes(ctx, prizes, false), true);
+}
+
+RuleOutcome BattlePassAdv(RuleContext& ctx, const TO&) {
+  Account& a = ctx.account;
+  auto& pass = *a.state.battlePassState;
+  const auto* holder = ctx.db.dataHolder();
+  const game::BattlePassDictEntity* dict = holder && holder->battlePass ? &*holder->battlePass : nullptr;
+  if (!dict || pass.isBPAdWatched || !dict->getLevel(pass.claimedLevel) || pass.completedLevel < pass.claimedLevel)
+    return Answer(PrizeRefusal(a), false);
+  pass.isBPAdWatched = true;
+  std::vector<game::Prize> prizes;
+  if (dict->newLevelAdReward) prizes.push_back(*dict->newLevelAdReward);
+  return Answer(GrantPrizes(ctx, prizes, false), true);
+}
+
+RuleOutcome DailyQuestsRefresh(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::DailyQuestsRefreshReqProxy>(request);
+  const auto* common = ctx.db.GetCommonSettings();
+  const int free = common ? common->freeDailyQuestsRefreshCount : 0;
+  const int paid = common ? common->paidDailyQuestsRefreshCount : 0;
+  const int cost = common ? common->paidDailyQuestsRefreshCostHard : 0;
+  std::int32_t& used = a.state.dailyQuestsRefreshCounter;
+  auto answer = [&](bool success) {
+    Protocol::DailyQuestsRefreshResProxy out;
+    out.success = success;
+    out.dailyQuestsRefreshCounter = used;
+    out.dailyQuestsRefreshIn = MsLeft(a.dailyQuestsRefreshAt, ctx.nowMs);
+    out.moneyState = Wallet(a);
+    out.dailies = std::make_shared<Protocol::QuestStatusArrayProxy>(a.state.dailyQuests);
+    return Answer(out, success);
+  };
+  if (!req) return answer(false);
+  if (RollDailyQuestsIfDue(a, ctx.db, ctx.rng, ctx.nowMs)) return answer(true);  // the timed roll
+  if (used < free) {
+    used += 1;
+  } else if (req->payMoney && used < free + paid && Afford(a, 0, cost)) {
+    Take(a, 0, cost);
+    used += 1;
+  } else {
+    return answer(false);
+  }
+  RollDailyQuests(a, ctx.db, ctx.rng);
+  return answer(true);
 }
 
 // clang-format off
 const RuleRow kRules[] = {
-  {"user_state_request", &UserState, "the account's state; durations counted from the server clock"},
+  {"user_state_request", &UserState, "the account's state; durations counted from the server clock; new daily quests first when their re-roll time has come"},
   {"client_initialized_request", &ClientInitialized, "canContinueBattle false (battles do not survive a reconnect)"},
   {"change_name_request", &ChangeName, "trimmed name of 1..24 bytes of valid UTF-8 without control characters; else refused with the old name"},
   {"acquire_free_chest_request", &AcquireFreeChest, "a FREE chest into a free slot of a slot type that takes it, when the free-chest timer has run out; the timer restarts (server setting, 4 h)"},
@@ -605,7 +734,7 @@ const RuleRow kRules[] = {
   {"instantly_open_chest_request", &InstantlyOpenChest, "opens the chest at once for instantUnlockHardCost hard currency"},
   {"instantly_open_chest_new_request", &InstantlyOpenChestNew, "as above; hasWatchedAd opens it free when an ad was handed out (and uses the ad up)"},
   {"buy_car_request", &BuyCar, "an enabled, not owned, non-membership car for costSoft (or costHard with buyForHard), cups at least costCup (not taken); level 1 with its default look"},
-  {"upgrade_car_request", &UpgradeCar, "owned car: cardsCountPerLevel[level-1] cards and softMoneyPerLevel[level-1] soft taken, level + 1; refused at the top level or short of either"},
+  {"upgrade_car_request", &UpgradeCar, "owned car: cardsCountPerLevel[level-1] cards and softMoneyPerLevel[level-1] soft taken, level + 1 (UpgradeCarTimes quests + 1); refused at the top level or short of either"},
   {"buy_customization_request", &BuyCustomization, "an enabled item not yet owned for that owned car, costSoftCurrency (or costHardCurrency with payHardMoney)"},
   {"change_customization_request", &ChangeCustomization, "every item id 0, free, or owned for the car; else the car unchanged"},
   {"change_suspension_request", &ChangeSuspension, "values in thousandths inside the car's slider ranges; else the car unchanged"},
@@ -614,7 +743,7 @@ const RuleRow kRules[] = {
   {"finish_adv_request", &FinishAdv, "watchedAdRewardSoft/Hard once per ad handed out"},
   {"get_cpromo_reward_request", &CrossPromo, "crossPromoRewardHard once per account"},
   {"change_user_icon_request", &ChangeUserIcon, "an icon of the dictionary; else the current icon"},
-  {"mission_complete_request", &MissionComplete, "a mission of the owned car at or above minCarLevel: first reward the first time, the other after; a reward chest into a free slot"},
+  {"mission_complete_request", &MissionComplete, "a mission of the owned car at or above minCarLevel: first reward the first time, the other after; a reward chest into a free slot; CompleteSingleMissions quests + 1"},
   {"grind_ad_bonus_request", &GrindAdBonus, "the Grind mode's adBonusSoft/Hard once per ad handed out"},
   {"multiplayer_ad_bonus_request", &MultiplayerAdBonus, "the LeagueDuel mode's adBonusSoft/Hard once per ad handed out"},
   {"fb_like_request", &FbLike, "fbLikeRewardSoft/Hard once per account"},
@@ -622,7 +751,12 @@ const RuleRow kRules[] = {
   {"daily_bonus_request", &DailyBonus, "when minDailyBonusIntervalS has passed since the last: the day's bonus (days wrap); a car already owned pays its compensation"},
   {"buydecslot_req", &BuyDecalSlot, "the next decal slot for additionalSlotsCosts[slots] hard"},
   {"buydeclay_req", &BuyDecalLayers, "the next layer pack: softLayersPacksCosts or (buyForHard) hardLayersPacksCosts, adds its pack size"},
-  {"qlist_req", &ListQuests, "the account's daily quests"},
+  {"qlist_req", &ListQuests, "the daily quests and every regular quest that has moved"},
+  {"q_prog_req", &RecordQuestProgress, "WatchAds or RateGame by exactly 1 on every quest of that counter (answer: the statuses that changed); else an empty list"},
+  {"claimq_req", &ClaimQuestReward, "the quest's next completed, unclaimed step: its reward prizes (raised by the VIP percents with the VIP pass); then \"qdelta_evt\" with the claimed status"},
+  {"claimbp_req", &ClaimBattlePassReward, "the next substep of the claimed level once expCount reaches its point, from levelToStartInevitablyWatchAd on only after the level's ad or with the VIP pass: its common prize (VIP: raised by the VIP percents, and its vipOnly prize as it is); the last substep moves to the next level"},
+  {"bpadv_req", &BattlePassAdv, "newLevelAdReward once per claimed level"},
+  {"dqr_req", &DailyQuestsRefresh, "at the re-roll time (next UTC midnight) new daily quests and the counter back to 0; else freeDailyQuestsRefreshCount free re-rolls, then paidDailyQuestsRefreshCount for paidDailyQuestsRefreshCostHard with payMoney"},
   {"list_promo_cards_request", &ListPromoCards, "an empty offer, rerolled at the next midnight (UTC) of the server clock (promo cards are not sold here)"},
   {"gdecal_req", &GetDecalData, "the asked user and car with no data, version 0 (decal data is not stored here)"},
 };
@@ -636,6 +770,12 @@ const RuleRow* FindRule(std::string_view command) {
   for (const auto& r : kRules)
     if (r.command == command) return &r;
   return nullptr;
+}
+
+void GiveMoney(Account& account, std::int32_t soft, std::int32_t hard, std::int32_t cup) { Give(account, soft, hard, cup); }
+
+std::shared_ptr<Protocol::CarProxy> NewCar(const Account& account, const game::VehicleMeta& vehicle) {
+  return MakeCar(account, vehicle);
 }
 
 Protocol::ChestOpeningResultProxy OpenChest(RuleContext& ctx, std::int32_t chestDictId, std::int32_t slotId) {

@@ -10,7 +10,9 @@
 #include <optional>
 #include <random>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/net/typed_object.h"
 #include "game/content/db.h"
@@ -27,10 +29,17 @@ struct RuleContext {
   std::mt19937_64& rng;
 };
 
+struct RuleEvent {
+  std::string command;
+  eng::net::TypedObject params;
+};
+
 struct RuleOutcome {
   eng::net::TypedObject answer;
   /// The account changed: commit it before answering.
   bool changed = false;
+  /// Server events for the same session, sent after the answer (never when the commit failed).
+  std::vector<RuleEvent> events;
 };
 
 using RuleFn = RuleOutcome (*)(RuleContext& ctx, const eng::net::TypedObject& request);
@@ -53,5 +62,10 @@ Account NewAccount(const game::DB& db, const ServerSettings& settings, std::int6
 /// Money, cards and items of a chest of `chestDictId` opened for `account` (applied to it); the
 /// result payload, success true.
 Protocol::ChestOpeningResultProxy OpenChest(RuleContext& ctx, std::int32_t chestDictId, std::int32_t slotId);
+
+/// Adds money to the wallet, each amount clamped into 0..INT32_MAX; soft gains count to allTimeSoftMoney.
+void GiveMoney(Account& account, std::int32_t soft, std::int32_t hard, std::int32_t cup = 0);
+/// A new level-1 car of `vehicle` for the account, with its default look (not added).
+std::shared_ptr<Protocol::CarProxy> NewCar(const Account& account, const game::VehicleMeta& vehicle);
 
 }  // namespace kvserver

@@ -124,6 +124,8 @@ struct GameServer::Impl {
     auto text = ReadFile(settings.dictionaryFile);
     if (!text) return fail("cannot read the dictionary " + settings.dictionaryFile.string());
     if (!db.FinishLoadDictionaries(*text)) return fail("the dictionary does not parse");
+    if (const auto* holder = db.dataHolder(); holder && holder->battlePass && holder->battlePass->unrolledLevels.empty())
+      holder->battlePass->initialize();
     std::error_code ec;
     std::filesystem::create_directories(settings.dataDir, ec);
     try {
@@ -445,6 +447,7 @@ struct GameServer::Impl {
     }
     std::optional<TypedObject> answer;
     std::string answerCommand;
+    std::vector<RuleEvent> events;
     if (command == "p" || command == "pu") {
       answer = params;
       answerCommand = command;
@@ -466,14 +469,16 @@ struct GameServer::Impl {
         out = rule->apply(ctx, params);
       } catch (const std::exception& e) {
         Log(LogLevel::Error, "rule_failed", {{"command", command}, {"why", e.what()}});
-        out = RuleOutcome{DefaultAnswerOf(command), false};
+        out = RuleOutcome{DefaultAnswerOf(command), false, {}};
         Reload(s);
       }
       if (out.changed && !Commit(*s->account)) {
         Reload(s);
         out.answer = DefaultAnswerOf(command);
+        out.events.clear();
       }
       answer = std::move(out.answer);
+      events = std::move(out.events);
       answerCommand = std::string(AnswerCommandOf(command).value_or(""));
     } else if (auto a = AnswerCommandOf(command)) {
       answer = DefaultAnswerOf(command);
@@ -481,12 +486,17 @@ struct GameServer::Impl {
     } else if (!IsClientCommand(command)) {
       Log(LogLevel::Warn, "unknown_command", {{"session", std::to_string(s->id)}, {"command", command.substr(0, 64)}});
     }
-    if (!answer || answerCommand.empty() || fault.drop) return;
-    auto send = [this, s, answerCommand, answer = std::move(*answer), viaUdp] {
+    // Events follow their answer; a dropped answer leaves its events to go alone.
+    if (!answer || answerCommand.empty() || fault.drop) {
+      for (const auto& e : events) SendToSession(s, e.command, e.params, false);
+      return;
+    }
+    auto send = [this, s, answerCommand, answer = std::move(*answer), viaUdp, events = std::move(events)] {
       if (!s->open) return;
       if (viaUdp) SendDatagram(s, answerCommand, answer);
       else SendToSession(s, answerCommand, answer, false);
       Count([](ServerStats& c) { c.answers += 1; });
+      for (const auto& e : events) SendToSession(s, e.command, e.params, false);
     };
     if (fault.delay.count() > 0) After(fault.delay, std::move(send));
     else send();

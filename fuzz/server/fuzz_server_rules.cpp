@@ -3,7 +3,8 @@
 // Every rule must answer without crashing; a rule that reports no change must leave the account
 // exactly as it was (a refusal is never applied), and the wallet never goes negative.
 //
-// Seeds in fuzz/corpus/server_rules/: a rule index byte and a request object.
+// Seeds in fuzz/corpus/server_rules/: a rule index byte and a request object. The account holds
+// chests, an ad handed out, daily quests, a completed quest and battle-pass experience.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "engine/net/codec.h"
 #include "server/game_rules.h"
+#include "server/quest_book.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ struct World {
     std::ifstream f(KV_SOURCE_DIR "/assets/Dictionary/dictionaries_korvessa.json");
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     if (!db.FinishLoadDictionaries(text)) std::abort();
+    db.dataHolder()->battlePass->initialize();
     settings.startSoft = 100000;
     settings.startHard = 1000;
     kvserver::Account a = kvserver::NewAccount(db, settings, 1'700'000'000'000);
@@ -34,6 +37,12 @@ struct World {
       a.state.chests.push_back(chest);
     }
     a.pendingAdId = 77;
+    // Daily quests, a completed rating quest and battle-pass experience into the ad levels, so
+    // that the claims have something to pay.
+    std::mt19937_64 rng(1);
+    kvserver::RollDailyQuestsIfDue(a, db, rng, 1'700'000'000'000);
+    kvserver::AdvanceQuests(a, db, game::QuestCounterType::RateGame, 1);
+    kvserver::AddPassExperience(a, db, 5'300);
     account = a.Encode();
   }
 };
@@ -59,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!out.changed && account.Encode() != world.account) std::abort();
   if (account.state.moneyState->soft < 0 || account.state.moneyState->hard < 0) std::abort();
   (void)eng::net::EncodeObject(out.answer);
+  for (const auto& e : out.events) (void)eng::net::EncodeObject(e.params);
   return 0;
 }

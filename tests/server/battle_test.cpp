@@ -107,6 +107,19 @@ TEST_F(BattleTest, FromTheQueueToTheRewardAgainstABotOrASecondPlayer) {
       EXPECT_EQ(reward.reward->soft, winner ? 200 : 0);  // the beginner league's win money
       EXPECT_EQ(reward.ratingChange, winner ? 30 : -15);
       EXPECT_EQ(reward.allTimeWins, winner ? 1 : 0);
+      // The race moves the daily quests: drift points (50 000 complete the step) and wins.
+      auto delta = drivers[i]->WaitFor("qdelta_evt");
+      ASSERT_TRUE(delta);
+      Protocol::QuestStatusArrayProxy moved(*delta);
+      auto status = [&](int id) -> const Protocol::QuestStatusProxy* {
+        for (const auto& q : moved.qsarray)
+          if (q->questDictId->firstId == id) return q.get();
+        return nullptr;
+      };
+      ASSERT_NE(status(1), nullptr);
+      EXPECT_EQ(status(1)->completedSteps, winner ? 1 : 0);
+      EXPECT_EQ(status(1)->counterValue, winner ? 0 : 10);
+      EXPECT_EQ(status(2) != nullptr, winner);
       Protocol::UserStateProxy state = drivers[i]->State();
       EXPECT_EQ(state.moneyState->soft, walletBefore[i].soft + reward.reward->soft);
       EXPECT_EQ(state.moneyState->soft, reward.moneyState->soft);
