@@ -43,14 +43,18 @@
 #include "engine/render/render_system.h"
 #include "engine/web/web_system.h"
 #include "game/app/app_setup.h"
+#include "game/app/director_app.h"
 #include "game/app/ride_state.h"
+#include "game/core/dependency_injector.h"
 #include "game/core/time_helper.h"
+#include "game/core/utils_common.h"
 #include "game/devtools/developer_gui.h"
 #include "game/gui/framework/developer_switch.h"
 #include "game/identity/user_id_helper.h"
 #include "game/physics/demo/drive_demo.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/ride_common_scene.h"
+#include "game/ride/ride_manager.h"
 #include "game/devtools/ride_demo.h"
 #include "game/content/track/content_bundles.h"
 #include "game/stage/content_preview.h"
@@ -233,8 +237,21 @@ int main(int argc, char** argv) {
       game::BuildRideCommonObjects();
     });
     game::RegisterAppStartUp(live);
+    // The ride manager's part of the director's app: leaving a ride, and whether one is riding.
+    game::AppDirectorStates& directorApp = game::AppDirectorStates::instance();
+    directorApp.exitRideToGarage = [] {
+      game::RideManager* ride = game::DI::DependencyInjector::Resolve<game::RideManager>();
+      if (!ride) return false;
+      ride->ExitFromRaceToGarage();
+      return true;
+    };
+    directorApp.isRiding = [] {
+      game::RideManager* ride = game::DI::DependencyInjector::Resolve<game::RideManager>();
+      return ride && ride->currentRideState() == game::RideManager::RideState::riding;
+    };
     world.LoadScene(game::kStartSceneName);
-    game::GDManager::Spawn();
+    if (auto* gd = eng::World::current().FindObjectOfType<game::GDManager>())
+      gd->openStorePage = [] { game::UtilsCommon::OpenUpdateClientLink(); };
     if (ride) rideDemo = game::RideDemo::Spawn(*ride);
   }
   eng::Log::Info("Korvessa started");

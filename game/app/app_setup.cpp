@@ -8,6 +8,7 @@
 #include "engine/platform/platform.h"
 #include "game/analytics/analytics_helper.h"
 #include "game/analytics/attribution_helper.h"
+#include "game/app/director_app.h"
 #include "game/app/garage_state.h"
 #include "game/app/load_scene_state.h"
 #include "game/app/music_manager.h"
@@ -23,6 +24,7 @@
 #include "game/identity/games_service_manager.h"
 #include "game/identity/identity_neighbours.h"
 #include "game/identity/user_id_helper.h"
+#include "game/progress/gd_manager.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/panel_templates.h"
 
@@ -66,8 +68,8 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     return root;
   });
   world.RegisterScene(std::string(kStartSceneName), [server](eng::Scene&) {
-    // The boot scene's games-service object, and the player identity decided first thing (the game
-    // director's first step at start, until the director exists).
+    // The boot scene's games-service object (the player identity is decided first thing by the
+    // game director's start).
     eng::GameObject* gamesService = eng::GameObject::Create("GamesServiceManager");
     gamesService->AddComponent<DontDestroy>();
     gamesService->AddComponent<GamesServiceManager>();
@@ -76,14 +78,16 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     gui->AddComponent<DontDestroy>();
     gui->AddComponent<GUIManager>();
     IdentityNeighbours::SetDialogs(&PopupIdentityDialogs::instance());
-    UserIDHelper::Initialize();
     // Analytics with the attribution tokens of this installation's configuration.
     eng::GameObject* attribution = eng::GameObject::Create("AttributionHelper");
     attribution->AddComponent<DontDestroy>();
     attribution->AddComponent<AttributionHelper>()->LoadTokens(
         eng::Files::Join(eng::Files::persistentDataPath(), AttributionHelper::kTokensFileName));
-    AnalyticsHelper::Initialize();
     if (server) LiveConnection::Spawn(*server);
+    // The game director after the connection (it takes the connection's protocol when it wakes) and
+    // before the states (its dictionary listener runs before the login's); one a test made stays.
+    DirectorNeighbours::SetApp(&AppDirectorStates::instance());
+    if (!eng::World::current().FindObjectOfType<GDManager>()) GDManager::Spawn();
     eng::GameObject* bundles = eng::GameObject::Create("AssetBundlesLoader");
     bundles->AddComponent<DontDestroy>();
     bundles->AddComponent<AssetBundlesLoader>();

@@ -7,11 +7,13 @@
 //       "StartState", "GarageState", "RideState"
 //     "PopupStates"
 //       "LoadSceneState" (asynchronous, with the loading screen's bar), "WaitGOState"
-//   "Start" scene: the games-service manager and the player identity (UserIDHelper::Initialize,
-//   with the platform UserIDHelper::Configure chose), analytics (AnalyticsHelper::Initialize) with
-//   the attribution tokens of "attribution_tokens.json" in the persistent data folder, the bundle loader and the music and sound managers (garage list
-//   "music_garage_1", ride list "music_ride_1", "music_ride_2"), kept across loads, and the
-//   StatesStarter that names "StartState"; the live connection first when a server is given.
+//   "Start" scene: the games-service manager, the attribution tokens of "attribution_tokens.json"
+//   in the persistent data folder, the live connection when a server is given, the game director
+//   (GDManager, unless one exists; its start decides the player identity with the platform
+//   UserIDHelper::Configure chose and initialises analytics; its app is AppDirectorStates), the
+//   bundle loader and the music and sound managers (garage list "music_garage_1", ride list
+//   "music_ride_1", "music_ride_2"), kept across loads, and the StatesStarter that names
+//   "StartState".
 #include <optional>
 #include <string_view>
 

@@ -12,6 +12,7 @@
 #include "game/identity/identity_neighbours.h"
 #include "game/identity/user_id_helper.h"
 #include "game/online/connection/hosts_controller.h"
+#include "game/progress/gd_manager.h"
 
 namespace game {
 
@@ -44,13 +45,11 @@ struct LoggedFatalPopup final : IFatalPopup {
   void ShowFatal(const std::string& messageKey) override { eng::Log::Error("Fatal error popup: " + messageKey); }
 };
 
-// The player identity (UserIDHelper's provider), the director's calls the start-up needs,
+// The player identity (UserIDHelper's provider), the game director (GDManager, found when asked),
 // analytics (AnalyticsHelper, the failures also as log lines), the dictionary service, and the one host.
 struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IConnectionAnalytics, IHostChooser {
   explicit Neighbours(ServerHostParams h) : host(std::move(h)), dictionary(*DI::DependencyInjector::Resolve<DB>()) {
-    provider_ = UserIDHelper::GetUserIDProvider();
-    if (provider_)
-      provider_->onInitializationFinished().Add(eng::HandlerKey::Of(1, this), [this](bool) { ready_.SafeInvoke(); });
+    Track();
   }
   ~Neighbours() override {
     if (provider_ && provider_ == UserIDHelper::GetUserIDProvider())
@@ -58,24 +57,44 @@ struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IC
   }
 
   // ---- director ----
-  bool NeedToUpdateClient() override { return false; }
+  static GDManager* Director() { return DI::DependencyInjector::Resolve<GDManager>(); }
+  bool NeedToUpdateClient() override {
+    GDManager* gd = Director();
+    return gd && gd->NeedToUpdateClient(hostsController ? hostsController->MinClientBuildVersion() : -1);
+  }
   void SetupInitialUserState(std::shared_ptr<Protocol::UserStateProxy> state) override {
     eng::Log::Info("Logged in; account state received");
-    userState = std::move(state);
+    if (GDManager* gd = Director()) gd->SetupInitialUserState(std::move(state));
+    else eng::Log::Error("No game director for the account state");
   }
   void SetupInitialUserStateOnReconnect(std::shared_ptr<Protocol::UserStateProxy> state) override {
-    userState = std::move(state);
+    if (GDManager* gd = Director()) gd->SetupInitialUserStateOnReconnect(std::move(state));
+    else eng::Log::Error("No game director for the account state");
   }
-  void SetPause(bool) override {}
-  bool IsRiding() const override { return false; }
-  void ForcedGoToGarageOrReload() override {}
+  void SetPause(bool paused) override {
+    if (GDManager* gd = Director()) gd->SetPause(paused);
+  }
+  bool IsRiding() const override {
+    GDManager* gd = Director();
+    return gd && gd->IsRiding();
+  }
+  void ForcedGoToGarageOrReload() override {
+    if (GDManager* gd = Director()) gd->ForcedGoToGarageOrReload();
+  }
+  bool useLocalDBFileInEditor() const override {
+    GDManager* gd = Director();
+    return gd && gd->useLocalDBFileInEditor();
+  }
 
   // ---- identity ----
   bool isInitialized() const override { return Current() && provider_->initialized(); }
   std::string typeName() const override { return Current() ? provider_->typeName() : "none"; }
   std::string userId() const override { return Current() ? provider_->GetUserID() : std::string(); }
   std::string password() const override { return Current() ? provider_->GetUserPassword() : std::string(); }
-  eng::Event<>& onInitializationFinished() override { return ready_; }
+  eng::Event<>& onInitializationFinished() override {
+    Track();
+    return ready_;
+  }
 
   // ---- analytics ----
   void SendLoginError(const std::string& reason) override {
@@ -108,8 +127,21 @@ struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IC
   std::shared_ptr<Protocol::UserStateProxy> userState;
 
  private:
-  /// The provider subscribed to, while it is still UserIDHelper's.
-  bool Current() const { return provider_ && provider_ == UserIDHelper::GetUserIDProvider(); }
+  /// The provider subscribed to, while it is still UserIDHelper's (the director makes it at its
+  /// start, perhaps after this object).
+  bool Current() const {
+    const_cast<Neighbours*>(this)->Track();
+    return provider_ && provider_ == UserIDHelper::GetUserIDProvider();
+  }
+  /// Follows UserIDHelper's provider: a new one is subscribed to (a replaced one is gone with its
+  /// subscription).
+  void Track() {
+    IUserIDProvider* current = UserIDHelper::GetUserIDProvider();
+    if (current == provider_) return;
+    provider_ = current;
+    if (provider_)
+      provider_->onInitializationFinished().Add(eng::HandlerKey::Of(1, this), [this](bool) { ready_.SafeInvoke(); });
+  }
   IUserIDProvider* provider_ = nullptr;
   eng::Event<> ready_;
 };

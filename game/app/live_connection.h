@@ -12,7 +12,9 @@
 // UserIDHelper's provider decides (on Linux the desktop provider: a GUID kept in the protected
 // store), logging in with its id and its (empty) password; the identity may drop the connection,
 // which then logs in again. The dictionary named by the login answer is loaded by the game
-// dictionary service (its download uses the game's HTTP client). While the object lives the start
+// dictionary service (its download uses the game's HTTP client). The account state of each login
+// and reconnect, the pause and the returns to the garage go to the game director (GDManager, found
+// when they happen; the hosts file's minimum build decides its out-of-date check). While the object lives the start
 // state's connection is this one; its destruction puts the stand-in back. Main thread only.
 #include <memory>
 #include <string>
