@@ -101,7 +101,7 @@ TEST_F(AppStatesTest, GarageEntryUnloadsTheLastTrackBundleOnlyFromIdOne) {
     SCOPED_TRACE(c.trackId);
     TearDown();
     SetUp();
-    AppNeighbours::storedGameDirector().SetLastSelectedTrackId(c.trackId);
+    SelectTrack(c.trackId);
     StartGame();
     Step();
     auto bundle = MemoryBundle(c.bundle);
@@ -131,7 +131,7 @@ TEST_F(AppStatesTest, RideLoadsTheTrackThenTheSharedRideScene) {
     TearDown();
     SetUp();
     ReachGarage();
-    AppNeighbours::storedGameDirector().SetLastSelectedTrackId(c.trackId);
+    SelectTrack(c.trackId);
     if (c.bundleInMemory) loader()->assetBundlesMemCache[c.trackScene] = MemoryBundle(c.trackScene);
     loads.clear();
     bool everFromServer = false;
@@ -155,7 +155,7 @@ TEST_F(AppStatesTest, RideLoadsTheTrackThenTheSharedRideScene) {
 
 TEST_F(AppStatesTest, RideWaitsForItsOwnBundleOnlyAndRetriesEverySecond) {
   ReachGarage();
-  AppNeighbours::storedGameDirector().SetLastSelectedTrackId(3);  // "track_far", no bundle server here
+  SelectTrack(3);  // "track_far", no bundle server here
   loads.clear();
   States::Change<RideState>();
   ASSERT_TRUE(StepUntil([] { return RideState::isLoadingAssetsFromServer(); }));
@@ -177,7 +177,7 @@ TEST_F(AppStatesTest, RideWaitsForItsOwnBundleOnlyAndRetriesEverySecond) {
 TEST_F(AppStatesTest, RideOnATrackTheDictionaryDoesNotKnowGoesBackToTheGarage) {
   ReachGarage();
   States::HideLoadingScreen();
-  AppNeighbours::storedGameDirector().SetLastSelectedTrackId(42);
+  SelectTrack(42);
   test::LogCapture log;
   States::Change<RideState>();
   EXPECT_TRUE(States::instance()->loadingScreenGO()->activeSelf());
@@ -208,7 +208,7 @@ TEST_F(AppStatesTest, SceneLoadsCoalesceAndEndInTheLatestRequestedState) {
     States::State<LoadSceneState>()->m_asyncLoad = c.async;
     States::State<RideState>()->SetStateScene("SceneR");
     States::State<GarageState>()->SetStateScene("SceneG");
-    AppNeighbours::storedGameDirector().SetLastSelectedTrackId(2);
+    SelectTrack(2);
     loads.clear();
     test::LogCapture log;
     States::Change<RideState>();

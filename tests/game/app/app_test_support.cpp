@@ -3,10 +3,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/services.h"
 #include "engine/web/bundle_writer.h"
+#include "game/app/app_neighbours.h"
 #include "game/app/app_setup.h"
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/time_helper.h"
+#include "game/progress/gd_manager.h"
 
 namespace game::test {
 namespace {
@@ -52,6 +54,11 @@ void AppTest::SetUp() {
 void AppTest::TearDown() {
   world.reset();
   CoreTest::TearDown();
+}
+
+void AppTest::SelectTrack(int trackId) {
+  if (GDManager* gd = world->FindObjectOfType<GDManager>()) gd->SetLastSelectedTrackId(trackId);
+  else AppNeighbours::storedGameDirector().SetLastSelectedTrackId(trackId);
 }
 
 void AppTest::StartGame() { world->LoadScene(kStartSceneName); }

@@ -29,6 +29,9 @@ class AppTest : public CoreTest {
   /// Loads the start scene; the machine spawns and starts on the next frames.
   void StartGame();
   void Step(int frames = 1);
+  /// Selects the next ride's track: on the game director once the start scene has made it, else
+  /// in the preferences it reads.
+  void SelectTrack(int trackId);
   /// Steps until `done` or `maxFrames`; true when done.
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 600);
   /// A bundle named `name`, in memory (not downloaded), holding one text asset of that name.
