@@ -6,7 +6,7 @@
 //   - the app's state machine as the director sees it: which state is current (garage, ride or
 //     another one), changing to or restarting the garage and ride states, leaving a ride through
 //     its ride manager;
-//   - the purchase manager's special-offer controller (the director's own until it exists).
+//   - a special-offer controller for when no purchase manager (IAPManager) is in the scene.
 // The app sets the real state machine (AppDirectorStates, game/app/director_app.h); tests and a run
 // without it get the stand-ins. Whatever was set here is dropped by the one services reset.
 // Main thread only.
@@ -100,7 +100,8 @@ class DirectorNeighbours {
   /// The services in use: those set, else the stand-ins.
   static IDirectorScreens& screens();
   static IDirectorApp& app();
-  /// The purchase manager's offer controller when set; else the director's own.
+  /// The offer controller the director uses while no purchase manager is in the scene: the one
+  /// set, else its own.
   static SpecialOffersController& specialOffers();
   /// Replaces a service (not owned); none goes back to the stand-in.
   static void SetScreens(IDirectorScreens* screens);

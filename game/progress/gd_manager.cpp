@@ -28,6 +28,7 @@
 #include "game/progress/decals_manager.h"
 #include "game/progress/director_neighbours.h"
 #include "game/progress/garage_stand_in.h"
+#include "game/progress/iap_manager.h"
 #include "game/progress/leaderboards_controller.h"
 #include "game/progress/payload_text.h"
 #include "game/progress/progress_stand_ins.h"
@@ -69,6 +70,16 @@ bool GDManager::IsLastSelectedRideModeMultiplayer() {
 }
 
 // ---- the controllers ----------------------------------------------------------------------
+
+namespace {
+
+// The purchase manager's offer controller while one is in the scene, else the neighbours' one.
+SpecialOffersController& OfferController() {
+  if (IAPManager* iap = DI::DependencyInjector::Resolve<IAPManager>()) return iap->specialOfferController;
+  return DirectorNeighbours::specialOffers();
+}
+
+}  // namespace
 
 void GDManager::CreateControllers() {
   Protocol& p = *protocol_;
@@ -234,9 +245,9 @@ void GDManager::OnLoadDictionaries() {
   seasonsController_->InitDictionaryInfo(db);
   leaderboardsController_->InitDictionaryInfo(db);
   battlePassController_->InitDictionaryInfo(db);
-  // The offers the account state brings need their records (once; the purchase manager does the
-  // same for its own controller).
-  DirectorNeighbours::specialOffers().Initialize(db);
+  // The offers the account state brings need their records (once; the purchase manager sets up
+  // its own controller itself).
+  OfferController().Initialize(db);
 }
 
 // ---- the account state --------------------------------------------------------------------
@@ -265,7 +276,7 @@ void GDManager::ApplyInitialUserState(const std::shared_ptr<Protocol::UserStateP
   if (m_customizationManager.get()) m_customizationManager->customizationItems = state->customizations;
   else if (CustomizationManager* c = DI::DependencyInjector::Resolve<CustomizationManager>())
     c->customizationItems = state->customizations;
-  DirectorNeighbours::specialOffers().SetSpecialOffers(state->specialOffers);
+  OfferController().SetSpecialOffers(state->specialOffers);
   dailyBonusController_->SetNextDailyBonusInMs(state->nextDailyBonusIn);
   seasonsController_->SetSeasonData(state->serverSeasonState, state->userSeason);
   battlePassController_->SetUserData(state);
