@@ -2,6 +2,7 @@
 
 #include "engine/core/services.h"
 #include "engine/core/world.h"
+#include "engine/platform/platform.h"
 #include "game/online/connection/server_manager.h"
 
 namespace game {
@@ -45,7 +46,6 @@ struct Slots {
   IConnectionEvents* connectionSet = nullptr;
   ServerManagerReconnectSource serverReconnect;
   IReconnectSource* reconnectSet = nullptr;
-  eng::RecordingAddressOpener opener;
   eng::AddressOpener* openerSet = nullptr;
 };
 
@@ -66,7 +66,9 @@ IConnectionEvents* GuiNeighbours::connectionEvents() { return slots().connection
 IReconnectSource& GuiNeighbours::reconnectSource() {
   return slots().reconnectSet ? *slots().reconnectSet : slots().serverReconnect;
 }
-eng::AddressOpener& GuiNeighbours::addressOpener() { return slots().openerSet ? *slots().openerSet : slots().opener; }
+eng::AddressOpener& GuiNeighbours::addressOpener() {
+  return slots().openerSet ? *slots().openerSet : eng::Platform::addresses();
+}
 
 void GuiNeighbours::SetWallet(IWallet* wallet) { slots().walletSet = wallet; }
 void GuiNeighbours::SetAds(IRewardedAds* ads) { slots().adsSet = ads; }
@@ -80,7 +82,6 @@ FakeWallet& GuiNeighbours::fakeWallet() { return slots().wallet; }
 FakeRewardedAds& GuiNeighbours::fakeAds() { return slots().ads; }
 RecordingQuit& GuiNeighbours::recordingQuit() { return slots().quit; }
 RecordingChestOpenings& GuiNeighbours::recordingChestOpenings() { return slots().chests; }
-eng::RecordingAddressOpener& GuiNeighbours::recordingAddressOpener() { return slots().opener; }
 
 void GuiNeighbours::Reset() { slots() = Slots{}; }
 

@@ -7,7 +7,9 @@
 //   - the chest-opening screens of a granted prize,
 //   - the connection's loss notice (the reconnect screen opens on it),
 //   - the automatic reconnect the reconnect screen follows (by default the scene's ServerManager),
-//   - opening a web address (the client update's store page).
+//   - opening a web address (the client update's store page): by default the platform's address
+//     opener (engine/platform/address_opener.h: the desktop's opener started without a shell, http
+//     and https only; tests install a recording opener there or here).
 // The stand-ins are scriptable and record what they were asked. When no connection source is set
 // the registry listens to the game's `ServerManager` itself. Whatever was set here is dropped by the
 // one services reset. Main thread only.
@@ -158,7 +160,7 @@ class GuiNeighbours {
   /// The reconnect source set, else the one reading the current world's ServerManager (which shows
   /// no sequence and never needs an update while there is no ServerManager).
   static IReconnectSource& reconnectSource();
-  /// The address opener set, else a recording stand-in.
+  /// The address opener set, else the platform's (eng::Platform::addresses()).
   static eng::AddressOpener& addressOpener();
 
   /// Replace a service (not owned); none goes back to the stand-in.
@@ -175,7 +177,6 @@ class GuiNeighbours {
   static FakeRewardedAds& fakeAds();
   static RecordingQuit& recordingQuit();
   static RecordingChestOpenings& recordingChestOpenings();
-  static eng::RecordingAddressOpener& recordingAddressOpener();
 
   static void Reset();
 };

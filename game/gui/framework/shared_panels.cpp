@@ -2,12 +2,14 @@
 
 #include <stdexcept>
 
+#include "engine/core/escaped_text.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/safe_call.h"
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/platform/address_opener.h"
 #include "engine/ui/text.h"
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
@@ -152,7 +154,13 @@ void ReconnectPanel::OnUpdateClientButtonClick() {
     eng::Log::Error("ReconnectPanel: no store page to open");
     return;
   }
-  GuiNeighbours::addressOpener().Open(settings->openApplicationInStoreAndroidURL);
+  // The address comes from the downloaded dictionary: only an absolute http(s) address is opened.
+  const std::string& address = settings->openApplicationInStoreAndroidURL;
+  if (!eng::IsWebAddress(address)) {
+    eng::Log::Error("ReconnectPanel: refused store page \"" + eng::EscapedText(address) + "\"");
+    return;
+  }
+  GuiNeighbours::addressOpener().Open(address);
 }
 
 void NotEnoughMoneyPanel::SetupData(int soft, int hard) {

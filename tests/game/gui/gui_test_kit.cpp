@@ -6,6 +6,7 @@
 #include "engine/core/input.h"
 #include "engine/core/screen.h"
 #include "engine/data/files.h"
+#include "engine/platform/platform.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
@@ -30,6 +31,8 @@ void GuiTest::SetUp() {
   GuiNeighbours::SetQuit(&quit);
   GuiNeighbours::SetChestOpenings(&chests);
   GuiNeighbours::SetConnectionEvents(&connection);
+  addresses = std::make_shared<eng::RecordingAddressOpener>();
+  eng::Platform::SetAddresses(addresses);  // no test starts the desktop's opener
   world = std::make_unique<eng::World>();
   RegisterFrameworkPanelTemplates(*world);
   eng::GameObject* boot = world->CreateGameObject("GUIManager");

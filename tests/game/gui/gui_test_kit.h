@@ -2,7 +2,8 @@
 // The screen test kit: a headless world with the panel registry on a kept boot object, a scene
 // "Screens" whose main canvas (tagged "MAIN_CANVAS", 1920x1080 reference) holds the panels, the
 // framework's templates, the English texts of the shipped table, and fakes of the neighbouring
-// services (wallet, ads, quit, chest openings, connection loss) installed in GuiNeighbours. Screens
+// services (wallet, ads, quit, chest openings, connection loss) installed in GuiNeighbours, and a
+// recording address opener as the platform's. Screens
 // are driven through the event system with `ui()` (clicks, taps, keys) and the back key with
 // `PressBack()`; `Capture` renders the canvas headless to PNG at a given screen size.
 //
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/platform/address_opener.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_test_driver.h"
 #include "game/gui/framework/gui_manager.h"
@@ -55,6 +57,8 @@ class GuiTest : public CoreTest {
   RecordingQuit quit;
   RecordingChestOpenings chests;
   ManualConnectionEvents connection;
+  /// The platform's address opener during the test.
+  std::shared_ptr<eng::RecordingAddressOpener> addresses;
   std::unique_ptr<eng::UiTestDriver> driver;
   eng::UiTestDriver& ui() { return *driver; }
 

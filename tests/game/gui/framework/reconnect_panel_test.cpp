@@ -76,11 +76,15 @@ TEST_F(ReconnectPanelTest, LinesFollowTheSequenceFrameByFrame) {
   EXPECT_EQ(lines.size(), 4u);
 }
 
-TEST_F(ReconnectPanelTest, UpdateButtonWhileANewerClientIsNeeded) {
-  ASSERT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries([] {
+TEST_F(ReconnectPanelTest, UpdateButtonWhileANewerClientIsNeededOpensOnlyWebAddresses) {
+  std::string text;
+  {
     std::ifstream file(std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json");
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  }()));
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  const std::string shipped = "https://store.korvessa.example/app/games.korvessa.drift";
+  ASSERT_NE(text.find(shipped), std::string::npos);
+  ASSERT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(text));
   ReconnectPanel* panel = LoseConnection();
   source.sequence = ReconnectProgress{State::LOGING_IN, ""};
   Step();
@@ -89,9 +93,24 @@ TEST_F(ReconnectPanelTest, UpdateButtonWhileANewerClientIsNeeded) {
   Step(2);
   ASSERT_TRUE(panel->updateClientButtonGO->activeSelf());
   ClickNamed(panel->gameObject(), "updateClientButtonGO");
-  EXPECT_EQ(GuiNeighbours::recordingAddressOpener().opened(),
-            (std::vector<std::string>{"https://store.korvessa.example/app/games.korvessa.drift"}));
+  // The game's opener is the platform's (the desktop's opener in the game, a recorder here).
+  EXPECT_EQ(&GuiNeighbours::addressOpener(), addresses.get());
+  EXPECT_EQ(addresses->opened(), std::vector<std::string>{shipped});
   EXPECT_TRUE(panel->gameObject()->activeSelf());
+
+  // A downloaded dictionary naming anything but an http(s) page opens nothing.
+  for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "https://store.example/a b;reboot",
+                              "/usr/bin/xterm", "HTTPS://Store.Example/Up"}) {
+    std::string changed = text;
+    changed.replace(changed.find(shipped), shipped.size(), address);
+    ASSERT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(changed)) << address;
+    eng::LogCapture log;
+    ClickNamed(panel->gameObject(), "updateClientButtonGO");
+    const bool web = std::string(address).rfind("HTTPS:", 0) == 0;
+    EXPECT_EQ(addresses->opened().back() == address, web) << address;
+    EXPECT_EQ(log.Count("ReconnectPanel: refused store page", eng::LogType::Error), web ? 0 : 1) << address;
+  }
+  EXPECT_EQ(addresses->opened().size(), 2u);
 }
 
 TEST_F(ReconnectPanelTest, SuccessHidesInTheSameFrameAndOtherLossesDoNotShow) {
