@@ -73,6 +73,11 @@ class RecordingAudioDevice final : public AudioDevice {
   const std::map<AudioVoiceHandle, Voice>& voices() const { return voices_; }
   int playingVoiceCount() const;
   std::size_t bufferCount() const { return buffers_.size(); }
+  /// The buffer of that handle; none when there is no such buffer (or it was destroyed).
+  const Buffer* buffer(AudioBufferHandle handle) const {
+    auto it = buffers_.find(handle);
+    return it == buffers_.end() ? nullptr : &it->second;
+  }
   const AudioListenerPose& listenerPose() const { return listener_; }
   /// Calls on handles that do not exist (a fault of the caller).
   int invalidCalls() const { return invalid_; }
