@@ -24,6 +24,12 @@ class ButtonClickSound : public eng::Component {
   std::vector<std::shared_ptr<eng::AudioClip>> randomClickSound;
   bool initialized = false;
 
+  ButtonClickSound() = default;
+  /// A clone adds a click listener of its own at its Start: the source's listener is a run-time
+  /// one, bound to the source and not copied with the button.
+  ButtonClickSound(const ButtonClickSound& other)
+      : eng::Component(other), m_soundManager(other.m_soundManager), randomClickSound(other.randomClickSound) {}
+
   void Start() override;
 
   template <class V>

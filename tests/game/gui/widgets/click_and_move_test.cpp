@@ -93,6 +93,18 @@ TEST_F(ButtonClickSoundTest, EachClickPlaysTheButtonsOwnClipOrTheManagersOnce) {
   EXPECT_EQ(ClickAndListen(own), Heard{20000});
 }
 
+TEST_F(ButtonClickSoundTest, AButtonClonedAfterItStartedClicksWithItsOwnSound) {
+  AddSoundManager();
+  eng::GameObject* own = AddButton("Own", {Clip("own_click", 20000)});
+  Step();
+  eng::GameObject* copy = world->Instantiate(own, canvasGO()->transform());
+  copy->GetComponent<eng::RectTransform>()->SetAnchoredPosition({500, 0});
+  Step();
+  using Heard = std::vector<std::int64_t>;
+  EXPECT_EQ(ClickAndListen(copy), Heard{20000});
+  EXPECT_EQ(ClickAndListen(own), Heard{20000});
+}
+
 TEST_F(ButtonClickSoundTest, WithoutASoundManagerAClickIsSilent) {
   eng::GameObject* own = AddButton("Own", {Clip("own_click", 20000)});
   int clicks = 0;
