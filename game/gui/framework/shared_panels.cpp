@@ -1,5 +1,6 @@
 #include "game/gui/framework/shared_panels.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/escaped_text.h"
@@ -10,6 +11,8 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/platform/address_opener.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
@@ -101,12 +104,31 @@ void EarnedRewardPanel::BuildCells() {
     eng::Log::Exception(e);
     return;
   }
+  CentreRowInView();
   if (guiItems.size() >= 4) {
     eng::Ref<eng::ScrollRect> scroll = scrollRect;
     TimeHelper::AddCallback(kScrollResetDelay, [scroll] {
       if (scroll) scroll->SetHorizontalNormalizedPosition(0);
     });
   }
+}
+
+void EarnedRewardPanel::CentreRowInView() {
+  auto* group = lootParent ? lootParent->GetComponent<eng::HorizontalLayoutGroup>() : nullptr;
+  auto* view = scrollRect ? scrollRect->GetComponent<eng::RectTransform>() : nullptr;
+  if (!group || !view) return;
+  if (rowEdgePadding_ < 0) rowEdgePadding_ = group->padding.left;
+  // The new cells only: the ones of the previous show are still children until the frame ends.
+  float cells = 0;
+  for (const auto& cell : guiItems) {
+    if (!cell) continue;
+    auto* size = cell->GetComponent<eng::LayoutElement>();
+    cells += size && size->preferredWidth >= 0 ? size->preferredWidth
+                                               : cell->GetComponent<eng::RectTransform>()->rect().width;
+  }
+  if (guiItems.size() > 1) cells += group->spacing * float(guiItems.size() - 1);
+  const float room = view->rect().width - cells - 2 * rowEdgePadding_;
+  group->padding.left = group->padding.right = rowEdgePadding_ + std::max(0.0f, room / 2);
 }
 
 void EarnedRewardPanel::OnCloseButtonClick() {

@@ -80,6 +80,11 @@ class EarnedRewardPanel : public BaseGUIPanel {
   void BuildCells();
   void AddCell(ChestLootGUIItem::ChestLootType type, int value, bool blueprint);
   void ClearCells();
+  /// Pads the row so that cells narrower together than the view sit in its middle; a wider row
+  /// keeps its edge padding and scrolls.
+  void CentreRowInView();
+  /// The row's own edge padding (canvas units), read from the row at the first show.
+  float rowEdgePadding_ = -1;
 };
 
 /// The two-currency shortfall screen.

@@ -187,6 +187,37 @@ TEST_F(RewardPanelTest, ChestAndUnknownLootTypes) {
   EXPECT_FALSE(cell.zorLogoImageGO->activeSelf());
 }
 
+TEST_F(RewardPanelTest, ARowSmallerThanItsViewIsCentredAndAWideOneStartsAtTheLeft) {
+  auto* view = panel->scrollRect->GetComponent<eng::RectTransform>();
+  auto centreX = [](eng::RectTransform* rt) {
+    const auto corners = rt->GetWorldCorners();
+    return (corners[0].x + corners[2].x) / 2;
+  };
+  auto leftX = [](eng::RectTransform* rt) { return rt->GetWorldCorners()[0].x; };
+  struct Case { int cells; bool fits; const char* capture; };
+  for (const Case& c : {Case{1, true, "reward_popup_one_1920x1080.png"}, Case{2, true, nullptr}, Case{3, true, nullptr},
+                        Case{12, false, nullptr}}) {
+    // soft money and c - 1 cars
+    panel->ShowRewardPanel(300, 0, std::vector<int>(std::size_t(c.cells - 1), 2), true, false, false, false, nullptr);
+    Step(3);
+    ASSERT_EQ(panel->guiItems.size(), std::size_t(c.cells));
+    auto* first = panel->guiItems.front()->GetComponent<eng::RectTransform>();
+    auto* last = panel->guiItems.back()->GetComponent<eng::RectTransform>();
+    const float rowCentre = (leftX(first) + 2 * centreX(last) - leftX(last)) / 2;  // first left edge, last right edge
+    const float scale = view->lossyScale().x;
+    if (c.fits) {
+      EXPECT_NEAR(rowCentre, centreX(view), 1.0f * scale) << c.cells;
+    } else {
+      EXPECT_NEAR(leftX(first) - leftX(view), 20 * scale, 1.0f * scale) << c.cells;  // the row's edge padding
+    }
+    if (c.capture) {
+      EXPECT_FALSE(Capture(c.capture, 1920, 1080).empty());
+    }
+    panel->Hide();
+    Step();
+  }
+}
+
 TEST_F(RewardPanelTest, CapturesMoneyExperienceCarsAndMembershipAtBothSizes) {
   // Experience comes only with the one-car form, several cars only with the list form: one capture of each.
   struct Case { const char* file; std::function<void()> show; std::size_t cells; };
