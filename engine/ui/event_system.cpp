@@ -71,7 +71,7 @@ void EventSystem::Process(InputState& input, const std::vector<UiHit>& targets,
       for (GameObject* g : Chain(old)) SendTo(g, &IPointerExitHandler::OnPointerExit, ps.data);
     it = pointers_.erase(pointers_.find(id));
   }
-  if (settings.keyboardNavigation) Navigate(input, navigables);
+  if (settings.keyboardNavigation) Navigate(input, targets, navigables);
 }
 
 void EventSystem::HandlePointer(int id, Vector2 pos, bool down, bool up, Vector2 scroll,
@@ -163,15 +163,41 @@ void EventSystem::HandlePointer(int id, Vector2 pos, bool down, bool up, Vector2
   if (!(scroll == Vector2(0, 0)) && hit) SendUp(hit, &IScrollHandler::OnScroll, d);
 }
 
-void EventSystem::Navigate(InputState& input, const std::vector<Selectable*>& navigables) {
+bool EventSystem::ReachableByPointer(const std::vector<UiHit>& targets, const Selectable& s) {
+  const Graphic* g = s.targetGraphic.get();
+  if (!g) g = s.gameObject()->GetComponent<Graphic>();
+  if (!g) return true;  // nothing drawn to test
+  const UiHit* own = nullptr;
+  for (const UiHit& h : targets)
+    if (h.graphic == g) own = &h;
+  if (!own) return true;  // not a raycast target: nothing to tell
+  GameObject* top = RaycastTop(targets, g->ScreenRect(own->camera).center());
+  return top && top->transform()->IsChildOf(s.transform());
+}
+
+void EventSystem::Navigate(InputState& input, const std::vector<UiHit>& targets,
+                           const std::vector<Selectable*>& navigables) {
   GameObject* sel = selected_.get();
   if (sel && !sel->activeInHierarchy()) {
     SetSelected(nullptr);
     sel = nullptr;
   }
+  const bool keyDown = input.GetKeyDown("tab") || input.GetKeyDown("left") || input.GetKeyDown("right") ||
+                       input.GetKeyDown("up") || input.GetKeyDown("down") || input.GetKeyDown("return") ||
+                       input.GetKeyDown("keypad enter") || input.GetKeyDown("escape");
   std::vector<Selectable*> usable;
-  for (Selectable* s : navigables)
-    if (s->navigable && s->IsInteractable()) usable.push_back(s);
+  if (keyDown) {
+    for (Selectable* s : navigables)
+      if (s->navigable && s->IsInteractable() && ReachableByPointer(targets, *s)) usable.push_back(s);
+    // A control covered since it was selected (a screen came up over it) takes no more keys.
+    if (sel && std::find_if(usable.begin(), usable.end(), [&](Selectable* s) { return s->gameObject() == sel; }) ==
+                   usable.end()) {
+      if (auto* own = sel->GetComponent<Selectable>(); own && !ReachableByPointer(targets, *own)) {
+        SetSelected(nullptr);
+        sel = nullptr;
+      }
+    }
+  }
   if (input.GetKeyDown("tab") && !usable.empty()) {
     bool back = input.GetKey("left shift") || input.GetKey("right shift");
     auto it = std::find_if(usable.begin(), usable.end(), [&](Selectable* s) { return s->gameObject() == sel; });

@@ -20,9 +20,11 @@
 // control).
 // Keyboard (desktop): Tab and Shift+Tab move the selection through navigable selectables in tree
 // order, the arrow keys move it to the nearest one in that direction (IMoveHandler first), Enter
-// sends submit and Escape cancel to the selected object; the selected object gets
-// OnUpdateSelected every frame (input fields read typed text there). The "Cancel" button itself
-// stays the game's (the back key). Main thread only.
+// sends submit and Escape cancel to the selected object. Keys reach only controls a tap at their
+// centre would reach: one covered by something above it (a screen shown over it, a mask scrolled
+// past it) is skipped, and a selected control covered since loses the selection at the next key.
+// The selected object gets OnUpdateSelected every frame (input fields read typed text there). The
+// "Cancel" button itself stays the game's (the back key). Main thread only.
 #include <map>
 #include <vector>
 
@@ -77,7 +79,9 @@ class EventSystem {
     bool seen = false;
   };
   void HandlePointer(int id, Vector2 pos, bool down, bool up, Vector2 scroll, const std::vector<UiHit>& targets);
-  void Navigate(InputState& input, const std::vector<Selectable*>& navigables);
+  void Navigate(InputState& input, const std::vector<UiHit>& targets, const std::vector<Selectable*>& navigables);
+  /// The top-most target at the centre of the control's graphic is the control or inside it.
+  static bool ReachableByPointer(const std::vector<UiHit>& targets, const Selectable& s);
 
   std::map<int, PointerState> pointers_;
   Ref<GameObject> selected_;

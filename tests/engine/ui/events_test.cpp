@@ -248,6 +248,36 @@ TEST_F(EventsTest, KeyboardMovesTheSelectionAndSubmits) {
   EXPECT_TRUE(world_->input().GetButtonDown("Cancel"));
 }
 
+TEST_F(EventsTest, KeysSkipControlsCoveredByAScreenAbove) {
+  Canvas* canvas = MakeCanvas();
+  int a = 0, b = 0, top = 0;
+  MakeButton(canvas->transform(), "a", {10, 150}, &a);
+  MakeButton(canvas->transform(), "b", {150, 150}, &b);
+  EventSystem& es = world_->GetSystem<UiSystem>()->eventSystem();
+  ui().PressKey("tab");
+  ASSERT_NE(es.currentSelected(), nullptr);
+  EXPECT_EQ(es.currentSelected()->name(), "a");
+  // A screen comes up over both, with one button of its own over "b"'s place.
+  Image* cover = Panel(canvas->transform(), "cover", {0, 0}, {400, 300}, Color(0, 0, 0, 0.5f));
+  MakeButton(cover->transform(), "ok", {150, 150}, &top);
+  ui().PressKey("return");  // "a" is covered: it lost the selection and takes no submit
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(es.currentSelected(), nullptr);
+  for (int i = 0; i < 3; ++i) {
+    ui().PressKey("tab");
+    ASSERT_NE(es.currentSelected(), nullptr);
+    EXPECT_EQ(es.currentSelected()->name(), "ok");
+  }
+  ui().PressKey("return");
+  EXPECT_EQ(top, 1);
+  EXPECT_EQ(a + b, 0);
+  // Gone again: the controls below are reachable.
+  cover->gameObject()->SetActive(false);
+  ui().PressKey("tab");
+  ASSERT_NE(es.currentSelected(), nullptr);
+  EXPECT_EQ(es.currentSelected()->name(), "a");
+}
+
 TEST_F(EventsTest, InputFieldsTakeTypedTextAndPasswordsNeverReachTheScreen) {
   struct Case {
     ContentType type;

@@ -7,7 +7,9 @@
 #include <iterator>
 
 #include "engine/core/time.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
 #include "game/gui/framework/base_canvas.h"
@@ -32,6 +34,13 @@ class ReconnectPanelTest : public GuiTest {
     auto* panel = manager->GetPanelFromInstances<ReconnectPanel>();
     EXPECT_NE(panel, nullptr);
     return panel;
+  }
+  /// Loads the shipped dictionary and returns its text.
+  static std::string LoadShippedDictionary() {
+    std::ifstream file(std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(text));
+    return text;
   }
   ManualReconnectSource source;
 };
@@ -77,14 +86,9 @@ TEST_F(ReconnectPanelTest, LinesFollowTheSequenceFrameByFrame) {
 }
 
 TEST_F(ReconnectPanelTest, UpdateButtonWhileANewerClientIsNeededOpensOnlyWebAddresses) {
-  std::string text;
-  {
-    std::ifstream file(std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json");
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
+  const std::string text = LoadShippedDictionary();
   const std::string shipped = "https://store.korvessa.example/app/games.korvessa.drift";
   ASSERT_NE(text.find(shipped), std::string::npos);
-  ASSERT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(text));
   ReconnectPanel* panel = LoseConnection();
   source.sequence = ReconnectProgress{State::LOGING_IN, ""};
   Step();
@@ -111,6 +115,39 @@ TEST_F(ReconnectPanelTest, UpdateButtonWhileANewerClientIsNeededOpensOnlyWebAddr
     EXPECT_EQ(log.Count("ReconnectPanel: refused store page", eng::LogType::Error), web ? 0 : 1) << address;
   }
   EXPECT_EQ(addresses->opened().size(), 2u);
+}
+
+TEST_F(ReconnectPanelTest, TabReachesTheUpdateButtonOnlyWhileItShowsAndEnterPressesIt) {
+  LoadShippedDictionary();
+  ReconnectPanel* panel = LoseConnection();
+  source.sequence = ReconnectProgress{State::LOGING_IN, ""};
+  Step();
+  eng::EventSystem& events = eng::UiSystem::ForWorld(*world).eventSystem();
+  ui().PressKey("tab");
+  EXPECT_EQ(events.currentSelected(), nullptr);  // nothing to press while no update is needed
+  source.needToUpdateClient = true;
+  Step();
+  ui().PressKey("tab");
+  ASSERT_NE(events.currentSelected(), nullptr);
+  EXPECT_EQ(events.currentSelected(), panel->updateClientButtonGO.get());
+  ui().PressKey("return");
+  EXPECT_EQ(addresses->opened(), std::vector<std::string>{"https://store.korvessa.example/app/games.korvessa.drift"});
+}
+
+TEST_F(ReconnectPanelTest, KeysDoNotReachTheScreensBehindIt) {
+  LoadShippedDictionary();
+  auto* reward = manager->GetPanel<EarnedRewardPanel>();
+  int closed = 0;
+  reward->ShowRewardPanel(100, 0, -1, 0, true, false, false, false, false, [&] { ++closed; });
+  Step();
+  LoseConnection();
+  Step();
+  eng::EventSystem& events = eng::UiSystem::ForWorld(*world).eventSystem();
+  ui().PressKey("tab");
+  ui().PressKey("return");
+  EXPECT_EQ(events.currentSelected(), nullptr);
+  EXPECT_EQ(closed, 0);
+  EXPECT_TRUE(reward->gameObject()->activeSelf());
 }
 
 TEST_F(ReconnectPanelTest, SuccessHidesInTheSameFrameAndOtherLossesDoNotShow) {

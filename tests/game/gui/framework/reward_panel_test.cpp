@@ -6,8 +6,10 @@
 #include <tuple>
 
 #include "engine/core/log.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/time_helper.h"
@@ -120,6 +122,24 @@ TEST_F(RewardPanelTest, CloseButtonAndBackKeyRunTheCallbackOfTheLastShow) {
   panel->ShowRewardPanel(1, 0, -1, 0, true, false, false, false, false, nullptr);
   panel->OnCloseButtonClick();
   EXPECT_FALSE(panel->gameObject()->activeSelf());
+}
+
+TEST_F(RewardPanelTest, TabSelectsTheCloseButtonAndEnterClosesWithTheCallback) {
+  int closed = 0;
+  panel->ShowRewardPanel(0, 5, std::vector<int>{1, 2}, true, true, false, false, [&] { ++closed; });
+  Step();
+  eng::EventSystem& events = eng::UiSystem::ForWorld(*world).eventSystem();
+  ui().PressKey("tab");
+  ASSERT_NE(events.currentSelected(), nullptr);
+  EXPECT_EQ(events.currentSelected()->name(), "CloseButton");
+  ui().PressKey("tab");  // the only control of the popup: the selection stays on it
+  ASSERT_NE(events.currentSelected(), nullptr);
+  EXPECT_EQ(events.currentSelected()->name(), "CloseButton");
+  ui().PressKey("return");
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+  ui().PressKey("return");  // the hidden popup takes no more keys
+  EXPECT_EQ(closed, 1);
 }
 
 TEST_F(RewardPanelTest, FourCellsOrMoreScrollBackToTheLeftATenthOfASecondLater) {
