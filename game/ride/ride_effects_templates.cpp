@@ -131,6 +131,7 @@ void RideEffectsTemplates::ApplyDefaults(SkidSmokeController& c) {
   c.exhaustTemplate = world.GetTemplate(kExhaustFlameTemplate);
   c.skidWidth = 0.22f;
   c.minSkidmarksIntensity = 0.15f;
+  c.asphaltMinMaxSmokeSize = {0.9f, 1.8f};
   SmokeParametersHolder& p = c.smokeParameters;
   p.minVelocityToSmokeOnGrassKmH = 10;
   p.maxVelocityToMaxSmokeOnGrassKmH = 40;
@@ -138,7 +139,7 @@ void RideEffectsTemplates::ApplyDefaults(SkidSmokeController& c) {
   p.minSkidmarksIntensity = 0.1f;
   p.minSlipSmokeAmount = 0.3f;
   p.maxSlipSmokeAmount = 2;
-  p.smokeCoef = 1;
+  p.smokeCoef = 2;
   p.randomSmokePointsRange = 0.3f;
   p.smokeColor = eng::Color(0.95f, 0.95f, 0.95f, 0.8f);
 }

@@ -164,6 +164,7 @@ void SkidSmokeController::SetManagers(RideManager* ride, SettingsManager* settin
   m_rideOverride = ride;
   m_settingsOverride = settings;
   m_overridden = true;
+  for (auto& [wheel, smoke] : m_wheelSmokes) smoke->SetRideManager(ride);
 }
 
 RideManager* SkidSmokeController::rideManager() const {

@@ -69,6 +69,7 @@ class WheelSmokeProcessor {
   /// The same on a given sample at the player car's speed (km/h) and game time (s).
   void CalcSkidSmoke(const WheelSmokeFrame& frame, float playerSpeedKmH, float now);
   void UpdateSmokeParameters(const SmokeParametersHolder* parameters) { m_parameters = parameters; }
+  void SetRideManager(RideManager* rideManager) { m_rideManager = rideManager; }
 
   /// The emitters of this wheel's instance of the surface's smoke effect; empty when the ride has
   /// no template for it.
@@ -125,7 +126,7 @@ class SkidSmokeController : public eng::Component {
 
   /// Binds the car: strips and smoke per wheel, flames under the exhaust markers, shared sizes.
   void SetupScript(BaseVehicle* vehicle);
-  /// Replaces the managers the injector would give (tests).
+  /// Replaces the managers the injector would give (tests), also for the wheels already bound.
   void SetManagers(RideManager* ride, SettingsManager* settings);
   void SetSmokeColor(const eng::Color& color) { smokeParameters.smokeColor = color; }
   void UpdateSmokeSizes();

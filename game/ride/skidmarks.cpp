@@ -36,6 +36,8 @@ void Skidmarks::InitSkidmarks() {
   m_normals.assign(4 * n, eng::Vector3{0, 1, 0});
   m_tangents.assign(4 * n, eng::Vector4{1, 0, 0, 0});
   m_colors.assign(4 * n, eng::Vector4{0, 0, 0, 0});
+  m_meshColors.assign(4 * n, eng::Color32(0, 0, 0, 0));
+  m_sectionColors.assign(n, eng::Color32(0, 0, 0, 0));
   m_uvs.assign(4 * n, eng::Vector2{});
   m_triangles.assign(6 * n, 0);
   for (std::size_t i = 0; i < n; ++i) {
@@ -65,6 +67,7 @@ int Skidmarks::AddSkidMark(const eng::Vector3& position, const eng::Vector3& nor
   c.normal = n;
   c.intensity = i;
   c.lastIndex = lastIndex;
+  m_sectionColors[std::size_t(numMarks % size)] = eng::Color32(eng::Color(0, 0, 0, i));
   if (lastIndex != -1) {
     MarkSection& l = m_skidmarks[std::size_t(lastIndex % size)];
     eng::Vector3 x = eng::Vector3::Cross(c.pos - l.pos, n);
@@ -103,6 +106,8 @@ void Skidmarks::UpdateMesh() {
     m_tangents[k + 2] = m_tangents[k + 3] = c.tangent;
     m_colors[k] = m_colors[k + 1] = {0, 0, 0, l.intensity};
     m_colors[k + 2] = m_colors[k + 3] = {0, 0, 0, c.intensity};
+    m_meshColors[k] = m_meshColors[k + 1] = m_sectionColors[std::size_t(c.lastIndex % int(m_skidmarks.size()))];
+    m_meshColors[k + 2] = m_meshColors[k + 3] = m_sectionColors[std::size_t(s)];
     const std::uint32_t kk = std::uint32_t(k);
     const std::uint32_t t[6] = {kk, kk + 2, kk + 1, kk + 2, kk + 3, kk + 1};
     std::copy(t, t + 6, m_triangles.begin() + std::ptrdiff_t(6 * n));
@@ -120,10 +125,7 @@ void Skidmarks::HandToMesh() {
   m_mesh->SetVertices(m_vertices);
   m_mesh->SetNormals(m_normals);
   m_mesh->SetUV(m_uvs);
-  std::vector<eng::Color32> colors;
-  colors.reserve(m_colors.size());
-  for (const eng::Vector4& c : m_colors) colors.emplace_back(eng::Color(c.x, c.y, c.z, c.w));
-  m_mesh->SetColors(std::move(colors));
+  m_mesh->SetColors(m_meshColors);
   m_mesh->SetTriangles(m_triangles);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
@@ -70,6 +71,8 @@ class Skidmarks : public eng::Component {
   std::shared_ptr<eng::Mesh> m_mesh;
   std::vector<eng::Vector3> m_vertices, m_normals;
   std::vector<eng::Vector4> m_tangents, m_colors;
+  /// The colours as the mesh takes them, and each section's colour converted once when it is laid.
+  std::vector<eng::Color32> m_meshColors, m_sectionColors;
   std::vector<eng::Vector2> m_uvs;
   std::vector<std::uint32_t> m_triangles;
   int m_meshWrites = 0;

@@ -213,7 +213,7 @@ eng::GameObject* Marker(eng::GameObject* parent, const char* name, const Vector3
 void AttachDriverSlots(eng::GameObject* root, const CarModelDesc& m) {
   const float x = -m.width * 0.22f;
   const float z = m.roofRear + 0.3f;
-  const float hips = std::min(m.bodyBottom + 0.22f, m.bodyTop + m.cabinHeight - 0.84f);
+  const float hips = std::min(m.bodyBottom + 0.4f, m.bodyTop + m.cabinHeight - 0.8f);
   Marker(root, "DriverPositionSlot", {x, hips, z});
   eng::GameObject* wheel = Marker(root, "SteeringWheel", {x, hips + 0.36f, z + 0.42f});
   wheel->transform()->SetLocalRotation(Quaternion::Euler(-20, 0, 0));

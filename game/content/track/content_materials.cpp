@@ -46,7 +46,7 @@ const std::array<MaterialRow, 28> kMaterials{{
     {"garage_light", "Unlit/Color", Color(1, 0.97f, 0.9f), Pattern::None},
     {"turntable", "Standard", Color(0.18f, 0.19f, 0.21f), Pattern::None},
     {"car_paint", "Car/Paint", Color(0.8f, 0.12f, 0.1f), Pattern::None},
-    {"car_glass", "Standard", Color(0.1f, 0.13f, 0.17f), Pattern::None},
+    {"car_glass", "Unlit/Transparent", Color(0.1f, 0.13f, 0.17f, 0.6f), Pattern::None},  // the driver shows through
     {"car_light", "Unlit/Color", Color(1, 0.95f, 0.8f), Pattern::None},
     {"car_tyre", "Standard", Color(0.07f, 0.07f, 0.08f), Pattern::None},
     {"car_rim", "Standard", Color(0.75f, 0.76f, 0.78f), Pattern::None},

@@ -17,6 +17,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "game/ride/bezier_spline_nm.h"
+#include "game/ride/driver/humanoid_animator.h"
 
 namespace eng {
 class Transform;
@@ -25,8 +26,6 @@ class Transform;
 namespace game {
 
 class BaseVehicle;
-class HumanoidAnimator;
-class SkinnedMesh;
 
 class DriverIKController : public eng::Component {
  public:

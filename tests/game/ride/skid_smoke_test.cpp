@@ -181,11 +181,12 @@ TEST_F(SkidSmokeTest, GrassAndMudGiveDustOnlyAboveTheLeastSpeed) {
     EXPECT_EQ(p.lastSmokeTime, 0) << "and the trail memory is kept";
     p.CalcSkidSmoke(Frame(type, {1, 0, 1}, 0), least + 0.5f, 2);
     ASSERT_FALSE(p.lastEmission.empty()) << "just above it there is dust even with a cold tyre";
-    // amount = 0.4 (the floor): size within 0.4 x the speed-scaled range.
+    // amount = 0.4 (the floor): size within 0.4 x the speed-scaled range x the overall factor.
     const float k = (least + 0.5f) / s->smokeParameters.smokeSizeBySpeedDivider + 1;
+    const float coef = s->smokeParameters.smokeCoef * 0.4f;
     EXPECT_NEAR(p.runtimeParticleMinMaxSize.x, 1 * k, 1e-5f);
-    EXPECT_GE(p.lastEmission[0].size, 1 * k * 0.4f - 1e-5f);
-    EXPECT_LE(p.lastEmission[0].size, 2 * k * 0.4f + 1e-5f);
+    EXPECT_GE(p.lastEmission[0].size, 1 * k * coef - 1e-5f);
+    EXPECT_LE(p.lastEmission[0].size, 2 * k * coef + 1e-5f);
     EXPECT_EQ(p.lastSmokeTime, 2);
   }
   // Asphalt smokes only while the wheel skids, and never without a smoke amount.
