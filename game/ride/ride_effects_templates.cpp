@@ -29,7 +29,7 @@ struct SmokeLook {
 
 // One table for the surfaces' smoke effects.
 constexpr SmokeLook kSmokes[] = {
-    {SkidSmokeType::ASPHALT, "Prefabs/FX/Smoke_Asphalt", {0.92f, 0.92f, 0.92f, 0.75f}, 3.5f, 0.5f},
+    {SkidSmokeType::ASPHALT, "Prefabs/FX/Smoke_Asphalt", {0.92f, 0.92f, 0.92f, 0.75f}, 3.0f, 1.2f},
     {SkidSmokeType::GRASS, "Prefabs/FX/Smoke_Grass", {0.55f, 0.5f, 0.35f, 0.6f}, 2.0f, 0.2f},
     {SkidSmokeType::MUD, "Prefabs/FX/Smoke_Mud", {0.45f, 0.33f, 0.2f, 0.7f}, 1.8f, 0.1f},
     {SkidSmokeType::SNOW, "Prefabs/FX/Smoke_Snow", {1, 1, 1, 0.8f}, 2.5f, 0.3f},
@@ -140,7 +140,7 @@ void RideEffectsTemplates::ApplyDefaults(SkidSmokeController& c) {
   p.minSlipSmokeAmount = 0.3f;
   p.maxSlipSmokeAmount = 2;
   p.smokeCoef = 2;
-  p.randomSmokePointsRange = 0.3f;
+  p.randomSmokePointsRange = 0.5f;
   p.smokeColor = eng::Color(0.95f, 0.95f, 0.95f, 0.8f);
 }
 

@@ -162,6 +162,19 @@ TEST_F(PresentationTest, RimsSwitchToTheBlurredDiscByWheelSpeed) {
   rims->ApplyRPMStage(0);
   EXPECT_EQ(Logged("mrCap == null!"), 1);
   EXPECT_TRUE(newSpokes->gameObject()->activeSelf() == false) << "nothing changes without both parts";
+
+  // Without thresholds the rim stays as it is, whatever the wheel does.
+  Wheel* other = car.wheels[1];
+  eng::Transform* otherVisual = eng::GameObject::Create("Rim", other->transform())->transform();
+  other->wheelVisual = otherVisual;
+  eng::MeshRenderer* otherCap = Part("cap", otherVisual);
+  otherCap->gameObject()->SetActive(false);
+  Part("spokes", otherVisual);
+  other->gameObject()->AddComponent<WheelRimsController>()->offsetByRPMStage = {{0, 0}, {0.5f, 0}};
+  other->SetForcedRpm(5000);
+  scene->Step(3);
+  EXPECT_FALSE(otherCap->gameObject()->activeSelf());
+  EXPECT_EQ(Logged("WheelRimsController: no rpmStages, the rim is left as it is"), 1);
 }
 
 TEST_F(PresentationTest, TheSuspensionArmFollowsItsWheelAndTheProps) {
