@@ -3,10 +3,12 @@
 // real services take their place:
 //   - the game director (selected car and track, the player's all-time wins and matches),
 //   - the ride manager (its state-changed event and the finished ride's totals),
-//   - the tutorial manager (whether tutorial mode is active; it may be absent),
+//   - the tutorial manager (whether tutorial mode is active; it may be absent; the live manager
+//     answers once it has started),
 //   - the ads manager's two events, raised on the main thread.
 // The stand-ins are plain fields and events that tests and the owners of those events raise.
 // Whatever was set here is dropped by the one services reset. Main thread only.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,6 +39,8 @@ class StandInAnalyticsGame final : public IAnalyticsGame {
  public:
   int carId = -1, trackId = -1, wins = 0, matches = 0;
   std::optional<bool> tutorialModeActive;
+  /// The live tutorial manager's answer, when one set it (it wins over tutorialModeActive).
+  std::function<std::optional<bool>()> tutorialModeSource;
   double rideDurationSeconds = 0;
   int rideDriftPoints = 0;
 
@@ -44,7 +48,11 @@ class StandInAnalyticsGame final : public IAnalyticsGame {
   int lastSelectedTrackId() const override { return trackId; }
   int allTimeWins() const override { return wins; }
   int allTimeMatches() const override { return matches; }
-  std::optional<bool> IsTutorialModeActive() const override { return tutorialModeActive; }
+  std::optional<bool> IsTutorialModeActive() const override {
+    if (tutorialModeSource)
+      if (std::optional<bool> live = tutorialModeSource()) return live;
+    return tutorialModeActive;
+  }
   double rideDurationFinalSeconds() const override { return rideDurationSeconds; }
   int totalRideDP() const override { return rideDriftPoints; }
 };

@@ -1,7 +1,8 @@
 #pragma once
-// The tutorial progress record's flags as analytics reads them, and the one table that orders the
-// step flags: the first flag set in table order names the last done step; with none set it is
-// "firstRideLoadStarted".
+// The tutorial progress record: fifteen flags, all false for a new player, stored as record text
+// under "globalTutorialSteps" (the JSON keys are the field names). Also the one table that orders
+// the step flags for analytics: the first flag set in table order names the last done step; with
+// none set it is "firstRideLoadStarted".
 #include <array>
 #include <string_view>
 
@@ -11,6 +12,7 @@ struct GlobalTutorialSteps {
   bool tutorialWasAutoSkipped = false;
   bool tutorialWasManualSkipped = false;
   bool tutorialWasCompleted = false;
+  bool firstRideLoadStarted = false;
   bool firstRideLoadCompleted = false;
   bool firstRideCompleted = false;
   bool firstBattlePressStart = false;
@@ -22,6 +24,28 @@ struct GlobalTutorialSteps {
   bool firstChestClicked = false;
   bool firstChestStartUlockClicked = false;
   bool firstChestInstantUlockClicked = false;
+
+  /// Completed, manually skipped or auto-skipped: any of the three ends the tutorial.
+  bool tutorialFinished() const { return tutorialWasCompleted || tutorialWasManualSkipped || tutorialWasAutoSkipped; }
+
+  template <class V>
+  static void Fields(V& v) {
+    v("tutorialWasCompleted", &GlobalTutorialSteps::tutorialWasCompleted);
+    v("tutorialWasManualSkipped", &GlobalTutorialSteps::tutorialWasManualSkipped);
+    v("tutorialWasAutoSkipped", &GlobalTutorialSteps::tutorialWasAutoSkipped);
+    v("firstRideLoadStarted", &GlobalTutorialSteps::firstRideLoadStarted);
+    v("firstRideLoadCompleted", &GlobalTutorialSteps::firstRideLoadCompleted);
+    v("firstRideCompleted", &GlobalTutorialSteps::firstRideCompleted);
+    v("firstBattlePressStart", &GlobalTutorialSteps::firstBattlePressStart);
+    v("firstBattleRideModeSelected", &GlobalTutorialSteps::firstBattleRideModeSelected);
+    v("firstBattleLeagueSelected", &GlobalTutorialSteps::firstBattleLeagueSelected);
+    v("firstBattleLoadStarted", &GlobalTutorialSteps::firstBattleLoadStarted);
+    v("firstBattleLoadCompleted", &GlobalTutorialSteps::firstBattleLoadCompleted);
+    v("firstBattleCompleted", &GlobalTutorialSteps::firstBattleCompleted);
+    v("firstChestClicked", &GlobalTutorialSteps::firstChestClicked);
+    v("firstChestStartUlockClicked", &GlobalTutorialSteps::firstChestStartUlockClicked);
+    v("firstChestInstantUlockClicked", &GlobalTutorialSteps::firstChestInstantUlockClicked);
+  }
 
   struct Step {
     std::string_view name;
