@@ -8,6 +8,7 @@
 #include "game/ride/ride_effects_templates.h"
 #include "game/ride/ride_manager.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
+#include "game/ride/tutorial_ride_templates.h"
 
 namespace game {
 
@@ -25,6 +26,7 @@ void BuildRideCommonObjects() {
   // The player's driving input and the follow cameras of the local car.
   eng::GameObject::Create("InputManager")->AddComponent<InputManager>();
   RegisterCameraRigTemplates(eng::World::current());
+  RegisterTutorialRideTemplates(eng::World::current());
   eng::GameObject* cameras = eng::GameObject::Create("CamerasManager");
   cameras->AddComponent<eng::AudioListener>();
   cameras->AddComponent<CamerasManager>();

@@ -4,6 +4,7 @@
 
 #include "game/content/db.h"
 #include "game/content/track_meta.h"
+#include "game/ride/ride_mode_tutorial_controller.h"
 
 namespace game {
 namespace {
@@ -18,13 +19,14 @@ std::unique_ptr<RideModeBaseController> Make() {
   return std::make_unique<T>();
 }
 
-// The modes with a controller of their own. The tutorial, car-mission and online modes join the
+// The modes with a controller of their own. The car-mission and online modes join the
 // table with their controllers; until then they get a base controller of their value.
 constexpr ControllerRow kControllers[] = {
     {RideMode::TIME_ATTACK, &Make<RideModeRaceController>},
     {RideMode::DRIFT, &Make<RideModeDriftController>},
     {RideMode::DRIFT_KING, &Make<RideModeDriftKingController>},
     {RideMode::DRIFT_KNOCKOUT, &Make<RideModeDriftKnockoutController>},
+    {RideMode::TUTORIAL, &Make<RideModeTutorialController>},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/type_registry.h"
 #include "game/ride/map_points_holder.h"
 #include "game/ride/spline_points_holder.h"
+#include "game/ride/tutorial_point_holder.h"
 
 namespace game {
 
@@ -59,3 +60,5 @@ KV_COMPONENT(game::TrackConfigHolder, "TrackConfigHolder");
 // The track scene's other plain components, which have no source file of their own.
 KV_COMPONENT(game::MapPointsHolder, "MapPointsHolder");
 KV_COMPONENT(game::Line, "Line");
+// Registered here too, so every program that can read a track scene reads the tutorial's points.
+KV_COMPONENT(game::TutorialPointHolder, "TutorialPointHolder");

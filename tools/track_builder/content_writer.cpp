@@ -23,6 +23,7 @@
 #include "game/ride/map_points_holder.h"
 #include "game/ride/spline_points_holder.h"
 #include "game/ride/track_config_holder.h"
+#include "game/ride/tutorial_point_holder.h"
 #include "tools/track_builder/track_geometry.h"
 
 namespace game::trackbuilder {
@@ -184,6 +185,21 @@ void Configuration(GameObject* configs, const TrackDesc& desc, const CentreLine&
     const Vector3 mid = (a.position + b.position) * 0.5f;
     TriggerBox(zones, Numbered("zone_", ++z, 2), mid, chord.normalized(),
                Vector3(std::max(a.width, b.width) + 6, 2, length), zoneLayer);
+  }
+
+  if (!c.tutorialPoints.empty()) {
+    GameObject* points = ContentScene::Child(cfg, std::string(TrackLayout::kTutorialPoints));
+    const int pointLayer = eng::Layers::NameToLayer("Ignore Raycast");
+    const float start = line.knotDistance[std::size_t(c.startKnot)];
+    for (const TutorialPointDesc& p : c.tutorialPoints) {
+      const float at = line.knotDistance[std::size_t(p.knot) % line.knotDistance.size()];
+      float d = std::fmod((c.reverse ? start - at : at - start) + p.offset, lap);
+      if (d < 0) d += lap;
+      const LapFrame f = ConfigFrame(line, c, d);
+      TriggerBox(points, p.name, f.position + Vector3(0, 2, 0), f.forward,
+                 Vector3(f.width + 2 * desc.vergeWidth, 5, 4), pointLayer)
+          ->AddComponent<TutorialPointHolder>();
+    }
   }
 
   GameObject* pickups = ContentScene::Child(cfg, std::string(TrackLayout::kPickups));

@@ -30,6 +30,14 @@ struct ZoneDesc {
   float length = 40;  ///< m
 };
 
+/// A named tutorial point: a trigger across the road `offset` m along the lap from a knot
+/// (negative: before it); the name is the point's id in the tutorial script.
+struct TutorialPointDesc {
+  std::string name;
+  int knot = 0;
+  float offset = 0;
+};
+
 struct ConfigDesc {
   std::string name;      ///< the dictionary's configPrefabName
   int startKnot = 0;     ///< the start line's knot
@@ -38,6 +46,7 @@ struct ConfigDesc {
   float checkpointSpacing = 120;  ///< m between checkpoints along the lap
   std::vector<ZoneDesc> zones;
   std::vector<float> pickups;  ///< m along the lap
+  std::vector<TutorialPointDesc> tutorialPoints;
 };
 
 struct PropDesc {

@@ -62,6 +62,11 @@ TrackDesc Port() {
   t.skyZenith = eng::Color(0.22f, 0.42f, 0.78f, 1);
   t.skyHorizon = eng::Color(0.78f, 0.86f, 0.94f, 1);
   t.configs = Configurations({3, 5, 8, 11, 13}, 4, 7);
+  // The tutorial's points: before the first bend, and before the far side's chicane where the
+  // tutorial's clipping zones begin.
+  for (ConfigDesc& c : t.configs)
+    if (c.name == "cfg_tutorial")
+      c.tutorialPoints = {{"tutorial_point_first_bend", 3, -60}, {"tutorial_point_zones", 8, -70}};
   return t;
 }
 

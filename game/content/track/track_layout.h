@@ -19,6 +19,9 @@
 //                           knot repeats the first, so t = 0 and t = 1 are the start line
 //     "SpecialZones"        "zone_01", ...: trigger boxes on the layer "SpecialZone" laid along the
 //                           road; a zone's length along the racing line is its box's size z (m)
+//     "TutorialPoints"      (only "cfg_tutorial" of "track_port") the tutorial's named points:
+//                           trigger boxes across the road on "Ignore Raycast" with a
+//                           TutorialPointHolder, named by the script's point ids
 //     "PickupSpawnPoints"   "pickup_01", ...
 //     "Custom"              "ArrowsForward" or "ArrowsBack": the driving direction's marker
 //
@@ -58,6 +61,8 @@ class TrackLayout {
   static constexpr std::string_view kFinish = "finish";
   static constexpr std::string_view kSpline = "Spline";
   static constexpr std::string_view kSpecialZones = "SpecialZones";
+  /// The tutorial's named points (TutorialPointHolder triggers), in the tutorial configuration.
+  static constexpr std::string_view kTutorialPoints = "TutorialPoints";
   static constexpr std::string_view kPickups = "PickupSpawnPoints";
   static constexpr std::string_view kCustom = "Custom";
   static constexpr std::string_view kRoadSurfaceTag = "surface_asphalt";

@@ -6,6 +6,7 @@
 #include "engine/core/event.h"
 #include "game/core/dependency_injector.h"
 #include "game/progress/gd_manager.h"
+#include "game/progress/tutorial_manager.h"
 #include "game/ride/ride_manager.h"
 
 namespace game {
@@ -110,6 +111,11 @@ void RecordingRideScreens::PressPauseMenuLeave() {
   }
   if (gd) gd->SetPause(false);
   if (ride) ride->ExitFromRaceToGarage();
+}
+
+bool RecordingRideServices::IsTutorialModeActive() const {
+  const TutorialManager* tutorial = DI::DependencyInjector::Resolve<TutorialManager>();
+  return tutorial && tutorial->started() ? tutorial->IsTutorialModeActive() : tutorialModeActive;
 }
 
 void RecordingRideServices::TryLoadInterstitial(bool forced) {

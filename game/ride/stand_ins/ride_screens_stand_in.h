@@ -57,9 +57,10 @@ class RecordingRideScreens final : public IRideScreens {
 class RecordingRideServices final : public IRideServices {
  public:
   std::vector<std::string> calls;
+  /// Answers while no tutorial manager has started; a started one answers itself.
   bool tutorialModeActive = false;
 
-  bool IsTutorialModeActive() const override { return tutorialModeActive; }
+  bool IsTutorialModeActive() const override;
   void TryLoadInterstitial(bool forced) override;
   void SendBattleConcedeRequest() override;
   /// Records "SoundManager.PlayOneShot" and plays the clip through the engine's audio.

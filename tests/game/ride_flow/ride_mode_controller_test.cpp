@@ -9,6 +9,7 @@
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/physics/settings/overall_settings.h"
 #include "game/ride/ride_mode_controllers.h"
+#include "game/ride/ride_mode_tutorial_controller.h"
 #include "game/online/protocol/account_payloads.h"
 #include "game/ride/ride_neighbours.h"
 #include "ride_flow_test_support.h"
@@ -30,7 +31,8 @@ TEST_F(RideModeControllerTest, TheFactoryMakesEachModesControllerAndABaseForTheR
       {0, typeid(RideModeRaceController)},          {1, typeid(RideModeDriftController)},
       {2, typeid(RideModeBaseController)},          {3, typeid(RideModeBaseController)},
       {4, typeid(RideModeDriftKingController)},     {5, typeid(RideModeDriftKnockoutController)},
-      {11, typeid(RideModeBaseController)},         {-1, typeid(RideModeBaseController)},
+      {7, typeid(RideModeTutorialController)},      {11, typeid(RideModeBaseController)},
+      {-1, typeid(RideModeBaseController)},
   };
   const int layer = GlobalOverallSettings()->layerVehicle();
   for (const Case& c : cases) {
