@@ -26,6 +26,7 @@ void TutorialManager::OnEnable() { DI::DependencyInjector::UpdateRegisteredObjec
 
 void TutorialManager::Start() {
   DI::DependencyInjector::MakeDependenciesInjected(this);
+  if (!chests && m_gdManager) chests = m_gdManager->chestsController();
   tutorialData_ = LoadTutorialScript(scriptResourcePath);
   steps_ = TryCatchPrefs::LoadObjectOrCreateDefault<GlobalTutorialSteps>(PrefKeys::kGlobalTutorialSteps);
   currentState_ = GlobalTutorialStates::NONE;
@@ -171,7 +172,14 @@ void TutorialManager::ShowFirstStepTutorial() {
   currentState_ = GlobalTutorialStates::FIRST_RIDE;
   steps_.firstRideLoadStarted = true;
   SaveGlobalTutorialStepsData();
-  TutorialNeighbours::screens().ShowWelcome([] { TutorialNeighbours::director().StartTutorialRide(); });
+  eng::Ref<TutorialManager> self(this);
+  TutorialNeighbours::screens().ShowWelcome([self] {
+    TutorialManager* m = self.get();
+    if (GDManager* gd = m ? m->m_gdManager.get() : nullptr)
+      gd->StartTutorialRide();
+    else
+      eng::Log::Error("Tutorial ride not started: no game director");
+  });
 }
 
 void TutorialManager::OnChestStateChanged(std::shared_ptr<ChestInstance> /*chest*/) {

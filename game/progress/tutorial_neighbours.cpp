@@ -11,10 +11,8 @@ namespace {
 
 struct State {
   RecordingTutorialScreens screens;
-  StandInTutorialDirector director;
   ITutorialScreens* screensOverride = nullptr;
   ITutorialRide* ride = nullptr;
-  ITutorialDirector* directorOverride = nullptr;
 };
 
 State& S() {
@@ -78,28 +76,19 @@ bool RecordingTutorialRide::ShowClippingZones() {
 
 void RecordingTutorialRide::ExitFromRaceToGarage() { calls.push_back("RideManager.ExitFromRaceToGarage"); }
 
-void StandInTutorialDirector::StartTutorialRide() { calls.push_back("GDManager.StartTutorialRide"); }
-
 ITutorialScreens& TutorialNeighbours::screens() { return S().screensOverride ? *S().screensOverride : S().screens; }
 ITutorialRide* TutorialNeighbours::ride() { return S().ride; }
-ITutorialDirector& TutorialNeighbours::director() {
-  return S().directorOverride ? *S().directorOverride : S().director;
-}
 void TutorialNeighbours::SetScreens(ITutorialScreens* screens) { S().screensOverride = screens; }
 void TutorialNeighbours::SetRide(ITutorialRide* ride) { S().ride = ride; }
-void TutorialNeighbours::SetDirector(ITutorialDirector* director) { S().directorOverride = director; }
 void TutorialNeighbours::ClearRide(ITutorialRide* ride) {
   if (S().ride == ride) S().ride = nullptr;
 }
 RecordingTutorialScreens& TutorialNeighbours::recordingScreens() { return S().screens; }
-StandInTutorialDirector& TutorialNeighbours::standInDirector() { return S().director; }
 void TutorialNeighbours::Reset() {
   State& s = S();
   s.screens = RecordingTutorialScreens{};
-  s.director = StandInTutorialDirector{};
   s.screensOverride = nullptr;
   s.ride = nullptr;
-  s.directorOverride = nullptr;
 }
 
 }  // namespace game

@@ -4,8 +4,7 @@
 //     screens, the queue screen's tutorial state, the first chest cell, the ride's tutorial
 //     dialogue screen and controls-type screen, the ride input screen's control illumination, and
 //     the "a screen was shown" source the garage tutorial listens to;
-//   - the tutorial ride (ITutorialRide): showing its clipping zones and leaving it for the garage;
-//   - the director's tutorial ride start (ITutorialDirector).
+//   - the tutorial ride (ITutorialRide): showing its clipping zones and leaving it for the garage.
 // The screen framework implements the screens for the game (game/gui/tutorial), the tutorial ride
 // mode registers its ride while it lives, and the recording stand-ins below answer until then and
 // in tests. Whatever was set here is dropped by the one services reset. Main thread only.
@@ -70,12 +69,6 @@ class ITutorialRide {
   virtual void ExitFromRaceToGarage() = 0;
 };
 
-class ITutorialDirector {
- public:
-  virtual ~ITutorialDirector() = default;
-  virtual void StartTutorialRide() = 0;
-};
-
 /// Records every call as a line: "GUIManager.Show TutorialWelcomePanel",
 /// "GUIManager.Show TutorialBattleRulesPanel", "BattleQueuePanel.SetTutorialState",
 /// "TutorialRestrictPanel.ShowUpElement <id>" (after "GUIManager.Show TutorialRestrictPanel"),
@@ -121,27 +114,17 @@ class RecordingTutorialRide final : public ITutorialRide {
   void ExitFromRaceToGarage() override;
 };
 
-/// Records "GDManager.StartTutorialRide".
-class StandInTutorialDirector final : public ITutorialDirector {
- public:
-  std::vector<std::string> calls;
-  void StartTutorialRide() override;
-};
-
 class TutorialNeighbours {
  public:
   /// The services in use: those set, else the stand-ins. The ride is none while no tutorial ride runs.
   static ITutorialScreens& screens();
   static ITutorialRide* ride();
-  static ITutorialDirector& director();
   /// Replace a service (not owned); none goes back to the stand-in.
   static void SetScreens(ITutorialScreens* screens);
   static void SetRide(ITutorialRide* ride);
-  static void SetDirector(ITutorialDirector* director);
   /// Clears the ride only when it is still `ride`.
   static void ClearRide(ITutorialRide* ride);
   static RecordingTutorialScreens& recordingScreens();
-  static StandInTutorialDirector& standInDirector();
   static void Reset();
 };
 

@@ -172,12 +172,13 @@ void RideModeTutorialController::SendTutorialBattleResult() {
   }
   auto payload = std::make_shared<ProtocolPayloads::TutorialBattleResultProxy>(
       track_ ? track_->trackIdToSendFromTutorial : 0, carId, result);
-  ServerManager* server = serverManager.get();
-  if (!server) {
+  // The connection's protocol; without a connection manager the director's (the same one in the game).
+  Protocol* protocol = serverManager ? &serverManager->protocol() : m_gdManager ? &m_gdManager->protocol() : nullptr;
+  if (!protocol) {
     eng::Log::Error("Tutorial result not sent: no server connection");
     return;
   }
-  server->protocol().tutorialBattleResultRequest().Request(payload);
+  protocol->tutorialBattleResultRequest().Request(payload);
 }
 
 void RideModeTutorialController::ClearAll() {

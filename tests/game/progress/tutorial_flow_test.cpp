@@ -43,7 +43,9 @@ TEST_F(TutorialFlowTest, ANewPlayerSeesTheWelcomeAndARestartBeforeTheRideGoesOnT
   EXPECT_EQ(Calls(), std::vector<std::string>{"GUIManager.Show TutorialWelcomePanel"});
   EXPECT_EQ(StepEvents(), 1);
   screens().PressWelcomeContinue();
-  EXPECT_EQ(TutorialNeighbours::standInDirector().calls, std::vector<std::string>{"GDManager.StartTutorialRide"});
+  // The continue button starts the tutorial ride on track 0.
+  EXPECT_EQ(gd->lastSelectedRideMode(), RideMode::TUTORIAL);
+  EXPECT_EQ(gd->lastSelectedTrackId(), 0);
 
   m = Restart(m);
   EXPECT_EQ(m->currentState(), GlobalTutorialStates::NONE);

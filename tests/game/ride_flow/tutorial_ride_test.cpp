@@ -14,7 +14,6 @@
 #include "engine/physics/collider.h"
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
-#include "game/online/connection/server_manager.h"
 #include "game/progress/garage_canvas_flags.h"
 #include "game/progress/tutorial_manager.h"
 #include "game/progress/tutorial_script.h"
@@ -68,11 +67,8 @@ class TutorialRideTest : public test::RideTest {
   void SetUp() override {
     RideTest::SetUp();
     ASSERT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(kDictionary));
-    // A connection whose requests are recorded.
-    eng::GameObject* serverGo = eng::GameObject::Create("ServerManager");
-    world->DontDestroyOnLoad(serverGo);
-    server = serverGo->AddComponent<ServerManager>();
-    server->protocol().onRequestSend = {eng::HandlerKey::Of("tutorial ride test"),
+    // The director's protocol (there is no connection manager here) records what is sent.
+    gd->protocol().onRequestSend = {eng::HandlerKey::Of("tutorial ride test"),
                                         [this](const std::string& command, const eng::net::TypedObject& params, bool) {
                                           if (command == "tut_battle_res_req") results.push_back(params);
                                         }};
@@ -119,7 +115,6 @@ class TutorialRideTest : public test::RideTest {
     while (eng::Time::frameCount() < frame) Step();
   }
 
-  ServerManager* server = nullptr;
   TutorialManager* tutorial = nullptr;
   std::vector<eng::net::TypedObject> results;
   std::vector<SeenEvent> seen;
