@@ -17,6 +17,7 @@
 #include "game/physics/wheel.h"
 #include "game/ride/car/gd_vehicle_factory.h"
 #include "game/ride/exhaust_flame.h"
+#include "game/ride/presentation/wheel_visuals.h"
 #include "game/ride/ride_effects_templates.h"
 #include "game/ride/ride_manager.h"
 #include "game/ride/skidmarks.h"
@@ -354,6 +355,7 @@ void InstallSkidSmokeHook(GDVehicleFactoryHooks& hooks) {
       RideEffectsTemplates::ApplyDefaults(*controller);
     }
     controller->SetupScript(&car);
+    AddWheelRims(car);  // the rims' motion blur belongs to the car's effects too
   };
 }
 

@@ -175,7 +175,8 @@ class SkidSmokeController : public eng::Component {
   SettingsManager* m_settingsOverride = nullptr;
 };
 
-/// Binds the effects template's SkidSmokeController (or a default one) through the factory's hook.
+/// Binds the effects template's SkidSmokeController (or a default one) through the factory's hook,
+/// and gives the car's rims their speed stages (AddWheelRims).
 void InstallSkidSmokeHook(GDVehicleFactoryHooks& hooks);
 
 }  // namespace game

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/core/services.h"
 #include "engine/core/transform.h"
+#include "engine/image/texture2d.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/render/material.h"
@@ -162,29 +165,81 @@ std::string CarModels::BodyMaterials(const CarModelDesc& model) {
                           : "car_paint,car_glass,car_light,car_tail_light,car_trim,car_decal";
 }
 
-std::shared_ptr<eng::Mesh> CarModels::WheelMesh(std::string_view rim, float radius) {
-  const std::string key = "wheel:" + std::string(rim) + ":" + std::to_string(int(std::lround(radius * 1000)));
-  if (auto it = Cache().find(key); it != Cache().end()) return it->second;
+namespace {
+
+struct WheelShape {
+  bool moto;
+  float width, rimRadius;
+  int spokes;
+};
+
+WheelShape ShapeOf(std::string_view rim, float radius) {
   const bool moto = rim == "moto_17";
-  const float width = moto ? 0.14f : 0.24f;
-  const int spokes = rim == "rim_18" ? 6 : 5;
-  MeshBuilder b;
-  const Quaternion axle = Quaternion::Euler(0, 0, 90);
+  return {moto, moto ? 0.14f : 0.24f, radius * (moto ? 0.7f : 0.64f), rim == "rim_18" ? 6 : 5};
+}
+
+const Quaternion kAxle = Quaternion::Euler(0, 0, 90);
+
+/// The tyre, and (under "car_rim") the hub and the rim's disc.
+void AppendWheelBase(MeshBuilder& b, const WheelShape& w, float radius) {
   b.UseMaterial("car_tyre");
-  b.Append(*eng::ProceduralMesh::Cylinder(radius, width, 24), Matrix4x4::TRS({}, axle, {1, 1, 1}));
+  b.Append(*eng::ProceduralMesh::Cylinder(radius, w.width, 24), Matrix4x4::TRS({}, kAxle, {1, 1, 1}));
   b.UseMaterial("car_rim");
-  const float rimRadius = radius * (moto ? 0.7f : 0.64f);
-  b.Append(*eng::ProceduralMesh::Cylinder(rimRadius * 0.3f, width + 0.02f, 12), Matrix4x4::TRS({}, axle, {1, 1, 1}));
-  b.Append(*eng::ProceduralMesh::Cylinder(rimRadius, width * 0.3f, 24),
-           Matrix4x4::TRS({width * 0.36f, 0, 0}, axle, {1, 1, 1}));
-  for (int s = 0; s < spokes; ++s) {
-    const float angle = 360.0f * float(s) / float(spokes);
-    b.Append(*eng::ProceduralMesh::Box({0.04f, rimRadius * (rim == "rim_18" ? 1.9f : 1.8f), rim == "rim_18" ? 0.04f : 0.07f}),
-             Matrix4x4::TRS({width * 0.5f + 0.005f, 0, 0}, Quaternion::Euler(angle, 0, 0), {1, 1, 1}));
+  b.Append(*eng::ProceduralMesh::Cylinder(w.rimRadius * 0.3f, w.width + 0.02f, 12), Matrix4x4::TRS({}, kAxle, {1, 1, 1}));
+  b.Append(*eng::ProceduralMesh::Cylinder(w.rimRadius, w.width * 0.3f, 24),
+           Matrix4x4::TRS({w.width * 0.36f, 0, 0}, kAxle, {1, 1, 1}));
+}
+
+void AppendSpokes(MeshBuilder& b, const WheelShape& w, std::string_view rim) {
+  for (int s = 0; s < w.spokes; ++s) {
+    const float angle = 360.0f * float(s) / float(w.spokes);
+    b.Append(*eng::ProceduralMesh::Box({0.04f, w.rimRadius * (rim == "rim_18" ? 1.9f : 1.8f), rim == "rim_18" ? 0.04f : 0.07f}),
+             Matrix4x4::TRS({w.width * 0.5f + 0.005f, 0, 0}, Quaternion::Euler(angle, 0, 0), {1, 1, 1}));
   }
+}
+
+std::shared_ptr<eng::Mesh> Cached(const std::string& key, const std::function<void(MeshBuilder&)>& build) {
+  if (auto it = Cache().find(key); it != Cache().end()) return it->second;
+  MeshBuilder b;
+  build(b);
   auto mesh = b.Build(key);
   Cache().emplace(key, mesh);
   return mesh;
+}
+
+std::string WheelKey(const char* kind, std::string_view rim, float radius) {
+  return std::string(kind) + ":" + std::string(rim) + ":" + std::to_string(int(std::lround(radius * 1000)));
+}
+
+/// Four frames side by side (u 0..0.25, 0.25..0.5, ...): the spokes ever more smeared into a disc.
+std::shared_ptr<eng::Texture2D> RimBlurStrip() {
+  static std::weak_ptr<eng::Texture2D> cached;
+  if (auto t = cached.lock()) return t;
+  constexpr int kFrame = 32;
+  auto t = std::make_shared<eng::Texture2D>(kFrame * 4, kFrame);
+  for (int f = 0; f < 4; ++f)
+    for (int y = 0; y < kFrame; ++y)
+      for (int x = 0; x < kFrame; ++x) {
+        const float dx = (float(x) + 0.5f) / kFrame * 2 - 1, dy = (float(y) + 0.5f) / kFrame * 2 - 1;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        const float spokes = 0.5f + 0.5f * std::cos(5 * std::atan2(dy, dx));
+        const float smear = 1.0f - 0.3f * float(f);  // contrast of the spokes left in the blur
+        const float v = r > 0.95f ? 0.55f : 0.5f + 0.35f * (spokes - 0.5f) * smear;
+        const auto c = std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+        t->SetPixel(f * kFrame + x, y, eng::Color32(c, c, std::uint8_t(std::min(255, c + 6)), 255));
+      }
+  cached = t;
+  return t;
+}
+
+}  // namespace
+
+std::shared_ptr<eng::Mesh> CarModels::WheelMesh(std::string_view rim, float radius) {
+  const WheelShape w = ShapeOf(rim, radius);
+  return Cached(WheelKey("wheel", rim, radius), [&](MeshBuilder& b) {
+    AppendWheelBase(b, w, radius);
+    AppendSpokes(b, w, rim);
+  });
 }
 
 namespace {
@@ -256,8 +311,28 @@ bool CarModels::AttachBody(eng::GameObject* root, std::string_view recordName) {
 }
 
 void CarModels::AttachWheel(eng::GameObject* rim, std::string_view rimName, float radius) {
-  rim->AddComponent<eng::MeshFilter>()->mesh = WheelMesh(rimName, radius);
+  const WheelShape w = ShapeOf(rimName, radius);
+  rim->AddComponent<eng::MeshFilter>()->mesh =
+      Cached(WheelKey("wheel_base", rimName, radius), [&](MeshBuilder& b) { AppendWheelBase(b, w, radius); });
   rim->AddComponent<eng::MeshRenderer>()->SetSharedMaterials(Materials("car_tyre,car_rim"));
+  // The spokes, and the motion-blurred disc that stands in for them at speed (hidden at rest).
+  eng::GameObject* spokes = eng::GameObject::Create("spokes", rim->transform());
+  spokes->AddComponent<eng::MeshFilter>()->mesh =
+      Cached(WheelKey("wheel_spokes", rimName, radius), [&](MeshBuilder& b) {
+        b.UseMaterial("car_rim");
+        AppendSpokes(b, w, rimName);
+      });
+  spokes->AddComponent<eng::MeshRenderer>()->SetSharedMaterials(Materials("car_rim"));
+  eng::GameObject* cap = eng::GameObject::Create("cap", rim->transform());
+  cap->transform()->SetLocalPosition({w.width * 0.5f + 0.01f, 0, 0});
+  cap->transform()->SetLocalRotation(kAxle);
+  cap->AddComponent<eng::MeshFilter>()->mesh = eng::ProceduralMesh::Cylinder(w.rimRadius * 0.98f, 0.01f, 24);
+  auto blur = std::make_shared<eng::Material>("Standard");
+  blur->SetTexture("_MainTex", RimBlurStrip());
+  blur->SetTextureScale("_MainTex", {0.25f, 1});
+  cap->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(blur);
+  cap->SetActive(false);
+  for (eng::GameObject* part : {spokes, cap}) part->SetLayer(rim->layer());
 }
 
 }  // namespace game

@@ -1,16 +1,28 @@
 #include "game/ride/presentation/wheel_visuals.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/core/utils_common.h"
+#include "game/physics/base_vehicle.h"
 #include "game/physics/wheel.h"
 
 namespace game {
+
+namespace {
+
+/// The first descendant of that name, hidden ones included (the part not shown is inactive).
+eng::Transform* FindPart(eng::Transform* root, std::string_view name) {
+  for (eng::Transform* t : root->gameObject()->GetComponentsInChildren<eng::Transform>(true))
+    if (t != root && t->gameObject()->name() == name) return t;
+  return nullptr;
+}
+
+}  // namespace
 
 int WheelRimsController::StageOf(const std::vector<float>& stages, float rpm) {
   for (std::size_t i = 0; i < stages.size(); ++i)
@@ -32,8 +44,8 @@ void WheelRimsController::UpdateMeshRenderers() {
   m_mrSpokes = nullptr;
   eng::Transform* visual = m_wheel ? m_wheel->wheelVisual.get() : nullptr;
   m_lastWheelVisual = visual;
-  eng::Transform* cap = visual ? UtilsCommon::FindChild(visual, "cap") : nullptr;
-  eng::Transform* spokes = visual ? UtilsCommon::FindChild(visual, "spokes") : nullptr;
+  eng::Transform* cap = visual ? FindPart(visual, "cap") : nullptr;
+  eng::Transform* spokes = visual ? FindPart(visual, "spokes") : nullptr;
   if (cap) m_mrCap = cap->gameObject()->GetComponent<eng::MeshRenderer>();
   else eng::Log::Error("Cant fing caps=cap");
   if (spokes) m_mrSpokes = spokes->gameObject()->GetComponent<eng::MeshRenderer>();
@@ -85,6 +97,20 @@ void WheelRimsController::Update() {
   UpdateMeshRenderers();
   ApplyRPMStage(stage);
   m_lastRPMStage = stage;
+}
+
+int AddWheelRims(BaseVehicle& car) {
+  int added = 0;
+  for (Wheel* wheel : car.allWheels()) {
+    if (!wheel || !wheel->wheelVisual || wheel->gameObject()->GetComponent<WheelRimsController>()) continue;
+    if (!FindPart(wheel->wheelVisual.get(), "cap") || !FindPart(wheel->wheelVisual.get(), "spokes"))
+      continue;
+    auto* rims = wheel->gameObject()->AddComponent<WheelRimsController>();
+    rims->rpmStages = {250, 600, 1000, 1500};
+    rims->offsetByRPMStage = {{0, 0}, {0.25f, 0}, {0.5f, 0}, {0.75f, 0}};
+    ++added;
+  }
+  return added;
 }
 
 void VisualSuspension::SetupTarget(eng::Transform* suspension, eng::Transform* wheel) {

@@ -13,9 +13,9 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/math/vector2.h"
+#include "engine/render/mesh_renderer.h"
 
 namespace eng {
-class MeshRenderer;
 class Transform;
 }  // namespace eng
 
@@ -58,6 +58,13 @@ class WheelRimsController : public eng::Component {
   int m_lastRPMStage = 0;
   int m_debugShowRPM = 0;
 };
+
+class BaseVehicle;
+
+/// Gives every wheel of the car whose visual has "cap" and "spokes" parts (the car models' rims) a
+/// WheelRimsController with the shipped stages: spokes below 250 rpm, then the disc with the blur
+/// strip's frames 1, 2 and 3 from 600, 1000 and 1500 rpm. Returns the controllers added.
+int AddWheelRims(BaseVehicle& car);
 
 class VisualSuspension : public eng::Component {
  public:

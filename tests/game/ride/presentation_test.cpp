@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/data/files.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -20,6 +21,8 @@
 #include "game/core/dependency_injector.h"
 #include "game/core/settings_manager.h"
 #include "game/physics/vehicle_random.h"
+#include "game/physics/base_vehicle.h"
+#include "game/physics/vehicle_factory.h"
 #include "game/physics/wheel.h"
 #include "game/ride/presentation/scene_props.h"
 #include "game/ride/presentation/shadows.h"
@@ -175,6 +178,26 @@ TEST_F(PresentationTest, RimsSwitchToTheBlurredDiscByWheelSpeed) {
   scene->Step(3);
   EXPECT_FALSE(otherCap->gameObject()->activeSelf());
   EXPECT_EQ(Logged("WheelRimsController: no rpmStages, the rim is left as it is"), 1);
+}
+
+TEST_F(PresentationTest, TheShippedCarsRimsBlurAtSpeed) {
+  eng::Files::SetDataPath(std::string(KV_SOURCE_DIR) + "/assets");
+  BaseVehicle* car = VehicleFactory::CreateVehicle({0, 0.7f, 0}, eng::Quaternion::identity, "kestrel_s13");
+  ASSERT_NE(car, nullptr);
+  ASSERT_EQ(AddWheelRims(*car), 4);
+  EXPECT_EQ(AddWheelRims(*car), 0) << "once";
+  scene->Step();
+  Wheel* rear = car->allWheels()[2];
+  auto* rims = rear->gameObject()->GetComponent<WheelRimsController>();
+  EXPECT_TRUE(rims->mrSpokes()->gameObject()->activeSelf());
+  EXPECT_FALSE(rims->mrCap()->gameObject()->activeSelf()) << "spokes at rest";
+  rear->SetForcedRpm(1200);
+  scene->Step(2);
+  EXPECT_EQ(rims->lastRPMStage(), 3);
+  EXPECT_TRUE(rims->mrCap()->gameObject()->activeSelf());
+  EXPECT_FALSE(rims->mrSpokes()->gameObject()->activeSelf());
+  EXPECT_EQ(rims->mrCap()->material()->mainTextureOffset(), Vector2(0.75f, 0));
+  eng::Files::SetDataPath("");
 }
 
 TEST_F(PresentationTest, TheSuspensionArmFollowsItsWheelAndTheProps) {
