@@ -62,13 +62,6 @@ eng::net::Bytes Account::Encode() const {
   eng::net::TypedArray questArray;
   for (const auto& q : quests) questArray.Add(game::payload_io::Write(*q));
   srv.PutArray("quests", std::move(questArray));
-  eng::net::TypedArray transactions;
-  for (const auto& t : storeTransactions) {
-    eng::net::TypedObject o;
-    o.PutString("id", t);
-    transactions.Add(std::move(o));
-  }
-  srv.PutArray("storeTransactions", std::move(transactions));
   eng::net::TypedObject all;
   all.PutObject("state", game::payload_io::Write(copy)).PutObject("srv", std::move(srv));
   return eng::net::EncodeObject(all);
@@ -99,9 +92,6 @@ Account Account::Decode(std::int64_t id, std::string login, std::span<const std:
       FillNones(*q);
       a.quests.push_back(std::move(q));
     }
-  if (const auto* ts = srv.TryGetArray("storeTransactions"))
-    for (const auto& o : *ts)
-      if (const auto& id = o.GetString("id")) a.storeTransactions.push_back(*id);
   return a;
 }
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "engine/net/typed_object.h"
 #include "server/payload_defaults.h"
@@ -30,8 +29,6 @@ struct Account {
   /// The statuses of the regular quests that have moved (the client makes zero statuses for the rest).
   Protocol::ProxyList<Protocol::QuestStatusProxy> quests;
   std::int64_t dailyQuestsRefreshAt = 0;  ///< ms epoch the daily quests are rolled anew; 0: at once
-  /// Store transactions already applied (their products are never applied twice).
-  std::vector<std::string> storeTransactions;
   std::int32_t pendingAdId = 0;        ///< the ad handed out by "initiate_adv_request"; 0: none
   bool tutorialDone = false;
 

@@ -55,7 +55,10 @@ AccountStore::AccountStore(const std::filesystem::path& file) {
       "  salt BLOB NOT NULL,"
       "  pass_hash BLOB NOT NULL,"
       "  banned INTEGER NOT NULL DEFAULT 0,"
-      "  data BLOB NOT NULL);";
+      "  data BLOB NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS store_transactions ("
+      "  id TEXT PRIMARY KEY,"
+      "  account INTEGER NOT NULL);";
   char* err = nullptr;
   if (sqlite3_exec(db_, setup, nullptr, nullptr, &err) != SQLITE_OK) {
     std::string why = err ? err : "unknown";
@@ -116,16 +119,34 @@ std::optional<Account> AccountStore::Load(std::string_view login) {
   }
 }
 
-bool AccountStore::Save(const Account& account) {
+bool AccountStore::Save(const Account& account, std::string_view storeTransaction) {
   eng::net::Bytes data = account.Encode();
-  Statement s(db_, "UPDATE accounts SET data = ?1 WHERE id = ?2");
-  if (!s) return false;
-  s.Blob(1, data.data(), data.size());
-  s.Int(2, account.id);
-  if (sqlite3_step(s.stmt) != SQLITE_DONE || sqlite3_changes(db_) != 1) {
-    Log(LogLevel::Error, "db_error", {{"op", "save"}, {"why", sqlite3_errmsg(db_)}});
+  const bool withTransaction = !storeTransaction.empty();
+  if (withTransaction && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Log(LogLevel::Error, "db_error", {{"op", "begin"}, {"why", sqlite3_errmsg(db_)}});
     return false;
   }
+  auto rollback = [&](const char* op) {
+    if (std::string_view(op) == "receipt")
+      Log(LogLevel::Warn, "receipt_replayed", {{"transaction", std::string(storeTransaction.substr(0, 128))}});
+    else
+      Log(LogLevel::Error, "db_error", {{"op", op}, {"why", sqlite3_errmsg(db_)}});
+    if (withTransaction) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  if (withTransaction) {
+    Statement t(db_, "INSERT INTO store_transactions (id, account) VALUES (?1, ?2)");
+    if (!t) return rollback("save");
+    t.Text(1, storeTransaction);
+    t.Int(2, account.id);
+    if (sqlite3_step(t.stmt) != SQLITE_DONE) return rollback("receipt");
+  }
+  Statement s(db_, "UPDATE accounts SET data = ?1 WHERE id = ?2");
+  if (!s) return rollback("save");
+  s.Blob(1, data.data(), data.size());
+  s.Int(2, account.id);
+  if (sqlite3_step(s.stmt) != SQLITE_DONE || sqlite3_changes(db_) != 1) return rollback("save");
+  if (withTransaction && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollback("commit");
   return true;
 }
 

@@ -36,8 +36,10 @@ class AccountStore {
   std::optional<std::int64_t> Create(std::string_view login, std::string_view password, const Account& initial);
   /// The stored account; none when absent or unreadable (logged).
   std::optional<Account> Load(std::string_view login);
-  /// Commits the account; false on a database error (nothing changed then).
-  bool Save(const Account& account);
+  /// Commits the account; false on a database error (nothing changed then). With a store
+  /// transaction id, records it in the same commit; false (nothing changed) when it was recorded
+  /// before, by any account.
+  bool Save(const Account& account, std::string_view storeTransaction = {});
   bool IsBanned(std::string_view login);
   bool SetBanned(std::string_view login, bool banned);
   /// Accounts stored.

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <numbers>
 
+#include "game/content/common_settings.h"
 #include "server/payload_defaults.h"
 #include "server/quest_book.h"
+#include "server/seasons.h"
 #include "server/server_log.h"
 
 namespace kvserver {
@@ -108,6 +110,12 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
       for (const auto& c : a->state.cars) ownsCar = ownsCar || c->dictId == req->carDictId;
     bool queued = std::any_of(queue_.begin(), queue_.end(), [&](const auto& q) { return q.first == session; });
     if (!ownsCar || queued || BattleOf(session)) return WritePayload(out);
+    // No new battles in the last minutes of a season.
+    if (const auto* common = db_.GetCommonSettings()) {
+      const std::int64_t now = hooks_.nowMs();
+      if (SeasonAt(db_, settings_.seasonStartMs, now).endMs - now < std::int64_t(common->stopMatchMakingSecondsBeforeSeasonEnd) * 1000)
+        return WritePayload(out);
+    }
     queuedCar_[session] = req->carDictId;
     out.success = true;
     std::uint64_t ticket = nextQueueTicket_++;

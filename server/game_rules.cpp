@@ -6,6 +6,8 @@
 
 #include "engine/net/codec.h"
 #include "server/quest_book.h"
+#include "server/seasons.h"
+#include "server/store_rules.h"
 
 namespace kvserver {
 
@@ -29,7 +31,10 @@ std::optional<P> Read(const TO& request) {
 
 template <class P>
 RuleOutcome Answer(P payload, bool changed) {
-  return RuleOutcome{WritePayload(std::move(payload)), changed, {}};
+  RuleOutcome out;
+  out.answer = WritePayload(std::move(payload));
+  out.changed = changed;
+  return out;
 }
 
 bool Afford(const Account& a, std::int64_t soft, std::int64_t hard) {
@@ -132,7 +137,58 @@ void QuestDelta(RuleOutcome& out, QuestStatusList changed) {
 
 RuleOutcome UserState(RuleContext& ctx, const TO&) {
   const bool rolled = RollDailyQuestsIfDue(ctx.account, ctx.db, ctx.rng, ctx.nowMs);
-  return Answer(ctx.account.StateForClient(ctx.nowMs), rolled);
+  Protocol::UserStateProxy state = ctx.account.StateForClient(ctx.nowMs);
+  state.serverSeasonState = std::make_shared<Protocol::SeasonStateProxy>(
+      SeasonState(SeasonAt(ctx.db, ctx.settings.seasonStartMs, ctx.nowMs), ctx.nowMs));
+  return Answer(std::move(state), rolled);
+}
+
+// The season the account played in has ended: its reward for the account's league, and the
+// account starts the running season at rating 0 in the first league.
+RuleOutcome FinishSeason(RuleContext& ctx, const TO&) {
+  Account& a = ctx.account;
+  const SeasonNow now = SeasonAt(ctx.db, ctx.settings.seasonStartMs, ctx.nowMs);
+  Protocol::SeasonRewardProxy out;
+  out.serverSeasonState = std::make_shared<Protocol::SeasonStateProxy>(SeasonState(now, ctx.nowMs));
+  out.reward = Amount(0, 0);
+  out.moneyState = Wallet(a);
+  out.newSpecialOffer = std::make_shared<Protocol::SpecialOfferProxy>();
+  out.newSpecialOffer->dictId = -1;
+  out.userSeason = a.state.userSeason;
+  if (a.state.userSeason >= now.number) return Answer(out, false);
+  const auto* reward = ctx.db.GetSeasonLeagueReward(SeasonDictIdOf(ctx.db, a.state.userSeason), a.state.league);
+  std::int32_t soft = 0, hard = 0, cup = 0;
+  if (reward) {
+    soft = std::max(0, reward->softMoneyReward);
+    hard = std::max(0, reward->hardMoneyReward);
+    cup = std::max(0, reward->cupMoneyReward);
+    if (reward->chestDictId > 0 && ctx.db.GetChestTypeById(reward->chestDictId)) {
+      out.chests.push_back(std::make_shared<Protocol::ChestOpeningResultProxy>(OpenChest(ctx, reward->chestDictId, 0)));
+    }
+    if (const auto* v = reward->carDictId > 0 ? ctx.db.GetVehicleById(reward->carDictId) : nullptr) {
+      if (!FindCar(a, v->id)) {
+        auto car = Complete<Protocol::BuyCarResultProxy>();
+        car->success = true;
+        car->newCar = MakeCar(a, *v);
+        a.state.cars.push_back(car->newCar);
+        out.cars.push_back(car);
+      } else {
+        soft += std::max(0, reward->softCarCompensation);
+        hard += std::max(0, reward->hardCarCompensation);
+      }
+    }
+  }
+  Give(a, soft, hard, cup);
+  a.state.rating = 0;
+  if (const auto* leagues = ctx.db.GetAllLeagues(); leagues && !leagues->empty()) a.state.league = leagues->front().id;
+  a.state.userSeason = now.number;
+  out.success = true;
+  out.userSeason = now.number;
+  out.reward = Amount(soft, hard, cup);
+  out.moneyState = Wallet(a);
+  for (auto& c : out.chests) c->moneyState = Wallet(a);
+  for (auto& c : out.cars) c->moneyState = Wallet(a);
+  return Answer(out, true);
 }
 
 RuleOutcome ClientInitialized(RuleContext&, const TO&) { return Answer(Protocol::CanContinueBattleProxy{}, false); }
@@ -279,7 +335,11 @@ RuleOutcome BuyCar(RuleContext& ctx, const TO& request) {
   Protocol::BuyCarResultProxy out;
   out.moneyState = Wallet(a);
   const game::VehicleMeta* v = req ? ctx.db.GetVehicleById(req->dictId) : nullptr;
-  if (!v || !v->enabled || v->subscriptionOnly() || FindCar(a, v->id)) return Answer(out, false);
+  // A membership car is sold only to members, and only the kind available during the membership.
+  const bool member = a.membershipEndsAt > ctx.nowMs;
+  if (!v || !v->enabled || FindCar(a, v->id) ||
+      (v->subscriptionOnly() && !(member && v->subscriptionType == game::SubscriptionType::AvailableDuringSub)))
+    return Answer(out, false);
   std::int32_t soft = req->buyForHard ? 0 : v->costSoft;
   std::int32_t hard = req->buyForHard ? v->costHard : 0;
   // A price in one currency is never paid in the other: a hard-priced car has no soft price.
@@ -733,7 +793,7 @@ const RuleRow kRules[] = {
   {"finish_chest_opening_request", &FinishChestOpening, "opens the chest when its unlock time has passed on the server clock (or it needs none); loot below"},
   {"instantly_open_chest_request", &InstantlyOpenChest, "opens the chest at once for instantUnlockHardCost hard currency"},
   {"instantly_open_chest_new_request", &InstantlyOpenChestNew, "as above; hasWatchedAd opens it free when an ad was handed out (and uses the ad up)"},
-  {"buy_car_request", &BuyCar, "an enabled, not owned, non-membership car for costSoft (or costHard with buyForHard), cups at least costCup (not taken); level 1 with its default look"},
+  {"buy_car_request", &BuyCar, "an enabled, not owned car (membership cars: AvailableDuringSub ones to members only) for costSoft (or costHard with buyForHard), cups at least costCup (not taken); level 1 with its default look"},
   {"upgrade_car_request", &UpgradeCar, "owned car: cardsCountPerLevel[level-1] cards and softMoneyPerLevel[level-1] soft taken, level + 1 (UpgradeCarTimes quests + 1); refused at the top level or short of either"},
   {"buy_customization_request", &BuyCustomization, "an enabled item not yet owned for that owned car, costSoftCurrency (or costHardCurrency with payHardMoney)"},
   {"change_customization_request", &ChangeCustomization, "every item id 0, free, or owned for the car; else the car unchanged"},
@@ -747,16 +807,18 @@ const RuleRow kRules[] = {
   {"grind_ad_bonus_request", &GrindAdBonus, "the Grind mode's adBonusSoft/Hard once per ad handed out"},
   {"multiplayer_ad_bonus_request", &MultiplayerAdBonus, "the LeagueDuel mode's adBonusSoft/Hard once per ad handed out"},
   {"fb_like_request", &FbLike, "fbLikeRewardSoft/Hard once per account"},
-  {"subscription_status_request", &SubscriptionStatus, "membership status on the server clock (memberships are not sold here)"},
+  {"subscription_status_request", &SubscriptionStatus, "membership status on the server clock"},
   {"daily_bonus_request", &DailyBonus, "when minDailyBonusIntervalS has passed since the last: the day's bonus (days wrap); a car already owned pays its compensation"},
   {"buydecslot_req", &BuyDecalSlot, "the next decal slot for additionalSlotsCosts[slots] hard"},
   {"buydeclay_req", &BuyDecalLayers, "the next layer pack: softLayersPacksCosts or (buyForHard) hardLayersPacksCosts, adds its pack size"},
+  {"finish_season_request", &FinishSeason, "when the account's season (userSeason) has ended: the season's rewards for the account's league (softMoneyReward, hardMoneyReward, cupMoneyReward, the chest chestDictId opened, the car carDictId or, when owned, its compensation), rating 0, the first league, the running season; else refused with the running season (seasons back to back from the server setting seasonStartMs, each durationS, then nextSeasonTypeDictId)"},
   {"qlist_req", &ListQuests, "the daily quests and every regular quest that has moved"},
   {"q_prog_req", &RecordQuestProgress, "WatchAds or RateGame by exactly 1 on every quest of that counter (answer: the statuses that changed); else an empty list"},
   {"claimq_req", &ClaimQuestReward, "the quest's next completed, unclaimed step: its reward prizes (raised by the VIP percents with the VIP pass); then \"qdelta_evt\" with the claimed status"},
   {"claimbp_req", &ClaimBattlePassReward, "the next substep of the claimed level once expCount reaches its point, from levelToStartInevitablyWatchAd on only after the level's ad or with the VIP pass: its common prize (VIP: raised by the VIP percents, and its vipOnly prize as it is); the last substep moves to the next level"},
   {"bpadv_req", &BattlePassAdv, "newLevelAdReward once per claimed level"},
   {"dqr_req", &DailyQuestsRefresh, "at the re-roll time (next UTC midnight) new daily quests and the counter back to 0; else freeDailyQuestsRefreshCount free re-rolls, then paidDailyQuestsRefreshCount for paidDailyQuestsRefreshCostHard with payMoney"},
+  {"store_receipt_request", &ApplyStoreReceipt, "this server's own command for store purchases: a receipt of the local store naming the product, never applied before (by any account); the product by its iapType: HardCurrency purchasedHardMoney (members + subscriptionHardBonusIapPercent), SpecialOffer the running offer's money, chest and car (the offer ends), Subscription membershipDays (server setting, 7) more and the GrantedOnSub cars, BattlePassVIP the VIP pass with the missed VIP bonus and vipOnly prizes of the claimed substeps; MakeInappPurchases quests + 1; answered \"store_receipt_response\" (PrizeResultProxy)"},
   {"list_promo_cards_request", &ListPromoCards, "an empty offer, rerolled at the next midnight (UTC) of the server clock (promo cards are not sold here)"},
   {"gdecal_req", &GetDecalData, "the asked user and car with no data, version 0 (decal data is not stored here)"},
 };
@@ -836,6 +898,7 @@ Account NewAccount(const game::DB& db, const ServerSettings& settings, std::int6
   }
   a.nextFreeChestAt = nowMs;
   a.nextDailyBonusAt = nowMs;
+  a.state.userSeason = SeasonAt(db, settings.seasonStartMs, nowMs).number;
   return a;
 }
 

@@ -40,6 +40,9 @@ struct RuleOutcome {
   bool changed = false;
   /// Server events for the same session, sent after the answer (never when the commit failed).
   std::vector<RuleEvent> events;
+  /// A store transaction applied by this change: committed with it, and never applied again
+  /// (the commit fails when it was). Empty: none.
+  std::string storeTransaction;
 };
 
 using RuleFn = RuleOutcome (*)(RuleContext& ctx, const eng::net::TypedObject& request);

@@ -25,6 +25,7 @@
 #include "server/game_rules.h"
 #include "server/payload_defaults.h"
 #include "server/server_log.h"
+#include "server/store_rules.h"
 
 namespace kvserver {
 
@@ -431,8 +432,8 @@ struct GameServer::Impl {
     return t;
   }
 
-  bool Commit(Account& a) {
-    bool ok = store->Save(a);
+  bool Commit(Account& a, std::string_view storeTransaction = {}) {
+    bool ok = store->Save(a, storeTransaction);
     if (ok) Count([](ServerStats& c) { c.commits += 1; });
     return ok;
   }
@@ -445,6 +446,7 @@ struct GameServer::Impl {
       if (!answering) return;
       if (auto it = faults.find(command); it != faults.end()) fault = it->second;
     }
+    EndLapsedMembership(s);
     std::optional<TypedObject> answer;
     std::string answerCommand;
     std::vector<RuleEvent> events;
@@ -469,17 +471,19 @@ struct GameServer::Impl {
         out = rule->apply(ctx, params);
       } catch (const std::exception& e) {
         Log(LogLevel::Error, "rule_failed", {{"command", command}, {"why", e.what()}});
-        out = RuleOutcome{DefaultAnswerOf(command), false, {}};
+        out = RuleOutcome{};
         Reload(s);
+        out.answer = command == kStoreReceiptCommand ? StoreRefusal(*s->account) : DefaultAnswerOf(command);
       }
-      if (out.changed && !Commit(*s->account)) {
+      if (out.changed && !Commit(*s->account, out.storeTransaction)) {
         Reload(s);
-        out.answer = DefaultAnswerOf(command);
+        out.answer = command == kStoreReceiptCommand ? StoreRefusal(*s->account) : DefaultAnswerOf(command);
         out.events.clear();
       }
       answer = std::move(out.answer);
       events = std::move(out.events);
-      answerCommand = std::string(AnswerCommandOf(command).value_or(""));
+      answerCommand = command == kStoreReceiptCommand ? std::string(kStoreReceiptAnswer)
+                                                      : std::string(AnswerCommandOf(command).value_or(""));
     } else if (auto a = AnswerCommandOf(command)) {
       answer = DefaultAnswerOf(command);
       answerCommand = std::string(*a);
@@ -500,6 +504,19 @@ struct GameServer::Impl {
     };
     if (fault.delay.count() > 0) After(fault.delay, std::move(send));
     else send();
+  }
+
+  /// Ends a membership whose time is up (checked at every request, pings included, so a session
+  /// hears of it within a ping interval) and tells the session.
+  void EndLapsedMembership(const SessionPtr& s) {
+    RuleContext ctx{*s->account, db, settings, clock->NowMs(), rng};
+    auto event = kvserver::EndLapsedMembership(ctx);
+    if (!event) return;
+    if (!Commit(*s->account)) {
+      Reload(s);
+      return;
+    }
+    SendToSession(s, event->command, event->params, false);
   }
 
   /// Puts the session's account back as stored (after a failed commit or rule).

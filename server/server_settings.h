@@ -49,6 +49,10 @@ struct ServerSettings {
   std::int32_t startHard = 50;
   /// Time between two free chests, s.
   int freeChestIntervalS = 4 * 3600;
+  /// Length of a membership bought in the store, days (a purchase during a membership extends it).
+  int membershipDays = 7;
+  /// First day of the first season, ms since the Unix epoch; seasons follow each other from there.
+  std::int64_t seasonStartMs = 1'700'000'000'000;
   /// Time from the connection to the login, s; a session without a login is closed then.
   int loginDeadlineS = 30;
   /// Bytes queued for one slow client before its session is closed.
