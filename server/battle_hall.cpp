@@ -8,6 +8,7 @@
 
 #include "game/content/common_settings.h"
 #include "server/payload_defaults.h"
+#include "server/offers.h"
 #include "server/quest_book.h"
 #include "server/seasons.h"
 #include "server/server_log.h"
@@ -451,6 +452,14 @@ void BattleHall::Finish(std::uint64_t id) {
         pr->rating = a->state.rating;
       }
       reward.playerResults.push_back(pr);
+    }
+    const LeagueClimb climb = ClimbLeague(*a, db_, settings_, hooks_.nowMs());
+    reward.unlockedLeagueId = climb.leagueId;
+    reward.leagueUpReward = std::make_shared<Protocol::MoneyStateProxy>(climb.soft, climb.hard, 0);
+    reward.newSpecialOffer = climb.offer;
+    if (!reward.newSpecialOffer) {
+      reward.newSpecialOffer = std::make_shared<Protocol::SpecialOfferProxy>();
+      reward.newSpecialOffer->dictId = -1;
     }
     reward.reward = std::make_shared<Protocol::MoneyStateProxy>(soft, hard, cup);
     reward.ratingChange = rating;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/net/codec.h"
+#include "server/offers.h"
 #include "server/quest_book.h"
 #include "server/seasons.h"
 #include "server/store_rules.h"
@@ -136,11 +137,16 @@ void QuestDelta(RuleOutcome& out, QuestStatusList changed) {
 // ---- the rules ----
 
 RuleOutcome UserState(RuleContext& ctx, const TO&) {
-  const bool rolled = RollDailyQuestsIfDue(ctx.account, ctx.db, ctx.rng, ctx.nowMs);
+  bool changed = RollDailyQuestsIfDue(ctx.account, ctx.db, ctx.rng, ctx.nowMs);
+  changed = DropEndedOffers(ctx.account, ctx.nowMs) || changed;
+  if (ctx.account.freshLogin) {
+    ctx.account.freshLogin = false;
+    changed = StartLoginOffers(ctx.account, ctx.db, ctx.nowMs) || changed;
+  }
   Protocol::UserStateProxy state = ctx.account.StateForClient(ctx.nowMs);
   state.serverSeasonState = std::make_shared<Protocol::SeasonStateProxy>(
       SeasonState(SeasonAt(ctx.db, ctx.settings.seasonStartMs, ctx.nowMs), ctx.nowMs));
-  return Answer(std::move(state), rolled);
+  return Answer(std::move(state), changed);
 }
 
 // The season the account played in has ended: its reward for the account's league, and the
@@ -784,7 +790,7 @@ RuleOutcome DailyQuestsRefresh(RuleContext& ctx, const TO& request) {
 
 // clang-format off
 const RuleRow kRules[] = {
-  {"user_state_request", &UserState, "the account's state; durations counted from the server clock; new daily quests first when their re-roll time has come"},
+  {"user_state_request", &UserState, "the account's state with the running season; durations counted from the server clock; first new daily quests when their re-roll time has come, ended offers dropped, and at the first state of a login the OnEveryLogin offers started that are not running"},
   {"client_initialized_request", &ClientInitialized, "canContinueBattle false (battles do not survive a reconnect)"},
   {"change_name_request", &ChangeName, "trimmed name of 1..24 bytes of valid UTF-8 without control characters; else refused with the old name"},
   {"acquire_free_chest_request", &AcquireFreeChest, "a FREE chest into a free slot of a slot type that takes it, when the free-chest timer has run out; the timer restarts (server setting, 4 h)"},

@@ -410,6 +410,7 @@ struct GameServer::Impl {
     if (auto it = loggedIn.find(name); it != loggedIn.end())
       if (auto old = Find(it->second)) Disconnect(old, "kick");
     s->account = std::move(account);
+    s->account->freshLogin = true;
     loggedIn[name] = s->id;
     s->token = NewToken();
     tokens[s->token] = s->id;
