@@ -1,7 +1,8 @@
 // Against the local game server (in process, loopback, its clock injected): the account controllers
 // on the connection manager's protocol buy a car with enough and with too little money, upgrade a
 // car with its cards, unlock a chest through its timer on both clocks and collect it, buy a coin
-// pack and not a chest they cannot afford, and take the daily bonus in the garage once it is due.
+// pack and not a chest they cannot afford, take the daily bonus in the garage once it is due, and
+// buy a special offer only while the server gives it more than 30 s.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +18,10 @@
 #include "game/analytics/global_tutorial_steps.h"
 #include "game/progress/customization_manager.h"
 #include "game/progress/daily_bonus_controller.h"
+#include "engine/platform/scripted_store.h"
+#include "game/core/states/states.h"
 #include "game/progress/garage_stand_in.h"
+#include "game/progress/iap_manager.h"
 #include "game/progress/shop_items_controller.h"
 #include "game/progress/decals_manager.h"
 #include "game/progress/progress_stand_ins.h"
@@ -57,6 +61,8 @@ class LocalServerProgressTest : public ConnectionTest {
       a.state.cards.push_back(std::make_shared<Protocol::CardProxy>(1, 2));
       a.state.chests.push_back(Chest(3, 3));
       a.state.chests.push_back(Chest(4, 7));
+      // The starter pack offer runs for another minute.
+      a.offerEndsAt[1] = clock->NowMs() + 60'000;
       kvserver::AccountStore store(s.dataDir / "accounts.sqlite");
       EXPECT_TRUE(store.Create(neighbours.identityUserId, neighbours.identityPassword, a));
     }
@@ -247,6 +253,39 @@ TEST_F(LocalServerProgressTest, TakesTheDailyBonusInTheGarageOnceItIsDue) {
   garage.GarageGUILoaded();  // within the interval: not asked again
   RunRealTime(0.5);
   EXPECT_EQ(garage.dailyBonusPanels.size(), 1u);
+}
+
+TEST_F(LocalServerProgressTest, BuysASpecialOfferOnlyWhileTheServerGivesItMoreThanThirtySeconds) {
+  LoginAndSetUp();
+  GarageScreensStandIn garage;
+  garage.inGarage = true;
+  eng::LocalStoreSettings catalogue;
+  catalogue.catalogue = {{"korvessa.offer.starter", "Starter pack", "", "$1.99", 1.99, "USD"}};
+  catalogue.ownedPath = (dir / "owned.txt").string();
+  eng::ScriptedStore store(catalogue);
+  auto* iap = world.CreateGameObject("IAPManager")->AddComponent<IAPManager>();
+  iap->SetServices({&manager->protocol(), &db, &garage, &analytics, &store});
+  ASSERT_TRUE(Until([&] {
+    store.Pump();
+    return IAPManager::IsInitialized();
+  }));
+  eng::LogCapture log;
+  iap->TryBuySpecialOffer(1);  // 60 s left on the server
+  ASSERT_TRUE(Until([&] {
+    store.Pump();
+    return !analytics.iapsBought.empty();
+  }));
+  EXPECT_EQ(analytics.iapsBought[0].iapId, "korvessa.offer.starter");
+  EXPECT_EQ(store.confirmedTransactions().size(), 1u);
+
+  clock->Advance(30'000);  // exactly 30 s left: too late
+  iap->TryBuySpecialOffer(1);
+  ASSERT_TRUE(Until([&] { return log.Contains("Too late to buy this special offer. TimeLeft=30, id=1"); }));
+  iap->TryBuySpecialOffer(2);  // not running for this account: no answer worth acting on
+  ASSERT_TRUE(Until([&] { return !manager->protocol().getSpecialOfferStatusRequest().isWaitingForResponce(); }));
+  Settle();
+  EXPECT_EQ(analytics.iapsBought.size(), 1u);
+  EXPECT_EQ(log.Count("Purchasing product asychronously"), 1);
 }
 
 }  // namespace
