@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/desktop_store.h"
 #include "engine/platform/scripted_store.h"
 #include "game/core/states/states.h"
 #include "game/progress/garage_stand_in.h"
 #include "game/progress/iap_manager.h"
+#include "game/progress/local_store_catalogue.h"
 #include "tests/game/progress/progress_test_support.h"
 
 namespace game::test {
@@ -240,6 +242,32 @@ TEST_F(IAPManagerTest, OffersTickEveryFrameAndFilterTheProductList) {
   Frame();
   EXPECT_EQ(expired, 1);
   EXPECT_EQ(ids(), packs);
+}
+
+TEST_F(IAPManagerTest, TheLocalStoreOfThisMachineSellsEveryEnabledProductWithADialog) {
+  auto settings = LocalStoreCatalogue();
+  settings.ownedPath = (dir / "local_owned.txt").string();
+  eng::DesktopStoreSettings desktop;
+  desktop.store = settings;
+  eng::DesktopStore local(desktop);
+  iap->SetServices({&protocol, &db, &garage, &analytics, &local});
+  garage.inGarage = true;
+  Frame();
+  local.Pump();
+  ASSERT_TRUE(IAPManager::IsInitialized());
+  std::vector<std::string> enabled;
+  for (const IAPProductMeta* p : db.GetAllIAPProducts(true)) enabled.push_back(p->id);
+  EXPECT_EQ(AvailableIds(), enabled);
+  for (const auto& p : iap->GetAllAvailableIAPs()) EXPECT_EQ(p.price.front(), '$') << p.id;
+
+  iap->TryToBuyIAP("korvessa.pass.vip");
+  ASSERT_TRUE(local.dialog().visible);
+  EXPECT_EQ(local.dialog().title, "Premium pass");
+  EXPECT_EQ(local.dialog().price, "$6.99");
+  local.Confirm();
+  local.Pump();
+  EXPECT_EQ(analytics.iapsBought.size(), 1u);
+  EXPECT_EQ(local.confirmedTransactions().size(), 1u);
 }
 
 }  // namespace
