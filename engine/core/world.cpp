@@ -309,7 +309,7 @@ void World::Destroy(Object* object) {
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     if (go->destroyQueued_) return;
     go->destroyQueued_ = true;
-    destroyQueue_.push_back(go);
+    destroyQueue_.push_back(go->life());
   } else if (auto* c = dynamic_cast<Component*>(object)) {
     if (dynamic_cast<Transform*>(c)) {
       Log::Error("Destroying the transform component is not permitted. Destroy the object instead.");
@@ -317,7 +317,7 @@ void World::Destroy(Object* object) {
     }
     if (c->destroyQueued_) return;
     c->destroyQueued_ = true;
-    destroyQueue_.push_back(c);
+    destroyQueue_.push_back(c->life());
   }
 }
 
@@ -332,11 +332,9 @@ void World::DestroyImmediate(Object* object) {
 
 void World::ProcessDestroys() {
   for (int guard = 0; !destroyQueue_.empty() && guard < 64; ++guard) {
-    auto queue = std::move(destroyQueue_);
+    auto lives = std::move(destroyQueue_);
     destroyQueue_.clear();
-    // Resolve through lives: an entry may have been deleted with its parent already.
-    std::vector<std::shared_ptr<ObjectLife>> lives;
-    for (Object* o : queue) lives.push_back(o->life());
+    // An entry may have been deleted already, with its parent or by a scene unload.
     for (auto& life : lives) {
       if (!life->alive || !life->object) continue;
       if (auto* go = dynamic_cast<GameObject*>(life->object)) DestroyNow(go);

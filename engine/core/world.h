@@ -234,7 +234,9 @@ class World {
   void RunPerFrame(std::vector<Component*>& list, void (Component::*call)());
   void ForgetComponent(Component* c);
   std::vector<Component*> pendingStart_;
-  std::vector<Object*> destroyQueue_;
+  // Held by their lives: an object queued here may be deleted before the queue is processed (a scene
+  // unload deletes its objects at once), and then reads as dead.
+  std::vector<std::shared_ptr<ObjectLife>> destroyQueue_;
   bool needsCompaction_ = false;
   int passDepth_ = 0;  // passes over the component lists in progress: compaction waits
 

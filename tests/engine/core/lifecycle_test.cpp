@@ -165,6 +165,37 @@ TEST_F(LifecycleTest, SceneLoadWakesAfterTheBuilderAndSingleLoadKeepsOnlyKeptObj
   EXPECT_FALSE(world.LoadScene("Nowhere"));
 }
 
+TEST_F(LifecycleTest, ADestroyQueuedWhileASceneUnloadsDoesNotOutliveTheObjectsTheUnloadDeletes) {
+  // A component that lets go of a partner object (and a component of its own) when it is disabled.
+  class Releaser : public Component {
+   public:
+    Ref<GameObject> partner;
+    Ref<Component> own;
+    void OnDisable() override {
+      if (partner) World::current().Destroy(partner.get());
+      if (own) World::current().Destroy(own.get());
+    }
+  };
+  world.RegisterScene("A", [](Scene&) {
+    auto* releaser = GameObject::Create("releaser")->AddComponent<Releaser>();
+    releaser->partner = GameObject::Create("partner");
+    auto* probe = releaser->gameObject()->AddComponent<Probe>();
+    probe->id = "own";
+    releaser->own = probe;
+    releaser->partner->AddComponent<Probe>()->id = "partner";
+  });
+  world.RegisterScene("B", [](Scene&) { GameObject::Create("b"); });
+  ASSERT_TRUE(world.LoadScene("A"));
+  Ref<GameObject> partner(world.Find("partner"));
+  calls.clear();
+  ASSERT_TRUE(world.LoadScene("B"));  // the unload deletes both objects; their destroys were queued
+  EXPECT_FALSE(partner);
+  world.StepFrame(0.0f, 0.0f);  // the queue holds only dead entries now
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "partner:OnDestroy"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "own:OnDestroy"), 1);
+  EXPECT_NE(world.Find("b"), nullptr);
+}
+
 }  // namespace
 }  // namespace eng
 
