@@ -4,6 +4,7 @@
 
 #include "game/content/db.h"
 #include "game/content/track_meta.h"
+#include "game/ride/ride_mode_multiplayer_controllers.h"
 #include "game/ride/ride_mode_tutorial_controller.h"
 
 namespace game {
@@ -19,13 +20,16 @@ std::unique_ptr<RideModeBaseController> Make() {
   return std::make_unique<T>();
 }
 
-// The modes with a controller of their own. The car-mission and online modes join the
-// table with their controllers; until then they get a base controller of their value.
+// The modes with a controller of their own. The car-mission mode joins the table with its
+// controller; until then it gets a base controller of its value.
 constexpr ControllerRow kControllers[] = {
     {RideMode::TIME_ATTACK, &Make<RideModeRaceController>},
     {RideMode::DRIFT, &Make<RideModeDriftController>},
     {RideMode::DRIFT_KING, &Make<RideModeDriftKingController>},
     {RideMode::DRIFT_KNOCKOUT, &Make<RideModeDriftKnockoutController>},
+    {RideMode::MULTIPLAYER_DRIFT_KING, &Make<RideModeMultiplayerDriftKingController>},
+    {RideMode::MULTIPLAYER_FREEROAM, &Make<RideModeMultiplayerFreeroamController>},
+    {RideMode::GRIND, &Make<RideModeGrindController>},
     {RideMode::TUTORIAL, &Make<RideModeTutorialController>},
 };
 

@@ -4,7 +4,9 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/event.h"
+#include "engine/core/world.h"
 #include "game/core/dependency_injector.h"
+#include "game/online/connection/server_manager.h"
 #include "game/progress/gd_manager.h"
 #include "game/progress/tutorial_manager.h"
 #include "game/ride/ride_manager.h"
@@ -15,6 +17,13 @@ namespace {
 constexpr std::string_view kTrackLoadingInfoPanel = "TrackLoadingInfoPanel";
 constexpr std::string_view kMissionBriefPanel = "MissionBriefPanel";
 const eng::HandlerKey kTrackLoadedKey = eng::HandlerKey::Of("TrackLoadingInfoPanel.OnTrackLoaded");
+const eng::HandlerKey kRaceStartKey = eng::HandlerKey::Of("TrackLoadingInfoPanel.OnRaceStart");
+
+Protocol* ServerProtocol() {
+  eng::World* world = eng::World::currentOrNull();
+  ServerManager* server = world ? world->FindObjectOfType<ServerManager>() : nullptr;
+  return server ? &server->protocol() : nullptr;
+}
 
 }  // namespace
 
@@ -24,13 +33,20 @@ void RecordingRideScreens::Show(std::string_view panel) {
   if (panel == kTrackLoadingInfoPanel) {
     RideManager::onTrackLoaded.Remove(kTrackLoadedKey);
     RideManager::onTrackLoaded.Add(kTrackLoadedKey, [this] { OnTrackLoaded(); });
+    if (Protocol* protocol = ServerProtocol()) {
+      protocol->raceStartEvent().onGetResponce().Remove(kRaceStartKey);
+      protocol->raceStartEvent().onGetResponce().Add(kRaceStartKey, [this](auto) { OnRaceStart(); });
+    }
   }
 }
 
 void RecordingRideScreens::Hide(std::string_view panel) {
   calls.push_back("GUIManager.Hide " + std::string(panel));
   if (auto it = active_.find(panel); it != active_.end()) active_.erase(it);
-  if (panel == kTrackLoadingInfoPanel) RideManager::onTrackLoaded.Remove(kTrackLoadedKey);
+  if (panel == kTrackLoadingInfoPanel) {
+    RideManager::onTrackLoaded.Remove(kTrackLoadedKey);
+    if (Protocol* protocol = ServerProtocol()) protocol->raceStartEvent().onGetResponce().Remove(kRaceStartKey);
+  }
 }
 
 bool RecordingRideScreens::IsActive(std::string_view panel) const { return active_.contains(panel); }

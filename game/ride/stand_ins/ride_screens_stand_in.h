@@ -9,7 +9,8 @@
 //   - TrackLoadingInfoPanel, while shown, listens to RideManager::onTrackLoaded: for CAR_MISSION it
 //     shows MissionBriefPanel and continues when that closes (CloseMissionBrief), for
 //     MULTIPLAYER_DRIFT_KING it waits, for every other mode it continues at once; the server's race
-//     start (OnRaceStart) continues too. Continuing hides the panel and sets the ride state
+//     start (OnRaceStart, subscribed to the connection manager's "race_start_event" while the panel
+//     is shown) continues too. Continuing hides the panel and sets the ride state
 //     startCountDown.
 //   - The pause menu's leave button (PressPauseMenuLeave): in an online ride it sends the battle
 //     concede request and unpauses; otherwise it unpauses and leaves for the garage.

@@ -86,7 +86,11 @@ TEST_F(CheckPointsTest, TheLastLapEndsTheRideExceptInTrainingAndFreeRoam) {
     test::LogCapture log;
     test::RideEventLog events;
     ReachGarage();
-    StartRiding(c.mode, 2, c.training);
+    // A free-roam ride of its own needs the game server (multiplayer_ride_test.cpp); here a drift
+    // ride takes the free-roam selection once riding, which the checkpoints read at each lap.
+    const bool freeRoam = c.mode == RideMode::MULTIPLAYER_FREEROAM;
+    StartRiding(freeRoam ? RideMode::DRIFT : c.mode, 2, c.training);
+    if (freeRoam) gd->SetLastSelectedRideMode(c.mode);
     PassLap();
     const bool reached = std::count(events.lines.begin(), events.lines.end(), "finishReached") > 0;
     EXPECT_EQ(reached, c.finishReached);

@@ -69,7 +69,11 @@ TEST_F(RideModeControllerTest, TheTimeLimitCountsScaledTimeAndEndsAtExactlyZeroO
     SetUp();
     ReachGarage();
     test::RideEventLog events;
-    StartRiding(c.mode, c.track, c.training);
+    // A free-roam ride of its own needs the game server (multiplayer_ride_test.cpp); here a drift
+    // ride takes the free-roam selection once riding, which the time rule reads every frame.
+    const bool freeRoam = c.mode == RideMode::MULTIPLAYER_FREEROAM;
+    StartRiding(freeRoam ? RideMode::DRIFT : c.mode, c.track, c.training);
+    if (freeRoam) gd->SetLastSelectedRideMode(c.mode);
     auto* controller = ride()->rideModeController();
     EXPECT_EQ(ride()->isRideTimeLimited(), c.limited);
     EXPECT_NEAR(controller->rideLeftTime(), c.startLeft, 0.05f);
