@@ -35,7 +35,12 @@ NetworkMode ServerBattleManager::networkMode() const {
 }
 
 bool ServerBattleManager::Initialize(std::shared_ptr<Protocol::BattleInfoProxy> battleInfo) {
-  DI::DependencyInjector::MakeDependenciesInjected(this);
+  // A connection set beforehand is kept (a test may run several clients in one world).
+  if (!m_serverManager || !m_dbManager) {
+    ServerManager* server = m_serverManager.get();
+    DI::DependencyInjector::MakeDependenciesInjected(this);
+    if (server) m_serverManager = server;
+  }
   if (!battleInfo || battleInfo->ticksPerSec <= 0) {
     // A tick would last 1 / 0 s: the battle cannot be kept in step.
     eng::Log::Error("ServerBattleManager.Initialize: battle refused, ticksPerSec = " +

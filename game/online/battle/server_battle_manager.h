@@ -79,7 +79,7 @@ class ServerBattleManager : public eng::Component {
   void SetRide(IBattleRide* ride);
   IBattleRide* ride() const { return m_ride; }
 
-  /// Starts the synchronisation of one battle. A missing description or a tick rate of 0 or less is
+  /// Starts the synchronisation of one battle; the injector fills the dependencies not set before. A missing description or a tick rate of 0 or less is
   /// refused (logged; the ride goes back to the garage) and false is returned.
   bool Initialize(std::shared_ptr<Protocol::BattleInfoProxy> battleInfo);
   /// The tick after the own last sent tick when the battle result went out.

@@ -56,6 +56,7 @@ class TestBattleRide final : public IBattleRide {
   BaseVehicle* SpawnParticipant(const std::shared_ptr<Protocol::PlayerInfoProxy>& player) override {
     BaseVehicle* car = VehicleFactory::CreateVehicle(SpawnPoint(player->playerNum), eng::Quaternion::identity,
                                                      "drift_coupe");
+    if (car && layer) car->gameObject()->SetLayerRecursively(layer);
     if (car) cars.push_back({player->playerNum, car});
     return car;
   }
@@ -87,6 +88,8 @@ class TestBattleRide final : public IBattleRide {
     int playerNum;
     eng::Ref<BaseVehicle> car;
   };
+  /// The physics layer of this ride's cars (0: the default).
+  int layer = 0;
   std::vector<Car> cars;
   std::vector<int> destroyed;
   int dropsSpawned = 0;
