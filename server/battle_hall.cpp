@@ -20,7 +20,7 @@ using TO = eng::net::TypedObject;
 constexpr std::string_view kCommands[] = {"enter_queue_request", "leave_queue_request", "ready_to_battle_request",
                                           "a", "c", "battle_result_request", "battle_concede_request",
                                           "tut_battle_res_req", "create_custom_battle_request",
-                                          "join_custom_battle_request", "l_cb_rq"};
+                                          "join_custom_battle_request", "l_cb_rq", "client_initialized_request"};
 
 void PutFloat(eng::net::Bytes& b, std::size_t at, float v) {
   std::uint32_t u;
@@ -31,6 +31,10 @@ void PutFloat(eng::net::Bytes& b, std::size_t at, float v) {
 
 struct BattleHall::Player {
   int session = 0;  // 0: the bot
+  std::int64_t accountId = 0;
+  /// The session was lost during the race; the player may come back until `awayTicket` expires.
+  bool away = false;
+  std::uint64_t awayTicket = 0;
   std::int32_t playerNum = 0;
   std::shared_ptr<Protocol::PlayerInfoProxy> info;
   bool ready = false;
@@ -236,6 +240,7 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
     }
     return WritePayload(out);
   }
+  if (command == "client_initialized_request") return WritePayload(Continue(session, request));
   if (command == "create_custom_battle_request" || command == "join_custom_battle_request") {
     Protocol::SuccessProxy out;
     out.error = "custom battles are not hosted by this server";
@@ -270,6 +275,7 @@ void BattleHall::Match(std::vector<int> sessions, bool withBot) {
     if (!a) continue;
     Player p;
     p.session = s;
+    p.accountId = a->id;
     p.playerNum = num++;
     p.info = Complete<Protocol::PlayerInfoProxy>();
     p.info->playerNum = p.playerNum;
@@ -477,10 +483,65 @@ void BattleHall::Finish(std::uint64_t id) {
   battles_.erase(it);
 }
 
+Protocol::CanContinueBattleProxy BattleHall::Continue(int session, const TO& request) {
+  Protocol::CanContinueBattleProxy out;
+  bool wants = false;
+  try {
+    wants = Protocol::CanContinueBattleProxy(request).canContinueBattle;
+  } catch (const Protocol::PayloadError&) {
+  }
+  Account* a = hooks_.account(session);
+  if (!a) return out;
+  for (auto& [id, b] : battles_)
+    for (auto& p : b->players) {
+      if (!p.away || p.left || p.accountId != a->id || b->finished) continue;
+      p.away = false;
+      if (wants && !BattleOf(session)) {
+        // The same player on its new session: the ticks go there from now on.
+        p.session = session;
+        out.canContinueBattle = true;
+        Log(LogLevel::Info, "battle_continued", {{"battle", std::to_string(b->id)}, {"session", std::to_string(session)}});
+        return out;
+      }
+      p.left = true;  // the client does not go on: the player has left the race
+      EndIfDone(*b);
+    }
+  return out;
+}
+
+void BattleHall::EndIfDone(Battle& b) {
+  bool all = std::all_of(b.players.begin(), b.players.end(),
+                         [](const Player& p) { return p.session == 0 || p.result || p.left; });
+  if (!all) return;
+  std::uint64_t id = b.id;
+  hooks_.after(std::chrono::milliseconds(0), [this, alive = alive_, id] {
+    if (*alive) Finish(id);
+  });
+}
+
 void BattleHall::SessionClosed(int session) {
   std::erase_if(queue_, [&](const auto& q) { return q.first == session; });
   Player* me = nullptr;
   if (Battle* b = BattleOf(session, &me)) {
+    if (b->started && !me->result && settings_.reconnectGraceMs > 0) {
+      // The race goes on without the player for a while: a reconnect may take its place again.
+      me->away = true;
+      me->awayTicket = nextQueueTicket_++;
+      const std::uint64_t id = b->id, ticket = me->awayTicket;
+      const std::int32_t num = me->playerNum;
+      hooks_.after(std::chrono::milliseconds(settings_.reconnectGraceMs), [this, alive = alive_, id, ticket, num] {
+        if (!*alive) return;
+        auto it = battles_.find(id);
+        if (it == battles_.end()) return;
+        for (auto& p : it->second->players)
+          if (p.playerNum == num && p.away && p.awayTicket == ticket) {
+            p.away = false;
+            p.left = true;
+            EndIfDone(*it->second);
+          }
+      });
+      return;
+    }
     me->left = true;
     if (!b->started) {
       // A battle that loses a player before its race starts is called off: the others go back to
@@ -494,14 +555,7 @@ void BattleHall::SessionClosed(int session) {
       battles_.erase(b->id);
       return;
     }
-    bool all = std::all_of(b->players.begin(), b->players.end(),
-                           [](const Player& p) { return p.session == 0 || p.result || p.left; });
-    if (all) {
-      std::uint64_t id = b->id;
-      hooks_.after(std::chrono::milliseconds(0), [this, alive = alive_, id] {
-        if (*alive) Finish(id);
-      });
-    }
+    EndIfDone(*b);
   }
 }
 

@@ -14,7 +14,10 @@
 //                           history and each player gets "battle_reward_event"
 //
 // A battle whose player leaves before the race starts is called off: every other player gets
-// "force_garage_event". The bot drives its car with the game's vehicle physics (bot_driver.h: a circle of 40 m on a flat
+// "force_garage_event". A player whose session is lost during the race stays in it for
+// ServerSettings::reconnectGraceMs: when the same account logs in again and its
+// "client_initialized_request" asks to go on, the answer is canContinueBattle true and the race's
+// ticks go to the new session; otherwise (asked not to, or the grace passed) the player has left. The bot drives its car with the game's vehicle physics (bot_driver.h: a circle of 40 m on a flat
 // ground, not the battle's track, which the server does not have); when its tuning record cannot be
 // built it falls back to a scripted circle. Its drift points come from the seeded generator (the
 // server does not score drifts). Runs on the server's network thread only.
@@ -72,6 +75,11 @@ class BattleHall {
   void Tick(std::uint64_t battleId);
   void Finish(std::uint64_t battleId);
   Battle* BattleOf(int session, Player** player = nullptr);
+  /// "client_initialized_request": a player whose session was lost during the race takes its place
+  /// again on this session when the client asks to go on; otherwise the player leaves that race.
+  Protocol::CanContinueBattleProxy Continue(int session, const eng::net::TypedObject& request);
+  /// Every player has a result or has left: the battle ends (on the next turn of the thread).
+  void EndIfDone(Battle& b);
   /// Moves the account's quests by the player's race result; the statuses that changed.
   Protocol::ProxyList<Protocol::QuestStatusProxy> BattleQuests(Account& a, const Player& p, std::int32_t trackId,
                                                                bool won, std::int32_t cups);

@@ -197,8 +197,6 @@ RuleOutcome FinishSeason(RuleContext& ctx, const TO&) {
   return Answer(out, true);
 }
 
-RuleOutcome ClientInitialized(RuleContext&, const TO&) { return Answer(Protocol::CanContinueBattleProxy{}, false); }
-
 RuleOutcome ChangeName(RuleContext& ctx, const TO& request) {
   auto req = Read<Protocol::StringProxy>(request);
   Protocol::NewNameProxy out;
@@ -791,7 +789,6 @@ RuleOutcome DailyQuestsRefresh(RuleContext& ctx, const TO& request) {
 // clang-format off
 const RuleRow kRules[] = {
   {"user_state_request", &UserState, "the account's state with the running season; durations counted from the server clock; first new daily quests when their re-roll time has come, ended offers dropped, and at the first state of a login the OnEveryLogin offers started that are not running"},
-  {"client_initialized_request", &ClientInitialized, "canContinueBattle false (battles do not survive a reconnect)"},
   {"change_name_request", &ChangeName, "trimmed name of 1..24 bytes of valid UTF-8 without control characters; else refused with the old name"},
   {"acquire_free_chest_request", &AcquireFreeChest, "a FREE chest into a free slot of a slot type that takes it, when the free-chest timer has run out; the timer restarts (server setting, 4 h)"},
   {"purchase_request", &Purchase, "shop item by id: costHard checked and taken; SOFT_MONEY adds purchasedSoftCurrency, CHEST opens purchasedChestId at once; unknown id or too little money refused"},

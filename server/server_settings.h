@@ -49,6 +49,8 @@ struct ServerSettings {
   std::int32_t startHard = 50;
   /// Time between two free chests, s.
   int freeChestIntervalS = 4 * 3600;
+  /// Time a player whose session was lost during a race may reconnect and go on with it, ms.
+  int reconnectGraceMs = 20'000;
   /// Length of a membership bought in the store, days (a purchase during a membership extends it).
   int membershipDays = 7;
   /// First day of the first season, ms since the Unix epoch; seasons follow each other from there.

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "server/battle_hall.h"
@@ -166,6 +168,71 @@ TEST_F(BattleTest, QueueRefusesCarsTheAccountDoesNotOwnAndLeavingEndsTheWait) {
                                                       "enter_queue_response")->success);
   EXPECT_TRUE(w.Ask<Protocol::SuccessProxy>("leave_queue_request", {}, "leave_queue_response")->success);
   EXPECT_FALSE(w.Ask<Protocol::SuccessProxy>("leave_queue_request", {}, "leave_queue_response")->success);
+}
+
+}  // namespace
+}  // namespace kvserver::test
+
+namespace kvserver::test {
+namespace {
+
+// A player whose connection drops during the race logs in again: asking to go on, it gets the race's
+// ticks on its new session and its reward; asking not to, or too late, it has left the race.
+TEST_F(BattleTest, APlayerWhoReconnectsDuringTheRaceGoesOnWithItWhenItAsks) {
+  struct Case {
+    std::string what;
+    bool asks;
+    int graceMs;
+    bool continues;
+  };
+  const Case cases[] = {{"asks in time", true, 20'000, true},
+                        {"asks not to", false, 20'000, false},
+                        {"asks too late", true, 1, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_.reconnectGraceMs = c.graceMs;
+    StopServer();
+    StartServer();
+    const std::string login = "reconnecter-" + std::to_string(n++);
+    auto first = std::make_unique<Driver>();
+    ASSERT_TRUE(first->Login(server_->connectionSettings(), login));
+    ASSERT_TRUE(first->Ask<Protocol::EnterQueueResultProxy>("enter_queue_request", WritePayload(Protocol::EnterQueueProxy(1)),
+                                                            "enter_queue_response")->success);
+    ASSERT_TRUE(first->WaitFor("battle_start_event"));
+    ASSERT_TRUE(first->Request("ready_to_battle_request", {}, "ready_to_battle_response"));
+    ASSERT_TRUE(first->WaitFor("race_start_event"));
+    ASSERT_TRUE(first->WaitFor("d"));
+    first->client().Disconnect();
+    first.reset();
+    if (c.graceMs < 100) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    Driver again;
+    ASSERT_TRUE(again.Login(server_->connectionSettings(), login));
+    auto answer = again.Ask<Protocol::CanContinueBattleProxy>(
+        "client_initialized_request", WritePayload(Protocol::CanContinueBattleProxy(c.asks)), "client_initialized_response");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->canContinueBattle, c.continues);
+    if (!c.continues) {
+      EXPECT_EQ(again.CountFor("d", std::chrono::milliseconds(300)), 0);
+      // Out of the race, the player may queue again.
+      EXPECT_TRUE(again.Ask<Protocol::EnterQueueResultProxy>("enter_queue_request", WritePayload(Protocol::EnterQueueProxy(1)),
+                                                             "enter_queue_response")->success);
+      continue;
+    }
+    ASSERT_TRUE(again.WaitFor("d"));
+    auto ack = again.Ask<Protocol::IdProxy>("a", States(40), "b");
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->id, 40);
+    Protocol::BattleResultProxy result;
+    result.dp = 1'000'000;
+    result.time = 60.0f;
+    ASSERT_TRUE(again.Request("battle_result_request", WritePayload(result), "battle_result_response"));
+    auto reward = again.WaitFor("battle_reward_event");
+    ASSERT_TRUE(reward);
+    EXPECT_TRUE(Protocol::BattleRewardProxy(*reward).won);
+    EXPECT_EQ(again.State().allTimeMatches, 1);
+  }
 }
 
 }  // namespace
