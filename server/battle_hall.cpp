@@ -8,6 +8,7 @@
 
 #include "game/content/common_settings.h"
 #include "server/payload_defaults.h"
+#include "server/detail/battle_parts.h"
 #include "server/offers.h"
 #include "server/quest_book.h"
 #include "server/seasons.h"
@@ -28,33 +29,6 @@ void PutFloat(eng::net::Bytes& b, std::size_t at, float v) {
   for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(u >> (8 * i));
 }
 }  // namespace
-
-struct BattleHall::Player {
-  int session = 0;  // 0: the bot
-  std::int64_t accountId = 0;
-  /// The session was lost during the race; the player may come back until `awayTicket` expires.
-  bool away = false;
-  std::uint64_t awayTicket = 0;
-  std::int32_t playerNum = 0;
-  std::shared_ptr<Protocol::PlayerInfoProxy> info;
-  bool ready = false;
-  bool left = false;
-  std::optional<eng::net::Bytes> lastState;
-  std::int32_t lastTick = -1;
-  std::optional<Protocol::BattleResultProxy> result;
-};
-
-struct BattleHall::Battle {
-  std::uint64_t id = 0;
-  std::int32_t league = 0;
-  std::int32_t trackId = 0;
-  std::vector<Player> players;
-  bool started = false;
-  bool finished = false;
-  std::int32_t tick = 0;
-  std::int32_t botDp = 0;
-  int botCar = -1;  // the bot's car in the bot driver; -1: the scripted path
-};
 
 BattleHall::BattleHall(const game::DB& db, const ServerSettings& settings, Hooks hooks)
     : db_(db), settings_(settings), hooks_(std::move(hooks)), rng_(settings.seed ^ 0xb0bull) {}
@@ -158,7 +132,10 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
   if (command == "ready_to_battle_request") {
     Player* me = nullptr;
     Battle* b = BattleOf(session, &me);
-    if (b && !me->ready) {
+    if (b && b->room && b->started && !me->ready) {
+      me->ready = true;  // a room already racing: this player starts at once
+      hooks_.send(session, "race_start_event", TO{}, false);
+    } else if (b && !me->ready) {
       me->ready = true;
       bool all = std::all_of(b->players.begin(), b->players.end(), [](const Player& p) { return p.session == 0 || p.ready || p.left; });
       if (all && !b->started) {
@@ -174,9 +151,10 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
         });
         const auto* league = db_.GetLeagueById(b->league);
         int limitS = league && league->maxRaceDurationSec > 0 ? league->maxRaceDurationSec : 300;
-        hooks_.after(std::chrono::seconds(limitS + 15), [this, alive = alive_, id] {
-          if (*alive) Finish(id);
-        });
+        if (!b->room)
+          hooks_.after(std::chrono::seconds(limitS + 15), [this, alive = alive_, id] {
+            if (*alive) Finish(id);
+          });
       }
     }
     return WritePayload(Protocol::CurrentBattleStateProxy{});
@@ -204,7 +182,9 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
   if (command == "battle_result_request" || command == "battle_concede_request") {
     Player* me = nullptr;
     Battle* b = BattleOf(session, &me);
-    if (b && !me->result) {
+    if (b && b->room) {
+      LeaveRoom(*b, *me);  // free roam has no results: the player leaves the room
+    } else if (b && !me->result) {
       if (command == "battle_result_request") {
         try {
           me->result.emplace(request);
@@ -241,16 +221,9 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
     return WritePayload(out);
   }
   if (command == "client_initialized_request") return WritePayload(Continue(session, request));
-  if (command == "create_custom_battle_request" || command == "join_custom_battle_request") {
-    Protocol::SuccessProxy out;
-    out.error = "custom battles are not hosted by this server";
-    return WritePayload(out);
-  }
-  if (command == "l_cb_rq") {
-    Protocol::ShortCustomBattleInfoPageProxy out;
-    out.lastPage = true;
-    return WritePayload(out);
-  }
+  if (command == "create_custom_battle_request") return CreateRoom(session, request);
+  if (command == "join_custom_battle_request") return JoinRoom(session, request);
+  if (command == "l_cb_rq") return ListRooms(request);
   return std::nullopt;
 }
 
@@ -277,14 +250,7 @@ void BattleHall::Match(std::vector<int> sessions, bool withBot) {
     p.session = s;
     p.accountId = a->id;
     p.playerNum = num++;
-    p.info = Complete<Protocol::PlayerInfoProxy>();
-    p.info->playerNum = p.playerNum;
-    p.info->info->id = a->id;
-    p.info->info->league = a->state.league;
-    p.info->info->iconDictId = a->state.iconDictId;
-    p.info->info->name = a->state.name;
-    for (const auto& c : a->state.cars)
-      if (c->dictId == queuedCar_[s]) p.info->car = std::make_shared<Protocol::CarProxy>(game::payload_io::Write(*c));
+    p.info = InfoOf(*a, queuedCar_[s], p.playerNum);
     battle->players.push_back(std::move(p));
   }
   if (withBot || battle->players.size() < 2) {
@@ -318,21 +284,8 @@ void BattleHall::Match(std::vector<int> sessions, bool withBot) {
   Log(LogLevel::Info, "battle_start", {{"battle", std::to_string(battle->id)}, {"players", std::to_string(battle->players.size())},
                                        {"bot", !withBot ? "none" : battle->botCar >= 0 ? "physics" : "scripted"},
                                        {"track", std::to_string(battle->trackId)}});
-  for (const auto& me : battle->players) {
-    if (me.session == 0) continue;
-    Protocol::BattleInfoProxy info;
-    info.league = battle->league;
-    info.gameMode = game::BattleModeType::LeagueDuel;
-    info.ticksPerSec = settings_.ticksPerSec;
-    info.networkMode = game::NetworkMode::Default;
-    info.trackId = battle->trackId;
-    for (const auto& p : battle->players) {
-      auto copy = std::make_shared<Protocol::PlayerInfoProxy>(game::payload_io::Write(*p.info));
-      copy->isYou = p.session == me.session;
-      info.players.push_back(copy);
-    }
-    hooks_.send(me.session, "battle_start_event", WritePayload(info), false);
-  }
+  for (const auto& me : battle->players)
+    if (me.session != 0) SendBattleStart(*battle, me);
   battles_[battle->id] = std::move(battle);
 }
 
@@ -523,6 +476,10 @@ void BattleHall::SessionClosed(int session) {
   std::erase_if(queue_, [&](const auto& q) { return q.first == session; });
   Player* me = nullptr;
   if (Battle* b = BattleOf(session, &me)) {
+    if (b->room) {
+      LeaveRoom(*b, *me);
+      return;
+    }
     if (b->started && !me->result && settings_.reconnectGraceMs > 0) {
       // The race goes on without the player for a while: a reconnect may take its place again.
       me->away = true;

@@ -17,7 +17,17 @@
 // "force_garage_event". A player whose session is lost during the race stays in it for
 // ServerSettings::reconnectGraceMs: when the same account logs in again and its
 // "client_initialized_request" asks to go on, the answer is canContinueBattle true and the race's
-// ticks go to the new session; otherwise (asked not to, or the grace passed) the player has left. The bot drives its car with the game's vehicle physics (bot_driver.h: a circle of 40 m on a flat
+// ticks go to the new session; otherwise (asked not to, or the grace passed) the player has left.
+//
+// Custom rooms (free roam): "create_custom_battle_request" (an owned car, a track of the dictionary,
+// 1..8 players, name and password of at most 32 printable bytes) makes a room and sends the maker
+// "battle_start_event" (Freeride) as a battle of one; "l_cb_rq" lists the public rooms with players,
+// ten a page, by mode, free places, password and name part; "join_custom_battle_request" (the room's
+// id, its password, an owned car, a free place) adds the player: "battle_start_event" with everyone
+// to it, "player_joined_event" to the others; a room already racing starts the newcomer at its
+// "ready_to_battle_request". A result, a concession or the end of the session leaves the room
+// ("player_left_event"); the last player closes it. Rooms have no bot, no time limit, no rewards;
+// making or joining one counts for JoinFreeRoamTimes quests. The bot drives its car with the game's vehicle physics (bot_driver.h: a circle of 40 m on a flat
 // ground, not the battle's track, which the server does not have); when its tuning record cannot be
 // built it falls back to a scripted circle. Its drift points come from the seeded generator (the
 // server does not score drifts). Runs on the server's network thread only.
@@ -80,6 +90,18 @@ class BattleHall {
   Protocol::CanContinueBattleProxy Continue(int session, const eng::net::TypedObject& request);
   /// Every player has a result or has left: the battle ends (on the next turn of the thread).
   void EndIfDone(Battle& b);
+  // Custom rooms (battle_rooms.cpp).
+  eng::net::TypedObject CreateRoom(int session, const eng::net::TypedObject& request);
+  eng::net::TypedObject JoinRoom(int session, const eng::net::TypedObject& request);
+  eng::net::TypedObject ListRooms(const eng::net::TypedObject& request);
+  /// The player leaves its room ("player_left_event" to the others); the last one closes it.
+  void LeaveRoom(Battle& b, Player& me);
+  /// JoinFreeRoamTimes quests + 1 for the session's account ("qdelta_evt").
+  void CountFreeRoam(int session);
+  /// The participant record of a player with the account's car `carId` (none when not owned).
+  std::shared_ptr<Protocol::PlayerInfoProxy> InfoOf(const Account& a, std::int32_t carId, std::int32_t num) const;
+  /// "battle_start_event" to `me` with every player present.
+  void SendBattleStart(const Battle& b, const Player& me);
   /// Moves the account's quests by the player's race result; the statuses that changed.
   Protocol::ProxyList<Protocol::QuestStatusProxy> BattleQuests(Account& a, const Player& p, std::int32_t trackId,
                                                                bool won, std::int32_t cups);
