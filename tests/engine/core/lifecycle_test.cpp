@@ -125,6 +125,31 @@ TEST_F(LifecycleTest, DestroyingAParentTakesItsSubtreeAndDestroyIsIdempotent) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "b:OnDestroy"), 1);
 }
 
+TEST_F(LifecycleTest, AnObjectQueuedForDestroyButDeletedEarlierIsSkippedAtTheFramesEnd) {
+  // Queued, then deleted before the queue runs: by its scene's unload, by DestroyImmediate, and by
+  // a parent's DestroyImmediate (queued child and component).
+  world.RegisterScene("A", [](Scene&) { GameObject::Create("inScene")->AddComponent<Probe>()->id = "s"; });
+  world.RegisterScene("B", [](Scene&) {});
+  ASSERT_TRUE(world.LoadScene("A"));
+  world.Destroy(world.Find("inScene"));
+  GameObject* now = GameObject::Create("now");
+  world.Destroy(now);
+  world.DestroyImmediate(now);
+  GameObject* parent = GameObject::Create("parent");
+  GameObject* child = GameObject::Create("child", parent->transform());
+  auto* probe = child->AddComponent<Probe>();
+  probe->id = "c";
+  world.Destroy(child);
+  world.Destroy(probe);
+  world.DestroyImmediate(parent);
+  ASSERT_TRUE(world.LoadScene("B"));
+  calls.clear();
+  world.StepFrame(0.0f, 0.0f);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "s:OnDestroy"), 0);  // done with the unload
+  EXPECT_EQ(world.Find("inScene"), nullptr);
+  EXPECT_EQ(world.Find("child"), nullptr);
+}
+
 TEST_F(LifecycleTest, SceneLoadWakesAfterTheBuilderAndSingleLoadKeepsOnlyKeptObjects) {
   std::vector<std::string> seenAtAwake;
   class Reader : public Component {
