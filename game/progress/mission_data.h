@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/enum_table.h"
+#include "game/content/ride_mode.h"  // RewardType: the cups, a lower value is a better cup
 
 namespace game {
 
@@ -35,10 +36,6 @@ enum class MissionType : std::int32_t {
 KV_ENUM(MissionType, DRIFT_POINTS_BY_RIDE, DRIFT_POINTS_TOTAL, DISTANCE_DRIFT_BY_RIDE, DISTANCE_DRIFT_TOTAL,
         DISTANCE_DRIFT_WITH_COMBO, REACH_SPEED, REACH_SPEED_DURATION, REACH_COMBO, REACH_COMBO_DURATION, DRIFT_CUP,
         TIME_ATTACK_CUP, DRIFT_RIDES, TIME_ATTACK_RIDES)
-
-/// A cup; a lower value is a better cup.
-enum class RewardType : std::int32_t { GOLD = 0, SILVER = 1, BRONZE = 2, NONE = 3 };
-KV_ENUM(RewardType, GOLD, SILVER, BRONZE, NONE)
 
 /// Goal values or progress values of one mission.
 struct MissionCustomDataHolder {

@@ -9,6 +9,7 @@
 #include "game/ride/ride_manager.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
 #include "game/ride/tutorial_ride_templates.h"
+#include "game/ride/zones/ride_mode_templates.h"
 
 namespace game {
 
@@ -27,6 +28,8 @@ void BuildRideCommonObjects() {
   eng::GameObject::Create("InputManager")->AddComponent<InputManager>();
   RegisterCameraRigTemplates(eng::World::current());
   RegisterTutorialRideTemplates(eng::World::current());
+  // The ride-mode templates the tracks name, carrying the kept configuration's drift zones.
+  RegisterRideModeTemplates(eng::World::current());
   eng::GameObject* cameras = eng::GameObject::Create("CamerasManager");
   cameras->AddComponent<eng::AudioListener>();
   cameras->AddComponent<CamerasManager>();

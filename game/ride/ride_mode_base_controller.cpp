@@ -22,7 +22,10 @@
 #include "game/ride/input_manager.h"
 #include "game/ride/track_config_from_layout.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
+#include "game/ride/scoring/car_position_simulator.h"
+#include "game/ride/spline_points_holder.h"
 #include "game/ride/track_config_holder.h"
+#include "game/ride/zones/special_zones_checker.h"
 
 namespace game {
 namespace {
@@ -41,7 +44,14 @@ RideModeBaseController::RideModeBaseController(RideMode mode) : rideMode_(mode) 
 RideModeBaseController::~RideModeBaseController() {
   // ClearAll normally did this; a controller dropped without it leaves nothing subscribed.
   RideManager::onFinishReached.Remove(finishKey());
+  UnsubscribeSimulator();
+}
+
+void RideModeBaseController::UnsubscribeSimulator() {
   if (auto* car = simCar_.get()) car->onCarSimStateUpdatedLate.Remove(simKey());
+  simCar_ = nullptr;
+  if (sim_ && !simLife_.expired()) sim_->onStateUpdatedLate.Remove(simKey());
+  sim_ = nullptr;
 }
 
 TrackConfigHolder* RideModeBaseController::trackConfigHolder() const {
@@ -106,7 +116,7 @@ void RideModeBaseController::LeaveForMissingConfig() {
 }
 
 void RideModeBaseController::OnTrackIsLoadedInternal() {
-  // The zone checker over the ride-mode template's zones joins with the special zones.
+  MakeSpecialZonesChecker();
   try {
     if (RideNeighbours::services().IsTutorialModeActive() && track_ && (track_->id == 0 || track_->id == 8)) {
       if (!UtilsCommon::LoadAndSpawnTemplate(kPerfectLinePath, eng::Vector3::zero, eng::Quaternion::identity))
@@ -115,6 +125,45 @@ void RideModeBaseController::OnTrackIsLoadedInternal() {
   } catch (const std::exception& e) {
     eng::Log::Exception(e);
   }
+}
+
+void RideModeBaseController::MakeSpecialZonesChecker(eng::GameObject* zonesInstance) {
+  eng::GameObject* instance = zonesInstance ? zonesInstance : rideModeTemplateInstance();
+  RideManager* ride = m_rideManager.get();
+  if (!instance || !ride) return;
+  std::vector<SpecialZoneBase*> zones = instance->GetComponentsInChildren<SpecialZoneBase>();
+  TrackConfigHolder* config = trackConfigHolder();
+  SplinePointsHolder* holder = config ? config->splinePointsHolderScript() : nullptr;
+  auto* drift = ride->driftPointsController();
+  spZonesChecker_ = std::make_unique<SpecialZonesChecker>(ride->playerVehicleInst(),
+                                                          drift ? drift->carPositionSim() : nullptr, std::move(zones),
+                                                          holder ? holder->GetSpline() : nullptr);
+  spZonesChecker_->onEnterSpecialZone.Add(zoneKey(), [this](SpecialZoneBase* z) { OnEnterSpecialZone(z); });
+  spZonesChecker_->onStaySpecialZone.Add(zoneKey(), [this](SpecialZoneBase* z, float d) { OnStaySpecialZone(z, d); });
+  spZonesChecker_->onExitSpecialZone.Add(zoneKey(), [this](SpecialZoneBase*, float) { OnExitSpecialZone(); });
+}
+
+void RideModeBaseController::OnEnterSpecialZone(SpecialZoneBase* zone) {
+  currentSpecialZone_ = zone;
+  wholeZoneMultIncrementLeft = wholeZoneMultIncrement;
+  if (auto* drift = m_rideManager ? m_rideManager->driftPointsController() : nullptr) ++drift->totalDriftZonesHitCounter;
+}
+
+void RideModeBaseController::OnStaySpecialZone(SpecialZoneBase* zone, float metres) {
+  if (wholeZoneMultIncrementLeft <= 0) return;
+  const float length = zone && zone->length > 0 ? zone->length : 10.0f;
+  const float increment = std::min(wholeZoneMultIncrementLeft, 2.0f * metres / length);
+  wholeZoneMultIncrementLeft -= increment;
+  if (auto* drift = m_rideManager ? m_rideManager->driftPointsController() : nullptr) drift->activeDP.mult += increment;
+}
+
+void RideModeBaseController::OnExitSpecialZone() { currentSpecialZone_ = nullptr; }
+
+void RideModeBaseController::ProcessSpecialZones() {
+  RideManager* ride = m_rideManager.get();
+  auto* drift = ride ? ride->driftPointsController() : nullptr;
+  if (!spZonesChecker_ || !drift) return;
+  spZonesChecker_->UpdateState(drift->currentDriftState == RideManager::DriftPointsController::DriftState::DRIFT);
 }
 
 void RideModeBaseController::SetupRideDuration() {
@@ -206,7 +255,14 @@ void RideModeBaseController::OnSetRidingState() {
   if (!ride) return;
   ride->m_ridingStartTime = ride->WallClockNowMs();
   ride->UnfreezeAllVehiclesOnStart();
-  if (RideManager::MainVehicleScript* car = ride->playerMainVehicleScript()) {
+  // The local car's position simulator, as the drift scorer has it; the car component's own
+  // event while the scorer has none.
+  auto* drift = ride->driftPointsController();
+  if (CarPositionSimulator* sim = drift ? drift->carPositionSim() : nullptr) {
+    sim->onStateUpdatedLate.Add(simKey(), [this] { OnCarSimPositionUpdated(); });
+    sim_ = sim;
+    simLife_ = sim->lifeToken();
+  } else if (RideManager::MainVehicleScript* car = ride->playerMainVehicleScript()) {
     car->onCarSimStateUpdatedLate.Add(simKey(), [this] { OnCarSimPositionUpdated(); });
     simCar_ = car;
   }
@@ -304,8 +360,12 @@ void RideModeBaseController::IncreaseTimeLeft(float seconds) {
 
 void RideModeBaseController::ClearAll() {
   RideManager::onFinishReached.Remove(finishKey());
-  if (auto* car = simCar_.get()) car->onCarSimStateUpdatedLate.Remove(simKey());
-  simCar_ = nullptr;
+  if (spZonesChecker_) {
+    spZonesChecker_->onEnterSpecialZone.Remove(zoneKey());
+    spZonesChecker_->onStaySpecialZone.Remove(zoneKey());
+    spZonesChecker_->onExitSpecialZone.Remove(zoneKey());
+  }
+  UnsubscribeSimulator();
   if (loadRoutine_) TimeHelper::RemoveCoroutine(loadRoutine_);
 }
 

@@ -13,6 +13,11 @@
 // destroyed, removes every subscription the controller made. The loading routine and the delayed
 // callbacks hold a token of the controller and do nothing once it is gone.
 //
+// Drift zones: when the track is loaded and the ride has a ride-mode template instance, the zones on
+// it and its active children get a SpecialZonesChecker over the local car's position simulator;
+// from riding on, every late simulator update feeds it. A zone visit adds at most
+// wholeZoneMultIncrement to the running drift's combo, in proportion to the distance covered.
+//
 // Clocks: the loading routine's 1 s wait is game time; the time limit counts the engine's scaled
 // frame time (it stops while paused); the mute after the finish comes 2 s later in real time.
 // Main thread only.
@@ -24,6 +29,7 @@
 #include "game/content/ride_mode.h"
 #include "game/core/dependency_injector.h"
 #include "game/ride/ride_manager.h"
+#include "game/ride/zones/special_zone.h"
 
 namespace eng {
 class GameObject;
@@ -31,9 +37,12 @@ class GameObject;
 
 namespace game {
 
+class CarPositionSimulator;
 class DB;
 class GDManager;
 class ScheduledRoutine;
+class SpecialZoneBase;
+class SpecialZonesChecker;
 struct TrackMeta;
 
 class RideModeBaseController {
@@ -77,7 +86,12 @@ class RideModeBaseController {
   void SetRideLeftTime(float seconds) { rideLeftTime_ = seconds; }
   int startCountDownTicks() const { return startCountDownTicks_; }
   void SetStartCountDownTicks(int ticks) { startCountDownTicks_ = ticks; }
+  /// The combo budget left in the current zone visit.
   float wholeZoneMultIncrementLeft = 0;
+  /// The zone the player is drifting through; none outside zones.
+  SpecialZoneBase* currentSpecialZone() const { return currentSpecialZone_.get(); }
+  /// The ride's zone checker; none when the ride has no ride-mode template.
+  SpecialZonesChecker* spZonesChecker() const { return spZonesChecker_.get(); }
 
   // ---- virtual operations, in slot order ----
   /// Cars do not collide with each other (the vehicle layer ignores itself).
@@ -88,7 +102,8 @@ class RideModeBaseController {
   virtual void OnSetLoadingState();
   virtual eng::Routine LoadTrack();
   virtual void OnTrackIsLoadedInternal();
-  virtual void OnExitSpecialZone() {}
+  /// Zone exit: no current zone (the share covered is not used).
+  virtual void OnExitSpecialZone();
   /// The time limit (common duration, or the track's when above 0) and the laps.
   virtual void SetupRideDuration();
   /// Keeps the track's configuration; destroys the other configurations found.
@@ -106,8 +121,14 @@ class RideModeBaseController {
   virtual void ClearAll();
 
   // ---- further operations ----
+  /// Zone entry: a fresh budget of wholeZoneMultIncrement and one more zone hit of the ride.
+  void OnEnterSpecialZone(SpecialZoneBase* zone);
+  /// Zone stay: the running drift's combo grows by 2 x metres / the zone's length (10 m for a length
+  /// of 0 or less), within the budget left.
+  void OnStaySpecialZone(SpecialZoneBase* zone, float metres);
   void OnCarSimPositionUpdated();
-  void ProcessSpecialZones() {}
+  /// The zone checker's update with whether the drift scorer is in DRIFT.
+  void ProcessSpecialZones();
   void DelayedMuteMainCarAfterFinish();
   /// Hands the oldest queued league-up reward to the reward popup, this operation its close callback.
   void CheckIfNeedToShowNewLeagueReward();
@@ -121,6 +142,12 @@ class RideModeBaseController {
   std::weak_ptr<int> lifeToken() const { return life_; }
   eng::HandlerKey finishKey() const { return eng::HandlerKey::Of(1, this); }
   eng::HandlerKey simKey() const { return eng::HandlerKey::Of(2, this); }
+  eng::HandlerKey zoneKey() const { return eng::HandlerKey::Of(4, this); }
+  /// The ride's zone checker over the zones on `zonesInstance` and its active children (the ride-mode
+  /// template instance unless given), the controller's zone handlers subscribed; nothing without one.
+  void MakeSpecialZonesChecker(eng::GameObject* zonesInstance = nullptr);
+  /// Stops listening to the local car's simulator.
+  void UnsubscribeSimulator();
   /// The configuration is missing: the message popup, and the garage when it closes.
   void LeaveForMissingConfig();
 
@@ -134,6 +161,11 @@ class RideModeBaseController {
   int startCountDownTicks_ = START_COUNT_DOWN_TICKS_NORMAL;
   /// The car whose simulator OnCarSimPositionUpdated listens to.
   eng::Ref<RideManager::MainVehicleScript> simCar_;
+  /// The local car's simulator OnCarSimPositionUpdated listens to, while it lives.
+  CarPositionSimulator* sim_ = nullptr;
+  std::weak_ptr<void> simLife_;
+  std::unique_ptr<SpecialZonesChecker> spZonesChecker_;
+  eng::Ref<SpecialZoneBase> currentSpecialZone_;
   std::shared_ptr<ScheduledRoutine> loadRoutine_;
 
  private:

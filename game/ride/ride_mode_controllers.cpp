@@ -6,6 +6,7 @@
 #include "game/content/track_meta.h"
 #include "game/ride/ride_mode_multiplayer_controllers.h"
 #include "game/ride/ride_mode_tutorial_controller.h"
+#include "game/ride/zones/special_zones_checker.h"
 
 namespace game {
 namespace {
@@ -60,7 +61,7 @@ void RideModeDriftKingController::OnNewLapStarted(int /*lap*/) {
   previousLapDPResult_ = ride->totalRideDP() - previousLapTotalDP_;
   if (m_db && track_) m_db->TrySaveBestDPForTrack(track_->id, previousLapDPResult_);
   previousLapTotalDP_ = ride->totalRideDP();
-  // The zones become available again with the zone checker.
+  if (SpecialZonesChecker* zones = spZonesChecker()) zones->ResetSpecialZones();
 }
 
 void RideModeDriftKingController::ClearAll() {

@@ -105,6 +105,13 @@ class ContentScene {
 
 Quaternion Facing(const Vector3& forward) { return Quaternion::LookRotation(forward, Vector3::up); }
 
+/// A drift zone's parts: length along the lap, depth, and how far their tops lie below the road (m);
+/// the depth of the zone object's own box under the road's middle (m).
+constexpr float kZonePartLength = 5;
+constexpr float kZonePartDepth = 1;
+constexpr float kZoneTop = 0.1f;
+constexpr float kZoneRootDepth = 3;
+
 GameObject* TriggerBox(GameObject* parent, const std::string& name, const Vector3& position, const Vector3& forward,
                        const Vector3& size, int layer) {
   GameObject* go = ContentScene::Child(parent, name, position, Facing(forward));
@@ -183,8 +190,26 @@ void Configuration(GameObject* configs, const TrackDesc& desc, const CentreLine&
     chord.y = 0;
     const float length = std::max(chord.magnitude(), 1.0f);
     const Vector3 mid = (a.position + b.position) * 0.5f;
-    TriggerBox(zones, Numbered("zone_", ++z, 2), mid, chord.normalized(),
-               Vector3(std::max(a.width, b.width) + 6, 2, length), zoneLayer);
+    const float width = std::max(a.width, b.width) + 6;
+    // The zone object's own box gives its length and lies deep under the road. The wheel probes
+    // find the zone by its parts: slabs about 5 m long along the lap, each under the road at its
+    // own place (pitched along the road, rolled with its banking, overlapping the next by 1 m),
+    // their tops kZoneTop below the road surface, since a probe finds nothing it starts inside.
+    GameObject* zoneObject = TriggerBox(zones, Numbered("zone_", ++z, 2), mid + Vector3(0, -kZoneRootDepth, 0),
+                                        chord.normalized(), Vector3(width, 0.1f, length), zoneLayer);
+    const int parts = std::max(1, int(std::ceil(zone.length / kZonePartLength)));
+    const float part = zone.length / float(parts);
+    for (int k = 0; k < parts; ++k) {
+      const float at = d - zone.length * 0.5f + part * (float(k) + 0.5f);
+      const LapFrame f = ConfigFrame(line, c, at);
+      const Vector3 along = ConfigFrame(line, c, at + part * 0.5f).position - ConfigFrame(line, c, at - part * 0.5f).position;
+      const float bank = f.bank * 3.14159265f / 180.0f;
+      const Vector3 up = Vector3::up * std::cos(bank) + f.right * std::sin(bank);
+      GameObject* slab = TriggerBox(zoneObject, Numbered("part_", k + 1, 2), Vector3::zero, Vector3::forward,
+                                    Vector3(f.width + 6, kZonePartDepth, part + 1), zoneLayer);
+      slab->transform()->SetPositionAndRotation(f.position + up * (-kZoneTop - kZonePartDepth / 2),
+                                                Quaternion::LookRotation(along.normalized(), up));
+    }
   }
 
   if (!c.tutorialPoints.empty()) {

@@ -114,6 +114,8 @@ LapFrame ConfigFrame(const CentreLine& line, const ConfigDesc& config, float dis
   if (config.reverse) f.forward = f.forward * -1.0f;
   f.right = Vector3(f.forward.z, 0, -f.forward.x);
   f.width = a.width + (b.width - a.width) * u;
+  f.bank = a.bank + (b.bank - a.bank) * u;
+  if (config.reverse) f.bank = -f.bank;  // the frame's right is the description's left
   return f;
 }
 

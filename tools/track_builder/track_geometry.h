@@ -36,6 +36,7 @@ struct LapFrame {
   eng::Vector3 position;
   eng::Vector3 forward, right;  ///< in the configuration's driving direction
   float width = 0;
+  float bank = 0;  ///< degrees; positive lowers the edge on `right`
 };
 
 CentreLine BuildCentreLine(const TrackDesc& desc);

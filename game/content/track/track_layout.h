@@ -17,8 +17,11 @@
 //     "Spline"              the racing line's knots "p1", "p2", ... (world positions), each with the
 //                           handle children "back" and "fwd" (both always present); the lap's last
 //                           knot repeats the first, so t = 0 and t = 1 are the start line
-//     "SpecialZones"        "zone_01", ...: trigger boxes on the layer "SpecialZone" laid along the
-//                           road; a zone's length along the racing line is its box's size z (m)
+//     "SpecialZones"        "zone_01", ...: drift zones on the layer "SpecialZone" laid along the
+//                           road; a zone's length along the racing line is its own trigger box's
+//                           size z (m; that box lies deep under the road). Its children "part_01",
+//                           ... are the trigger slabs the wheel probes find: about 5 m each along
+//                           the lap, under the road surface, following its slope and banking
 //     "TutorialPoints"      (only "cfg_tutorial" of "track_port") the tutorial's named points:
 //                           trigger boxes across the road on "Ignore Raycast" with a
 //                           TutorialPointHolder, named by the script's point ids

@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
+#include "engine/core/layers.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "game/physics/settings/body_settings.h"
+#include "game/physics/settings/overall_settings.h"
+#include "game/ride/scoring/car_position_simulator.h"
 #include "game/ride/spline_points_holder.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -58,6 +65,60 @@ TEST_F(ShippedTrackTest, EveryConfigurationIsAValidRideConfiguration) {
                 arrows->trackArrowsDirection == ArrowsParamHolder::TrackArrowsDirection::Back ? "ArrowsBack"
                                                                                                : "ArrowsForward");
     }
+  }
+}
+
+TEST_F(ShippedTrackTest, TheWheelProbesOfACarOnTheRoadFindEveryDriftZone) {
+  const int zoneLayer = eng::Layers::NameToLayer("SpecialZone");
+  for (const testing::ShippedTrack& track : testing::kShippedTracks) {
+    SCOPED_TRACE(track.name);
+    ASSERT_TRUE(LoadTrack(track));
+    auto sim = std::make_unique<CarPositionSimulator>();
+    sim->Initialize(BodySettings(), OverallSettings());
+    int zonesSeen = 0;
+    for (const std::string& name : testing::kConfigNames) {
+      SCOPED_TRACE(name);
+      // A ride keeps only its own configuration.
+      for (const std::string& other : testing::kConfigNames) TrackLayout::FindConfig(other)->SetActive(other == name);
+      world->StepFrame(0.02f, 0.02f);
+      eng::GameObject* object = TrackLayout::FindConfig(name);
+      const TrackConfigObjects parts = TrackLayout::Find(object);
+      TrackConfigHolder* config = AttachTrackConfig(object);
+      BezierSplineNM* spline = config->splinePointsHolderScript()->GetSpline();
+      if (!parts.specialZonesHolder) continue;
+      for (eng::Transform* zone : parts.specialZonesHolder->transform()->children()) {
+        SCOPED_TRACE(zone->gameObject()->name());
+        EXPECT_EQ(zone->gameObject()->layer(), zoneLayer);
+        const auto* box = zone->gameObject()->GetComponent<eng::BoxCollider>();
+        // A car on the racing line at the zone's start, middle and end, facing along the line,
+        // its body origin 0.7 m above the road.
+        for (float along : {-0.4f, 0.0f, 0.4f}) {
+          const float t = spline->GetNearestT(zone->position() + zone->forward() * (along * box->size().z));
+          const Vector3 line = spline->GetPoint(t);
+          auto road = eng::Physics::RaycastAll(line + Vector3(0, 5, 0), Vector3::down, 20.0f,
+                                               OverallSettings().layerMaskToWheelCollide());
+          ASSERT_FALSE(road.empty());
+          CarStateData state;
+          state.isNetFail = false;
+          state.position = road.front().point + Vector3(0, 0.7f, 0);
+          state.rotation = eng::Quaternion::LookRotation(spline->GetPoint(t + 0.002f) - line, Vector3::up);
+          state.velocity = state.rotation * Vector3(0, 0, 20);
+          sim->SetCarState(state);
+          int onZone = 0;
+          bool asphalt = false;
+          for (const auto* w : sim->allWheels) {
+            const eng::Collider* hit = w->isOnClippingZone ? w->clippingZoneCollider.get() : nullptr;
+            onZone += hit && (hit->transform() == zone || hit->transform()->parent() == zone);
+            asphalt = asphalt || w->isOnAsphalt;
+          }
+          EXPECT_EQ(onZone, 4) << "at " << along;
+          EXPECT_TRUE(asphalt);
+        }
+        ++zonesSeen;
+      }
+    }
+    EXPECT_GT(zonesSeen, 0);
+    sim.reset();
   }
 }
 

@@ -32,7 +32,9 @@ const char* kDictionary = R"({
     {"id": 2, "enabled": true, "name": "Test Short", "sceneName": "track_port", "configPrefabName": "cfg_a",
      "rideDurationSeconds": 90, "lapsCount": 1},
     {"id": 3, "enabled": true, "name": "Test Lost", "sceneName": "track_port", "configPrefabName": "cfg_missing",
-     "lapsCount": 1}],
+     "lapsCount": 1},
+    {"id": 4, "enabled": true, "name": "Test Zones", "sceneName": "track_port", "configPrefabName": "cfg_a",
+     "rideModePrefabPath": "RideModes/DRIFT_KING", "rideDurationSeconds": 90, "lapsCount": 2}],
   "commonSettings": {"commonRideDurationSeconds": 20}
 })";
 

@@ -6,7 +6,8 @@
 // them: the selection in the director, then the ride state.
 //
 // Dictionary: car 1 ("drift_coupe"); tracks 1 (cfg_a, common duration, 3 laps), 2 (cfg_a, 90 s,
-// 1 lap), 3 (configuration "cfg_missing"); common ride duration 20 s.
+// 1 lap), 3 (configuration "cfg_missing"), 4 (cfg_a, 90 s, 2 laps, the ride-mode template
+// "RideModes/DRIFT_KING"); common ride duration 20 s.
 #include <functional>
 #include <memory>
 #include <string>
