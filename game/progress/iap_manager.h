@@ -24,8 +24,8 @@
 // What the platform stand-ins deliver on this machine (engine/platform): the store is the local
 // store (eng::LocalStore with the catalogue of local_store_catalogue.h: titles and price texts;
 // products missing from it are not available for purchase). A purchase is answered through the
-// desktop store's dialog record (eng::DesktopStore::dialog, Confirm, Cancel; no screen of the game
-// draws it yet) or, in tests, by the scripted store; receipts are issued locally and no money changes
+// desktop store's dialog (drawn by the screens' StorePurchaseDialogPanel: "Buy" or "Cancel") or, in
+// tests, by the scripted store; receipts are issued locally and no money changes
 // hands. Ads are the desktop ads' countdown card or the scripted ads (AdsManager): a rewarded video
 // rewards when its countdown ends, the no-fill and display-failure modes fail as a network would.
 // There is no online-services start-up before the store here, so the set-up goes straight to the

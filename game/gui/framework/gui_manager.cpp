@@ -11,6 +11,8 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/net/client_events.h"
+#include "engine/platform/desktop_store.h"
+#include "engine/platform/platform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
@@ -258,6 +260,20 @@ void GUIManager::SubscribeToConnection() {
 
 void GUIManager::Update() {
   if (gameObject()->world()->input().GetButtonDown(CANCEL_BUTTON_NAME)) ProcessGlobalCancelButtonClick();
+  FollowStorePurchaseDialog();
+}
+
+void GUIManager::FollowStorePurchaseDialog() {
+  auto* store = dynamic_cast<eng::DesktopStore*>(&eng::Platform::store());
+  if (!store) return;
+  auto* panel = GetPanelFromInstances<StorePurchaseDialogPanel>();
+  const bool shown = panel && panel->gameObject()->activeSelf();
+  if (store->dialog().visible && !shown) {
+    if (!GetAnyCanvasGO()) return;
+    if ((panel = Show<StorePurchaseDialogPanel>())) panel->Setup(store->dialog());
+  } else if (!store->dialog().visible && shown) {
+    panel->Hide();
+  }
 }
 
 void GUIManager::OnDestroy() {

@@ -175,6 +175,8 @@ class GUIManager : public eng::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  /// Shows the store's purchase popup while the platform's desktop store waits for the player.
+  void FollowStorePurchaseDialog();
   void OnDestroy() override;
 
  private:

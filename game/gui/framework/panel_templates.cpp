@@ -294,9 +294,33 @@ eng::GameObject* BuildReconnectPanel(eng::World& world) {
   return panel->gameObject();
 }
 
+/// The local store's purchase popup: the product, its price and the store's note over two buttons.
+eng::GameObject* BuildStorePurchaseDialog(eng::World& world) {
+  auto* panel = PanelRoot<StorePurchaseDialogPanel>(world);
+  eng::RectTransform* window = Window(panel->transform(), {1000, 560});
+  panel->titleText = Label(Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -36}, {-80, 96}), "titleText", 56, kHeader);
+  panel->priceText =
+      Label(Box(window, "priceTextBox", {0, .5f}, {1, .5f}, {.5f, .5f}, {0, 70}, {-80, 110}), "priceText", 60, kCoins);
+  panel->messageText = BodyText(panel->transform(), "messageText", -30);
+  panel->messageText->fontSize = 32;
+  auto button = [&](const char* name, const char* method, float x, const eng::Color& colour,
+                    void (StorePurchaseDialogPanel::*click)()) {
+    eng::RectTransform* b = Box(window, name, {.5f, 0}, {.5f, 0}, {.5f, 0}, {x, 48}, {320, 110});
+    Fill(b->gameObject(), colour);
+    b->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(panel, method, click);
+    return Label(b, "Label", 40, kInk);
+  };
+  panel->buyText = button("BuyButton", "OnBuyButtonClick", -190, kGreen, &StorePurchaseDialogPanel::OnBuyButtonClick);
+  panel->cancelText = button("CancelButton", "OnCancelButtonClick", 190, eng::Color(0.62f, 0.64f, 0.7f),
+                             &StorePurchaseDialogPanel::OnCancelButtonClick);
+  panel->gameObject()->SetActive(false);
+  return panel->gameObject();
+}
+
 }  // namespace
 
 void RegisterFrameworkPanelTemplates(eng::World& world) {
+  RegisterPanelTemplate<StorePurchaseDialogPanel>(world, [&world] { return BuildStorePurchaseDialog(world); });
   RegisterPanelTemplate<BasePopupPanel>(world, [&world] { return BuildPopup(world); });
   RegisterPanelTemplate<NotEnoughMoneyPanel>(world, [&world] {
     auto* p = SimpleScreen<NotEnoughMoneyPanel>(world, "not_enough_money_header", &NotEnoughMoneyPanel::OnCloseButtonClick);

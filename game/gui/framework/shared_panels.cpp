@@ -11,6 +11,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/platform/address_opener.h"
+#include "engine/platform/platform.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -185,6 +186,28 @@ void ReconnectPanel::OnUpdateClientButtonClick() {
   GuiNeighbours::addressOpener().Open(address);
 }
 
+void StorePurchaseDialogPanel::Setup(const eng::PurchaseDialog& dialog) {
+  if (titleText) titleText->SetText(dialog.title);
+  if (priceText) priceText->SetText(dialog.price);
+  if (messageText) messageText->SetText(dialog.message);
+  if (buyText) buyText->SetText(dialog.confirmLabel);
+  if (cancelText) cancelText->SetText(dialog.cancelLabel);
+}
+
+namespace {
+eng::DesktopStore* DesktopStoreInUse() { return dynamic_cast<eng::DesktopStore*>(&eng::Platform::store()); }
+}  // namespace
+
+void StorePurchaseDialogPanel::OnBuyButtonClick() {
+  if (eng::DesktopStore* store = DesktopStoreInUse(); store && store->dialog().visible) store->Confirm();
+  Hide();
+}
+
+void StorePurchaseDialogPanel::OnCancelButtonClick() {
+  if (eng::DesktopStore* store = DesktopStoreInUse(); store && store->dialog().visible) store->Cancel();
+  Hide();
+}
+
 void NotEnoughMoneyPanel::SetupData(int soft, int hard) {
   missingSoft = soft;
   missingHard = hard;
@@ -198,5 +221,6 @@ KV_COMPONENT(game::GarageBottomPanel, "GarageBottomPanel");
 KV_COMPONENT(game::EarnedRewardPanel, "EarnedRewardPanel");
 KV_COMPONENT(game::NotEnoughMoneyPanel, "NotEnoughMoneyPanel");
 KV_COMPONENT(game::FreeMoneyPanel, "FreeMoneyPanel");
+KV_COMPONENT(game::StorePurchaseDialogPanel, "StorePurchaseDialogPanel");
 KV_COMPONENT(game::ReconnectPanel, "ReconnectPanel");
 KV_COMPONENT(game::SubscriptionInfoPanelV2, "SubscriptionInfoPanelV2");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/desktop_store.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "game/gui/framework/base_gui_panel.h"
@@ -152,6 +153,39 @@ class ReconnectPanel : public BaseGUIPanel {
 class SubscriptionInfoPanelV2 : public BaseGUIPanel {
  public:
   void OnCloseButtonClick() { Hide(); }
+};
+
+/// The local store's purchase dialog (engine/platform/desktop_store.h) as a popup: the product's
+/// title and price, the store's test-purchase note, and its "Buy" and "Cancel" buttons (the back
+/// key cancels). The screen registry shows it while the platform's desktop store waits for the
+/// player and hides it once the purchase is answered; no money changes hands.
+class StorePurchaseDialogPanel : public BaseGUIPanel {
+ public:
+  StorePurchaseDialogPanel() { canReceiveGlobalBackButtonClick = true; }
+
+  eng::Ref<eng::Text> titleText;
+  eng::Ref<eng::Text> priceText;
+  eng::Ref<eng::Text> messageText;
+  eng::Ref<eng::Text> buyText;
+  eng::Ref<eng::Text> cancelText;
+
+  /// Shows the dialog's texts.
+  void Setup(const eng::PurchaseDialog& dialog);
+  /// The player buys: the store completes the purchase.
+  void OnBuyButtonClick();
+  /// The player declines: the purchase fails as cancelled.
+  void OnCancelButtonClick();
+  void OnGlobalBackButtonClick() override { OnCancelButtonClick(); }
+
+  template <class V>
+  static void Fields(V& v) {
+    eng::ReflectBase<BaseGUIPanel>(v);
+    v("titleText", &StorePurchaseDialogPanel::titleText);
+    v("priceText", &StorePurchaseDialogPanel::priceText);
+    v("messageText", &StorePurchaseDialogPanel::messageText);
+    v("buyText", &StorePurchaseDialogPanel::buyText);
+    v("cancelText", &StorePurchaseDialogPanel::cancelText);
+  }
 };
 
 }  // namespace game

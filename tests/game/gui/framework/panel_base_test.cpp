@@ -85,7 +85,8 @@ TEST(ScreenTypesTest, AreRegisteredAndCloneSafely) {
   for (const char* name : {"GUIManager", "BaseCanvas", "RidingCanvas", "MainCanvasHelper", "SafeAreaFromFullScreenSetter",
                            "TextLocalization", "TextLocalizationWithParams", "TextLocalizationProjectDefined",
                            "BasePopupPanel", "GarageBottomPanel", "EarnedRewardPanel", "NotEnoughMoneyPanel",
-                           "FreeMoneyPanel", "ReconnectPanel", "SubscriptionInfoPanelV2", "ChestLootGUIItem", "BlueprintGUIItem"}) {
+                           "FreeMoneyPanel", "ReconnectPanel", "SubscriptionInfoPanelV2", "ChestLootGUIItem", "BlueprintGUIItem",
+                           "StorePurchaseDialogPanel"}) {
     const eng::ComponentType* t = eng::TypeRegistry::Find(name);
     ASSERT_NE(t, nullptr) << name << " is not registered";
     EXPECT_EQ(eng::CheckCloneSafety(world, *t), "") << name;
