@@ -6,6 +6,7 @@
 #include "game/content/track_meta.h"
 #include "game/ride/ride_mode_multiplayer_controllers.h"
 #include "game/ride/ride_mode_tutorial_controller.h"
+#include "game/ride/missions/ride_mode_car_mission_controller.h"
 #include "game/ride/zones/special_zones_checker.h"
 
 namespace game {
@@ -21,8 +22,7 @@ std::unique_ptr<RideModeBaseController> Make() {
   return std::make_unique<T>();
 }
 
-// The modes with a controller of their own. The car-mission mode joins the table with its
-// controller; until then it gets a base controller of its value.
+// The modes with a controller of their own.
 constexpr ControllerRow kControllers[] = {
     {RideMode::TIME_ATTACK, &Make<RideModeRaceController>},
     {RideMode::DRIFT, &Make<RideModeDriftController>},
@@ -32,6 +32,7 @@ constexpr ControllerRow kControllers[] = {
     {RideMode::MULTIPLAYER_FREEROAM, &Make<RideModeMultiplayerFreeroamController>},
     {RideMode::GRIND, &Make<RideModeGrindController>},
     {RideMode::TUTORIAL, &Make<RideModeTutorialController>},
+    {RideMode::CAR_MISSION, &Make<RideModeCarMissionController>},
 };
 
 }  // namespace
