@@ -80,7 +80,7 @@ QuestStatusList AdvanceQuests(Account& a, const game::DB& db, game::QuestCounter
     if (second && *second == s->questDictId->secondId && Advance(*s, *q, amount)) changed.push_back(Copy(*s));
   }
   for (const auto& q : holder->quests) {
-    if (q.type != game::QuestType::Regular || q.counterType != counter) continue;
+    if (q.type != game::QuestType::Regular || q.counterType != counter || q.steps.empty()) continue;
     auto second = SecondIdFor(q, carId, trackId);
     if (!second) continue;
     auto s = FindQuestStatus(a, db, q.id, *second, true);
