@@ -27,6 +27,9 @@
 #include "game/progress/gd_manager.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/panel_templates.h"
+#include "game/gui/tutorial/gui_tutorial_screens.h"
+#include "game/progress/garage_stand_in.h"
+#include "game/progress/tutorial_manager.h"
 
 namespace game {
 namespace {
@@ -42,6 +45,13 @@ T* Child(eng::GameObject* parent, const char* name) {
 void GarageStandInCanvas::Start() {
   States::HideLoadingScreen();
   eng::Log::Info("Garage scene ready");
+  // The garage screens are up a second later: the director's garage source says so.
+  eng::Ref<GarageStandInCanvas> self(this);
+  TimeHelper::AddCallback(kGarageGUILoadedDelay, [self] {
+    if (!self.get()) return;
+    GDManager* gd = eng::World::current().FindObjectOfType<GDManager>();
+    if (GarageScreensStandIn* garage = gd ? gd->garageScreens() : nullptr) garage->GarageGUILoaded();
+  });
 }
 
 void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
@@ -88,6 +98,15 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     // before the states (its dictionary listener runs before the login's); one a test made stays.
     DirectorNeighbours::SetApp(&AppDirectorStates::instance());
     if (!eng::World::current().FindObjectOfType<GDManager>()) GDManager::Spawn();
+    // The tutorial, listening to the director's garage source, with its screens and templates.
+    TutorialNeighbours::SetScreens(&GuiTutorialScreens::instance());
+    RegisterTutorialPanelTemplates(eng::World::current());
+    if (!eng::World::current().FindObjectOfType<TutorialManager>()) {
+      eng::GameObject* tutorialGo = eng::GameObject::Create("TutorialManager");
+      tutorialGo->AddComponent<DontDestroy>();
+      auto* tutorial = tutorialGo->AddComponent<TutorialManager>();
+      if (GDManager* gd = eng::World::current().FindObjectOfType<GDManager>()) tutorial->garage = gd->garageScreens();
+    }
     eng::GameObject* bundles = eng::GameObject::Create("AssetBundlesLoader");
     bundles->AddComponent<DontDestroy>();
     bundles->AddComponent<AssetBundlesLoader>();

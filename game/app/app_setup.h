@@ -31,9 +31,11 @@ inline constexpr std::string_view kStartSceneName = "Start";
 /// that game server (LiveConnection); without, the start state logs in through the stand-in.
 void RegisterAppStartUp(std::optional<LiveConnectionSettings> server = std::nullopt);
 
-/// The stand-in garage screen: hides the loading screen once the garage scene is up.
+/// The stand-in garage screen: hides the loading screen once the garage scene is up, and a second
+/// of real time later tells the director's garage source that the garage screens are up.
 class GarageStandInCanvas : public eng::Component {
  public:
+  static constexpr float kGarageGUILoadedDelay = 1.0f;
   void Start() override;
 };
 

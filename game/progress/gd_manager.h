@@ -152,6 +152,8 @@ class GDManager : public eng::Component, public IConnectionDirector, public IIde
   SeasonsController* seasonsController() const { return seasonsController_.get(); }
   LeaderboardsController* leaderboardsController() const { return leaderboardsController_.get(); }
   BattlePassController* battlePassController() const { return battlePassController_.get(); }
+  /// The garage screens' source the controllers listen to (the stand-in until the garage canvas exists).
+  GarageScreensStandIn* garageScreens() const { return garageScreens_.get(); }
   /// The protocol the controllers and requests use.
   Protocol& protocol() const { return *protocol_; }
   /// Before the first frame: the protocol (and the connection events) to use instead of the

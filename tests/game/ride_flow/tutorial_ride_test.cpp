@@ -87,6 +87,8 @@ class TutorialRideTest : public test::RideTest {
       return root;
     });
     Step();
+    // No steps: the ride's events are looked at here, without the script's dialogues pausing it.
+    tutorial->tutorialData().tutorialRideDataHolder.tutorialRideSteps.clear();
     tutorial->tutorialData().tutorialRideDataHolder.tutorialClippingZonePrefabPath = std::string(kTestZonesPath);
     tutorial->onRideEventReceived.Add(eng::HandlerKey::Of("seen"), [this](Type t, const TutorialEventParameters* p) {
       SeenEvent e{t, eng::Time::frameCount(), std::nullopt, std::nullopt, std::nullopt,

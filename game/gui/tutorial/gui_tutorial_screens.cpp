@@ -1,0 +1,201 @@
+#include "game/gui/tutorial/gui_tutorial_screens.h"
+
+#include <stdexcept>
+#include <string_view>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/services.h"
+#include "engine/core/world.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "game/core/dependency_injector.h"
+#include "game/core/type_name.h"
+#include "game/gui/framework/gui_manager.h"
+#include "game/gui/framework/panel_templates.h"
+#include "game/gui/tutorial/tutorial_panels.h"
+#include "game/progress/chests_controller.h"
+#include "game/progress/gd_manager.h"
+#include "game/ride/ride_neighbours.h"
+
+namespace game {
+namespace {
+
+using namespace PanelLayout;
+
+const eng::Color kHeaderColor(1.0f, 0.84f, 0.3f), kBodyColor(0.92f, 0.93f, 0.96f), kGreen(0.2f, 0.72f, 0.36f),
+    kInk(0.08f, 0.09f, 0.12f);
+
+// The garage screens the tutorial reacts to, by their type names.
+struct ShownPanelRow {
+  std::string_view typeName;
+  GlobalTutorialEvents event;
+};
+constexpr ShownPanelRow kShownPanels[] = {
+    {"BattleQueuePanel", GlobalTutorialEvents::BATTLE_QUEUE_PANEL_SHOW},
+    {"SelectRideModePanel", GlobalTutorialEvents::SELECT_RIDE_MODE_PANEL_SHOW},
+    {"SelectLeaguePanel", GlobalTutorialEvents::SELECT_LEAGUE_PANEL_SHOW},
+    {"ChestInfoPanel", GlobalTutorialEvents::CHEST_INFO_PANEL_SHOW},
+};
+
+const eng::HandlerKey kShownKey = eng::HandlerKey::Of("GuiTutorialScreens.OnPanelShown");
+
+GUIManager* Gui() { return DI::DependencyInjector::Resolve<GUIManager>(); }
+
+template <class T>
+T* ShowPanel() {
+  GUIManager* gui = Gui();
+  if (!gui) {
+    eng::Log::Error("Tutorial: no GUIManager for " + TypeSimpleName<T>());
+    return nullptr;
+  }
+  return gui->Show<T>();
+}
+
+template <class T>
+bool Active() {
+  GUIManager* gui = Gui();
+  return gui && gui->IsActive<T>();
+}
+
+template <class T, class M>
+void GreenButton(eng::Transform* parent, T* panel, const char* name, const char* method, M member, const std::string& key,
+                 eng::Vector2 position) {
+  eng::RectTransform* b = Box(parent, name, {.5f, 0}, {.5f, 0}, {.5f, 0}, position, {360, 110});
+  Fill(b->gameObject(), kGreen);
+  b->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(panel, method, member);
+  LocalizedLabel(b, "Label", key, 40, kInk);
+}
+
+struct ScreenParts {
+  eng::RectTransform* window = nullptr;
+  TextLocalization* header = nullptr;
+  TextLocalization* body = nullptr;
+};
+
+/// A panel root with a centred window, its header and its body text; the panel starts hidden.
+template <class T>
+ScreenParts Screen(eng::World& world, T*& panel, const std::string& headerKey, const std::string& bodyKey,
+                   eng::Vector2 size = {1100, 560}) {
+  panel = PanelRoot<T>(world);
+  ScreenParts parts;
+  parts.window = Window(panel->transform(), size);
+  parts.header = LocalizedLabel(Box(parts.window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -36}, {-80, 96}), "headerText",
+                                headerKey, 56, kHeaderColor);
+  parts.body = LocalizedLabel(Box(parts.window, "Body", {0, .5f}, {1, .5f}, {.5f, .5f}, {0, 20}, {-100, 220}),
+                              "bodyText", bodyKey, 40, kBodyColor);
+  panel->gameObject()->SetActive(false);
+  return parts;
+}
+
+}  // namespace
+
+KV_JOIN_RESET("tutorial screens", eng::ResetOrder::Game, [] { GuiTutorialScreens::instance().Listen(); });
+
+GuiTutorialScreens& GuiTutorialScreens::instance() {
+  static GuiTutorialScreens screens;
+  return screens;
+}
+
+GuiTutorialScreens::GuiTutorialScreens() { Listen(); }
+
+GuiTutorialScreens::~GuiTutorialScreens() { BaseGUIPanel::onShowPanel().Remove(kShownKey); }
+
+void GuiTutorialScreens::Listen() {
+  BaseGUIPanel::onShowPanel().Remove(kShownKey);
+  BaseGUIPanel::onShowPanel().Add(kShownKey, [this](BaseGUIPanel* p) { OnPanelShown(p); });
+}
+
+void GuiTutorialScreens::OnPanelShown(BaseGUIPanel* panel) {
+  if (!panel) return;
+  const std::string name = TypeSimpleName(typeid(*panel));
+  for (const ShownPanelRow& row : kShownPanels)
+    if (name == row.typeName) eng::SafeCall(shown_, row.event);
+}
+
+void GuiTutorialScreens::ShowWelcome(std::function<void()> onContinue) {
+  if (auto* p = ShowPanel<TutorialWelcomePanel>()) p->continueButtonCallback = std::move(onContinue);
+}
+
+void GuiTutorialScreens::ShowBattleRules() { ShowPanel<TutorialBattleRulesPanel>(); }
+
+void GuiTutorialScreens::SetBattleQueueTutorialState() { eng::Log::Info("BattleQueuePanel.SetTutorialState"); }
+
+void GuiTutorialScreens::ShowRestrict(const std::optional<std::string>& elementId) {
+  auto* p = ShowPanel<TutorialRestrictPanel>();
+  if (p && elementId) p->ShowUpElement(*elementId);
+}
+
+bool GuiTutorialScreens::FirstChestCellHoldsChest() {
+  GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
+  ChestsController* chests = gd ? gd->chestsController() : nullptr;
+  if (!chests || chests->slots().empty() || !chests->slots().front())
+    throw std::runtime_error("MainChestPanel has no chest cell");
+  return chests->FindChestBySlotId(chests->slots().front()->id) != nullptr;
+}
+
+void GuiTutorialScreens::ShowDialogue(const std::vector<TutorialRideStepDialogue>& pages, int startIndex) {
+  if (auto* p = ShowPanel<TutorialDialoguePanel>()) p->SetupDialogue(pages, startIndex);
+}
+
+bool GuiTutorialScreens::IsDialogueActive() const { return Active<TutorialDialoguePanel>(); }
+
+void GuiTutorialScreens::ShowSelectControlsType() { ShowPanel<SelectControlsTypePanel>(); }
+
+bool GuiTutorialScreens::IsSelectControlsTypeActive() const { return Active<SelectControlsTypePanel>(); }
+
+bool GuiTutorialScreens::IlluminateControl(int controlType) {
+  if (!RideNeighbours::screens().IsActive("InputPanel")) return false;
+  eng::Log::Info("InputPanel.IlluminateControl " + std::to_string(controlType));
+  return true;
+}
+
+void RegisterTutorialPanelTemplates(eng::World& world) {
+  RegisterPanelTemplate<TutorialDialoguePanel>(world, [&world] {
+    TutorialDialoguePanel* p = nullptr;
+    ScreenParts parts = Screen(world, p, "", "");
+    p->headerText = parts.header;
+    p->bodyText = parts.body;
+    return p->gameObject();
+  });
+  RegisterPanelTemplate<TutorialWelcomePanel>(world, [&world] {
+    TutorialWelcomePanel* p = nullptr;
+    eng::RectTransform* w = Screen(world, p, "tutorial_welcome_panel_header", "tutorial_welcome_panel_body").window;
+    GreenButton(w, p, "ContinueButton", "OnContinueButtonClick", &TutorialWelcomePanel::OnContinueButtonClick,
+                "tutorial_welcome_panel_continue", {0, 48});
+    return p->gameObject();
+  });
+  RegisterPanelTemplate<TutorialBattleRulesPanel>(world, [&world] {
+    TutorialBattleRulesPanel* p = nullptr;
+    eng::RectTransform* w = Screen(world, p, "tutorial_battle_rules_header", "tutorial_battle_rules_body").window;
+    GreenButton(w, p, "CloseButton", "OnCloseButtonClick", &TutorialBattleRulesPanel::OnCloseButtonClick, "common_ok",
+                {0, 48});
+    return p->gameObject();
+  });
+  RegisterPanelTemplate<SelectControlsTypePanel>(world, [&world] {
+    SelectControlsTypePanel* p = nullptr;
+    eng::RectTransform* w = Screen(world, p, "tutorial_controls_header", "tutorial_controls_body", {1400, 560}).window;
+    GreenButton(w, p, "WheelButton", "OnWheelButtonClick", &SelectControlsTypePanel::OnWheelButtonClick,
+                "tutorial_controls_wheel", {-420, 48});
+    GreenButton(w, p, "ArrowsButton", "OnArrowsButtonClick", &SelectControlsTypePanel::OnArrowsButtonClick,
+                "tutorial_controls_arrows", {0, 48});
+    GreenButton(w, p, "TiltButton", "OnTiltButtonClick", &SelectControlsTypePanel::OnTiltButtonClick,
+                "tutorial_controls_tilt", {420, 48});
+    return p->gameObject();
+  });
+  RegisterPanelTemplate<TutorialRestrictPanel>(world, [&world] {
+    auto* p = PanelRoot<TutorialRestrictPanel>(world, eng::Color(0, 0, 0, 0.45f));
+    // The dimmer lets clicks through to the highlighted control.
+    if (auto* dim = p->gameObject()->GetComponent<eng::Image>()) dim->raycastTarget = false;
+    eng::RectTransform* skip = Box(p->transform(), "SkipButton", {1, 1}, {1, 1}, {1, 1}, {-40, -40}, {360, 100});
+    Fill(skip->gameObject(), kGreen);
+    skip->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(
+        p, "OnSkipButtonClick", &TutorialRestrictPanel::OnSkipButtonClick);
+    LocalizedLabel(skip, "Label", "tutorial_restrict_skip", 36, kInk);
+    p->gameObject()->SetActive(false);
+    return p->gameObject();
+  });
+}
+
+}  // namespace game

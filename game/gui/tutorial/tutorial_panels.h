@@ -1,0 +1,145 @@
+#pragma once
+// The tutorial's screens.
+//
+// TutorialDialoguePanel: the tutorial ride's dialogue. Showing it pauses the game
+// (GDManager::SetPause). It shows a page's header and body by localisation key; the player moves
+// on with a new touch or a left mouse press once `delayAfterShow` real seconds have passed since
+// the page appeared, or at once with the back key. Moving on runs the page's continue action
+// (when set), then shows the next page, or hides the screen after the last. One real second after
+// hiding the game is unpaused, unless the controls-type screen or the dialogue itself is showing
+// again by then.
+//
+// The least of the garage's tutorial screens: the welcome (its continue button runs the callback
+// and hides it), the battle rules (a close button), the restrict screen (ShowUpElement: the
+// TutorialGUIPointerAim marker with that element id, the screen hiding itself without one or when
+// the marker's button is clicked; its skip button skips the tutorial) and the controls-type choice
+// (each button stores the type, reports it and closes the screen, which unpauses the game).
+//
+// TutorialGUIPointerAim: the marker on a garage control the tutorial can highlight.
+// Main thread only; delays are real time.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/math/rect.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "game/core/controls_type.h"
+#include "game/gui/framework/base_gui_panel.h"
+#include "game/gui/framework/text_localization.h"
+#include "game/progress/tutorial_step.h"
+
+namespace eng {
+class RectTransform;
+}
+
+namespace game {
+
+class TutorialDialoguePanel : public BaseGUIPanel {
+ public:
+  TutorialDialoguePanel() { canReceiveGlobalBackButtonClick = true; }
+
+  /// Real seconds from a page's appearance until a touch or press moves on.
+  float delayAfterShow = 1.0f;
+  /// Real seconds from hiding to the unpause.
+  static constexpr float kUnpauseDelay = 1.0f;
+  eng::Ref<TextLocalization> headerText;
+  eng::Ref<TextLocalization> bodyText;
+
+  /// Shows the page at the index (nothing for an index outside the pages).
+  void SetupDialogue(const std::vector<TutorialRideStepDialogue>& pages, int startIndex);
+  int pageIndex() const { return index_; }
+  int pageCount() const { return int(pages_.size()); }
+
+  /// Runs the page's action, then the next page or the hide.
+  void Continue();
+
+  void Show() override;
+  void Hide() override;
+  void OnGlobalBackButtonClick() override { Continue(); }
+  void Update() override;
+
+  template <class V>
+  static void Fields(V& v) {
+    eng::ReflectBase<BaseGUIPanel>(v);
+    v("headerText", &TutorialDialoguePanel::headerText);
+    v("bodyText", &TutorialDialoguePanel::bodyText);
+  }
+
+ private:
+  void ShowPage();
+
+  std::vector<TutorialRideStepDialogue> pages_;
+  int index_ = -1;
+  double pageShownAt_ = 0;
+};
+
+class TutorialWelcomePanel : public BaseGUIPanel {
+ public:
+  std::function<void()> continueButtonCallback;
+  /// Runs the callback (logged if it throws) and hides the screen.
+  void OnContinueButtonClick();
+};
+
+class TutorialBattleRulesPanel : public BaseGUIPanel {
+ public:
+  void OnCloseButtonClick() { Hide(); }
+};
+
+class SelectControlsTypePanel : public BaseGUIPanel {
+ public:
+  /// Stores the type, sends "TutorialControlsTypeSelected" and hides the screen.
+  void Select(ControlsType type);
+  void OnWheelButtonClick() { Select(ControlsType::CONTROLS_TYPE_1_STEERING_WHEEL_AND_PEDALS); }
+  void OnArrowsButtonClick() { Select(ControlsType::CONTROLS_TYPE_2_ARROW_AND_PEDALS); }
+  void OnTiltButtonClick() { Select(ControlsType::CONTROLS_TYPE_3_TILT_AND_PEDALS); }
+  /// Unpauses the game.
+  void Hide() override;
+};
+
+/// Marks a garage control the tutorial can highlight.
+class TutorialGUIPointerAim : public eng::Component {
+ public:
+  /// The id the tutorial asks for ("main_play_button", ...).
+  std::string elementID;
+  /// The rectangle to highlight; the marker's own when not set.
+  eng::Ref<eng::RectTransform> targetTransform;
+  /// Its click ends the highlight.
+  eng::Ref<eng::Button> targetButton;
+
+  void OnEnable() override;
+  /// The target's rectangle in screen pixels (origin bottom left).
+  eng::Rect GetSreenRect() const;
+
+  template <class V>
+  static void Fields(V& v) {
+    v("elementID", &TutorialGUIPointerAim::elementID);
+    v("targetTransform", &TutorialGUIPointerAim::targetTransform);
+    v("targetButton", &TutorialGUIPointerAim::targetButton);
+  }
+};
+
+class TutorialRestrictPanel : public BaseGUIPanel {
+ public:
+  TutorialRestrictPanel() { canReceiveGlobalBackButtonClick = true; }
+  /// The element shown up now; empty when none.
+  const std::string& shownElement() const { return shownElement_; }
+  /// The marker's screen rectangle of the element shown up.
+  eng::Rect shownRect() const { return shownRect_; }
+
+  void ShowUpElement(const std::string& elementId);
+  /// Skips the tutorial (TutorialManager::SkipTutorial) and hides the screen.
+  void OnSkipButtonClick();
+  /// Asks "dialogs_wanna_skip_tutorial" first.
+  void OnGlobalBackButtonClick() override;
+  void Hide() override;
+
+ private:
+  void OnTargetClicked();
+  std::string shownElement_;
+  eng::Rect shownRect_;
+  eng::Ref<eng::Button> target_;
+};
+
+}  // namespace game
