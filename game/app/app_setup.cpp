@@ -104,8 +104,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     if (!eng::World::current().FindObjectOfType<TutorialManager>()) {
       eng::GameObject* tutorialGo = eng::GameObject::Create("TutorialManager");
       tutorialGo->AddComponent<DontDestroy>();
-      auto* tutorial = tutorialGo->AddComponent<TutorialManager>();
-      if (GDManager* gd = eng::World::current().FindObjectOfType<GDManager>()) tutorial->garage = gd->garageScreens();
+      tutorialGo->AddComponent<TutorialManager>();
     }
     eng::GameObject* bundles = eng::GameObject::Create("AssetBundlesLoader");
     bundles->AddComponent<DontDestroy>();

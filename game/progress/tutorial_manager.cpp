@@ -11,6 +11,7 @@
 #include "game/physics/extensions.h"
 #include "game/progress/chests_controller.h"
 #include "game/progress/garage_neighbours.h"
+#include "game/progress/garage_stand_in.h"
 #include "game/progress/gd_manager.h"
 #include "game/progress/tutorial_script.h"
 
@@ -27,6 +28,7 @@ void TutorialManager::OnEnable() { DI::DependencyInjector::UpdateRegisteredObjec
 void TutorialManager::Start() {
   DI::DependencyInjector::MakeDependenciesInjected(this);
   if (!chests && m_gdManager) chests = m_gdManager->chestsController();
+  if (!garage && m_gdManager) garage = m_gdManager->garageScreens();
   tutorialData_ = LoadTutorialScript(scriptResourcePath);
   steps_ = TryCatchPrefs::LoadObjectOrCreateDefault<GlobalTutorialSteps>(PrefKeys::kGlobalTutorialSteps);
   currentState_ = GlobalTutorialStates::NONE;

@@ -61,7 +61,7 @@ class TutorialManager : public eng::Component {
   // ---- scene values ----
   /// The garage tutorial reacts to events only when set.
   bool isTutorialEnabled = true;
-  /// The garage screens' "screens are up" source, and the chest controller (the director's when
+  /// The garage screens' "screens are up" source and the chest controller (the director's when
   /// none is set at start); either may stay null.
   IGarageScreens* garage = nullptr;
   ChestsController* chests = nullptr;

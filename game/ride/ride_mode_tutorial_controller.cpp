@@ -13,6 +13,8 @@
 #include "game/content/track_meta.h"
 #include "game/core/time_helper.h"
 #include "game/core/utils_common.h"
+#include "game/online/battle/server_battle_manager.h"
+#include "game/online/battle/server_network_vehicle.h"
 #include "game/online/connection/server_manager.h"
 #include "game/progress/garage_canvas_flags.h"
 #include "game/progress/gd_manager.h"
@@ -49,6 +51,10 @@ KV_JOIN_RESET("garage canvas flags", eng::ResetOrder::Game,
 RideModeTutorialController::RideModeTutorialController() : RideModeBaseController(RideMode::TUTORIAL) {
   dpParameters_.Set("driftPoints", 0.0f);
   DI::DependencyInjector::InjectObjectsInto(this);
+  currentLocalTick = [this] {
+    ServerBattleManager* battle = serverBattleManager.get();
+    return battle ? battle->currentLocalTick() : 0;
+  };
   TutorialNeighbours::SetRide(&tutorialRide_);
 }
 

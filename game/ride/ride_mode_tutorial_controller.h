@@ -22,7 +22,7 @@
 // and 8, while tutorial mode is active, the perfect line is placed too.
 //
 // While it lives the controller is the tutorial's ride (TutorialNeighbours::SetRide). The battle
-// manager's local tick reaches the result through `currentLocalTick` (none: 0).
+// manager's local tick reaches the result through `currentLocalTick`.
 // Main thread only.
 #include <functional>
 
@@ -34,6 +34,7 @@
 
 namespace game {
 
+class ServerBattleManager;
 class ServerManager;
 class TutorialManager;
 
@@ -46,14 +47,17 @@ class RideModeTutorialController final : public RideModeBaseController {
 
   DI::Dependency<TutorialManager> m_tutorialManager;
   DI::Dependency<ServerManager> serverManager;
+  DI::Dependency<ServerBattleManager> serverBattleManager;
   template <class V>
   static void Fields(V& v) {
     eng::ReflectBase<RideModeBaseController>(v);
     v("m_tutorialManager", &RideModeTutorialController::m_tutorialManager);
     v("serverManager", &RideModeTutorialController::serverManager);
+    v("serverBattleManager", &RideModeTutorialController::serverBattleManager);
   }
 
-  /// ServerBattleManager.currentLocalTick; 0 when unset.
+  /// The local battle tick the result reports (plus one): the battle manager's currentLocalTick
+  /// by default (0 without one); tests may replace it.
   std::function<int()> currentLocalTick;
 
   RideModeTutorialController();
