@@ -14,6 +14,7 @@
 #include "game/content/track_meta.h"
 #include "game/content/vehicle_meta.h"
 #include "game/core/extensions_common.h"
+#include "game/progress/cars_controller.h"
 #include "game/core/settings_manager.h"
 #include "game/core/states/states.h"
 #include "game/core/utils_common.h"
@@ -28,6 +29,7 @@
 #include "game/physics/settings/overall_settings.h"
 #include "game/ride/bezier_spline_nm.h"
 #include "game/ride/spline_points_holder.h"
+#include "game/ride/ride_neighbours.h"
 #include "game/ride/track_config_holder.h"
 #include "game/ride/ride_mode_base_controller.h"
 
@@ -40,7 +42,13 @@ KV_JOIN_RESET("ride events", eng::ResetOrder::Game, [] {
   RideManager::onStateChanged.Clear();
   RideManager::onNewLapStarted.Clear();
   RideManager::onFinishReached.Clear();
+  DriftPointsController::scoredCarOf = nullptr;
 });
+
+// The drift scorer scores the local car through its car component.
+IDriftScoredCar* ScoredCarOf(BaseVehicle* car) {
+  return car ? car->gameObject()->GetComponent<MainVehicleScript>() : nullptr;
+}
 
 bool Inside(const eng::Rect& r, const eng::Vector2& guiPoint) {
   return guiPoint.x >= r.xMin() && guiPoint.x < r.xMax() && guiPoint.y >= r.yMin() && guiPoint.y < r.yMax();
@@ -67,6 +75,7 @@ long long RideManager::WallClockNowMs() const { return wallClock_->NowMs(); }
 void RideManager::OnEnable() {
   DI::DependencyInjector::UpdateRegisteredObject(this);
   DI::DependencyInjector::MakeDependenciesInjected(this);
+  DriftPointsController::scoredCarOf = ScoredCarOf;
   if (!driftPointsController_) driftPointsController_ = std::make_unique<DriftPointsController>(driftPointsParams);
   trackIsLoaded_ = false;
 }
@@ -157,8 +166,10 @@ void RideManager::RespawnPlayerVehicle(eng::Transform* spawnMarker) {
     eng::Log::Error("RespawnPlayerVehicle: no vehicle " + std::to_string(carId) + (spawnMarker ? "" : " or no marker"));
     return;
   }
+  CarsController* cars = ExtensionsCommon::carsController();
   BaseVehicle* car = RideNeighbours::vehicleFactory().CreateVehicle(*meta, spawnMarker->position(),
-                                                                    spawnMarker->rotation(), true);
+                                                                    spawnMarker->rotation(), true,
+                                                                    cars ? cars->GetCarData(carId) : nullptr);
   if (!car) return;
   playerVehicleInst_ = car;
   playerMainVehicleScript_ = car->gameObject()->GetComponent<MainVehicleScript>();
@@ -234,7 +245,7 @@ RideManager::MainVehicleScript* RideManager::SpawnRealMultPlayerVehicle(
 void RideManager::DestroyVehicle(int playerNum) {
   std::erase_if(allVehicles_, [playerNum](const eng::Ref<MainVehicleScript>& v) {
     MainVehicleScript* s = v.get();
-    if (!s || !s->playerInfoProxy || s->playerInfoProxy->playerNum != playerNum) return false;
+    if (!s || !s->playerInfoProxy() || s->playerInfoProxy()->playerNum != playerNum) return false;
     eng::Destroy(s->gameObject());
     return true;
   });
@@ -254,7 +265,7 @@ void RideManager::UnfreezeAllVehiclesOnStart() {
 void RideManager::SetAllVehiclesFrozen(bool frozen) {
   for (const auto& v : allVehicles_) {
     MainVehicleScript* s = v.get();
-    BaseVehicle* car = s ? s->vehicle.get() : nullptr;
+    BaseVehicle* car = s ? s->baseVehicle() : nullptr;
     if (!car) continue;
     car->SetIsFrozen(frozen);
     if (InputDataHolder* input = car->inputData) {

@@ -45,9 +45,9 @@
 #include "game/online/protocol/common_payloads.h"
 #include "game/physics/base_vehicle.h"
 #include "game/physics/settings/surface_phys_parameters.h"
+#include "game/ride/car/main_vehicle_script.h"
 #include "game/ride/checkpoints/check_point_manager.h"
 #include "game/ride/scoring/drift_points_controller.h"
-#include "game/ride/stand_ins/ride_car_stand_in.h"
 
 namespace eng {
 class AudioClip;
@@ -69,8 +69,8 @@ class RideManager : public eng::Component {
  public:
   enum class RideState { loading = 0, startCountDown = 1, riding = 2, rideFinished = 3 };
 
-  /// The ride's car component (a stand-in until it is built), drift scorer and lap checkpoints.
-  using MainVehicleScript = StandInMainVehicleScript;
+  /// The ride's car component, drift scorer and lap checkpoints.
+  using MainVehicleScript = game::MainVehicleScript;
   using DriftPointsController = game::DriftPointsController;
   using CheckPointManager = game::CheckPointManager;
 

@@ -21,6 +21,7 @@
 #include "game/progress/gd_manager.h"
 #include "game/ride/input_manager.h"
 #include "game/ride/track_config_from_layout.h"
+#include "game/ride/ride_neighbours.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
 #include "game/ride/scoring/car_position_simulator.h"
 #include "game/ride/spline_points_holder.h"
@@ -48,7 +49,7 @@ RideModeBaseController::~RideModeBaseController() {
 }
 
 void RideModeBaseController::UnsubscribeSimulator() {
-  if (auto* car = simCar_.get()) car->onCarSimStateUpdatedLate.Remove(simKey());
+  if (auto* car = simCar_.get()) car->carPositionSim()->onStateUpdatedLate.Remove(simKey());
   simCar_ = nullptr;
   if (sim_ && !simLife_.expired()) sim_->onStateUpdatedLate.Remove(simKey());
   sim_ = nullptr;
@@ -263,7 +264,7 @@ void RideModeBaseController::OnSetRidingState() {
     sim_ = sim;
     simLife_ = sim->lifeToken();
   } else if (RideManager::MainVehicleScript* car = ride->playerMainVehicleScript()) {
-    car->onCarSimStateUpdatedLate.Add(simKey(), [this] { OnCarSimPositionUpdated(); });
+    car->carPositionSim()->onStateUpdatedLate.Add(simKey(), [this] { OnCarSimPositionUpdated(); });
     simCar_ = car;
   }
 }
@@ -293,7 +294,7 @@ void RideModeBaseController::DelayedMuteMainCarAfterFinish() {
     eng::Log::Info("DelayedMuteMainCarAfterFinish #2");
     RideManager* r = ride.get();
     RideManager::MainVehicleScript* car = r ? r->playerMainVehicleScript() : nullptr;
-    if (!car || !car->hasCarSound) return;
+    if (!car || !car->hasCarSound()) return;
     eng::Log::Info("DelayedMuteMainCarAfterFinish #3");
     car->Mute(true, true);
   });
@@ -351,7 +352,7 @@ void RideModeBaseController::MuteAllCars() {
   RideManager* ride = m_rideManager.get();
   if (!ride) return;
   for (const auto& v : ride->allVehicles())
-    if (auto* car = v.get(); car && car->hasCarSound) car->Mute(true, false);
+    if (auto* car = v.get(); car && car->hasCarSound()) car->Mute(true, false);
 }
 
 void RideModeBaseController::IncreaseTimeLeft(float seconds) {

@@ -28,6 +28,7 @@
 #include "game/progress/user_data_controller.h"
 #include "game/ride/car/main_vehicle_script.h"
 #include "game/ride/ride_battle_adapter.h"
+#include "game/ride/ride_neighbours.h"
 #include "game/ride/track_config_holder.h"
 
 namespace game {

@@ -4,7 +4,8 @@
 
 #include "engine/core/services.h"
 #include "engine/core/world.h"
-#include "game/ride/stand_ins/ride_car_stand_in.h"
+#include "game/ride/car/game_car_hooks.h"
+#include "game/ride/car/gd_vehicle_factory.h"
 #include "game/ride/stand_ins/ride_screens_stand_in.h"
 #include "game/ride/track_config_holder.h"
 
@@ -12,9 +13,10 @@ namespace game {
 namespace {
 
 struct Neighbours {
+  Neighbours() { InstallGameCarHooks(factory.hooks); }
   RecordingRideScreens screens;
   RecordingRideServices services;
-  StandInVehicleFactory factory;
+  GDVehicleFactory factory;
   IRideScreens* screensOverride = nullptr;
   IRideServices* servicesOverride = nullptr;
   IRideVehicleFactory* factoryOverride = nullptr;
@@ -63,7 +65,7 @@ void RideNeighbours::SetTrackConfigFinder(std::function<std::vector<TrackConfigH
 
 RecordingRideScreens& RideNeighbours::recordingScreens() { return Get().screens; }
 RecordingRideServices& RideNeighbours::recordingServices() { return Get().services; }
-StandInVehicleFactory& RideNeighbours::standInVehicleFactory() { return Get().factory; }
+GDVehicleFactory& RideNeighbours::gameVehicleFactory() { return Get().factory; }
 void RideNeighbours::Reset() { Holder().reset(); }
 
 }  // namespace game

@@ -1,10 +1,10 @@
 #pragma once
 // What the ride calls of services built elsewhere, as small interfaces, each with a stand-in until
-// the real service takes its place:
+// the real service takes its place (the car factory is the real one):
 //   - the screens: the panel registry's Show / Hide / IsActive of the ride panels by type name, the
 //     one-button message popup and the earned-reward popup (IRideScreens; RecordingRideScreens);
 //   - the track configurations of the loaded track scenes (TrackConfigHolder components, or a finder);
-//   - the game car factory (IRideVehicleFactory; StandInVehicleFactory);
+//   - the game car factory (IRideVehicleFactory; GDVehicleFactory with the game's car hooks);
 //   - the tutorial, ads, the battle concede request and the one-shot sounds (IRideServices;
 //     RecordingRideServices).
 // Whatever was set here is dropped by the one services reset. Main thread only.
@@ -64,9 +64,11 @@ class IRideScreens {
 class IRideVehicleFactory {
  public:
   virtual ~IRideVehicleFactory() = default;
-  /// A single-player car from its dictionary record; null (logged) when it cannot be built.
+  /// A single-player car from its dictionary record and the owned-car record (none for a car the
+  /// player does not own); null (logged) when it cannot be built.
   virtual BaseVehicle* CreateVehicle(const VehicleMeta& vehicle, const eng::Vector3& position,
-                                     const eng::Quaternion& rotation, bool controlledByPlayer) = 0;
+                                     const eng::Quaternion& rotation, bool controlledByPlayer,
+                                     std::shared_ptr<ProtocolPayloads::CarProxy> carRecord) = 0;
   /// A battle participant's car.
   virtual BaseVehicle* CreateVehicle(const std::shared_ptr<ProtocolPayloads::PlayerInfoProxy>& player,
                                      const eng::Vector3& position, const eng::Quaternion& rotation) = 0;
@@ -88,7 +90,7 @@ class IRideServices {
 
 class RecordingRideScreens;
 class RecordingRideServices;
-class StandInVehicleFactory;
+class GDVehicleFactory;
 
 class RideNeighbours {
  public:
@@ -109,7 +111,8 @@ class RideNeighbours {
   /// The stand-ins themselves.
   static RecordingRideScreens& recordingScreens();
   static RecordingRideServices& recordingServices();
-  static StandInVehicleFactory& standInVehicleFactory();
+  /// The ride's own car factory, its hooks set by InstallGameCarHooks (used unless replaced).
+  static GDVehicleFactory& gameVehicleFactory();
   static void Reset();
 };
 

@@ -89,6 +89,11 @@ void GDVehicleFactory::SetupVehicle(BaseVehicle& car, bool controlled, const Veh
   car.SetIsSteeringAssistantEnabled(controlled);
   // 7-8. The network component; a single-player car samples on its own clock and gets a local payload.
   auto* network = object->AddComponent<ServerNetworkVehicle>();
+  // Each sample carries the local player's drift points of the ride (the HUD's figure).
+  network->driftPointsSource = [] {
+    RideManager* ride = DI::DependencyInjector::Resolve<RideManager>();
+    return ride ? ride->totalRideDPForGUI() : 0;
+  };
   if (!player) {
     network->SetupScript(&car, controlled, 0, TICK_DURATION_FOR_SERVER_NETWORK_VEHICLE, NetworkMode::Default);
     std::shared_ptr<ProtocolPayloads::UserInfoProxy> profile =

@@ -71,11 +71,12 @@ class GDVehicleFactory final : public IRideVehicleFactory {
 
   GDVehicleFactoryHooks hooks;
 
+  /// A car from its record without an owned-car record.
   BaseVehicle* CreateVehicle(const VehicleMeta& vehicle, const eng::Vector3& position, const eng::Quaternion& rotation,
-                             bool controlledByPlayer) override;
+                             bool controlledByPlayer);
   /// The same with the owned-car record (none: no customisation data, the local server id).
   BaseVehicle* CreateVehicle(const VehicleMeta& vehicle, const eng::Vector3& position, const eng::Quaternion& rotation,
-                             bool controlledByPlayer, std::shared_ptr<ProtocolPayloads::CarProxy> carRecord);
+                             bool controlledByPlayer, std::shared_ptr<ProtocolPayloads::CarProxy> carRecord) override;
   BaseVehicle* CreateVehicle(const std::shared_ptr<ProtocolPayloads::PlayerInfoProxy>& player,
                              const eng::Vector3& position, const eng::Quaternion& rotation) override;
 

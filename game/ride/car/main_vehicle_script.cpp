@@ -13,6 +13,9 @@
 #include "game/core/dependency_injector.h"
 #include "game/core/utils_common.h"
 #include "game/physics/base_vehicle.h"
+#include "game/physics/settings/body_settings.h"
+#include "game/physics/settings/global_overall_settings.h"
+#include "game/ride/car_sound.h"
 #include "game/physics/input_data_holder.h"
 #include "game/physics/wheel.h"
 #include "game/ride/bezier_spline_nm.h"
@@ -50,8 +53,14 @@ void MainVehicleScript::SetupScript(BaseVehicle* car, ServerNetworkVehicle* netw
   player_ = std::move(player);
   manualSampling_ = manualSampling;
   nextSampleTime_ = eng::Time::time();
-  // Opponents' drift points come from their network states.
-  if (network) network->driftPointsSink = [this](int points) { SetCurrentDriftPoints(points); };
+  if (BaseVehicle* v = baseVehicle_.get()) carSound_ = v->gameObject()->GetComponentInChildren<CarSound>(true);
+  if (car && car->settings()) carPositionSim_.Initialize(*car->settings(), *GlobalOverallSettings());
+  if (network) {
+    // Opponents' drift points come from their network states.
+    network->driftPointsSink = [this](int points) { SetCurrentDriftPoints(points); };
+    network->onInterpolationWindowShift.Remove(this, &MainVehicleScript::OnInterpolationWindowShift);
+    network->onInterpolationWindowShift.Add(this, &MainVehicleScript::OnInterpolationWindowShift);
+  }
   // A car driven by the player's input drifts without the steering assistant.
   if (car && car->isUserInputEnabled()) car->SetIsSteeringAssistantEnabled(false);
   eng::World& world = eng::World::current();
@@ -63,6 +72,31 @@ void MainVehicleScript::SetupScript(BaseVehicle* car, ServerNetworkVehicle* netw
   }
   if (auto found = UtilsCommon::FindChildsByTag(transform(), BODY_TO_ROTATE_TAG); found && !found->empty())
     bodyToRotate_ = found->front();
+}
+
+void MainVehicleScript::OnInterpolationWindowShift(ServerNetworkVehicle::StateRef, ServerNetworkVehicle::StateRef next) {
+  carPositionSim_.SetCarState(next.get());
+}
+
+float MainVehicleScript::tickDuration() const {
+  ServerNetworkVehicle* network = networkVehicle_.get();
+  return network ? network->tickDuration() : SAMPLING_PERIOD;
+}
+
+eng::Vector3 MainVehicleScript::vehicleVelocity() const {
+  BaseVehicle* car = baseVehicle_.get();
+  return car ? car->velocity() : eng::Vector3::zero;
+}
+
+eng::Vector3 MainVehicleScript::vehicleLocalVelocity() const {
+  BaseVehicle* car = baseVehicle_.get();
+  return car ? car->localVelocity() : eng::Vector3::zero;
+}
+
+CarSound* MainVehicleScript::carSound() const { return static_cast<CarSound*>(carSound_.get()); }
+
+void MainVehicleScript::Mute(bool mute, bool stopSources) {
+  if (CarSound* sound = carSound()) sound->Mute(mute, stopSources);
 }
 
 InputDataHolder* MainVehicleScript::MakeOwnInputRecord() {
@@ -174,6 +208,7 @@ void MainVehicleScript::UpdateSampling() {
 void MainVehicleScript::FreezePlanePosition() {
   BaseVehicle* car = baseVehicle_.get();
   if (!car) return;
+  unfrozen_ = false;
   car->SetIsFrozen(false);
   if (car->inputData) {
     car->inputData->forcedPermanentFrontHandbreak = true;
@@ -191,6 +226,7 @@ void MainVehicleScript::FreezePlanePosition() {
 void MainVehicleScript::UnFreezePlanePosition() {
   BaseVehicle* car = baseVehicle_.get();
   if (!car) return;
+  unfrozen_ = true;
   car->SetIsFrozen(!car->isUserInputEnabled());
   if (car->inputData) {
     car->inputData->forcedPermanentFrontHandbreak.reset();
@@ -234,7 +270,11 @@ void MainVehicleScript::RespawnOnStartPoint() {
 void MainVehicleScript::OnCollisionEnter(const eng::Collision& collision) { onCollisionEnter.SafeInvoke(collision); }
 
 void MainVehicleScript::OnDisable() {
-  if (ServerNetworkVehicle* network = networkVehicle_.get()) network->driftPointsSink = nullptr;
+  if (ServerNetworkVehicle* network = networkVehicle_.get()) {
+    network->driftPointsSink = nullptr;
+    network->onInterpolationWindowShift.Remove(this, &MainVehicleScript::OnInterpolationWindowShift);
+  }
+  carPositionSim_.ClearAll();
 }
 
 }  // namespace game

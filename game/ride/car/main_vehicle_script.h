@@ -7,6 +7,9 @@
 // wheel off the ground for more than 5 s); it rolls the body part tagged "car_body_to_rotate" into
 // drifts; every 0.2 s of game time while riding it samples the car into a simulated network state;
 // it freezes the car before the start, releases it and puts it back on the track or its marker.
+// Each state of the car's network component's window (sampled or received) moves the car's
+// position simulator, whose updates drive drift scoring (onStateUpdated) and the zones
+// (onStateUpdatedLate).
 //
 // The side distance's magnitude is used by the 50 m and 20 m tests, so both sides of the line count.
 // Units: metres, seconds of game time (eng::Time), degrees. Main thread only.
@@ -21,6 +24,8 @@
 #include "game/online/battle/server_network_vehicle.h"
 #include "game/online/protocol/battle_payloads.h"
 #include "game/physics/input_data_holder.h"
+#include "game/ride/scoring/car_position_simulator.h"
+#include "game/ride/scoring/drift_points_controller.h"
 
 namespace eng {
 class GameObject;
@@ -31,8 +36,9 @@ namespace game {
 
 class BaseVehicle;
 class BezierSplineNM;
+class CarSound;
 
-class MainVehicleScript : public eng::Component {
+class MainVehicleScript : public eng::Component, public IDriftScoredCar {
  public:
   static constexpr float MIN_DISTANCE_FROM_SPLINE_TO_SHOW_RESPAWN = 20.0f;  ///< m
   static constexpr float MIN_WHEEL_IN_AIR_TIME_TO_SHOW_RESPAWN = 5.0f;      ///< s
@@ -62,12 +68,23 @@ class MainVehicleScript : public eng::Component {
 
   BaseVehicle* baseVehicle() const { return baseVehicle_.get(); }
   ServerNetworkVehicle* networkVehicle() const { return networkVehicle_.get(); }
+  /// The car's probe body, moved to each state of the network component's window.
+  CarPositionSimulator* carPositionSim() override { return &carPositionSim_; }
+  /// The network component's tick, s; 0.2 before it is bound.
+  float tickDuration() const override;
+  eng::Vector3 vehicleVelocity() const override;
+  eng::Vector3 vehicleLocalVelocity() const override;
+  /// The car sound found among the car's children at set-up; none when the car has no sound.
+  CarSound* carSound() const;
+  bool hasCarSound() const { return carSound() != nullptr; }
+  /// The car sound's mute (nothing without a sound).
+  void Mute(bool mute, bool stopSources);
   const VehicleMeta& vehicleMeta() const { return meta_; }
   const std::shared_ptr<ProtocolPayloads::PlayerInfoProxy>& playerInfoProxy() const { return player_; }
   bool isYou() const { return player_ && player_->isYou; }
   bool manualServerNetworkUpdateCarState() const { return manualSampling_; }
 
-  float currentPositionOnSpline() const { return currentPositionOnSpline_; }
+  float currentPositionOnSpline() const override { return currentPositionOnSpline_; }
   float lastTimeDistanceFromSpline() const { return lastTimeDistanceFromSpline_; }
   float ridedDistance() const { return ridedDistance_; }
   bool needToShowRespawnButton() const { return needToShowRespawnButton_; }
@@ -80,13 +97,15 @@ class MainVehicleScript : public eng::Component {
   int samplesTaken() const { return samplesTaken_; }
 
   void SetCustomizedDriftPointsCoef(float value) { customizedDriftPointsCoef_ = value; }
-  float GetTotalDriftPointsCoef() const { return meta_.driftPointsCoef + customizedDriftPointsCoef_; }
+  float GetTotalDriftPointsCoef() const override { return meta_.driftPointsCoef + customizedDriftPointsCoef_; }
   void SetCurrentDriftPoints(int points) { enemyDriftPoints_ = points; }
 
   /// Holds the car in the plane (x, z frozen, heavy damping, both handbrakes forced).
   void FreezePlanePosition();
   /// Releases it; a car without user input stays frozen until the network moves it.
   void UnFreezePlanePosition();
+  /// Released by UnFreezePlanePosition and not held again since.
+  bool unfrozen() const { return unfrozen_; }
   /// Onto the spline at the current t, facing along it.
   void RespawnOnTrack();
   /// Onto the participant's spawn marker, 0.5 m up.
@@ -110,6 +129,7 @@ class MainVehicleScript : public eng::Component {
   void UpdateBodyRoll(float dt);
   void UpdateSampling();
   bool Riding() const;
+  void OnInterpolationWindowShift(ServerNetworkVehicle::StateRef previous, ServerNetworkVehicle::StateRef next);
 
   eng::Ref<BaseVehicle> baseVehicle_;
   eng::Ref<ServerNetworkVehicle> networkVehicle_;
@@ -130,6 +150,9 @@ class MainVehicleScript : public eng::Component {
   float nextSampleTime_ = 0.0f;
   int samplesTaken_ = 0;
   std::unique_ptr<InputDataHolder> ownInput_;
+  CarPositionSimulator carPositionSim_;
+  eng::Ref<eng::Component> carSound_;
+  bool unfrozen_ = false;
 };
 
 }  // namespace game

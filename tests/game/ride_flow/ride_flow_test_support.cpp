@@ -25,7 +25,8 @@ namespace game::test {
 namespace {
 
 const char* kDictionary = R"({
-  "vehicles": [{"id": 1, "enabled": true, "vehicleSettingsName": "drift_coupe"}],
+  "vehicles": [{"id": 1, "enabled": true, "vehicleSettingsName": "drift_coupe"},
+               {"id": 2, "enabled": true, "vehicleSettingsName": "drift_coupe", "soundPrefabName": "Test/RideCarSound"}],
   "tracks": [
     {"id": 1, "enabled": true, "name": "Test Sprint", "sceneName": "track_port", "configPrefabName": "cfg_a",
      "rideDurationSeconds": 0, "lapsCount": 3},
@@ -79,6 +80,8 @@ void RideTest::SetUp() {
   world->RegisterScene("Garage", [](eng::Scene&) {
     eng::GameObject::Create("GarageCanvas")->AddComponent<GarageStandInCanvas>();
   });
+  // Car 2's sound object: the ride's sound hook gives it a car sound with the default clips.
+  world->RegisterTemplate("Test/RideCarSound", [this] { return world->CreateGameObject("RideCarSound"); });
   RegisterStandInTrackScene("track_port", {"cfg_other", "cfg_a"});
   RegisterRideCommonScene();
   RegisterAppStartUp();

@@ -5,7 +5,7 @@
 // "track_port" (configurations "cfg_other" and "cfg_a", four spawn markers, three checkpoints). Rides are started the way the garage starts
 // them: the selection in the director, then the ride state.
 //
-// Dictionary: car 1 ("drift_coupe"); tracks 1 (cfg_a, common duration, 3 laps), 2 (cfg_a, 90 s,
+// Dictionary: car 1 ("drift_coupe"), car 2 (the same with the sound template "Test/RideCarSound"); tracks 1 (cfg_a, common duration, 3 laps), 2 (cfg_a, 90 s,
 // 1 lap), 3 (configuration "cfg_missing"), 4 (cfg_a, 90 s, 2 laps, the ride-mode template
 // "RideModes/DRIFT_KING"); common ride duration 20 s.
 #include <functional>

@@ -6,7 +6,10 @@
 #include "engine/physics/physics.h"
 #include "game/app/garage_state.h"
 #include "game/core/states/states.h"
+#include "engine/audio/audio_source.h"
+#include "engine/physics/rigidbody.h"
 #include "game/physics/base_vehicle.h"
+#include "game/ride/car_sound.h"
 #include "game/ride/cameras_manager.h"
 #include "game/ride/input_manager.h"
 #include "game/ride/ride_mode_base_controller.h"
@@ -37,7 +40,8 @@ TEST_F(RideLifecycleTest, SinglePlayerRideRaisesItsEventsInOrderAndLeavesForTheG
   RideManager* r = ride();
   ASSERT_NE(r->playerVehicleInst(), nullptr);
   EXPECT_FALSE(r->playerVehicleInst()->isFrozen());
-  EXPECT_TRUE(r->playerMainVehicleScript()->unfrozen);
+  EXPECT_TRUE(r->playerMainVehicleScript()->unfrozen());
+  EXPECT_EQ(r->playerVehicleInst()->rigidbody()->constraints(), eng::RigidbodyConstraints::None);
   EXPECT_EQ(r->totalLapsCount(), 3);
   EXPECT_TRUE(r->trackIsLoaded());
   // The car stands on marker 0 of the kept configuration; the other configuration is gone.
@@ -80,6 +84,7 @@ TEST_F(RideLifecycleTest, SinglePlayerRideRaisesItsEventsInOrderAndLeavesForTheG
 TEST_F(RideLifecycleTest, TheFinishMutesTheCarTwoRealSecondsLaterAndTakesTheWallClockDuration) {
   ReachGarage();
   auto clock = std::make_shared<eng::ManualUtcClock>(1'000'000);
+  gd->SetLastSelectedCarId(2);  // the car with a sound
   EnterRide(RideMode::DRIFT, 2);
   ride()->SetWallClock(clock);
   ASSERT_TRUE(StepUntil([&] { return ride()->currentRideState() == RideState::riding; }));
@@ -92,12 +97,20 @@ TEST_F(RideLifecycleTest, TheFinishMutesTheCarTwoRealSecondsLaterAndTakesTheWall
   ride()->FireFinishReachedEvent();
   EXPECT_EQ(ride()->rideDurationFinal.count(), 12'345);
   EXPECT_EQ(drift->totalRideDP, 50);  // the running drift ended and counted
-  auto* car = ride()->playerMainVehicleScript();
+  CarSound* sound = ride()->playerMainVehicleScript()->carSound();
+  ASSERT_NE(sound, nullptr);
+  auto playing = [&] {
+    int n = 0;
+    for (eng::AudioSource* source : sound->gameObject()->GetComponentsInChildren<eng::AudioSource>(true))
+      n += source->isPlaying() ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(playing(), 0);  // the engine runs while riding
   StepSeconds(1.9f);
-  EXPECT_EQ(car->muteCalls, 0);
+  EXPECT_FALSE(sound->muted);
   StepSeconds(0.2f);
-  EXPECT_TRUE(car->muted);
-  EXPECT_TRUE(car->sourcesStopped);
+  EXPECT_TRUE(sound->muted);
+  EXPECT_EQ(playing(), 0);
   for (const char* line : {"OnSetRideFinishedState", "DelayedMuteMainCarAfterFinish", "DelayedMuteMainCarAfterFinish #2",
                            "DelayedMuteMainCarAfterFinish #3"})
     EXPECT_EQ(log.Count(eng::LogType::Log, line), 1) << line;
