@@ -75,7 +75,8 @@ long long RideManager::WallClockNowMs() const { return wallClock_->NowMs(); }
 void RideManager::OnEnable() {
   DI::DependencyInjector::UpdateRegisteredObject(this);
   DI::DependencyInjector::MakeDependenciesInjected(this);
-  DriftPointsController::scoredCarOf = ScoredCarOf;
+  // The scorer takes the car component of the local car unless a test has given it another finder.
+  if (!DriftPointsController::scoredCarOf) DriftPointsController::scoredCarOf = ScoredCarOf;
   if (!driftPointsController_) driftPointsController_ = std::make_unique<DriftPointsController>(driftPointsParams);
   trackIsLoaded_ = false;
 }

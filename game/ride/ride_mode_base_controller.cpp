@@ -257,7 +257,7 @@ void RideModeBaseController::OnSetRidingState() {
   ride->m_ridingStartTime = ride->WallClockNowMs();
   ride->UnfreezeAllVehiclesOnStart();
   // The local car's position simulator, as the drift scorer has it; the car component's own
-  // event while the scorer has none.
+  // simulator while the scorer has none.
   auto* drift = ride->driftPointsController();
   if (CarPositionSimulator* sim = drift ? drift->carPositionSim() : nullptr) {
     sim->onStateUpdatedLate.Add(simKey(), [this] { OnCarSimPositionUpdated(); });
