@@ -11,6 +11,7 @@
 #include "game/core/time_helper.h"
 #include "game/online/connection/server_manager.h"
 #include "game/progress/gd_manager.h"
+#include "game/ride/ride_neighbours.h"
 #include "game/ride/zones/special_zones_checker.h"
 
 namespace game {
