@@ -23,6 +23,7 @@
 #include "game/physics/settings/overall_settings.h"
 #include "game/progress/chests_controller.h"
 #include "game/progress/gd_manager.h"
+#include "game/progress/iap_manager.h"
 #include "game/progress/leaderboards_controller.h"
 #include "game/progress/special_offers_controller.h"
 #include "game/progress/user_data_controller.h"
@@ -243,10 +244,13 @@ void RideModeMultiplayerBaseController::OnBattleRewardEvent(std::shared_ptr<Prot
   lastBattleReward = reward;
   try {
     BattleRewardAccount account;
-    if (accountSource())
+    if (accountSource()) {
       account = accountSource()();
-    else if (m_gdManager)
-      account.user = m_gdManager->userDataController();
+    } else {
+      if (m_gdManager) account.user = m_gdManager->userDataController();
+      if (IAPManager* iap = eng::World::current().FindObjectOfType<IAPManager>())
+        account.specialOffers = &iap->specialOfferController;
+    }
     if (!reward) throw std::runtime_error("OnBattleRewardEvent: no reward");
     if (account.chests) account.chests->AddChests(reward->chests);
     if (UserDataController* user = account.user) {
