@@ -31,6 +31,7 @@
 #include "game/ride/ride_battle_adapter.h"
 #include "game/ride/ride_neighbours.h"
 #include "game/ride/track_config_holder.h"
+#include "game/ride/zones/special_zones_checker.h"
 
 namespace game {
 namespace {
@@ -333,6 +334,11 @@ void RideModeMultiplayerFreeroamController::SetupCarsCollision() {
 void RideModeMultiplayerFreeroamController::ShowRidePanels() {
   RideModeMultiplayerBaseController::ShowRidePanels();
   RideNeighbours::screens().Show("RidePlayerNamesPanel");
+}
+
+void RideModeMultiplayerFreeroamController::OnExitSpecialZone() {
+  RideModeMultiplayerBaseController::OnExitSpecialZone();
+  if (SpecialZonesChecker* checker = spZonesChecker()) checker->ResetSpecialZones();
 }
 
 void RideModeMultiplayerFreeroamController::OnSetRideFinishedState() {

@@ -138,6 +138,8 @@ class RideModeMultiplayerFreeroamController final : public RideModeMultiplayerBa
   /// Cars collide unless the room switches collisions off (global until the next controller sets it).
   void SetupCarsCollision() override;
   void ShowRidePanels() override;
+  /// The base's exit, then every zone can be entered again at once.
+  void OnExitSpecialZone() override;
   void OnSetRideFinishedState() override;
   void SetupStartCountdowTicks() override { SetStartCountDownTicks(0); }
 };

@@ -1,6 +1,6 @@
 // The online ride modes against a scripted loopback server: loading up to the ready request, the
 // countdown lengths, the real-time league limit, the battle result sent once with the drift-out input,
-// the state at the time-out, the battle reward in its guarded steps, free roam and grind.
+// the state at the time-out, the battle reward in its guarded steps, free roam (and its zones) and grind.
 #include <gtest/gtest.h>
 
 #include <typeinfo>
@@ -14,7 +14,15 @@
 #include "game/progress/chests_controller.h"
 #include "game/progress/progress_stand_ins.h"
 #include "game/progress/user_data_controller.h"
+#include "engine/core/layers.h"
+#include "engine/physics/box_collider.h"
+#include "game/physics/settings/body_settings.h"
+#include "game/ride/scoring/car_position_simulator.h"
+#include "game/ride/scoring/drift_points_controller.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
+#include "game/ride/stand_ins/track_config_stand_in.h"
+#include "game/ride/zones/special_zone.h"
+#include "game/ride/zones/special_zones_checker.h"
 #include "online_ride_test_support.h"
 
 namespace game {
@@ -228,6 +236,66 @@ TEST_F(MultiplayerRideTest, FreeRoamCollidesAsTheRoomSaysHasNoTimeLimitAndFinish
   EXPECT_EQ(log.Count(eng::LogType::Log, "OnSetRideFinishedState"), 1);
   EXPECT_EQ(Count("GUIManager.Show SingleplayerFinishedPanel"), 1);
   EXPECT_EQ(Count("GUIManager.Show RideFinishedPanel"), 0);
+}
+
+struct ZoneCar final : IDriftScoredCar {
+  CarPositionSimulator sim;
+  CarPositionSimulator* carPositionSim() override { return &sim; }
+  float tickDuration() const override { return 0.2f; }
+  float GetTotalDriftPointsCoef() const override { return 1; }
+  float currentPositionOnSpline() const override { return 0.01f; }
+  eng::Vector3 vehicleVelocity() const override { return {0, 0, 15}; }
+  eng::Vector3 vehicleLocalVelocity() const override { return {0, 0, 15}; }
+};
+
+TEST_F(MultiplayerRideTest, FreeRoamOpensEveryZoneAgainWhenOneIsLeft) {
+  // Track 4 with one drift zone 20 m long across x = 0 from z = 20.
+  world->RegisterScene("track_port", [](eng::Scene&) {
+    const std::string names[] = {"cfg_other", "cfg_a"};
+    BuildStandInTrack(names);
+    eng::GameObject* cfg = eng::World::current().Find("cfg_a");
+    eng::GameObject* holder = eng::GameObject::Create("SpecialZones", cfg->transform());
+    eng::GameObject* go = eng::GameObject::Create("zone_01", holder->transform());
+    go->SetLayer(eng::Layers::NameToLayer("SpecialZone"));
+    go->transform()->SetPosition({0, 0.1f, 30});
+    auto* box = go->AddComponent<eng::BoxCollider>();
+    box->SetIsTrigger(true);
+    box->SetSize({3, 0.2f, 20});
+    go->AddComponent<SpecialZoneDriftKing>()->length = 20;
+  });
+  ZoneCar car;
+  DriftPointsController::scoredCarOf = [&car](BaseVehicle*) {
+    car.sim.Initialize(BodySettings(), OverallSettings());
+    return &car;
+  };
+  EnterOnline(RideMode::MULTIPLAYER_FREEROAM, Battle({Player(0, true), Player(1, false)}), 4);
+  StartRace();
+  Step();
+  SpecialZonesChecker* checker = online()->spZonesChecker();
+  ASSERT_NE(checker, nullptr);
+  DriftPointsController* drift = ride()->driftPointsController();
+  auto sample = [&](float x, float z) {
+    const eng::Vector3 at(x, 1.0f, z);
+    ride()->playerVehicleInst()->transform()->SetPosition(at);
+    CarStateData s;
+    s.isNetFail = false;
+    s.position = at;
+    s.rotation = eng::Quaternion::identity;
+    const float r = 45.0f * 3.14159265f / 180.0f;
+    s.velocity = eng::Vector3(std::sin(r), 0, std::cos(r)) * (60 / 3.6f);
+    car.sim.SetCarState(s);
+  };
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    for (int i = 0; i < 3; ++i) sample(0, 17.0f + 0.5f * float(i));
+    ASSERT_EQ(drift->currentDriftState, DriftPointsController::DriftState::DRIFT);
+    for (float z = 20; z <= 22.01f; z += 1) sample(0, z);
+    EXPECT_NE(checker->currentZone(), nullptr) << "the zone is entered";
+    sample(8, 22);  // out of it sideways
+    EXPECT_EQ(checker->currentZone(), nullptr);
+    EXPECT_EQ(checker->specialZonesLeft().size(), 1u) << "and at once available again";
+  }
+  DriftPointsController::scoredCarOf = nullptr;
 }
 
 TEST_F(MultiplayerRideTest, GrindRunsOneHundredFiftySecondsAndKeepsItsBestOnlyAtTheFinish) {

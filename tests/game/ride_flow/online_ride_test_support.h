@@ -1,7 +1,7 @@
 #pragma once
 // Online rides against a scripted loopback server: the ride test's world and garage, plus a
 // connection manager (a kept object, on recording neighbours) logged in to a TestServer. The
-// dictionary adds leagues 1 (40 s) and 2 (60 s) to the ride test's. Network waits step frames of
+// dictionary adds leagues 1 (40 s) and 2 (60 s) to the ride test's tracks 1, 2 and 4. Network waits step frames of
 // 1/60 s with short sleeps, so the ride's clocks move as in a real run.
 #include <chrono>
 #include <memory>
@@ -29,7 +29,9 @@ inline const char* kOnlineDictionary = R"({
     {"id": 1, "enabled": true, "name": "Test Sprint", "sceneName": "track_port", "configPrefabName": "cfg_a",
      "rideDurationSeconds": 0, "lapsCount": 3},
     {"id": 2, "enabled": true, "name": "Test Short", "sceneName": "track_port", "configPrefabName": "cfg_a",
-     "rideDurationSeconds": 90, "lapsCount": 1}],
+     "rideDurationSeconds": 90, "lapsCount": 1},
+    {"id": 4, "enabled": true, "name": "Test Zones", "sceneName": "track_port", "configPrefabName": "cfg_a",
+     "rideModePrefabPath": "RideModes/DRIFT_KING", "rideDurationSeconds": 90, "lapsCount": 2}],
   "leagues": [{"id": 1, "maxRaceDurationSec": 40}, {"id": 2, "maxRaceDurationSec": 60}],
   "commonSettings": {"commonRideDurationSeconds": 20}
 })";
@@ -112,11 +114,11 @@ class OnlineRideTest : public RideTest {
                                                        1, std::move(players));
   }
 
-  /// Enters the online ride of `mode` on track 1 for the battle and waits for its ready request.
-  void EnterOnline(RideMode mode, std::shared_ptr<Protocol::BattleInfoProxy> battle) {
+  /// Enters the online ride of `mode` on the track for the battle and waits for its ready request.
+  void EnterOnline(RideMode mode, std::shared_ptr<Protocol::BattleInfoProxy> battle, int track = 1) {
     gd->lastSelectedMultiplayerBattleInfo = std::move(battle);
     const std::size_t before = Received("ready_to_battle_request");
-    EnterRide(mode, 1);
+    EnterRide(mode, track);
     ASSERT_TRUE(NetUntil([&] { return Received("ready_to_battle_request") > before; }));
   }
   /// The server starts the race; waits for riding.
