@@ -11,9 +11,32 @@
 
 namespace eng {
 namespace {
-std::atomic<World*> g_current{nullptr};
+// Live worlds, oldest first, each with the thread that made it. A thread's current world is the
+// newest it made; a thread that made none sees the newest of all. g_epoch counts the changes, so a
+// thread's cached answer is looked up again only after one.
+struct LiveWorld {
+  World* world;
+  std::thread::id thread;
+};
 std::mutex g_worldsMutex;
-std::vector<World*> g_worlds;  // live worlds, oldest first; the newest is current
+std::vector<LiveWorld> g_worlds;
+std::atomic<std::uint64_t> g_epoch{0};
+thread_local World* t_current = nullptr;
+thread_local std::uint64_t t_epoch = ~std::uint64_t{0};
+
+World* LookUpCurrent() {
+  const std::uint64_t epoch = g_epoch.load(std::memory_order_acquire);
+  if (epoch == t_epoch) return t_current;
+  std::lock_guard<std::mutex> lock(g_worldsMutex);
+  const std::thread::id self = std::this_thread::get_id();
+  World* found = nullptr;
+  for (auto it = g_worlds.rbegin(); it != g_worlds.rend() && !found; ++it)
+    if (it->thread == self) found = it->world;
+  if (!found && !g_worlds.empty()) found = g_worlds.back().world;
+  t_current = found;
+  t_epoch = g_epoch.load(std::memory_order_acquire);
+  return found;
+}
 constexpr const char* kKeptSceneName = "DontDestroyOnLoad";
 }  // namespace
 
@@ -42,8 +65,8 @@ World::World(WorldSettings settings) : settings_(settings) {
   scenes_.push_back(std::move(untitled));
 
   std::lock_guard<std::mutex> lock(g_worldsMutex);
-  g_worlds.push_back(this);
-  g_current.store(this);
+  g_worlds.push_back({this, std::this_thread::get_id()});
+  g_epoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 World::~World() {
@@ -56,17 +79,17 @@ World::~World() {
   objects_.clear();
   systems_.clear();
   std::lock_guard<std::mutex> lock(g_worldsMutex);
-  std::erase(g_worlds, this);
-  g_current.store(g_worlds.empty() ? nullptr : g_worlds.back());
+  std::erase_if(g_worlds, [this](const LiveWorld& w) { return w.world == this; });
+  g_epoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 World& World::current() {
-  World* w = g_current.load();
+  World* w = LookUpCurrent();
   if (!w) throw std::logic_error("no engine world exists");
   return *w;
 }
 
-World* World::currentOrNull() { return g_current.load(); }
+World* World::currentOrNull() { return LookUpCurrent(); }
 
 void World::InsertSystem(std::unique_ptr<WorldSystem> system) {
   auto at = std::upper_bound(systems_.begin(), systems_.end(), system->phase(),

@@ -49,7 +49,9 @@ class World {
   World& operator=(const World&) = delete;
 
   /// The world the static facades (Time, Input, GameObject::Create, ...) act on: the most recently
-  /// constructed one that is still alive (worlds may end in any order).
+  /// constructed one that is still alive (worlds may end in any order) of those made on the calling
+  /// thread, so a world made on another thread (an in-process server's) never takes a thread's
+  /// place; a thread that made none gets the most recent of all.
   static World& current();
   static World* currentOrNull();
 

@@ -13,6 +13,7 @@
 #include "core_test_support.h"
 #include "engine/core/log.h"
 #include "engine/core/services.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/data/digest.h"
 #include "engine/platform/platform.h"
@@ -23,6 +24,7 @@
 #include "game/app/app_setup.h"
 #include "game/app/garage_state.h"
 #include "game/app/live_connection.h"
+#include "game/app/ride_state.h"
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/states/states.h"
@@ -39,6 +41,8 @@
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/shared_panels.h"
 #include "game/online/connection/hosts_controller.h"
+#include "game/progress/cars_controller.h"
+#include "game/progress/gd_manager.h"
 #include "server/game_server.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
@@ -56,6 +60,7 @@ class LiveServerStartTest : public test::CoreTest {
     s.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
     s.tcpPort = 0;
     s.udpPort = 0;
+    s.botWaitMs = 200;
     server = std::make_unique<kvserver::GameServer>(s, std::make_shared<kvserver::ManualServerClock>());
     std::string error;
     ASSERT_TRUE(server->Start(&error)) << error;
@@ -70,7 +75,7 @@ class LiveServerStartTest : public test::CoreTest {
     web.http.caBundlePath = server->caCertificateFile().string();
     eng::WebSystem::Install(*world, std::make_unique<eng::WebServices>(web));
     TimeHelper::Spawn();
-    world->RegisterScene("Garage", [](eng::Scene&) {});
+    for (const char* scene : {"Garage", "track_port", "RideCommon"}) world->RegisterScene(scene, [](eng::Scene&) {});
     LiveConnectionSettings live;
     live.host.id = "local";
     live.host.serverUrl = "127.0.0.1";
@@ -91,12 +96,13 @@ class LiveServerStartTest : public test::CoreTest {
     eng::Files::SetPersistentDataPath("");
     CoreTest::TearDown();
   }
-  /// Steps frames of no game time until `done`, at most a few wall seconds.
-  bool StepUntil(const std::function<bool()>& done) {
+  /// Steps frames of no game time (and `realDelta` s of the run's real clock) until `done`, at most
+  /// a few wall seconds.
+  bool StepUntil(const std::function<bool()>& done, float realDelta = 0.0f) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
       if (std::chrono::steady_clock::now() > limit) return false;
-      world->StepFrame(0.0f, 0.0f);
+      world->StepFrame(0.0f, realDelta);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -194,6 +200,33 @@ TEST_F(LiveServerStartTest, ChoosesTheHostFromTheServersHostsFile) {
   EXPECT_EQ(manager->currentLoginHostParams().tcpPort, server->tcpPort());
   EXPECT_EQ(HostsController::GetLastAutoSelectedClusterName(), "local");
   EXPECT_EQ(HostsController::GetLastSuccessLoginedHostId(), "local-1");
+}
+
+// The director on the live connection: the account of the login reaches its controllers, and a
+// league battle queued from the garage is answered by the server's bot and rides 4 s later.
+TEST_F(LiveServerStartTest, TheDirectorTakesTheAccountAndTheQueuedBattleStartsTheRide) {
+  ASSERT_TRUE(StepUntil([] { return dynamic_cast<GarageState*>(States::current()) != nullptr; }));
+  GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
+  ASSERT_NE(gd, nullptr);
+  EXPECT_GT(gd->userDataController()->softMoney(), 0);
+  ASSERT_FALSE(gd->carsController()->cars().empty());
+  EXPECT_TRUE(gd->isVehicleBought(gd->lastSelectedCarId())) << "the selection is an owned car";
+  EXPECT_FALSE(gd->NeedToUpdateClient());
+
+  gd->SetLastSelectedRideMode(RideMode::MULTIPLAYER_DRIFT_KING);  // as the league screen leaves it
+  gd->GoToBattleQueue();
+  ASSERT_TRUE(StepUntil([gd] { return gd->userInBattleQueue; })) << "the queue entry is answered";
+  // The bot joins and the battle starts: out of the queue, still in the garage for 4 s of real time.
+  ASSERT_TRUE(StepUntil([gd] { return !gd->userInBattleQueue; }));
+  const double startedAt = eng::Time::realtimeSinceStartupAsDouble();
+  EXPECT_EQ(gd->lastSelectedMultiplayerBattleInfo, nullptr);
+  EXPECT_TRUE(dynamic_cast<GarageState*>(States::current()) != nullptr);
+  ASSERT_TRUE(StepUntil([] { return dynamic_cast<RideState*>(States::current()) != nullptr; }, 0.05f));
+  EXPECT_GE(eng::Time::realtimeSinceStartupAsDouble() - startedAt, 4.0);
+  ASSERT_NE(gd->lastSelectedMultiplayerBattleInfo, nullptr);
+  EXPECT_EQ(gd->lastSelectedMultiplayerBattleInfo->players.size(), 2u);
+  EXPECT_EQ(gd->lastSelectedRideMode(), RideMode::MULTIPLAYER_DRIFT_KING);
+  EXPECT_EQ(gd->lastSelectedTrackId(), gd->lastSelectedMultiplayerBattleInfo->trackId);
 }
 
 }  // namespace
