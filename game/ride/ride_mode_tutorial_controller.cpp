@@ -113,7 +113,10 @@ eng::Routine RideModeTutorialController::LoadAndHideClippingZones() {
   eng::GameObject* instance = eng::World::current().Instantiate(original, eng::Vector3::zero,
                                                                 eng::Quaternion::identity);
   clippingZonesInstance_ = instance;
-  // Inactive, its zone triggers are off: nothing can be entered until the script shows them.
+  // The clipping zones are this ride's drift zones, scored as the base scores the template's.
+  MakeSpecialZonesChecker(instance);
+  // Inactive, its zone colliders are off and its zones list none: no wheel probe finds a zone,
+  // so nothing can be entered until the script shows them.
   instance->SetActive(false);
 }
 

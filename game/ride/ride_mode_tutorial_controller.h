@@ -16,10 +16,11 @@
 // On a frame that is a multiple of both (2550), the drift event comes first.
 //
 // Clipping zones: the template named by the script's tutorialClippingZonePrefabPath is instantiated
-// at the origin once the track is loaded and deactivated at once, so its zone triggers cannot be
-// entered until ShowClippingZones (the script's SHOW_CLIPPING_ZONES action) activates it; it then
-// stays visible for the rest of the ride. The ride-mode template's zones are not used. On tracks 0
-// and 8, while tutorial mode is active, the perfect line is placed too.
+// at the origin once the track is loaded; its SpecialZoneBase zones get the ride's
+// SpecialZonesChecker (scored by the base's zone handlers) and it is deactivated at once, so no
+// wheel probe finds its colliders until ShowClippingZones (the script's SHOW_CLIPPING_ZONES action)
+// activates it; it then stays visible for the rest of the ride. The ride-mode template's zones are
+// not used. On tracks 0 and 8, while tutorial mode is active, the perfect line is placed too.
 //
 // While it lives the controller is the tutorial's ride (TutorialNeighbours::SetRide). The battle
 // manager's local tick reaches the result through `currentLocalTick`.

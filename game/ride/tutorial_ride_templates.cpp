@@ -16,6 +16,7 @@
 #include "game/content/track/track_layout.h"
 #include "game/ride/bezier_spline_nm.h"
 #include "game/ride/spline_points_holder.h"
+#include "game/ride/zones/special_zone.h"
 
 namespace game {
 namespace {
@@ -30,12 +31,14 @@ eng::GameObject* BuildClippingZones() {
   const int layer = eng::Layers::NameToLayer("SpecialZone");
   for (const TutorialClippingZoneDesc& zone : kTutorialClippingZones) {
     eng::GameObject* go = eng::GameObject::Create(zone.name, root->transform());
-    go->transform()->SetPosition(zone.centre);
+    go->transform()->SetPosition(zone.centre -
+                                 eng::Vector3(0, kTutorialClippingZoneTop + kTutorialClippingZoneSize.y / 2, 0));
     go->transform()->SetRotation(eng::Quaternion::LookRotation(zone.forward.normalized(), eng::Vector3::up));
     go->SetLayer(layer);
     auto* box = go->AddComponent<eng::BoxCollider>();
     box->SetIsTrigger(true);
     box->SetSize(kTutorialClippingZoneSize);
+    go->AddComponent<SpecialZoneDriftKing>()->length = kTutorialClippingZoneSize.z;
   }
   return root;
 }

@@ -17,6 +17,8 @@
 #include "game/ride/track_config_holder.h"
 #include "game/ride/tutorial_point_holder.h"
 #include "game/ride/tutorial_ride_templates.h"
+#include "game/ride/zones/special_zone.h"
+#include "engine/physics/box_collider.h"
 #include "tests/game/content/track/track_fixture.h"
 
 namespace game {
@@ -75,6 +77,18 @@ TEST_F(TutorialContentTest, TheScriptsPointsAndZonesLieOnTheTutorialLineInDrivin
     Vector3 along = spline->GetPoint(std::min(t + 0.002f, 1.0f)) - spline->GetPoint(t);
     along.y = 0;
     EXPECT_GT(Vector3::Dot(along.normalized(), zone.forward.normalized()), 0.9f);
+    // A drift zone under the road: the wheel probes cast down onto its slab, never from inside it.
+    eng::GameObject* go = nullptr;
+    for (int i = 0; i < zones->transform()->childCount(); ++i)
+      if (zones->transform()->GetChild(i)->gameObject()->name() == zone.name)
+        go = zones->transform()->GetChild(i)->gameObject();
+    ASSERT_NE(go, nullptr);
+    EXPECT_NE(go->GetComponent<SpecialZoneBase>(), nullptr);
+    auto* box = go->GetComponent<eng::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    const float top = go->transform()->position().y + box->size().y / 2;
+    EXPECT_LT(top, spline->GetPoint(t).y);
+    EXPECT_GT(top, spline->GetPoint(t).y - 0.5f);
   }
 }
 

@@ -2,6 +2,7 @@
 // the tutorial points, the hidden clipping zones, the tutorial result and the finish.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@
 #include "game/progress/garage_canvas_flags.h"
 #include "game/progress/tutorial_manager.h"
 #include "game/progress/tutorial_script.h"
+#include "game/physics/base_vehicle.h"
+#include "game/physics/settings/body_settings.h"
+#include "game/physics/settings/overall_settings.h"
+#include "game/ride/scoring/car_position_simulator.h"
+#include "game/ride/scoring/drift_points_controller.h"
+#include "game/ride/zones/special_zone.h"
+#include "game/ride/zones/special_zones_checker.h"
 #include "game/ride/ride_mode_tutorial_controller.h"
 #include "game/ride/tutorial_point_holder.h"
 #include "game/ride/tutorial_ride_templates.h"
@@ -42,6 +50,21 @@ const char* kDictionary = R"({
 })";
 
 constexpr std::string_view kTestZonesPath = "Test/TutorialZones";
+// A drift zone shaped as the shipped ones: a thin slab along the road (x = 0, z 20..30) whose top
+// is under the car's wheel probes.
+constexpr std::string_view kTestDriftZonesPath = "Test/TutorialDriftZones";
+
+// The scored car of the drift-zone test: its position simulator is fed sampled states, so its
+// wheel probes cast against the ride's real colliders where the test puts the car.
+struct SampledCar final : IDriftScoredCar {
+  CarPositionSimulator sim;
+  CarPositionSimulator* carPositionSim() override { return &sim; }
+  float tickDuration() const override { return 0.2f; }
+  float GetTotalDriftPointsCoef() const override { return 1; }
+  float currentPositionOnSpline() const override { return 0.01f; }
+  eng::Vector3 vehicleVelocity() const override { return {0, 0, 15}; }
+  eng::Vector3 vehicleLocalVelocity() const override { return {0, 0, 15}; }
+};
 
 /// Counts the local car's entries into its trigger.
 class ZoneProbe : public eng::Component {
@@ -86,6 +109,17 @@ class TutorialRideTest : public test::RideTest {
       zone->AddComponent<ZoneProbe>();
       return root;
     });
+    world->RegisterTemplate(std::string(kTestDriftZonesPath), [] {
+      eng::GameObject* root = eng::GameObject::Create("TestDriftZones");
+      eng::GameObject* zone = eng::GameObject::Create("clipping_zone", root->transform());
+      zone->SetLayer(eng::Layers::NameToLayer("SpecialZone"));
+      zone->transform()->SetPosition({0, 0.1f, 25});
+      auto* box = zone->AddComponent<eng::BoxCollider>();
+      box->SetIsTrigger(true);
+      box->SetSize({3, 0.2f, 10});
+      zone->AddComponent<SpecialZoneDriftKing>()->length = 10;
+      return root;
+    });
     Step();
     // No steps: the ride's events are looked at here, without the script's dialogues pausing it.
     tutorial->tutorialData().tutorialRideDataHolder.tutorialRideSteps.clear();
@@ -101,6 +135,11 @@ class TutorialRideTest : public test::RideTest {
       seen.push_back(e);
     });
     ReachGarage();
+  }
+
+  void TearDown() override {
+    DriftPointsController::scoredCarOf = nullptr;
+    test::RideTest::TearDown();
   }
 
   RideModeTutorialController* controller() const {
@@ -205,6 +244,52 @@ TEST_F(TutorialRideTest, ClippingZonesCannotBeEnteredUntilShown) {
   EXPECT_TRUE(zones->activeSelf());
   Step(3);
   EXPECT_EQ(probe->entries, 1);
+}
+
+TEST_F(TutorialRideTest, ADriftThroughAClippingZoneEntersItOnlyOnceTheZonesAreShown) {
+  SampledCar car;
+  DriftPointsController::scoredCarOf = [&car](BaseVehicle*) {
+    car.sim.Initialize(BodySettings(), OverallSettings());
+    return &car;
+  };
+  tutorial->tutorialData().tutorialRideDataHolder.tutorialClippingZonePrefabPath = std::string(kTestDriftZonesPath);
+  StartRiding(RideMode::TUTORIAL, 0);
+  ASSERT_TRUE(StepUntil([&] { return controller()->clippingZonesInstance() != nullptr; }));
+  SpecialZonesChecker* checker = controller()->spZonesChecker();
+  ASSERT_NE(checker, nullptr);
+  ASSERT_EQ(checker->specialZones().size(), 1u);
+  SpecialZoneBase* zone = checker->specialZones()[0].get();
+  std::vector<SpecialZoneBase*> entered;
+  checker->onEnterSpecialZone.Add(eng::HandlerKey::Of("test"), [&](SpecialZoneBase* z) { entered.push_back(z); });
+  auto* drift = ride()->driftPointsController();
+  // One sampled state at z on the zone's line, drifting at 45 degrees and 60 km/h.
+  auto sample = [&](float z) {
+    const eng::Vector3 at(0, 1.0f, z);
+    ride()->playerVehicleInst()->transform()->SetPosition(at);
+    CarStateData s;
+    s.isNetFail = false;
+    s.position = at;
+    s.rotation = eng::Quaternion::identity;
+    const float r = 45.0f * 3.14159265f / 180.0f;
+    s.velocity = eng::Vector3(std::sin(r), 0, std::cos(r)) * (60 / 3.6f);
+    car.sim.SetCarState(s);
+  };
+  // A drift from before the zone to past it, starting out of it.
+  auto driftThrough = [&] {
+    for (float z = 14; z <= 36; z += 1) sample(z);
+  };
+  driftThrough();
+  ASSERT_EQ(drift->currentDriftState, DriftPointsController::DriftState::DRIFT);
+  EXPECT_TRUE(entered.empty());  // the probes crossed the hidden zone
+  EXPECT_EQ(drift->totalDriftZonesHitCounter, 0);
+  EXPECT_EQ(checker->currentZone(), nullptr);
+
+  TutorialStepAction{TutorialActionType::SHOW_CLIPPING_ZONES}.Execute();
+  Step(2);
+  driftThrough();
+  ASSERT_EQ(entered.size(), 1u);
+  EXPECT_EQ(entered[0], zone);
+  EXPECT_EQ(drift->totalDriftZonesHitCounter, 1);
 }
 
 TEST_F(TutorialRideTest, TheFinishSendsTheResultCompletesTheTutorialThenReportsTheFinish) {
