@@ -371,7 +371,12 @@ void BattleHall::Finish(std::uint64_t id) {
   std::int32_t best = 0;
   for (const auto& r : results) best = std::max(best, r.dp);
   int bestCount = int(std::count_if(results.begin(), results.end(), [&](const auto& r) { return r.dp == best; }));
-  TO closing = WritePayload(Protocol::WorldStateArrayProxy{});
+  // The history closes with a world state that holds no player states, at the tick after the last
+  // one sent (the client takes world states strictly in tick order).
+  Protocol::WorldStateArrayProxy closingBatch;
+  closingBatch.a.push_back(std::make_shared<Protocol::WorldStateProxy>());
+  closingBatch.a.back()->t = b.tick;
+  TO closing = WritePayload(closingBatch);
   for (auto& p : b.players) {
     if (p.session == 0 || p.left) continue;
     Account* a = hooks_.account(p.session);

@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/audio/audio_listener.h"
 #include "game/ride/cameras_manager.h"
+#include "game/ride/car_sound_templates.h"
 #include "game/ride/input_manager.h"
 #include "game/ride/ride_effects_templates.h"
 #include "game/ride/ride_manager.h"
@@ -24,6 +25,8 @@ void BuildRideCommonObjects() {
   ride->startCountDownObject = countDown;
   // The tyre smoke per surface and the skidmark strip every car's effects use.
   RideEffectsTemplates::FillRideManager(*ride);
+  // The engine sounds the shipped cars name.
+  CarSoundTemplates::Register(eng::World::current());
   // The player's driving input and the follow cameras of the local car.
   eng::GameObject::Create("InputManager")->AddComponent<InputManager>();
   RegisterCameraRigTemplates(eng::World::current());

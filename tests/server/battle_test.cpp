@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,7 @@ TEST_F(BattleTest, FromTheQueueToTheRewardAgainstABotOrASecondPlayer) {
         EXPECT_EQ(ack->id, tick);
       }
     // The other car's state comes back in the world states.
+    std::vector<int> lastTick(drivers.size(), -1);  // the newest tick each driver was sent
     for (std::size_t i = 0; i < drivers.size(); ++i) {
       bool seen = false;
       for (int n = 0; n < 50 && !seen; ++n) {
@@ -84,6 +88,7 @@ TEST_F(BattleTest, FromTheQueueToTheRewardAgainstABotOrASecondPlayer) {
         Protocol::WorldStateArrayProxy w(*world);
         ASSERT_EQ(w.a.size(), 1u);
         ASSERT_EQ(w.a[0]->a.size(), 2u);
+        lastTick[i] = std::max(lastTick[i], int(w.a[0]->t));
         const auto& other = w.a[0]->a[1 - i];
         seen = !other->netfail;
         if (seen) {
@@ -126,6 +131,22 @@ TEST_F(BattleTest, FromTheQueueToTheRewardAgainstABotOrASecondPlayer) {
       EXPECT_EQ(state.moneyState->soft, walletBefore[i].soft + reward.reward->soft);
       EXPECT_EQ(state.moneyState->soft, reward.moneyState->soft);
       EXPECT_EQ(state.allTimeMatches, 1);
+      // The last world state the race sends holds no player states and follows the last tick, so
+      // the client's race history is completed.
+      std::optional<int> closingTick;
+      while (auto raw = drivers[i]->WaitFor("d", std::chrono::milliseconds(300))) {
+        Protocol::WorldStateArrayProxy w(*raw);
+        for (const auto& world : w.a) {
+          if (world->a.empty()) {
+            closingTick = world->t;
+          } else {
+            lastTick[i] = std::max(lastTick[i], int(world->t));
+          }
+        }
+      }
+      ASSERT_TRUE(closingTick.has_value());
+      EXPECT_GE(lastTick[i], 0);
+      EXPECT_EQ(*closingTick, lastTick[i] + 1);
     }
   }
 }

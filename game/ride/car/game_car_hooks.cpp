@@ -12,6 +12,7 @@
 #include "game/ride/driver/driver_factory.h"
 #include "game/ride/skid_smoke_controller.h"
 #include "game/ride/follow_spline_controller.h"
+#include "game/ride/scoring/player_drift_detector.h"
 
 namespace game {
 namespace {
@@ -31,6 +32,7 @@ void InstallGameCarHooks(GDVehicleFactoryHooks& hooks) {
   InstallCarSoundHook(hooks);
   InstallSkidSmokeHook(hooks);
   InstallDriverHook(hooks);
+  InstallPlayerDriftDetectorHook(hooks);
   hooks.addFollowSpline = [](BaseVehicle& car) { car.gameObject()->AddComponent<FollowSplineController>(); };
   hooks.localProfile = LocalProfile;
 }

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/recording_audio_device.h"
@@ -17,6 +21,7 @@
 #include "game/ride/car/gd_vehicle_factory.h"
 #include "game/ride/car/main_vehicle_script.h"
 #include "game/ride/car_sound.h"
+#include "game/ride/car_sound_templates.h"
 #include "tests/game/core/core_test_support.h"
 #include "tests/game/physics/vehicle/test_scene.h"
 
@@ -244,6 +249,52 @@ TEST_F(CarSoundTest, TheFactoryHookBindsTheSoundToTheCarAndItsCollisions) {
   hit.relativeVelocity = {0, 0, 10};
   script->onCollisionEnter.Invoke(hit);
   EXPECT_TRUE(sound->crashSound->isPlaying()) << "the car component's collisions reach the sound";
+}
+
+TEST_F(CarSoundTest, EveryShippedCarsEngineSoundIsBuiltInAndHeardOnItsCar) {
+  // The sound templates every car of the shipped dictionary names.
+  std::ifstream in(KV_SOURCE_DIR "/assets/Dictionary/dictionaries_korvessa.json", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string dictionary = text.str();
+  std::set<std::string> named;
+  const std::regex field("\"soundPrefabName\"\\s*:\\s*\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(dictionary.begin(), dictionary.end(), field); it != std::sregex_iterator(); ++it)
+    named.insert((*it)[1].str());
+  ASSERT_FALSE(named.empty());
+
+  eng::World& world = scene->world;
+  CarSoundTemplates::Register(world);
+  CarSoundTemplates::Register(world);  // a second ride scene registers nothing new
+  for (const std::string& path : named) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(world.HasTemplate(path));
+    car = std::make_unique<testing::TestCar>(testing::SimpleCarSettings(), eng::Vector3{0, 0.6f, 0});
+    auto* script = car->body->AddComponent<MainVehicleScript>();
+    script->SetBaseVehicle(car->car);
+    eng::GameObject* copy = GDVehicleFactory::LoadAndInstantiateTemplate(path, car->body->transform());
+    ASSERT_NE(copy, nullptr);
+    GDVehicleFactoryHooks hooks;
+    InstallCarSoundHook(hooks);
+    hooks.setupSound(*copy, *car->car, *script);
+    auto* sound = copy->GetComponent<CarSound>();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(sound->engineOnClip, nullptr) << "the shipped clips are loaded";
+    sound->SetManagers(settings, gd);
+    CarSoundFrame frame;
+    frame.throttle = 1;
+    frame.engineRpm = 4000;
+    frame.maxRpm = 8000;
+    frame.speedometerSpeedKmH = 40;
+    frame.wheels.resize(sound->wheelsSounds().size());
+    for (int i = 0; i < 10; ++i) sound->Tick(frame, kDt);
+    ASSERT_NE(sound->engineOnSound, nullptr);
+    EXPECT_TRUE(sound->engineOnSound->isPlaying());
+    EXPECT_GT(sound->engineOnSound->volume(), 0.0f);
+    EXPECT_GT(sound->engineOnSound->pitch(), sound->minEngineSoundPitch);
+    EXPECT_LT(sound->engineOnSound->pitch(), sound->maxEngineSoundPitch);
+    car.reset();
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/ride/car/main_vehicle_script.h"
 #include "game/ride/scoring/car_position_simulator.h"
 #include "game/ride/scoring/drift_points_controller.h"
+#include "game/ride/scoring/player_drift_detector.h"
 #include "ride_flow_test_support.h"
 
 namespace game {
@@ -59,6 +60,11 @@ TEST_F(GameCarRideTest, TheLocalCarsSamplesScoreItsDriftsAndCarryTheRidesPoints)
   EXPECT_TRUE(car->carPositionSim()->isDriftPointsPermitted);
   EXPECT_EQ(scorer->currentDriftState, DriftState::DRIFT);
   EXPECT_GT(scorer->activeDP.DP, 0.0f);
+  // The car's own detector repeats the drift test on the physical car.
+  auto* detector = car->gameObject()->GetComponent<PlayerDriftDetector>();
+  ASSERT_NE(detector, nullptr);
+  EXPECT_TRUE(detector->isDrifting());
+  EXPECT_TRUE(detector->isDriftPointsPermitted());
   // Each sample carries the ride's points as the HUD shows them.
   const int shown = ride()->totalRideDPForGUI();
   Slide(car->baseVehicle(), 30, 20, 12);
