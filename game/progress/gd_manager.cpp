@@ -40,7 +40,7 @@
 namespace game {
 
 GDManager::GDManager() = default;
-GDManager::~GDManager() = default;
+GDManager::~GDManager() { WatchProtocol(false); }
 
 // ---- pause and selection ------------------------------------------------------------------
 
@@ -81,15 +81,7 @@ SpecialOffersController& OfferController() {
 
 }  // namespace
 
-void GDManager::CreateControllers() {
-  Protocol& p = *protocol_;
-  UserDataController& user = *userDataController_;
-  CustomizationManager* customization = DI::DependencyInjector::Resolve<CustomizationManager>();
-  DecalsManager* decals = DI::DependencyInjector::Resolve<DecalsManager>();
-  if (!progressScreens_) progressScreens_ = std::make_unique<ProgressScreensStandIn>(user);
-  if (!garageScreens_) garageScreens_ = std::make_unique<GarageScreensStandIn>();
-  if (!progressAnalytics_) progressAnalytics_ = std::make_unique<AnalyticsHelperProgressAnalytics>();
-  // Dropped in reverse of the order they are made, as each may hold on to those made before it.
+void GDManager::DropControllers() {
   battlePassController_.reset();
   leaderboardsController_.reset();
   seasonsController_.reset();
@@ -99,6 +91,30 @@ void GDManager::CreateControllers() {
   carsController_.reset();
   chestsController_.reset();
   cardsController_.reset();
+}
+
+void GDManager::WatchProtocol(bool watch) {
+  if (!protocol_ || protocol_ == ownProtocol_.get()) return;
+  protocol_->onDestroying.Remove(this, &GDManager::OnProtocolDestroying);
+  if (watch) protocol_->onDestroying.Add(this, &GDManager::OnProtocolDestroying);
+}
+
+void GDManager::OnProtocolDestroying() {
+  Unsubscribe();
+  DropControllers();
+  userDataController_->ForgetProtocol();
+  protocol_ = nullptr;
+}
+
+void GDManager::CreateControllers() {
+  Protocol& p = *protocol_;
+  UserDataController& user = *userDataController_;
+  CustomizationManager* customization = DI::DependencyInjector::Resolve<CustomizationManager>();
+  DecalsManager* decals = DI::DependencyInjector::Resolve<DecalsManager>();
+  if (!progressScreens_) progressScreens_ = std::make_unique<ProgressScreensStandIn>(user);
+  if (!garageScreens_) garageScreens_ = std::make_unique<GarageScreensStandIn>();
+  if (!progressAnalytics_) progressAnalytics_ = std::make_unique<AnalyticsHelperProgressAnalytics>();
+  DropControllers();
   // The wallet is there from construction; the chests need the cards, so those come first.
   cardsController_ = std::make_unique<CardsController>(p, user, *progressAnalytics_);
   chestsController_ = std::make_unique<ChestsController>(p, user, *cardsController_, *progressScreens_);
@@ -128,7 +144,9 @@ void GDManager::CreateControllers() {
 void GDManager::UseProtocol(Protocol& protocol, eng::Event<>* onConnectAndLoginSuccess,
                             eng::Event<bool>* onReconnectAndLoginSuccess) {
   Unsubscribe();
+  WatchProtocol(false);
   protocol_ = &protocol;
+  WatchProtocol(true);
   onConnectAndLoginSuccess_ = onConnectAndLoginSuccess;
   onReconnectAndLoginSuccess_ = onReconnectAndLoginSuccess;
   CreateControllers();
@@ -141,6 +159,7 @@ void GDManager::Awake() {
   if (protocol_) return;  // UseProtocol came first
   if (ServerManager* server = DI::DependencyInjector::Resolve<ServerManager>()) {
     protocol_ = &server->protocol();
+    WatchProtocol(true);
     onConnectAndLoginSuccess_ = &server->onConnectAndLoginSuccess();
     onReconnectAndLoginSuccess_ = &server->onReconnectAndLoginSuccess();
   } else {

@@ -240,6 +240,13 @@ class GDManager : public eng::Component, public IConnectionDirector, public IIde
  private:
   RideSelection& selection() const;
   void CreateControllers();
+  /// Drops the account controllers, last made first (each may hold on to those made before it).
+  void DropControllers();
+  /// A protocol of someone else's is going away: let go of its events and of the controllers that
+  /// hold handlers on it, while it still lives.
+  void OnProtocolDestroying();
+  /// Starts or stops hearing that a protocol not owned here goes away.
+  void WatchProtocol(bool watch);
   void Subscribe();
   void Unsubscribe();
   void ApplyInitialUserState(const std::shared_ptr<Protocol::UserStateProxy>& state);

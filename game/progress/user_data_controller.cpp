@@ -21,6 +21,10 @@ UserDataController::UserDataController(const eng::UtcClock* localClock)
 
 UserDataController::~UserDataController() {
   TimeHelper::RemoveCallback(this, &UserDataController::OnSubscriptionExpired);
+  ForgetProtocol();
+}
+
+void UserDataController::ForgetProtocol() {
   if (!protocol_) return;
   protocol_->changeNameRequest().onGetResponce().Remove(this, &UserDataController::ChangeNameRequest_onGetResponce);
   protocol_->fbLikeRequest().onGetResponce().Remove(this, &UserDataController::FbLikeRequest_onGetResponce);
@@ -29,6 +33,7 @@ UserDataController::~UserDataController() {
   protocol_->subscriptionStatusRequest().onGetResponce().Remove(
       this, &UserDataController::SubscriptionStatusRequest_onGetResponce);
   protocol_->changeUserIconRequest().onGetResponce().Remove(this, &UserDataController::OnchangeUserIconResponce);
+  protocol_ = nullptr;
 }
 
 long long UserDataController::LocalNowMs() const { return localClock_->NowMs(); }

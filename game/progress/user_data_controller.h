@@ -95,6 +95,8 @@ class UserDataController {
   /// Login and reconnect state; subscribes the permanent reply handlers on `protocol` (each removed
   /// before it is added). No wallet event is raised: the wallet record is taken as it is.
   void SetupData(Protocol& protocol, const std::shared_ptr<Protocol::UserStateProxy>& state);
+  /// Removes the reply handlers from the protocol set up last and forgets it (it is going away).
+  void ForgetProtocol();
   /// League-up from a battle reward: only upwards; queues the reward holder and raises onUnlockLeague.
   void SetNewUnlockedLeagueIfNeeded(int unlockedLeagueId, std::shared_ptr<Protocol::MoneyStateProxy> reward);
   void SetLeagueForced(int value) { league = value; }

@@ -95,6 +95,10 @@ class Protocol : public ProtocolPayloads {
   using SendHook = eng::Callback<const std::string&, const eng::net::TypedObject&, bool>;
   SendHook onRequestSend;
 
+  /// Raised first thing in the destructor, while every request object still lives: whoever keeps
+  /// handlers on a protocol it does not own lets go of them here.
+  eng::Event<> onDestroying;
+
   /// Builds every request object in table order.
   Protocol();
   ~Protocol();

@@ -117,7 +117,7 @@ Protocol::Protocol() {
 #undef KV_PROTOCOL_BUILD_EVENT
 }
 
-Protocol::~Protocol() = default;
+Protocol::~Protocol() { onDestroying.Invoke(); }
 
 void Protocol::HandleExtResponse(std::string_view cmd, const eng::net::TypedObject& param) {
   const auto& map = Dispatcher::map();

@@ -435,5 +435,19 @@ TEST_F(DirectorTest, ClientUpdateAndLeagueChecks) {
   EXPECT_FALSE(gd->IsLeagueUnlocked(3));
 }
 
+TEST_F(DirectorTest, AConnectionGoneBeforeTheDirectorIsLetGoOfWhileItStillLives) {
+  // As at the game's exit: the connection's protocol goes first, then the director.
+  auto connection = std::make_unique<Protocol>();
+  gd->UseProtocol(*connection);
+  gd->OnLoadDictionaries();
+  gd->SetupInitialUserState(State({Car(1)}));
+  connection.reset();  // the director and its controllers let go of its events here
+  eng::Destroy(gd->gameObject());
+  world.StepFrame(0.01f, 0.01f);  // and touch nothing of it when they go
+  gd = GDManager::Spawn();
+  gd->UseProtocol(protocol, &connected, &reconnected);
+  world.StepFrame(0.01f, 0.01f);
+}
+
 }  // namespace
 }  // namespace game::test
