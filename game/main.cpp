@@ -55,6 +55,7 @@
 #include "game/progress/gd_manager.h"
 #include "game/ride/ride_common_scene.h"
 #include "game/ride/ride_manager.h"
+#include "game/progress/local_store_catalogue.h"
 #include "game/devtools/ride_demo.h"
 #include "game/content/track/content_bundles.h"
 #include "game/stage/content_preview.h"
@@ -236,6 +237,8 @@ int main(int argc, char** argv) {
       if (content) game::ContentBundles::BuildScene(game::RideState::RIDE_COMMON_SCENE_NAME);
       game::BuildRideCommonObjects();
     });
+    // No app store on this machine: the local store sells the in-app products.
+    game::InstallLocalStore();
     game::RegisterAppStartUp(live);
     // The ride manager's part of the director's app: leaving a ride, and whether one is riding.
     game::AppDirectorStates& directorApp = game::AppDirectorStates::instance();

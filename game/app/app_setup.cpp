@@ -15,6 +15,8 @@
 #include "game/app/ride_state.h"
 #include "game/app/start_state.h"
 #include "game/content/asset_bundles_loader.h"
+#include "game/content/db.h"
+#include "game/core/dependency_injector.h"
 #include "game/core/states/loading_progress_bar.h"
 #include "game/core/states/states.h"
 #include "game/core/states/states_starter.h"
@@ -25,6 +27,7 @@
 #include "game/identity/identity_neighbours.h"
 #include "game/identity/user_id_helper.h"
 #include "game/progress/gd_manager.h"
+#include "game/progress/iap_manager.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/tutorial/gui_tutorial_screens.h"
@@ -98,6 +101,15 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     // before the states (its dictionary listener runs before the login's); one a test made stays.
     DirectorNeighbours::SetApp(&AppDirectorStates::instance());
     if (!eng::World::current().FindObjectOfType<GDManager>()) GDManager::Spawn();
+    // The in-app purchases on the director's protocol, garage source and analytics, and on the
+    // platform's store; the director takes its special offers from it.
+    if (!eng::World::current().FindObjectOfType<IAPManager>()) {
+      GDManager* gd = eng::World::current().FindObjectOfType<GDManager>();
+      eng::GameObject* iapGo = eng::GameObject::Create("IAPManager");
+      iapGo->AddComponent<DontDestroy>();
+      iapGo->AddComponent<IAPManager>()->SetServices(IAPManagerServices{
+          &gd->protocol(), DI::DependencyInjector::Resolve<DB>(), gd->garageScreens(), gd->progressAnalytics(), nullptr});
+    }
     // The tutorial, listening to the director's garage source, with its screens and templates.
     TutorialNeighbours::SetScreens(&GuiTutorialScreens::instance());
     RegisterTutorialPanelTemplates(eng::World::current());

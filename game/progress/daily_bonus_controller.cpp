@@ -49,6 +49,7 @@ bool DailyBonusController::IsDailyBonusAvailable() const {
 
 bool DailyBonusController::TutorialIsBehind() const {
   const GlobalTutorialSteps* t = services_.tutorial;
+  if (!t && services_.tutorialSource) t = services_.tutorialSource();
   return t && (t->tutorialWasCompleted || t->tutorialWasManualSkipped || t->tutorialWasAutoSkipped);
 }
 

@@ -10,6 +10,7 @@
 //
 // Main thread only. Owned by the game director; tests make it directly.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "game/online/protocol/protocol.h"
@@ -31,6 +32,9 @@ struct DailyBonusControllerServices {
   IGarageScreens* garage = nullptr;
   /// The tutorial progress flags (none: the tutorial counts as not done, and nothing is asked).
   const GlobalTutorialSteps* tutorial = nullptr;
+  /// Asked for the tutorial progress when `tutorial` is null (the tutorial manager may be made
+  /// after the controller); none, or answering null: the tutorial counts as not done.
+  std::function<const GlobalTutorialSteps*()> tutorialSource;
 };
 
 class DailyBonusController {

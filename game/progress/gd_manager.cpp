@@ -35,6 +35,7 @@
 #include "game/progress/rate_us_controller.h"
 #include "game/progress/seasons_controller.h"
 #include "game/progress/shop_items_controller.h"
+#include "game/progress/tutorial_manager.h"
 #include "game/progress/special_offers_controller.h"
 
 namespace game {
@@ -130,7 +131,10 @@ void GDManager::CreateControllers() {
       },
       ClientBuildVersion});
   dailyBonusController_ = std::make_unique<DailyBonusController>(DailyBonusControllerServices{
-      &p, &user, carsController_.get(), customization, garageScreens_.get(), nullptr});
+      &p, &user, carsController_.get(), customization, garageScreens_.get(), nullptr, [] {
+        const TutorialManager* tutorial = DI::DependencyInjector::Resolve<TutorialManager>();
+        return tutorial ? &tutorial->globalTutorialStepsData() : nullptr;
+      }});
   seasonsController_ = std::make_unique<SeasonsController>(SeasonsControllerServices{
       &p, &user, carsController_.get(), chestsController_.get(), garageScreens_.get(), nullptr,
       [](std::shared_ptr<Protocol::SpecialOfferProxy> offer) { DirectorNeighbours::specialOffers().AddSpecialOffer(offer); }});

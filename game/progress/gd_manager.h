@@ -154,6 +154,8 @@ class GDManager : public eng::Component, public IConnectionDirector, public IIde
   BattlePassController* battlePassController() const { return battlePassController_.get(); }
   /// The garage screens' source the controllers listen to (the stand-in until the garage canvas exists).
   GarageScreensStandIn* garageScreens() const { return garageScreens_.get(); }
+  /// The analytics the controllers report to.
+  IProgressAnalytics* progressAnalytics() const { return progressAnalytics_.get(); }
   /// The protocol the controllers and requests use.
   Protocol& protocol() const { return *protocol_; }
   /// Before the first frame: the protocol (and the connection events) to use instead of the

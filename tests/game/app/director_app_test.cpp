@@ -15,7 +15,12 @@
 #include "game/core/dependency_injector.h"
 #include "game/core/states/states.h"
 #include "game/identity/user_id_helper.h"
+#include "game/content/db.h"
+#include "game/progress/daily_bonus_controller.h"
+#include "game/progress/garage_stand_in.h"
 #include "game/progress/gd_manager.h"
+#include "game/progress/iap_manager.h"
+#include "game/progress/tutorial_manager.h"
 
 namespace game {
 namespace {
@@ -62,6 +67,32 @@ TEST_F(DirectorAppTest, TheStartSceneMakesOneDirectorThatDecidesTheIdentity) {
   ASSERT_NE(UserIDHelper::GetUserIDProvider(), nullptr);
   gd->debugUserId_ = "debug-user-0042";
   EXPECT_EQ(UserIDHelper::GetUserID(), std::optional<std::string>("debug-user-0042"));
+}
+
+TEST_F(DirectorAppTest, TheStartSceneKeepsOneInAppManagerThatTheDirectorFinds) {
+  ReachGarage();  // the garage scene replaced the start scene
+  ASSERT_EQ(world->FindObjectsOfType<IAPManager>().size(), 1u);
+  EXPECT_EQ(DI::DependencyInjector::Resolve<IAPManager>(), world->FindObjectOfType<IAPManager>());
+}
+
+TEST_F(DirectorAppTest, TheDailyBonusIsAskedOnlyOnceTheStartSceneTutorialIsFinished) {
+  ReachGarage();
+  TutorialManager* tutorial = DI::DependencyInjector::Resolve<TutorialManager>();
+  ASSERT_NE(tutorial, nullptr);
+  int asked = 0;
+  gd->protocol().onRequestSend = {eng::HandlerKey::Of("daily bonus test"),
+                                  [&](const std::string& command, const eng::net::TypedObject&, bool) {
+                                    if (command == "daily_bonus_request") ++asked;
+                                  }};
+  DailyBonusController& bonus = *gd->dailyBonusController();
+  bonus.InitDictionaryInfo(*DI::DependencyInjector::Resolve<DB>());
+  bonus.SetNextDailyBonusInMs(0);
+  ASSERT_FALSE(tutorial->globalTutorialStepsData().tutorialFinished());
+  gd->garageScreens()->GarageGUILoaded();
+  EXPECT_EQ(asked, 0);
+  tutorial->SetTutorialFinished();
+  gd->garageScreens()->GarageGUILoaded();
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(DirectorAppTest, ALeagueBattleFromTheGarageLoadsTheRideFourSecondsLaterThenRestartsIt) {
