@@ -26,6 +26,7 @@
 #include "game/identity/games_service_manager.h"
 #include "game/identity/identity_neighbours.h"
 #include "game/identity/user_id_helper.h"
+#include "game/online/connection/server_manager.h"
 #include "game/progress/gd_manager.h"
 #include "game/progress/iap_manager.h"
 #include "game/gui/framework/gui_manager.h"
@@ -105,10 +106,13 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     // platform's store; the director takes its special offers from it.
     if (!eng::World::current().FindObjectOfType<IAPManager>()) {
       GDManager* gd = eng::World::current().FindObjectOfType<GDManager>();
+      // The director takes its protocol only when it wakes: the connection's, as it will.
+      ServerManager* server = DI::DependencyInjector::Resolve<ServerManager>();
+      Protocol* protocol = server ? &server->protocol() : nullptr;
       eng::GameObject* iapGo = eng::GameObject::Create("IAPManager");
       iapGo->AddComponent<DontDestroy>();
       iapGo->AddComponent<IAPManager>()->SetServices(IAPManagerServices{
-          &gd->protocol(), DI::DependencyInjector::Resolve<DB>(), gd->garageScreens(), gd->progressAnalytics(), nullptr});
+          protocol, DI::DependencyInjector::Resolve<DB>(), gd->garageScreens(), gd->progressAnalytics(), nullptr});
     }
     // The tutorial, listening to the director's garage source, with its screens and templates.
     TutorialNeighbours::SetScreens(&GuiTutorialScreens::instance());
