@@ -101,6 +101,10 @@ void GDManager::WatchProtocol(bool watch) {
 }
 
 void GDManager::OnProtocolDestroying() {
+  // The login events belong to whoever owned the protocol and may be gone already; only the
+  // protocol's own handlers are removed.
+  onConnectAndLoginSuccess_ = nullptr;
+  onReconnectAndLoginSuccess_ = nullptr;
   Unsubscribe();
   DropControllers();
   userDataController_->ForgetProtocol();
