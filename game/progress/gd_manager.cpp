@@ -96,8 +96,10 @@ void GDManager::DropControllers() {
 
 void GDManager::WatchProtocol(bool watch) {
   if (!protocol_ || protocol_ == ownProtocol_.get()) return;
-  protocol_->onDestroying.Remove(this, &GDManager::OnProtocolDestroying);
-  if (watch) protocol_->onDestroying.Add(this, &GDManager::OnProtocolDestroying);
+  // Kept without an owner: the notice must reach a director already marked destroyed too.
+  const eng::HandlerKey key = eng::HandlerKey::Member(this, &GDManager::OnProtocolDestroying);
+  protocol_->onDestroying.Remove(key);
+  if (watch) protocol_->onDestroying.Add(key, [this] { OnProtocolDestroying(); });
 }
 
 void GDManager::OnProtocolDestroying() {
