@@ -7,68 +7,29 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/data/preference_store.h"
-#include "game/content/db.h"
-#include "game/core/try_catch_prefs.h"
 #include "game/progress/battle_pass_controller.h"
 #include "game/progress/user_data_controller.h"
-#include "server/account_store.h"
-#include "server/game_rules.h"
-#include "server/game_server.h"
 #include "server/quest_book.h"
-#include "server/server_clock.h"
-#include "server/server_settings.h"
-#include "tests/game/online/connection/connection_test_support.h"
-#include "tests/game/progress/progress_test_support.h"
-#include "tests/support/unique_temp_dir.h"
+#include "tests/game/progress/local_server_test_support.h"
 
 namespace game::test {
 namespace {
 
-class LocalServerBattlePassTest : public ConnectionTest {
+class LocalServerBattlePassTest : public LocalServerAccountTest {
  public:
-  LocalServerBattlePassTest() {
-    dir = kvtest::UniqueTempDir("kv-pass-e2e-");
-    prefs = std::move(eng::PreferenceStore::Open((dir / "prefs.db").string())).value();
-    TryCatchPrefs::SetStore(prefs.get());
-    EXPECT_TRUE(db.FinishLoadDictionaries(SampleDictionaryText()));
+  LocalServerBattlePassTest() : LocalServerAccountTest("kv-pass-e2e-") {
     // Three seconds before a midnight (UTC) of the server clock: the daily quests end then.
     clock->Set(kvserver::NextUtcMidnight(clock->NowMs()) - 3'000);
-
-    kvserver::ServerSettings s;
-    s.dataDir = dir / "server";
-    std::filesystem::create_directories(s.dataDir);
-    s.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
-    s.tcpPort = 0;
-    s.udpPort = 0;
-    s.web = false;
-    {
+    StartServer([&](kvserver::Account& a) {
       // Two cards of car 1 and the soft for its upgrade.
-      kvserver::Account a = kvserver::NewAccount(db, s, clock->NowMs());
       a.state.moneyState->soft = 20'000;
       a.state.cards.push_back(std::make_shared<Protocol::CardProxy>(1, 2));
-      kvserver::AccountStore store(s.dataDir / "accounts.sqlite");
-      EXPECT_TRUE(store.Create(neighbours.identityUserId, neighbours.identityPassword, a));
-    }
-    game = std::make_unique<kvserver::GameServer>(s, clock);
-    std::string error;
-    EXPECT_TRUE(game->Start(&error)) << error;
-    ServerHostParams host;
-    host.id = "local-1";
-    host.serverUrl = "127.0.0.1";
-    host.tcpPort = game->tcpPort();
-    host.udpPort = game->udpPort();
-    host.serverZone = s.zone;
-    UseCustomHost(host);
-    neighbours.dictionaryLoadsAtOnce = true;
+    });
     pass = std::make_unique<BattlePassController>(
         BattlePassControllerServices{&manager->protocol(), &user, nullptr, &localClock});
   }
   ~LocalServerBattlePassTest() override {
     pass.reset();
-    game->Stop();
-    TryCatchPrefs::SetStore(nullptr);
-    std::filesystem::remove_all(dir);
   }
 
   /// Logs in and hands the account state to the controllers, as the game director does.
@@ -88,11 +49,6 @@ class LocalServerBattlePassTest : public ConnectionTest {
     return nullptr;
   }
 
-  std::filesystem::path dir;
-  std::unique_ptr<eng::PreferenceStore> prefs;
-  DB db;
-  std::shared_ptr<kvserver::ManualServerClock> clock = std::make_shared<kvserver::ManualServerClock>();
-  std::unique_ptr<kvserver::GameServer> game;
   eng::ManualUtcClock localClock{1'800'000'000'000};
   UserDataController user{&localClock};
   std::unique_ptr<BattlePassController> pass;

@@ -9,9 +9,6 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/data/preference_store.h"
-#include "game/content/db.h"
-#include "game/core/try_catch_prefs.h"
 #include "game/progress/cards_controller.h"
 #include "game/progress/cars_controller.h"
 #include "game/progress/chests_controller.h"
@@ -26,57 +23,24 @@
 #include "game/progress/decals_manager.h"
 #include "game/progress/progress_stand_ins.h"
 #include "game/progress/user_data_controller.h"
-#include "server/account_store.h"
-#include "server/game_rules.h"
-#include "server/game_server.h"
-#include "server/server_clock.h"
-#include "server/server_settings.h"
-#include "tests/game/online/connection/connection_test_support.h"
-#include "tests/game/progress/progress_test_support.h"
-#include "tests/support/unique_temp_dir.h"
+#include "tests/game/progress/local_server_test_support.h"
 
 namespace game::test {
 namespace {
 
-class LocalServerProgressTest : public ConnectionTest {
+class LocalServerProgressTest : public LocalServerAccountTest {
  public:
-  LocalServerProgressTest() {
-    dir = kvtest::UniqueTempDir("kv-progress-e2e-");
-    prefs = std::move(eng::PreferenceStore::Open((dir / "prefs.db").string())).value();
-    TryCatchPrefs::SetStore(prefs.get());
-    EXPECT_TRUE(db.FinishLoadDictionaries(SampleDictionaryText()));
-
-    kvserver::ServerSettings s;
-    s.dataDir = dir / "server";
-    std::filesystem::create_directories(s.dataDir);
-    s.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
-    s.tcpPort = 0;
-    s.udpPort = 0;
-    s.web = false;
-    {
+  LocalServerProgressTest() : LocalServerAccountTest("kv-progress-e2e-") {
+    StartServer([&](kvserver::Account& a) {
       // The account this client logs in as: 20 000 soft, two cards of its car 1, and in the centre
       // slots a silver chest (slot 3, 10 800 s) and a starter chest (slot 4, 5 s).
-      kvserver::Account a = kvserver::NewAccount(db, s, clock->NowMs());
       a.state.moneyState->soft = 20'000;
       a.state.cards.push_back(std::make_shared<Protocol::CardProxy>(1, 2));
       a.state.chests.push_back(Chest(3, 3));
       a.state.chests.push_back(Chest(4, 7));
       // The starter pack offer runs for another minute.
       a.offerEndsAt[1] = clock->NowMs() + 60'000;
-      kvserver::AccountStore store(s.dataDir / "accounts.sqlite");
-      EXPECT_TRUE(store.Create(neighbours.identityUserId, neighbours.identityPassword, a));
-    }
-    game = std::make_unique<kvserver::GameServer>(s, clock);
-    std::string error;
-    EXPECT_TRUE(game->Start(&error)) << error;
-    ServerHostParams host;
-    host.id = "local-1";
-    host.serverUrl = "127.0.0.1";
-    host.tcpPort = game->tcpPort();
-    host.udpPort = game->udpPort();
-    host.serverZone = s.zone;
-    UseCustomHost(host);
-    neighbours.dictionaryLoadsAtOnce = true;
+    });
 
     Protocol& protocol = manager->protocol();
     cards = std::make_unique<CardsController>(protocol, user, analytics);
@@ -90,9 +54,6 @@ class LocalServerProgressTest : public ConnectionTest {
     chests.reset();
     cars.reset();
     cards.reset();
-    game->Stop();
-    TryCatchPrefs::SetStore(nullptr);
-    std::filesystem::remove_all(dir);
   }
 
   /// Logs in and spreads the account state over the controllers, as the game director does.
@@ -130,11 +91,6 @@ class LocalServerProgressTest : public ConnectionTest {
     }
   }
 
-  std::filesystem::path dir;
-  std::unique_ptr<eng::PreferenceStore> prefs;
-  DB db;
-  std::shared_ptr<kvserver::ManualServerClock> clock = std::make_shared<kvserver::ManualServerClock>();
-  std::unique_ptr<kvserver::GameServer> game;
   eng::ManualUtcClock localClock{1'800'000'000'000};
   UserDataController user{&localClock};
   ProgressScreensStandIn screens{user};
@@ -242,7 +198,7 @@ TEST_F(LocalServerProgressTest, TakesTheDailyBonusInTheGarageOnceItIsDue) {
   GlobalTutorialSteps tutorial;
   tutorial.tutorialWasCompleted = true;
   DailyBonusController bonus{DailyBonusControllerServices{&manager->protocol(), &user, cars.get(), &customization,
-                                                          &garage, &tutorial}};
+                                                          &garage, &tutorial, {}}};
   bonus.InitDictionaryInfo(db);
   bonus.SetNextDailyBonusInMs(neighbours.initialStates[0]->nextDailyBonusIn);
   const int soft = user.softMoney();

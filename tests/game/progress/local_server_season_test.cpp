@@ -6,9 +6,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/data/preference_store.h"
-#include "game/content/db.h"
-#include "game/core/try_catch_prefs.h"
 #include "game/progress/cars_controller.h"
 #include "game/progress/customization_manager.h"
 #include "game/progress/decals_manager.h"
@@ -16,55 +13,24 @@
 #include "game/progress/progress_stand_ins.h"
 #include "game/progress/seasons_controller.h"
 #include "game/progress/user_data_controller.h"
-#include "server/account_store.h"
-#include "server/game_rules.h"
-#include "server/game_server.h"
-#include "server/server_clock.h"
-#include "server/server_settings.h"
-#include "tests/game/online/connection/connection_test_support.h"
-#include "tests/game/progress/progress_test_support.h"
-#include "tests/support/unique_temp_dir.h"
+#include "tests/game/progress/local_server_test_support.h"
 
 namespace game::test {
 namespace {
 
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 
-class LocalServerSeasonTest : public ConnectionTest {
+class LocalServerSeasonTest : public LocalServerAccountTest {
  public:
-  LocalServerSeasonTest() {
-    dir = kvtest::UniqueTempDir("kv-season-e2e-");
-    prefs = std::move(eng::PreferenceStore::Open((dir / "prefs.db").string())).value();
-    TryCatchPrefs::SetStore(prefs.get());
-    EXPECT_TRUE(db.FinishLoadDictionaries(SampleDictionaryText()));
-    kvserver::ServerSettings s;
-    s.dataDir = dir / "server";
-    std::filesystem::create_directories(s.dataDir);
-    s.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
-    s.tcpPort = 0;
-    s.udpPort = 0;
-    s.web = false;
-    {
-      // A drift king of the first season, logging in on the second season's first day.
-      clock->Set(s.seasonStartMs + kDayMs);
-      kvserver::Account a = kvserver::NewAccount(db, s, clock->NowMs());
+  LocalServerSeasonTest() : LocalServerAccountTest("kv-season-e2e-") {
+    clock->Set(serverSettings.seasonStartMs + kDayMs);
+    StartServer([&](kvserver::Account& a) {
+      // A drift king of the first season, logging in on the second season's first day; the
+      // server starts two weeks later.
       a.state.league = 4;
       a.state.rating = 3'500;
-      kvserver::AccountStore store(s.dataDir / "accounts.sqlite");
-      EXPECT_TRUE(store.Create(neighbours.identityUserId, neighbours.identityPassword, a));
-      clock->Set(s.seasonStartMs + 15 * kDayMs);
-    }
-    game = std::make_unique<kvserver::GameServer>(s, clock);
-    std::string error;
-    EXPECT_TRUE(game->Start(&error)) << error;
-    ServerHostParams host;
-    host.id = "local-1";
-    host.serverUrl = "127.0.0.1";
-    host.tcpPort = game->tcpPort();
-    host.udpPort = game->udpPort();
-    host.serverZone = s.zone;
-    UseCustomHost(host);
-    neighbours.dictionaryLoadsAtOnce = true;
+      clock->Set(serverSettings.seasonStartMs + 15 * kDayMs);
+    });
     cars = std::make_unique<CarsController>(
         CarsControllerServices{&manager->protocol(), &user, &customization, &decals, &screens, &analytics});
     seasons = std::make_unique<SeasonsController>(
@@ -73,16 +39,8 @@ class LocalServerSeasonTest : public ConnectionTest {
   ~LocalServerSeasonTest() override {
     seasons.reset();
     cars.reset();
-    game->Stop();
-    TryCatchPrefs::SetStore(nullptr);
-    std::filesystem::remove_all(dir);
   }
 
-  std::filesystem::path dir;
-  std::unique_ptr<eng::PreferenceStore> prefs;
-  DB db;
-  std::shared_ptr<kvserver::ManualServerClock> clock = std::make_shared<kvserver::ManualServerClock>();
-  std::unique_ptr<kvserver::GameServer> game;
   eng::ManualUtcClock localClock{1'800'000'000'000};
   UserDataController user{&localClock};
   ProgressScreensStandIn screens{user};

@@ -30,6 +30,13 @@
 namespace game::test {
 namespace {
 
+/// A path that answers with that HTTP status.
+eng::ServeBehaviour FailWith(int status) {
+  eng::ServeBehaviour behaviour;
+  behaviour.failStatus = status;
+  return behaviour;
+}
+
 struct HttpPump : eng::WorldSystem {
   explicit HttpPump(eng::HttpClient* c) : eng::WorldSystem(eng::SystemPhase::Web), client(c) {}
   void OnFrameStart() override { client->Pump(); }
@@ -143,7 +150,7 @@ TEST_F(HostsControllerTest, ClusterChoiceStoredThenSingleThenGeoIpThenPings) {
     hosts->SetLastSuccessLoginedHostId("");
     web->ClearBehaviours();
     Serve(HostsFile(c.clusters, Geo()));
-    if (c.geoAnswer.empty()) web->SetBehaviour("/geo", eng::ServeBehaviour{.failStatus = 500});
+    if (c.geoAnswer.empty()) web->SetBehaviour("/geo", FailWith(500));
     else web->SetContent("/geo", c.geoAnswer, "application/json");
     const std::size_t pingedBefore = pinger.pinged().size();
     for (std::size_t i = 0; i < c.pings.size(); ++i) {
@@ -178,7 +185,7 @@ TEST_F(HostsControllerTest, UnusableFilesShowTheFatalPopupKeepNoFileAndNeverCall
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     popup.keys.clear();
-    if (c.body.empty()) web->SetBehaviour("/hosts/clusters_dev_hosts.json", eng::ServeBehaviour{.failStatus = 404});
+    if (c.body.empty()) web->SetBehaviour("/hosts/clusters_dev_hosts.json", FailWith(404));
     else {
       web->ClearBehaviours();
       Serve(c.body);
@@ -200,7 +207,7 @@ TEST_F(HostsControllerTest, HostsRotateAfterFailuresAndTheStoredHostAndForcedTar
   Serve(HostsFile({{"eu", R"("DE")"}}, Geo()));
   hosts->SetLastSuccessLoginedHostId("eu-2");
   ASSERT_EQ(Ask()->id, "eu-2");
-  web->SetBehaviour("/hosts/clusters_dev_hosts.json", eng::ServeBehaviour{.failStatus = 404});  // no second download
+  web->SetBehaviour("/hosts/clusters_dev_hosts.json", FailWith(404));  // no second download
   EXPECT_EQ(Ask(ServerHostParams{"eu-2"})->id, "eu-1") << "after the last host: the first";
   EXPECT_EQ(Ask(ServerHostParams{"eu-1"})->id, "eu-2");
   hosts->SetLastSuccessLoginedHostId("gone");
