@@ -248,7 +248,11 @@ void RideModeMultiplayerBaseController::OnBattleRewardEvent(std::shared_ptr<Prot
     if (accountSource()) {
       account = accountSource()();
     } else {
-      if (m_gdManager) account.user = m_gdManager->userDataController();
+      if (m_gdManager) {
+        account.user = m_gdManager->userDataController();
+        account.chests = m_gdManager->chestsController();
+        account.leaderboards = m_gdManager->leaderboardsController();
+      }
       if (IAPManager* iap = eng::World::current().FindObjectOfType<IAPManager>())
         account.specialOffers = &iap->specialOfferController;
     }

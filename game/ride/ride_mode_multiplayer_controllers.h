@@ -66,8 +66,8 @@ class RideModeMultiplayerBaseController : public RideModeBaseController {
     v("m_serverBattleManager", &RideModeMultiplayerBaseController::m_serverBattleManager);
   }
 
-  /// Where a battle reward goes; unset: the director's user data and the in-app manager's special
-  /// offers. Joins the one reset.
+  /// Where a battle reward goes; unset: the director's user data, chests and leaderboards and the
+  /// in-app manager's special offers. Joins the one reset.
   static std::function<BattleRewardAccount()>& accountSource();
 
   explicit RideModeMultiplayerBaseController(RideMode mode);

@@ -10,6 +10,7 @@
 
 #include "game/app/ride_state.h"
 #include "game/core/states/states.h"
+#include "game/progress/chests_controller.h"
 #include "game/progress/user_data_controller.h"
 #include "game/ride/stand_ins/track_config_stand_in.h"
 #include "online_ride_test_support.h"
@@ -115,7 +116,10 @@ TEST_F(LocalServerBotBattleTest, QueueRaceTheBotAndTakeTheReward) {
   EXPECT_FALSE(bot->hasNetFail());
   EXPECT_GT(sync->playerCar()->lastUpdateTickDeliveredToServer(), 5) << "the server acknowledges the own states";
 
-  // The time limit ends the ride; the reward follows.
+  // The time limit ends the ride; the reward follows, to the director's account controllers.
+  ChestsController* chests = gd->chestsController();
+  ASSERT_NE(chests, nullptr);
+  chests->SetNextComboChestInSec(1234.0f);
   online()->SetRideLeftTime(0.05f);
   ASSERT_TRUE(NetUntil([&] { return ride()->currentRideState() == Phase::rideFinished; }));
   auto reward = online()->lastBattleReward;
@@ -124,6 +128,7 @@ TEST_F(LocalServerBotBattleTest, QueueRaceTheBotAndTakeTheReward) {
   UserDataController* user = gd->userDataController();
   EXPECT_EQ(user->softMoney(), reward->moneyState->soft);
   EXPECT_EQ(user->allTimeWins, reward->allTimeWins);
+  EXPECT_FLOAT_EQ(chests->NextComboChestInSec(), float(reward->nextComboChestIn) / 1000.0f);
   EXPECT_EQ(sync->battleState(), ServerBattleManager::BattleState::ResultReceived);
   ride()->ExitFromRaceToGarage();
   ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
