@@ -6,6 +6,7 @@
 #include "game/ride/cameras_manager.h"
 #include "game/ride/car_sound_templates.h"
 #include "game/ride/input_manager.h"
+#include "game/ride/missions/mission_object_templates.h"
 #include "game/ride/ride_effects_templates.h"
 #include "game/ride/ride_manager.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
@@ -31,6 +32,8 @@ void BuildRideCommonObjects() {
   eng::GameObject::Create("InputManager")->AddComponent<InputManager>();
   RegisterCameraRigTemplates(eng::World::current());
   RegisterTutorialRideTemplates(eng::World::current());
+  // The cones and lava patches the shipped car missions load.
+  MissionObjectTemplates::Register(eng::World::current());
   // The ride-mode templates the tracks name, carrying the kept configuration's drift zones.
   RegisterRideModeTemplates(eng::World::current());
   eng::GameObject* cameras = eng::GameObject::Create("CamerasManager");

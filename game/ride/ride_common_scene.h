@@ -1,7 +1,7 @@
 #pragma once
 // The shared ride scene "RideCommon", loaded on top of the track scene: the ride manager with its
 // start countdown object (inactive, carrying the countdown's animator), the lap checkpoints, and
-// the camera-rig and ride-mode templates registered with the world.
+// the camera-rig, ride-mode and mission-object templates registered with the world.
 #include <string_view>
 
 namespace game {
