@@ -1,0 +1,132 @@
+// The cone line of the first shipped mission on the shipped harbour circuit, drawn on a headless
+// device: the drift car 10 m before the first cone, the camera behind it looking down
+// the quay straight. The frame shows the cones (orange, drawn again without them to check they are
+// what changed) standing on the road ahead of the car. Saved under $TMPDIR/kv_render/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/data/files.h"
+#include "engine/image/texture2d.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_device.h"
+#include "engine/render/render_system.h"
+#include "game/content/track/content_bundles.h"
+#include "game/content/track/track_layout.h"
+#include "game/content/vehicle_meta.h"
+#include "game/physics/base_vehicle.h"
+#include "game/ride/car/gd_vehicle_factory.h"
+#include "game/ride/missions/car_mission_special_object.h"
+#include "game/ride/missions/mission_object_templates.h"
+#include "tests/game/core/core_test_support.h"
+
+namespace game {
+namespace {
+
+using eng::Vector3;
+
+constexpr int kW = 960, kH = 540;
+
+class MissionObjectsRenderTest : public test::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    eng::Files::SetDataPath(std::string(KV_SOURCE_DIR) + "/assets");
+    world = std::make_unique<eng::World>();
+    eng::PhysicsWorld::Of(*world);
+    eng::RenderDeviceSettings s;
+    s.kind = eng::RenderDeviceKind::Headless;
+    s.width = kW;
+    s.height = kH;
+    try {
+      render = world->AddSystem(std::make_unique<eng::RenderSystem>(eng::CreateRenderDevice(s)));
+    } catch (const std::exception& e) {
+      FAIL() << "no headless GL device: " << e.what();
+    }
+  }
+  void TearDown() override {
+    world.reset();
+    eng::Files::SetDataPath("");
+    CoreTest::TearDown();
+  }
+  void Frame(float dt = 1.0f / 50) { world->StepFrame(dt, dt); }
+  std::shared_ptr<eng::Texture2D> Shot(const std::string& name) {
+    Frame(0);
+    auto shot = render->CaptureScreen();
+    if (!shot) return shot;
+    std::error_code ec;
+    auto dir = std::filesystem::temp_directory_path(ec) / "kv_render";
+    std::filesystem::create_directories(dir, ec);
+    auto png = shot->EncodeToPNG();
+    std::ofstream(dir / (name + ".png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    return shot;
+  }
+  /// Pixels of the cones' orange.
+  static int Orange(const eng::Texture2D& t) {
+    int n = 0;
+    for (int y = 0; y < t.height(); ++y)
+      for (int x = 0; x < t.width(); ++x) {
+        const eng::Color32 p = t.GetPixel(x, y);
+        n += p.r > 150 && p.g > 40 && p.g < 0.7f * p.r && p.b < 0.35f * p.r;
+      }
+    return n;
+  }
+
+  std::unique_ptr<eng::World> world;
+  eng::RenderSystem* render = nullptr;
+};
+
+TEST_F(MissionObjectsRenderTest, TheConeLineStandsOnTheRoadAheadOfTheCar) {
+  ASSERT_TRUE(ContentBundles::LoadBuiltIn());
+  ContentBundles::RegisterScenes(*world);
+  ASSERT_TRUE(world->LoadScene(std::string(MissionObjectTemplates::kTrackScene)));
+  Frame();
+  MissionObjectTemplates::Register(*world);
+  eng::GameObject* original = world->GetTemplate(MissionObjectTemplates::kConesLineA);
+  ASSERT_NE(original, nullptr);
+  eng::GameObject* cones = world->Instantiate(original);
+
+  // The car 10 m before the first cone, facing along the line.
+  const auto line = cones->GetComponentsInChildren<CarMissionSpecialObject>();
+  ASSERT_GE(line.size(), 3u);
+  const Vector3 first = line[0]->transform()->position(), second = line[1]->transform()->position();
+  Vector3 along = second - first;
+  along.y = 0;
+  along = along.normalized();
+  GDVehicleFactory factory;
+  VehicleMeta meta;
+  meta.id = 1;
+  meta.vehicleSettingsName = "drift_coupe";
+  BaseVehicle* car = factory.CreateVehicle(meta, first - along * 10.0f + Vector3(0, 0.6f, 0),
+                                           eng::Quaternion::LookRotation(along, Vector3::up), true);
+  ASSERT_NE(car, nullptr);
+  for (int i = 0; i < 25; ++i) Frame();  // the car settles on its wheels
+
+  // Behind and above the car, looking past it down the straight.
+  eng::GameObject* camGo = eng::GameObject::Create("ShotCamera");
+  auto* cam = camGo->AddComponent<eng::Camera>();
+  cam->depth = 10;
+  const Vector3 at = car->transform()->position();
+  const Vector3 forward = car->transform()->forward();
+  const Vector3 eye = at - forward * 6.0f + Vector3(0, 2.2f, 0);
+  const Vector3 look = line[2]->transform()->position();
+  camGo->transform()->SetPositionAndRotation(eye, eng::Quaternion::LookRotation(look - eye));
+  auto with = Shot("mission_cones_line_a");
+  ASSERT_TRUE(with);
+  for (eng::MeshRenderer* r : cones->GetComponentsInChildren<eng::MeshRenderer>()) r->SetEnabled(false);
+  auto without = Shot("mission_cones_line_a_hidden");
+  ASSERT_TRUE(without);
+  EXPECT_GT(Orange(*with) - Orange(*without), 100) << "the cones are seen";
+}
+
+}  // namespace
+}  // namespace game
