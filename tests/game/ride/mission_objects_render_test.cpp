@@ -1,13 +1,17 @@
-// The cone line of the first shipped mission on the shipped harbour circuit, drawn on a headless
-// device: the drift car 10 m before the first cone, the camera behind it looking down
-// the quay straight. The frame shows the cones (orange, drawn again without them to check they are
-// what changed) standing on the road ahead of the car. Saved under $TMPDIR/kv_render/.
+// The shipped missions' objects on the shipped harbour circuit, drawn on a headless device: the
+// cone line of "First Slide", and the cone field with the lava patches beyond it of "Cone Carver"
+// (and the lava patches from close by),
+// each with the drift car on the racing line 10 m before the first object and the camera behind it
+// looking down the line. The frame shows the objects (their orange, drawn again without them to
+// check they are what changed) on the road ahead of the car. Saved under $TMPDIR/kv_render/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -23,6 +27,7 @@
 #include "game/content/track/track_layout.h"
 #include "game/content/vehicle_meta.h"
 #include "game/physics/base_vehicle.h"
+#include "game/ride/bezier_spline_nm.h"
 #include "game/ride/car/gd_vehicle_factory.h"
 #include "game/ride/missions/car_mission_special_object.h"
 #include "game/ride/missions/mission_object_templates.h"
@@ -85,47 +90,61 @@ class MissionObjectsRenderTest : public test::CoreTest {
   eng::RenderSystem* render = nullptr;
 };
 
-TEST_F(MissionObjectsRenderTest, TheConeLineStandsOnTheRoadAheadOfTheCar) {
+TEST_F(MissionObjectsRenderTest, EachMissionsObjectsStandOnTheRoadAheadOfTheCar) {
+  struct Case {
+    const char* shot;
+    std::vector<std::string_view> paths;
+  };
+  const Case cases[] = {
+      {"mission_cones_line_a", {MissionObjectTemplates::kConesLineA}},
+      {"mission_cones_field_and_lava_b", {MissionObjectTemplates::kConesFieldB, MissionObjectTemplates::kLavaZonesB}},
+      {"mission_lava_zones_b", {MissionObjectTemplates::kLavaZonesB}},
+  };
   ASSERT_TRUE(ContentBundles::LoadBuiltIn());
   ContentBundles::RegisterScenes(*world);
-  ASSERT_TRUE(world->LoadScene(std::string(MissionObjectTemplates::kTrackScene)));
-  Frame();
-  MissionObjectTemplates::Register(*world);
-  eng::GameObject* original = world->GetTemplate(MissionObjectTemplates::kConesLineA);
-  ASSERT_NE(original, nullptr);
-  eng::GameObject* cones = world->Instantiate(original);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shot);
+    ASSERT_TRUE(world->LoadScene(std::string(MissionObjectTemplates::kTrackScene)));
+    Frame();
+    MissionObjectTemplates::Register(*world);
+    std::vector<eng::GameObject*> objects;
+    for (std::string_view path : c.paths) {
+      eng::GameObject* original = world->GetTemplate(path);
+      ASSERT_NE(original, nullptr) << path;
+      objects.push_back(world->Instantiate(original));
+    }
+    eng::GameObject* config = TrackLayout::FindConfig(MissionObjectTemplates::kConfig);
+    ASSERT_NE(config, nullptr);
+    const BezierSplineNM line(TrackLayout::SplineControlPoints(TrackLayout::Find(config).splinePointsHolder->transform()));
+    const float lap = line.GetLength();
+    ASSERT_GT(lap, 100.0f);
 
-  // The car 10 m before the first cone, facing along the line.
-  const auto line = cones->GetComponentsInChildren<CarMissionSpecialObject>();
-  ASSERT_GE(line.size(), 3u);
-  const Vector3 first = line[0]->transform()->position(), second = line[1]->transform()->position();
-  Vector3 along = second - first;
-  along.y = 0;
-  along = along.normalized();
-  GDVehicleFactory factory;
-  VehicleMeta meta;
-  meta.id = 1;
-  meta.vehicleSettingsName = "drift_coupe";
-  BaseVehicle* car = factory.CreateVehicle(meta, first - along * 10.0f + Vector3(0, 0.6f, 0),
-                                           eng::Quaternion::LookRotation(along, Vector3::up), true);
-  ASSERT_NE(car, nullptr);
-  for (int i = 0; i < 25; ++i) Frame();  // the car settles on its wheels
+    // The car on the racing line 10 m before the first object, facing along it.
+    const float t = line.GetNearestT(objects[0]->GetComponentInChildren<CarMissionSpecialObject>()->transform()->position());
+    const float carT = t - 10.0f / lap;
+    GDVehicleFactory factory;
+    VehicleMeta meta;
+    meta.id = 1;
+    meta.vehicleSettingsName = "drift_coupe";
+    BaseVehicle* car = factory.CreateVehicle(meta, line.GetPoint(carT) + Vector3(0, 0.6f, 0),
+                                             eng::Quaternion::LookRotation(line.GetDirection(carT), Vector3::up), true);
+    ASSERT_NE(car, nullptr);
+    for (int i = 0; i < 25; ++i) Frame();  // the car settles on its wheels
 
-  // Behind and above the car, looking past it down the straight.
-  eng::GameObject* camGo = eng::GameObject::Create("ShotCamera");
-  auto* cam = camGo->AddComponent<eng::Camera>();
-  cam->depth = 10;
-  const Vector3 at = car->transform()->position();
-  const Vector3 forward = car->transform()->forward();
-  const Vector3 eye = at - forward * 6.0f + Vector3(0, 2.2f, 0);
-  const Vector3 look = line[2]->transform()->position();
-  camGo->transform()->SetPositionAndRotation(eye, eng::Quaternion::LookRotation(look - eye));
-  auto with = Shot("mission_cones_line_a");
-  ASSERT_TRUE(with);
-  for (eng::MeshRenderer* r : cones->GetComponentsInChildren<eng::MeshRenderer>()) r->SetEnabled(false);
-  auto without = Shot("mission_cones_line_a_hidden");
-  ASSERT_TRUE(without);
-  EXPECT_GT(Orange(*with) - Orange(*without), 100) << "the cones are seen";
+    // Behind and above the car, looking past it down the line.
+    eng::GameObject* camGo = eng::GameObject::Create("ShotCamera");
+    auto* cam = camGo->AddComponent<eng::Camera>();
+    cam->depth = 10;
+    const Vector3 eye = car->transform()->position() - car->transform()->forward() * 6.0f + Vector3(0, 2.2f, 0);
+    camGo->transform()->SetPositionAndRotation(eye, eng::Quaternion::LookRotation(line.GetPoint(t + 15.0f / lap) - eye));
+    auto with = Shot(c.shot);
+    ASSERT_TRUE(with);
+    for (eng::GameObject* o : objects)
+      for (eng::MeshRenderer* r : o->GetComponentsInChildren<eng::MeshRenderer>()) r->SetEnabled(false);
+    auto without = Shot(std::string(c.shot) + "_hidden");
+    ASSERT_TRUE(without);
+    EXPECT_GT(Orange(*with) - Orange(*without), 100) << "the objects are seen";
+  }
 }
 
 }  // namespace

@@ -157,6 +157,8 @@ TEST_F(MissionObjectsTest, EveryObjectLiesOnTheRoadAndTheConesStayWhereTheyStand
   for (eng::GameObject* instance : instances)
     for (CarMissionSpecialObject* o : Objects(instance)) at[o->transform()] = o->transform()->position();
   for (int i = 0; i < 50; ++i) world->StepFrame(0.02f, 0.02f);
+  // Only the clones' cones move in physics (12 of the line, 46 of the fields), not the templates'.
+  EXPECT_EQ(eng::PhysicsWorld::Of(*world).bodyCount(), 12 + 46);
   for (const auto& [t, was] : at) {
     EXPECT_LT((t->position() - was).magnitude(), 0.03f) << t->gameObject()->name();
     EXPECT_GT(t->up().y, 0.99f) << t->gameObject()->name();

@@ -95,7 +95,8 @@ TEST_F(MissionObjectsRideTest, TheCarKnocksConesThatCountOnceAndALavaPatchFailsT
   ASSERT_TRUE(StepUntil([&] { return ride()->trackIsLoaded(); }));
   screens().CloseMissionBrief();
   ASSERT_TRUE(StepUntil([&] { return ride()->currentRideState() == RideState::riding; }));
-  EXPECT_EQ(log.Count(eng::LogType::Error, "Mission object at Missions/cones_field_b is null!"), 0);
+  for (const std::string& path : mission->missionPrefabs)
+    EXPECT_EQ(log.Count(eng::LogType::Error, "Mission object at " + path + " is null!"), 0) << path;
   ASSERT_EQ(controller->missionTemplateInstances().size(), 2u);
 
   auto& cones = static_cast<CMTHitConusesInstance&>(*controller->carMissionTasksChecker()->GetTaskInstances()[0]);
