@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/audio/audio_listener.h"
+#include "game/ride/car/car_visual_templates.h"
 #include "game/ride/cameras_manager.h"
 #include "game/ride/car_sound_templates.h"
 #include "game/ride/input_manager.h"
@@ -28,6 +29,8 @@ void BuildRideCommonObjects() {
   RideEffectsTemplates::FillRideManager(*ride);
   // The engine sounds the shipped cars name.
   CarSoundTemplates::Register(eng::World::current());
+  // The network icon, minimap marker and suspension visuals the car component places on every car.
+  CarVisualTemplates::Register(eng::World::current());
   // The player's driving input and the follow cameras of the local car.
   eng::GameObject::Create("InputManager")->AddComponent<InputManager>();
   RegisterCameraRigTemplates(eng::World::current());

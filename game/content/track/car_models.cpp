@@ -289,7 +289,15 @@ void AttachDriverSlots(eng::GameObject* root, const CarModelDesc& m) {
 bool CarModels::AttachBody(eng::GameObject* root, std::string_view recordName) {
   const CarModelDesc* m = Find(recordName);
   if (!m) return false;
-  eng::GameObject* body = eng::GameObject::Create("Body", root->transform());
+  // A car's body hangs from a pivot at the body's origin that the game car rolls into drifts.
+  eng::Transform* holder = root->transform();
+  if (!m->motorcycle) {
+    eng::GameObject* pivot = eng::GameObject::Create("BodyRoll", root->transform());
+    pivot->SetTag("car_body_to_rotate");
+    pivot->SetLayer(root->layer());
+    holder = pivot->transform();
+  }
+  eng::GameObject* body = eng::GameObject::Create("Body", holder);
   body->SetTag("body_colored");
   body->SetLayer(root->layer());
   // A motorcycle's model stands on the ground; its body's origin is 0.62 m above it.

@@ -53,9 +53,10 @@ class CarModels {
   /// "rim_18" (six thin spokes), "moto_17" (a narrow motorcycle wheel).
   static std::shared_ptr<eng::Mesh> WheelMesh(std::string_view rim, float radius);
 
-  /// Gives a vehicle body object its visual: a child "Body" (tag "body_colored") drawing the
-  /// model, and the markers "DriverPoint", "LightsFront", "LightsRear" and "DecalPivot". False
-  /// when the record has no model.
+  /// Gives a vehicle body object its visual: "Body" (tag "body_colored") drawing the model, on a
+  /// car under the pivot "BodyRoll" (tag "car_body_to_rotate", at the origin: the part the game car
+  /// rolls into drifts), on a motorcycle a direct child; and the markers "DriverPoint",
+  /// "LightsFront", "LightsRear" and "DecalPivot". False when the record has no model.
   static bool AttachBody(eng::GameObject* root, std::string_view recordName);
   /// Gives a wheel's rolling visual its mesh.
   static void AttachWheel(eng::GameObject* rim, std::string_view rimName, float radius);

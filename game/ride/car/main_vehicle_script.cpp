@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <optional>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -11,14 +15,19 @@
 #include "engine/math/quaternion.h"
 #include "engine/physics/rigidbody.h"
 #include "game/core/dependency_injector.h"
+#include "game/core/settings_manager.h"
 #include "game/core/utils_common.h"
 #include "game/physics/base_vehicle.h"
+#include "game/physics/car.h"
+#include "game/physics/input_data_holder.h"
 #include "game/physics/settings/body_settings.h"
 #include "game/physics/settings/global_overall_settings.h"
-#include "game/ride/car_sound.h"
-#include "game/physics/input_data_holder.h"
+#include "game/physics/settings/vehicle_settings.h"
 #include "game/physics/wheel.h"
 #include "game/ride/bezier_spline_nm.h"
+#include "game/ride/car_sound.h"
+#include "game/ride/map_marker.h"
+#include "game/ride/presentation/wheel_visuals.h"
 #include "game/ride/ride_manager.h"
 #include "game/ride/spline_points_holder.h"
 #include "game/ride/track_config_holder.h"
@@ -30,7 +39,27 @@ RideManager* Ride() { return DI::DependencyInjector::Resolve<RideManager>(); }
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
+// The settings manager while it lives, for unsubscribing; never made anew (a car going away after
+// the services were reset has nothing left to unsubscribe from).
+SettingsManager* LiveSettingsManager() {
+  return DI::DependencyInjector::IsCached<SettingsManager>() ? DI::DependencyInjector::Resolve<SettingsManager>()
+                                                              : nullptr;
+}
+
+// A car body (not a motorcycle, which is built on the car too).
+Car* CarBody(BaseVehicle* vehicle) {
+  auto* car = dynamic_cast<Car*>(vehicle);
+  return car && car->settings() && car->settings()->type == BodySettings::BodyType::Car ? car : nullptr;
+}
+
 }  // namespace
+
+KV_JOIN_RESET("opponent marker colours", eng::ResetOrder::Game,
+              [] { MainVehicleScript::opponentColors.fill(eng::Color::white); });
+
+int MainVehicleScript::OpponentColorIndex(int playerNum) {
+  return UtilsCommon::RoundClamp(playerNum, 0, static_cast<int>(opponentColors.size()));
+}
 
 bool MainVehicleScript::UseWindowSearch(float t, float lastDistance, float dt) {
   return t > dt && t < 1.0f - dt && std::fabs(lastDistance) < WINDOW_SEARCH_MAX_DISTANCE;
@@ -61,17 +90,124 @@ void MainVehicleScript::SetupScript(BaseVehicle* car, ServerNetworkVehicle* netw
     network->onInterpolationWindowShift.Remove(this, &MainVehicleScript::OnInterpolationWindowShift);
     network->onInterpolationWindowShift.Add(this, &MainVehicleScript::OnInterpolationWindowShift);
   }
-  // A car driven by the player's input drifts without the steering assistant.
-  if (car && car->isUserInputEnabled()) car->SetIsSteeringAssistantEnabled(false);
-  eng::World& world = eng::World::current();
-  if (car && world.HasTemplate(NET_INDICATOR_TEMPLATE)) {
-    eng::Transform* t = car->transform();
-    netIndicator_ = world.Instantiate(world.GetTemplate(NET_INDICATOR_TEMPLATE), t->position() + eng::Vector3::up * 2.0f,
-                                      t->rotation(), t);
-    netIndicator_->SetActive(false);
+  SetupNetIndicator();
+  SetupMapMarker();
+  if (SettingsManager* settings = DI::DependencyInjector::Resolve<SettingsManager>()) {
+    settings->onControlsTypeChanged().Remove(this, &MainVehicleScript::OnControlsTypeChanged);
+    settings->onControlsTypeChanged().Add(this, &MainVehicleScript::OnControlsTypeChanged);
+    OnControlsTypeChanged(settings->controlsType());
+  } else {
+    OnControlsTypeChanged(ControlsType::CONTROLS_TYPE_2_ARROW_AND_PEDALS);
   }
+  SetupSuspensionVisuals();
   if (auto found = UtilsCommon::FindChildsByTag(transform(), BODY_TO_ROTATE_TAG); found && !found->empty())
     bodyToRotate_ = found->front();
+}
+
+void MainVehicleScript::SetupNetIndicator() {
+  BaseVehicle* car = baseVehicle_.get();
+  eng::World& world = eng::World::current();
+  eng::GameObject* original = car ? world.GetTemplate(NET_INDICATOR_TEMPLATE) : nullptr;
+  if (!original) return;
+  eng::Transform* t = car->transform();
+  netIndicator_ = world.Instantiate(original, t->position() + eng::Vector3::up * NET_INDICATOR_HEIGHT, t->rotation(), t);
+  netIndicator_->SetActive(false);
+}
+
+void MainVehicleScript::SetupMapMarker() {
+  BaseVehicle* car = baseVehicle_.get();
+  if (!car || !player_ || player_->isYou) return;
+  eng::World& world = eng::World::current();
+  eng::GameObject* original = world.GetTemplate(MAP_MARKER_TEMPLATE);
+  if (!original) return;
+  eng::GameObject* marker = world.Instantiate(original, car->transform());
+  marker->transform()->SetLocalPosition(eng::Vector3::zero);
+  marker->transform()->SetLocalRotation(eng::Quaternion::identity);
+  if (auto* m = marker->GetComponent<MapMarker>()) m->color = opponentColors[OpponentColorIndex(player_->playerNum)];
+}
+
+void MainVehicleScript::SetupSuspensionVisuals() {
+  Car* car = CarBody(baseVehicle_.get());
+  if (!car) return;
+  eng::World& world = eng::World::current();
+  // The car's wheels hang from their suspension points: those are the wheels' rest transforms.
+  auto place = [&](const char* path, eng::Transform* suspension, Wheel* wheel) -> VisualSuspension* {
+    eng::GameObject* original = world.GetTemplate(path);
+    if (!original || !suspension) return nullptr;
+    eng::GameObject* copy = world.Instantiate(original, suspension->position(), car->transform()->rotation());
+    copy->transform()->SetParent(car->transform(), true);
+    copy->transform()->SetLocalRotation(eng::Quaternion::identity);
+    auto* visual = copy->GetComponent<VisualSuspension>();
+    if (visual) visual->SetupTarget(suspension, wheel ? wheel->transform() : nullptr);
+    return visual;
+  };
+  rightSuspensionVisual_ = place(RIGHT_SUSPENSION_VISUAL_TEMPLATE, car->frontRightSuspTransform(), car->frontWheelRight());
+  leftSuspensionVisual_ = place(LEFT_SUSPENSION_VISUAL_TEMPLATE, car->frontLeftSuspTransform(), car->frontWheelLeft());
+}
+
+VisualSuspension* MainVehicleScript::carRightSuspensionVisual() const {
+  return static_cast<VisualSuspension*>(rightSuspensionVisual_.get());
+}
+
+VisualSuspension* MainVehicleScript::carLeftSuspensionVisual() const {
+  return static_cast<VisualSuspension*>(leftSuspensionVisual_.get());
+}
+
+void MainVehicleScript::OnControlsTypeChanged(ControlsType) {
+  // Whatever the controls, the player's own car drifts without the steering assistant.
+  try {
+    BaseVehicle* car = baseVehicle_.get();
+    if (car && car->isUserInputEnabled()) car->SetIsSteeringAssistantEnabled(false);
+  } catch (const std::exception& e) {
+    eng::Log::Exception(e);
+  }
+}
+
+void MainVehicleScript::SetVisualCamberFront(float degrees) {
+  visualCamberFront_ = degrees;
+  if (BaseVehicle* car = baseVehicle_.get())
+    for (Wheel* wheel : car->frontWheels())
+      if (wheel) wheel->visualCamber = degrees;
+}
+
+void MainVehicleScript::SetVisualCamberRear(float degrees) {
+  visualCamberRear_ = degrees;
+  if (BaseVehicle* car = baseVehicle_.get())
+    for (Wheel* wheel : car->rearWheels())
+      if (wheel) wheel->visualCamber = degrees;
+}
+
+void MainVehicleScript::UpdateSuspTransformsFromSettings() {
+  if (auto* car = dynamic_cast<Car*>(baseVehicle_.get())) car->UpdateSuspTransformsFromSettings();
+}
+
+void MainVehicleScript::SetupBodySettings(const VehicleSettings& from) {
+  BaseVehicle* car = baseVehicle_.get();
+  if (!car) return;
+  if (BodySettings* body = car->settings(); body && from.bodySettings) {
+    body->steeringAssistantSteerAngleLimit = from.bodySettings->steeringAssistantSteerAngleLimit;
+    body->overrideCoM = from.bodySettings->overrideCoM;
+    body->CoM = from.bodySettings->CoM;
+  }
+  if (SuspensionSettings* rear = car->rearSuspensionSettings(); rear && from.rearSuspensionSettings) {
+    rear->differentialLockDelayMs = from.rearSuspensionSettings->differentialLockDelayMs;
+    rear->differentialLockability = from.rearSuspensionSettings->differentialLockability;
+  }
+  auto copyFriction = [](const std::array<Wheel*, 2>& wheels, const std::optional<WheelSettings>& source) {
+    if (!source) return;
+    const WheelSettingsSimple& s = source->simpleSettings;
+    for (Wheel* wheel : wheels) {
+      WheelSettings* w = wheel ? wheel->settings() : nullptr;
+      if (!w) continue;
+      w->simpleSettings.raceFrictionForward = s.raceFrictionForward;
+      w->simpleSettings.raceFrictionSideways = s.raceFrictionSideways;
+      w->simpleSettings.driftFrictionForward = s.driftFrictionForward;
+      w->simpleSettings.driftFrictionSideways = s.driftFrictionSideways;
+    }
+  };
+  copyFriction(car->frontWheels(), from.frontWheelsSettings);
+  copyFriction(car->rearWheels(), from.rearWheelsSettings);
+  car->UpdateComFromSettings();
 }
 
 void MainVehicleScript::OnInterpolationWindowShift(ServerNetworkVehicle::StateRef, ServerNetworkVehicle::StateRef next) {
@@ -274,6 +410,8 @@ void MainVehicleScript::OnDisable() {
     network->driftPointsSink = nullptr;
     network->onInterpolationWindowShift.Remove(this, &MainVehicleScript::OnInterpolationWindowShift);
   }
+  if (SettingsManager* settings = LiveSettingsManager())
+    settings->onControlsTypeChanged().Remove(this, &MainVehicleScript::OnControlsTypeChanged);
   carPositionSim_.ClearAll();
 }
 

@@ -11,16 +11,26 @@
 // position simulator, whose updates drive drift scoring (onStateUpdated) and the zones
 // (onStateUpdatedLate).
 //
+// At set-up it places the car's visuals from their templates (CarVisualTemplates; a template the
+// world does not have is simply left out): the network-trouble icon 2 m over the car, hidden; the
+// minimap marker under an opponent's car, in the opponent's colour; and on a car body the two
+// front suspension visuals, bound to the front suspension points and wheels. It listens to the
+// player's controls type (SettingsManager) until it is disabled: a car driven by the player's input
+// always drifts without the steering assistant.
+//
 // The side distance's magnitude is used by the 50 m and 20 m tests, so both sides of the line count.
 // Units: metres, seconds of game time (eng::Time), degrees. Main thread only.
+#include <array>
 #include <memory>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/math/color.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/collision.h"
 #include "game/content/vehicle_meta.h"
+#include "game/core/controls_type.h"
 #include "game/online/battle/server_network_vehicle.h"
 #include "game/online/protocol/battle_payloads.h"
 #include "game/physics/input_data_holder.h"
@@ -37,6 +47,8 @@ namespace game {
 class BaseVehicle;
 class BezierSplineNM;
 class CarSound;
+class VisualSuspension;
+struct VehicleSettings;
 
 class MainVehicleScript : public eng::Component, public IDriftScoredCar {
  public:
@@ -47,6 +59,24 @@ class MainVehicleScript : public eng::Component, public IDriftScoredCar {
   static constexpr const char* BODY_TO_ROTATE_TAG = "car_body_to_rotate";
   /// Template of the icon shown over an opponent whose states stopped arriving.
   static constexpr const char* NET_INDICATOR_TEMPLATE = "Prefabs/Props/Wifi_icon";
+  /// Template of an opponent's minimap marker (carries a MapMarker).
+  static constexpr const char* MAP_MARKER_TEMPLATE = "Prefabs/MotoParts/common_MapMarker";
+  /// Templates of the front suspension visuals of a car body (carry a VisualSuspension).
+  static constexpr const char* RIGHT_SUSPENSION_VISUAL_TEMPLATE = "Prefabs/MotoParts/Suspension/RightSuspensionVisual";
+  static constexpr const char* LEFT_SUSPENSION_VISUAL_TEMPLATE = "Prefabs/MotoParts/Suspension/LeftSuspensionVisual";
+  /// Network-trouble icon height over the car, m.
+  static constexpr float NET_INDICATOR_HEIGHT = 2.0f;
+
+  /// Minimap marker colour of an opponent by player number (see OpponentColorIndex); all opaque
+  /// white. Shared by every car; the one reset puts it back.
+  static inline std::array<eng::Color, 11> opponentColors = [] {
+    std::array<eng::Color, 11> c;
+    c.fill(eng::Color::white);
+    return c;
+  }();
+  /// The opponentColors index of a player number: the number for 0..10, 10 for a negative one, 0
+  /// for 11 and above.
+  static int OpponentColorIndex(int playerNum);
 
   /// Half width of the spline search window and the margin at the ends (t units).
   float dtDistanceToOptimize = 0.05f;
@@ -95,6 +125,23 @@ class MainVehicleScript : public eng::Component, public IDriftScoredCar {
   eng::GameObject* netIndicatorInst() const { return netIndicator_.get(); }
   /// Network samples taken so far by the sampling routine.
   int samplesTaken() const { return samplesTaken_; }
+  /// The front suspension visuals; none on a motorcycle or without their templates.
+  VisualSuspension* carRightSuspensionVisual() const;
+  VisualSuspension* carLeftSuspensionVisual() const;
+
+  /// Displayed camber of the front (rear) wheels, degrees: stored and given to each of them.
+  float visualCamberFront() const { return visualCamberFront_; }
+  void SetVisualCamberFront(float degrees);
+  float visualCamberRear() const { return visualCamberRear_; }
+  void SetVisualCamberRear(float degrees);
+  /// Places the car's suspension points from its body record again (nothing on a vehicle that is
+  /// no car).
+  void UpdateSuspTransformsFromSettings();
+  /// Copies from another tuning record into the car's own: the steering assistant's angle limit,
+  /// the centre-of-mass override and point, the rear differential's lock delay and lockability and
+  /// the simple tyre model's four friction curves of the front and of the rear wheels; then applies
+  /// the centre of mass again. A part the record does not carry is left as it is.
+  void SetupBodySettings(const VehicleSettings& settings);
 
   void SetCustomizedDriftPointsCoef(float value) { customizedDriftPointsCoef_ = value; }
   float GetTotalDriftPointsCoef() const override { return meta_.driftPointsCoef + customizedDriftPointsCoef_; }
@@ -130,6 +177,10 @@ class MainVehicleScript : public eng::Component, public IDriftScoredCar {
   void UpdateSampling();
   bool Riding() const;
   void OnInterpolationWindowShift(ServerNetworkVehicle::StateRef previous, ServerNetworkVehicle::StateRef next);
+  void OnControlsTypeChanged(ControlsType type);
+  void SetupNetIndicator();
+  void SetupMapMarker();
+  void SetupSuspensionVisuals();
 
   eng::Ref<BaseVehicle> baseVehicle_;
   eng::Ref<ServerNetworkVehicle> networkVehicle_;
@@ -145,6 +196,9 @@ class MainVehicleScript : public eng::Component, public IDriftScoredCar {
   eng::Vector3 lastFramePosition_;
   eng::Ref<eng::Transform> bodyToRotate_;
   eng::Ref<eng::GameObject> netIndicator_;
+  eng::Ref<eng::Component> rightSuspensionVisual_, leftSuspensionVisual_;
+  float visualCamberFront_ = 0.0f;
+  float visualCamberRear_ = 0.0f;
   float customizedDriftPointsCoef_ = 0.0f;
   int enemyDriftPoints_ = 0;
   float nextSampleTime_ = 0.0f;

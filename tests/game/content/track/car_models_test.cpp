@@ -59,6 +59,10 @@ TEST(CarModelsTest, FactoryCarsWearTheirModelAndMarkers) {
       if (r->gameObject()->name() == "Body") body = r->transform();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->gameObject()->tag(), "body_colored");
+    // A car's body hangs from the pivot the game car rolls; the motorcycle has none.
+    const bool motorcycle = std::string_view(record) == "sport_bike";
+    EXPECT_EQ(body->parent()->gameObject()->CompareTag("car_body_to_rotate"), !motorcycle);
+    EXPECT_EQ(body->parent()->gameObject()->name() == "BodyRoll", !motorcycle);
     bool driverPoint = false;
     for (eng::Transform* t : car->gameObject()->GetComponentsInChildren<eng::Transform>())
       driverPoint = driverPoint || t->gameObject()->name() == "DriverPoint";
