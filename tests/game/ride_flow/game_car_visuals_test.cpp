@@ -1,6 +1,7 @@
 // What the game car component places on and does for a built car: the network icon, an
 // opponent's minimap marker in its colour, the front suspension visuals bound to the wheels, the
-// shipped bodies' roll pivot, the controls-type handler and the copy of another tuning record.
+// shipped bodies' roll pivot, the controls-type handler, the visual cambers and the copy of another
+// tuning record.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -267,6 +268,18 @@ TEST_F(GameCarVisualsTest, SetupBodySettingsCopiesTheListedTuningAndAppliesTheCe
   EXPECT_EQ(car->rearSuspensionSettings()->differentialLockDelayMs, 123);
   ASSERT_TRUE(car->frontWheelLeft()->settings()->simpleSettings.raceFrictionSideways);
   EXPECT_EQ(car->frontWheelLeft()->settings()->simpleSettings.raceFrictionSideways->asymptote.slip, 0.8f);
+}
+
+TEST_F(GameCarVisualsTest, VisualCambersGoToTheirAxlesWheels) {
+  BaseVehicle* car = PlayersCar();
+  ASSERT_NE(car, nullptr);
+  MainVehicleScript* script = Script(car);
+  script->SetVisualCamberFront(2.5f);
+  script->SetVisualCamberRear(-1.5f);
+  EXPECT_EQ(script->visualCamberFront(), 2.5f);
+  EXPECT_EQ(script->visualCamberRear(), -1.5f);
+  for (Wheel* w : car->frontWheels()) EXPECT_EQ(w->visualCamber, 2.5f);
+  for (Wheel* w : car->rearWheels()) EXPECT_EQ(w->visualCamber, -1.5f);
 }
 
 TEST_F(GameCarVisualsTest, TheRideSceneRegistersTheTemplates) {
