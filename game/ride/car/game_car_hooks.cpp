@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/game_object.h"
+#include "game/customisation/customization_controller.h"
 #include "game/core/dependency_injector.h"
 #include "game/physics/base_vehicle.h"
 #include "game/progress/gd_manager.h"
@@ -33,6 +34,7 @@ void InstallGameCarHooks(GDVehicleFactoryHooks& hooks) {
   InstallSkidSmokeHook(hooks);
   InstallDriverHook(hooks);
   InstallPlayerDriftDetectorHook(hooks);
+  InstallCustomizationHook(hooks);
   hooks.addFollowSpline = [](BaseVehicle& car) { car.gameObject()->AddComponent<FollowSplineController>(); };
   hooks.localProfile = LocalProfile;
 }

@@ -8,7 +8,7 @@ namespace game {
 struct GDVehicleFactoryHooks;
 
 /// Sets every hook the game has a component for (the car sound, tyre smoke and skidmarks, the
-/// driver, the drift detector, the spline-following aid, the local player's profile) on `hooks`;
+/// driver, the drift detector, the customisation, the spline-following aid, the local player's profile) on `hooks`;
 /// hooks of components not built stay unset.
 void InstallGameCarHooks(GDVehicleFactoryHooks& hooks);
 

@@ -13,7 +13,8 @@
 //   7. ServerNetworkVehicle; 8. without a participant payload: network samples every 0.2 s in the
 //      default mode, and a local payload (player 0, isYou, the local profile, the car record);
 //   9. MainVehicleScript.SetupScript with manual sampling on; 10. customisation (`setupCustomization`
-//      hook); 11. frozen while the ride loads or counts down.
+//      hook: the game's adds a CustomizationController and calls its SetupScript with the owned-car
+//      record and the payload's user id); 11. frozen while the ride loads or counts down.
 // Then the car's whole tree, inactive objects included, goes on the layer "Vehicle", and the driver
 // is seated (`spawnDriver` hook), keeping its own layers.
 //

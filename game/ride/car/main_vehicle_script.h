@@ -47,6 +47,7 @@ namespace game {
 class BaseVehicle;
 class BezierSplineNM;
 class CarSound;
+class CustomizationController;
 class VisualSuspension;
 struct VehicleSettings;
 
@@ -143,6 +144,10 @@ class MainVehicleScript : public eng::Component, public IDriftScoredCar {
   /// the centre of mass again. A part the record does not carry is left as it is.
   void SetupBodySettings(const VehicleSettings& settings);
 
+  /// The car's customisation component; none until it registers at its set-up, or once destroyed.
+  CustomizationController* customizationController() const;
+  /// Remembers the car's customisation component (it calls this from its SetupScript).
+  void SetCustomizationController(CustomizationController* controller);
   void SetCustomizedDriftPointsCoef(float value) { customizedDriftPointsCoef_ = value; }
   float GetTotalDriftPointsCoef() const override { return meta_.driftPointsCoef + customizedDriftPointsCoef_; }
   void SetCurrentDriftPoints(int points) { enemyDriftPoints_ = points; }
@@ -199,6 +204,7 @@ class MainVehicleScript : public eng::Component, public IDriftScoredCar {
   eng::Ref<eng::Component> rightSuspensionVisual_, leftSuspensionVisual_;
   float visualCamberFront_ = 0.0f;
   float visualCamberRear_ = 0.0f;
+  eng::Ref<eng::Component> customizationController_;
   float customizedDriftPointsCoef_ = 0.0f;
   int enemyDriftPoints_ = 0;
   float nextSampleTime_ = 0.0f;

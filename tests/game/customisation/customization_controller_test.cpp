@@ -1,0 +1,248 @@
+// The customisation a game car gets at its set-up, on the shipped dictionary and tuning records:
+// the drift-points bonus of the selected level, the suspension travel and cambers from the owned-car
+// record (the car's own without one), the appearance ids, and the controller on every car the game's
+// car factory builds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/data/files.h"
+#include "engine/physics/physics.h"
+#include "game/core/dependency_injector.h"
+#include "game/core/extensions_common.h"
+#include "game/customisation/customization_controller.h"
+#include "game/physics/base_vehicle.h"
+#include "game/physics/settings/global_overall_settings.h"
+#include "game/physics/settings/suspension_settings.h"
+#include "game/physics/wheel.h"
+#include "game/ride/car/game_car_hooks.h"
+#include "game/ride/car/gd_vehicle_factory.h"
+#include "game/ride/car/main_vehicle_script.h"
+#include "tests/game/progress/progress_test_support.h"
+
+namespace game {
+namespace {
+
+using P = ProtocolPayloads;
+constexpr std::int32_t kUnset = CustomizationController::NOT_SET;
+
+/// An owned-car record of car `dictId` at `level` with no customisation set.
+std::shared_ptr<P::CarProxy> Record(int dictId, int level) {
+  auto car = test::Car(dictId, level);
+  car->playerId = 4242;
+  car->frontRimDictId = car->rearRimDictId = car->bodyColorDictId = kUnset;
+  car->frontWheelColorId = car->rearWheelColorId = car->smokeDictId = kUnset;
+  car->frontSuspensionRange = car->rearSuspensionRange = kUnset;
+  car->frontAxelCamber = car->rearAxelCamber = kUnset;
+  return car;
+}
+
+class CustomizationTest : public test::ProgressTest {
+ protected:
+  CustomizationTest() {
+    eng::Files::SetDataPath(std::string(KV_SOURCE_DIR) + "/assets");
+    eng::PhysicsWorld::Of(world);
+    SetGlobalOverallSettings(std::make_shared<OverallSettings>());
+    EXPECT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(test::SampleDictionaryText()));
+    InstallCustomizationHook(factory.hooks);
+  }
+  ~CustomizationTest() override {
+    ExtensionsCommon::SetCarsController(nullptr);
+    SetGlobalOverallSettings(nullptr);
+    eng::Files::SetDataPath("");
+  }
+
+  static VehicleMeta Meta(int id) { return *DI::DependencyInjector::Resolve<DB>()->GetVehicleById(id); }
+  BaseVehicle* Build(const VehicleMeta& meta, std::shared_ptr<P::CarProxy> record) {
+    BaseVehicle* car = factory.CreateVehicle(meta, {float(built++) * 10, 1, 0}, eng::Quaternion::identity, true,
+                                             std::move(record));
+    EXPECT_NE(car, nullptr);
+    return car;
+  }
+  static MainVehicleScript* Script(BaseVehicle* car) { return car->gameObject()->GetComponent<MainVehicleScript>(); }
+  static CustomizationController* Controller(BaseVehicle* car) {
+    return car->gameObject()->GetComponent<CustomizationController>();
+  }
+
+  GDVehicleFactory factory;
+  int built = 0;
+};
+
+TEST_F(CustomizationTest, TheSelectedLevelGivesItsSummedDriftPointsBonus) {
+  // Car 1 gains 2 % per level (nine steps), car 3 gains 3 % per level (seven steps).
+  struct Case {
+    int carId, level, picked;  // picked: the level chosen in the garage, -1 for none
+    float bonus;
+    const char* logged;
+  } cases[] = {
+      {1, 1, -1, 0.0f, nullptr},
+      {1, 2, -1, 0.02f, nullptr},
+      {1, 5, -1, 0.08f, nullptr},
+      {3, 4, -1, 0.09f, nullptr},
+      {1, 5, 2, 0.02f, nullptr},
+      {3, 2, 6, 0.15f, nullptr},
+      {1, 12, -1, 0.18f, "Cant find settings for level=12 inside settingsTypeId=1"},
+      {1, 0, -1, 0.0f, "Car 1 has level 0; no level bonus"},
+  };
+  ExtensionsCommon::SetCarsController(&cars);
+  InitDictionary();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("car " + std::to_string(c.carId) + " level " + std::to_string(c.level) + " picked " +
+                 std::to_string(c.picked));
+    auto record = Record(c.carId, c.level);
+    if (c.picked > 0) ExtensionsCommon::SetSelectedCarLevel(*record, c.picked);
+    log.Clear();
+    const VehicleMeta meta = Meta(c.carId);
+    BaseVehicle* car = Build(meta, record);
+    ASSERT_NE(car, nullptr);
+    EXPECT_NEAR(Script(car)->GetTotalDriftPointsCoef(), meta.driftPointsCoef + c.bonus, 1e-5f);
+    if (c.logged) {
+      EXPECT_TRUE(log.Contains(c.logged));
+    }
+    if (c.picked > 0) ExtensionsCommon::SetSelectedCarLevel(*record, -1);
+  }
+}
+
+TEST_F(CustomizationTest, NoRecordOrNoBonusTypeGivesNoBonus) {
+  const VehicleMeta meta = Meta(2);
+  BaseVehicle* unowned = Build(meta, nullptr);
+  EXPECT_TRUE(log.Contains("m_carProxy = null! cant apply car level!"));
+  EXPECT_FLOAT_EQ(Script(unowned)->GetTotalDriftPointsCoef(), meta.driftPointsCoef);
+
+  VehicleMeta lost = meta;
+  lost.carSettingsLevelUpTypeId = 999;
+  BaseVehicle* car = Build(lost, Record(2, 6));
+  EXPECT_TRUE(log.Contains("cant find carLevelUpSettings with id = 999"));
+  EXPECT_FLOAT_EQ(Script(car)->GetTotalDriftPointsCoef(), meta.driftPointsCoef);
+}
+
+TEST_F(CustomizationTest, SuspensionAndCambersComeFromTheRecordAndOtherwiseStayTheCars) {
+  const VehicleMeta meta = Meta(1);
+  struct Case {
+    const char* name;
+    bool hasRecord;
+    std::int32_t frontRange, rearRange, frontCamber, rearCamber;
+    const char* warning;
+  } cases[] = {
+      {"no record", false, 0, 0, 0, 0, nullptr},
+      {"nothing set", true, kUnset, kUnset, kUnset, kUnset, nullptr},
+      {"all set", true, 150, 250, -3000, 4500, nullptr},
+      {"front camber only", true, kUnset, kUnset, 20, kUnset, nullptr},
+      {"zero values", true, 0, 0, 0, 0, nullptr},
+      {"travel below zero", true, -80, 120, kUnset, kUnset,
+       "Suspension range -80 of the front axle of car 1 is below zero; the car keeps its own"},
+  };
+  // The car's own values, from a car built without any customisation.
+  GDVehicleFactory plain;
+  BaseVehicle* reference = plain.CreateVehicle(meta, {-20, 1, 0}, eng::Quaternion::identity, true, nullptr);
+  ASSERT_NE(reference, nullptr);
+  const float ownFront = reference->frontSuspensionSettings()->range;
+  const float ownRear = reference->rearSuspensionSettings()->range;
+  const float ownCamber = reference->frontWheels()[0]->visualCamber;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<P::CarProxy> record;
+    if (c.hasRecord) {
+      record = Record(1, 1);
+      record->frontSuspensionRange = c.frontRange;
+      record->rearSuspensionRange = c.rearRange;
+      record->frontAxelCamber = c.frontCamber;
+      record->rearAxelCamber = c.rearCamber;
+    }
+    log.Clear();
+    BaseVehicle* car = Build(meta, record);
+    ASSERT_NE(car, nullptr);
+    // Travel: thousandths of a metre, none below zero; camber: thousandths of a degree, negated.
+    auto travel = [&](std::int32_t value, float own) { return !c.hasRecord || value < 0 ? own : value * 0.001f; };
+    auto camber = [&](std::int32_t value) { return !c.hasRecord || value == kUnset ? ownCamber : value * -0.001f; };
+    EXPECT_FLOAT_EQ(car->frontSuspensionSettings()->range, travel(c.frontRange, ownFront));
+    EXPECT_FLOAT_EQ(car->rearSuspensionSettings()->range, travel(c.rearRange, ownRear));
+    for (Wheel* w : car->frontWheels()) EXPECT_FLOAT_EQ(w->visualCamber, camber(c.frontCamber));
+    for (Wheel* w : car->rearWheels()) EXPECT_FLOAT_EQ(w->visualCamber, camber(c.rearCamber));
+    if (c.warning) {
+      EXPECT_EQ(log.Count(c.warning, eng::LogType::Warning), 1);
+    }
+  }
+  // Each car has its own suspension record: the reference car kept its travel.
+  EXPECT_FLOAT_EQ(reference->frontSuspensionSettings()->range, ownFront);
+
+  // The camber shows on the wheels once they have stepped: the left wheel leans by the camber, the
+  // right one mirrors it.
+  auto record = Record(1, 1);
+  record->frontAxelCamber = -3000;
+  BaseVehicle* car = Build(meta, record);
+  for (int i = 0; i < 3; ++i) world.StepFrame(1.0f / 50.0f, 1.0f / 50.0f);
+  for (Wheel* w : car->frontWheels()) {
+    eng::Transform* camber = w->transform()->Find("CamberAndMirror");
+    ASSERT_NE(camber, nullptr);
+    const float z = camber->localEulerAngles().z;
+    EXPECT_NEAR(w->isRightWheel ? 180 - z : z, 3.0f, 1e-3f) << (w->isRightWheel ? "right" : "left");
+  }
+}
+
+TEST_F(CustomizationTest, AppearanceIdsAreTheDictionaryDefaultsWithTheRecordsSetIds) {
+  const VehicleMeta meta = Meta(3);  // defaults: rims 1/1, body 104, smoke 201, wheels 301/301
+  auto record = Record(3, 1);
+  record->bodyColorDictId = 110;
+  record->frontRimDictId = 4;
+  record->rearWheelColorId = 0;
+  record->smokeDictId = -7;
+  const VehicleCustomizationData owned = CustomizationController::GetActualVehicleCustomizationData(meta, record.get());
+  EXPECT_EQ(owned.ToString(), "VehicleCustomizationDatafrontWheelRimId=4, rearWheelRimId=1, bodyColorId=110, "
+                              "smokeColorId=201, frontWheelColorId=301, rearWheelColorId=0");
+  EXPECT_EQ(CustomizationController::GetActualVehicleCustomizationData(meta, nullptr).ToString(),
+            meta.customizationData->ToString());
+  VehicleMeta bare = meta;
+  bare.customizationData.reset();
+  EXPECT_EQ(CustomizationController::GetActualVehicleCustomizationData(bare, record.get()).bodyColorId, 110);
+  EXPECT_EQ(CustomizationController::GetActualVehicleCustomizationData(bare, nullptr).bodyColorId, 0);
+}
+
+TEST_F(CustomizationTest, EveryCarOfTheGameFactoryHasItsController) {
+  GDVehicleFactory game;
+  InstallGameCarHooks(game.hooks);
+  const VehicleMeta meta = Meta(1);
+  auto record = Record(1, 3);
+  record->frontAxelCamber = 1500;
+  BaseVehicle* owned = game.CreateVehicle(meta, {0, 1, 0}, eng::Quaternion::identity, true, record);
+  ASSERT_NE(owned, nullptr);
+  CustomizationController* controller = Controller(owned);
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(Script(owned)->customizationController(), controller);
+  EXPECT_EQ(controller->mainVehicleScript(), Script(owned));
+  EXPECT_EQ(controller->ownerVehicle(), owned);
+  EXPECT_EQ(controller->carProxy(), record);
+  EXPECT_EQ(controller->userId(), 4242) << "the record's owner";
+  EXPECT_EQ(controller->allWheels().size(), 4u);
+  EXPECT_NEAR(Script(owned)->GetTotalDriftPointsCoef(), meta.driftPointsCoef + 0.04f, 1e-5f);
+  EXPECT_FLOAT_EQ(owned->frontWheels()[1]->visualCamber, -1.5f);
+
+  // An opponent of a battle: its payload's car record and user id.
+  auto opponent = Record(1, 2);
+  opponent->playerId = 900;
+  auto player = std::make_shared<P::PlayerInfoProxy>(
+      2, false, false, std::make_shared<P::UserInfoProxy>(900, 1, 0, "them"), opponent);
+  BaseVehicle* other = game.CreateVehicle(player, {10, 1, 0}, eng::Quaternion::identity);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(Controller(other), nullptr);
+  EXPECT_EQ(Script(other)->customizationController(), Controller(other));
+  EXPECT_EQ(Controller(other)->userId(), 900);
+  EXPECT_NEAR(Script(other)->GetTotalDriftPointsCoef(), meta.driftPointsCoef + 0.02f, 1e-5f);
+
+  // A motorcycle shows two wheels.
+  VehicleMeta bike = meta;
+  bike.vehicleSettingsName = "sport_bike";
+  BaseVehicle* moto = game.CreateVehicle(bike, {20, 1, 0}, eng::Quaternion::identity, false, nullptr);
+  ASSERT_NE(moto, nullptr);
+  ASSERT_NE(Controller(moto), nullptr);
+  EXPECT_EQ(Controller(moto)->allWheels(),
+            (std::vector<Wheel*>{moto->frontWheels()[0], moto->rearWheels()[0]}));
+}
+
+}  // namespace
+}  // namespace game
