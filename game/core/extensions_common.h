@@ -65,8 +65,8 @@ class ExtensionsCommon {
   // ---- game data (defined in kv_game_shortcuts) ----
   /// The game-data service, resolved through the injector on first use and kept.
   static DB* dbManager();
-  /// The account's cars (the game director's cars controller), set by whoever owns it; null
-  /// until then.
+  /// The account's cars: the controller set here, else the game director's (null without a
+  /// director or before it has made its controllers).
   static CarsController* carsController();
   static void SetCarsController(CarsController* controller);
   /// The level the player chose to show for the car, or the car's own level when none is stored

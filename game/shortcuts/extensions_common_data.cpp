@@ -6,6 +6,7 @@
 #include "game/core/extensions_common.h"
 #include "game/online/protocol/account_payloads.h"
 #include "game/progress/cars_controller.h"
+#include "game/progress/gd_manager.h"
 
 namespace game {
 namespace {
@@ -29,20 +30,26 @@ DB* ExtensionsCommon::dbManager() {
   return K().db;
 }
 
-CarsController* ExtensionsCommon::carsController() { return K().cars; }
+CarsController* ExtensionsCommon::carsController() {
+  if (K().cars) return K().cars;
+  const GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
+  return gd ? gd->carsController() : nullptr;
+}
 void ExtensionsCommon::SetCarsController(CarsController* controller) { K().cars = controller; }
 
 int ExtensionsCommon::GetSelectedCarLevel(const ProtocolPayloads::CarProxy& car) {
-  const int saved = K().cars ? K().cars->GetSavedSelectedLevelForCar(car.dictId) : -1;
+  const CarsController* cars = carsController();
+  const int saved = cars ? cars->GetSavedSelectedLevelForCar(car.dictId) : -1;
   return saved == -1 ? car.level : saved;
 }
 
 void ExtensionsCommon::SetSelectedCarLevel(const ProtocolPayloads::CarProxy& car, int level) {
-  if (!K().cars) {
+  CarsController* cars = carsController();
+  if (!cars) {
     eng::Log::Warning("SetSelectedCarLevel: no cars controller; the choice is not kept");
     return;
   }
-  K().cars->SetSelectedLevelForCar(car.dictId, level);
+  cars->SetSelectedLevelForCar(car.dictId, level);
 }
 
 bool ExtensionsCommon::HasFreeLayerPack(const ProtocolPayloads::CarProxy& car, bool forHardCurrency) {
