@@ -8,11 +8,23 @@
 #include "engine/core/world.h"
 #include "engine/data/files.h"
 #include "engine/web/asset_bundle.h"
+#include "game/content/db.h"
 #include "game/content/track/content_bundles.h"
 #include "game/content/track/track_layout.h"
+#include "game/content/vehicle_meta.h"
+#include "game/core/dependency_injector.h"
+#include "game/core/extensions_common.h"
 #include "game/physics/base_vehicle.h"
+#include "game/physics/input_data_holder.h"
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/physics/vehicle_factory.h"
+#include "game/progress/cars_controller.h"
+#include "game/progress/gd_manager.h"
+#include "game/ride/car/gd_vehicle_factory.h"
+#include "game/ride/car/main_vehicle_script.h"
+#include "game/ride/car_sound_templates.h"
+#include "game/ride/ride_effects_templates.h"
+#include "game/ride/ride_neighbours.h"
 #include "game/ride/spline_points_holder.h"
 #include "game/ride/track_config_holder.h"
 
@@ -40,14 +52,50 @@ void RequireTrackSceneTypes() {
   [[maybe_unused]] volatile auto spline = &SplinePointsHolder::GetSpline;
 }
 
-bool PlaceCarOnStand(const std::string& vehicle) {
+BaseVehicle* PlaceCarOnStand(const std::string& vehicle) {
   eng::GameObject* stand = FindInScenes("CarStand");
   if (!stand) {
     eng::Log::Error("The garage has no CarStand");
-    return false;
+    return nullptr;
   }
   GlobalOverallSettings();
-  return VehicleFactory::CreateVehicle(stand->transform()->position(), stand->transform()->rotation(), vehicle);
+  // The engine sounds and tyre effects the dictionary's cars name, as in a ride.
+  CarSoundTemplates::Register(eng::World::current());
+  RideEffectsTemplates::Register(eng::World::current());
+  DB* db = DI::DependencyInjector::Resolve<DB>();
+  GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
+  const int carId = gd ? gd->lastSelectedCarId() : -1;
+  VehicleMeta meta;
+  std::shared_ptr<ProtocolPayloads::CarProxy> owned;
+  if (const VehicleMeta* selected = db ? db->GetVehicleById(carId) : nullptr) {
+    meta = *selected;
+    CarsController* cars = ExtensionsCommon::carsController();
+    owned = cars ? cars->GetCarData(carId) : nullptr;
+  } else {
+    eng::Log::Warning("The garage has no dictionary car " + std::to_string(carId) + "; it shows " + vehicle);
+    meta.vehicleSettingsName = vehicle;
+    if (db)
+      for (const VehicleMeta* v : db->GetAllVehicles())
+        if (v->vehicleSettingsName == vehicle) {
+          meta = *v;
+          break;
+        }
+  }
+  eng::Transform* at = stand->transform();
+  BaseVehicle* car = RideNeighbours::gameVehicleFactory().CreateVehicle(meta, at->position(), at->rotation(), true,
+                                                                        std::move(owned));
+  if (!car) return nullptr;
+  car->transform()->SetParent(at, true);
+  if (auto* script = car->gameObject()->GetComponent<MainVehicleScript>()) {
+    // It stands still on its own input record, and silent.
+    InputDataHolder* input = script->MakeOwnInputRecord();
+    input->forcedPermanentFrontHandbreak = true;
+    input->forcedPermanentRearHandbreak = true;
+    car->inputData = input;
+    script->Mute(true, false);
+    if (gd) gd->SetGarageCarInstance(script);
+  }
+  return car;
 }
 
 bool ShowContentScene(const ContentPreviewSettings& s) {

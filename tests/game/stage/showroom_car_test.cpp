@@ -1,0 +1,130 @@
+// The garage's showroom car on the shipped garage scene: the director's selected car built by the
+// game's car factory like a ride's (sound, customisation from the owned record), standing on the
+// stand with both handbrakes and its sound muted; a selected car the dictionary lacks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/layers.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/data/files.h"
+#include "engine/physics/physics.h"
+#include "game/content/db.h"
+#include "game/content/track/content_bundles.h"
+#include "game/core/dependency_injector.h"
+#include "game/customisation/customization_controller.h"
+#include "game/physics/base_vehicle.h"
+#include "game/physics/input_data_holder.h"
+#include "game/physics/settings/global_overall_settings.h"
+#include "game/physics/settings/suspension_settings.h"
+#include "game/physics/wheel.h"
+#include "game/progress/cars_controller.h"
+#include "game/progress/gd_manager.h"
+#include "game/ride/car/main_vehicle_script.h"
+#include "game/ride/car_sound.h"
+#include "game/stage/content_preview.h"
+#include "tests/game/core/core_test_support.h"
+#include "tests/game/progress/progress_test_support.h"
+
+namespace game {
+namespace {
+
+using P = ProtocolPayloads;
+
+class ShowroomCarTest : public test::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    eng::Files::SetDataPath(std::string(KV_SOURCE_DIR) + "/assets");
+    world = std::make_unique<eng::World>();
+    eng::PhysicsWorld::Of(*world);
+    GlobalOverallSettings();
+    db = DI::DependencyInjector::Resolve<DB>();
+    ASSERT_TRUE(db->FinishLoadDictionaries(test::SampleDictionaryText()));
+    gd = GDManager::Spawn();
+    ASSERT_TRUE(ContentBundles::LoadBuiltIn());
+    ContentBundles::RegisterScenes(*world);
+  }
+  void TearDown() override {
+    world.reset();
+    eng::Files::SetDataPath("");
+    CoreTest::TearDown();
+  }
+
+  /// Loads the garage with the showroom car stand-in, as the game does, and lets it settle.
+  MainVehicleScript* ShowGarage() {
+    EXPECT_TRUE(world->LoadScene("Garage"));
+    eng::GameObject::Create("ShowroomCar")->AddComponent<StandInShowroomCar>();
+    for (int i = 0; i < 30; ++i) world->StepFrame(1.0f / 50, 1.0f / 50);
+    return gd->garageCarInstance<MainVehicleScript>();
+  }
+  eng::Transform* Stand() const {
+    for (eng::Transform* t : world->FindObjectsOfType<eng::Transform>())
+      if (t->gameObject()->name() == "CarStand") return t;
+    return nullptr;
+  }
+
+  std::unique_ptr<eng::World> world;
+  DB* db = nullptr;
+  GDManager* gd = nullptr;
+};
+
+TEST_F(ShowroomCarTest, TheSelectedOwnedCarIsTheGameFactorysCarOnTheStand) {
+  CarsController* cars = gd->carsController();
+  ASSERT_NE(cars, nullptr);
+  cars->InitDictionaryInfo(*db);
+  auto record = test::Car(3, 4);
+  record->playerId = 555;
+  record->frontAxelCamber = -2500;
+  record->rearSuspensionRange = 180;
+  cars->SetCars({record});
+  gd->SetLastSelectedCarId(3);
+
+  MainVehicleScript* script = ShowGarage();
+  ASSERT_NE(script, nullptr) << "the director knows the garage car";
+  BaseVehicle* car = script->baseVehicle();
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(script->vehicleMeta().id, 3);
+  EXPECT_EQ(car->transform()->parent(), Stand());
+  EXPECT_EQ(car->gameObject()->layer(), eng::Layers::NameToLayer("Vehicle"));
+
+  // Customised from the player's record: the level bonus (three steps of 3 %), camber and travel.
+  CustomizationController* controller = script->customizationController();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(controller->carProxy(), record);
+  EXPECT_EQ(controller->userId(), 555);
+  EXPECT_NEAR(script->GetTotalDriftPointsCoef(), script->vehicleMeta().driftPointsCoef + 0.09f, 1e-5f);
+  EXPECT_FLOAT_EQ(car->frontWheels()[0]->visualCamber, 2.5f);
+  EXPECT_FLOAT_EQ(car->rearSuspensionSettings()->range, 0.18f);
+
+  // Its engine sound is there but muted; it holds both handbrakes on its own input record.
+  ASSERT_NE(script->carSound(), nullptr);
+  EXPECT_TRUE(script->carSound()->muted);
+  ASSERT_NE(car->inputData, nullptr);
+  EXPECT_TRUE(car->inputData->forcedPermanentFrontHandbreak);
+  EXPECT_TRUE(car->inputData->forcedPermanentRearHandbreak);
+  // It stands on the stand and stays there.
+  const eng::Vector3 offset = car->transform()->position() - Stand()->position();
+  EXPECT_LT(std::abs(offset.x) + std::abs(offset.z), 0.05f);
+  EXPECT_LT(car->rigidbody()->velocity().magnitude(), 0.5f);
+}
+
+TEST_F(ShowroomCarTest, ASelectedCarTheDictionaryLacksShowsTheStandInsTuningRecord) {
+  gd->SetLastSelectedCarId(777);
+  eng::LogCapture log;
+  MainVehicleScript* script = ShowGarage();
+  ASSERT_NE(script, nullptr);
+  EXPECT_TRUE(log.Contains("The garage has no dictionary car 777; it shows kestrel_s13"));
+  // The dictionary's car of that tuning record, not owned: its defaults and no level bonus.
+  EXPECT_EQ(script->vehicleMeta().id, 1);
+  ASSERT_NE(script->customizationController(), nullptr);
+  EXPECT_EQ(script->customizationController()->carProxy(), nullptr);
+  EXPECT_FLOAT_EQ(script->GetTotalDriftPointsCoef(), script->vehicleMeta().driftPointsCoef);
+}
+
+}  // namespace
+}  // namespace game
