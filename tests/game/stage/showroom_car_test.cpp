@@ -16,6 +16,7 @@
 #include "game/content/db.h"
 #include "game/content/track/content_bundles.h"
 #include "game/core/dependency_injector.h"
+#include "game/core/extensions_common.h"
 #include "game/customisation/customization_controller.h"
 #include "game/physics/base_vehicle.h"
 #include "game/physics/input_data_holder.h"
@@ -83,6 +84,7 @@ TEST_F(ShowroomCarTest, TheSelectedOwnedCarIsTheGameFactorysCarOnTheStand) {
   record->rearSuspensionRange = 180;
   cars->SetCars({record});
   gd->SetLastSelectedCarId(3);
+  EXPECT_EQ(ExtensionsCommon::carsController(), cars) << "the director's, reached by the game's shortcuts";
 
   MainVehicleScript* script = ShowGarage();
   ASSERT_NE(script, nullptr) << "the director knows the garage car";
