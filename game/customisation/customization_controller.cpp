@@ -1,6 +1,5 @@
 #include "game/customisation/customization_controller.h"
 
-#include <array>
 #include <optional>
 #include <string>
 
@@ -9,7 +8,6 @@
 #include "engine/data/text_format.h"
 #include "game/core/extensions_common.h"
 #include "game/physics/base_vehicle.h"
-#include "game/physics/car.h"
 #include "game/physics/settings/body_settings.h"
 #include "game/physics/settings/suspension_settings.h"
 #include "game/physics/wheel.h"
@@ -28,11 +26,6 @@ std::optional<float> RecordTravel(std::int32_t value, const char* axle, int carI
     return std::nullopt;
   }
   return float(value) * CustomizationController::THOUSANDTHS;
-}
-
-void SetCamber(const std::array<Wheel*, 2>& wheels, float camber) {
-  for (Wheel* w : wheels)
-    if (w) w->visualCamber = camber;
 }
 
 }  // namespace
@@ -83,15 +76,16 @@ void CustomizationController::SetupScript(BaseVehicle* ownerVehicle, const Vehic
 
 void CustomizationController::ApplySuspensionCustomization() {
   BaseVehicle* car = ownerVehicle_.get();
+  MainVehicleScript* script = mainVehicleScript();
   const ProtocolPayloads::CarProxy* record = carProxy_.get();
-  if (!car || !record) return;
+  if (!car || !script || !record) return;
   if (std::optional<float> travel = RecordTravel(record->frontSuspensionRange, "front", vehicleMeta_.id))
     if (SuspensionSettings* s = car->frontSuspensionSettings()) s->range = *travel;
   if (std::optional<float> travel = RecordTravel(record->rearSuspensionRange, "rear", vehicleMeta_.id))
     if (SuspensionSettings* s = car->rearSuspensionSettings()) s->range = *travel;
-  if (record->frontAxelCamber != NOT_SET) SetCamber(car->frontWheels(), float(record->frontAxelCamber) * -THOUSANDTHS);
-  if (record->rearAxelCamber != NOT_SET) SetCamber(car->rearWheels(), float(record->rearAxelCamber) * -THOUSANDTHS);
-  if (auto* body = dynamic_cast<Car*>(car); body && body->settings()) body->UpdateSuspTransformsFromSettings();
+  if (record->frontAxelCamber != NOT_SET) script->SetVisualCamberFront(float(record->frontAxelCamber) * -THOUSANDTHS);
+  if (record->rearAxelCamber != NOT_SET) script->SetVisualCamberRear(float(record->rearAxelCamber) * -THOUSANDTHS);
+  script->UpdateSuspTransformsFromSettings();
 }
 
 void CustomizationController::ApplyCarLevelSettings() {

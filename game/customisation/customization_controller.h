@@ -9,8 +9,8 @@
 //   3. the wheels: a car's four (front pair, rear pair), a motorcycle's front and rear left wheel;
 //   4. suspension, only with a record: each of the four values that is not -1 is applied, the travel
 //      (thousandths of a metre) to the range of the axle's SuspensionSettings of this car, the camber
-//      (thousandths of a degree, stored with its sign reversed) to the visualCamber of the axle's
-//      wheels; then the car's suspension points are placed again from its settings;
+//      (thousandths of a degree, stored with its sign reversed) to the car component's visual camber
+//      of that axle; then the car component places the suspension points again from the settings;
 //   5. the level bonus, only with a record: the summed bonus of the selected level
 //      (ExtensionsCommon::GetSelectedCarLevel) × 0.01 becomes the car component's customised
 //      drift-points coefficient (the car scores with the dictionary's coefficient plus that).

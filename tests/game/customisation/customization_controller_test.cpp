@@ -220,6 +220,7 @@ TEST_F(CustomizationTest, EveryCarOfTheGameFactoryHasItsController) {
   EXPECT_EQ(controller->userId(), 4242) << "the record's owner";
   EXPECT_EQ(controller->allWheels().size(), 4u);
   EXPECT_NEAR(Script(owned)->GetTotalDriftPointsCoef(), meta.driftPointsCoef + 0.04f, 1e-5f);
+  EXPECT_FLOAT_EQ(Script(owned)->visualCamberFront(), -1.5f);
   EXPECT_FLOAT_EQ(owned->frontWheels()[1]->visualCamber, -1.5f);
 
   // An opponent of a battle: its payload's car record and user id.
