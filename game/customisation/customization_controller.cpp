@@ -20,8 +20,9 @@ namespace {
 // One axle's travel from the record, in metres; none when it is not set or refused.
 std::optional<float> RecordTravel(std::int32_t value, const char* axle, int carId) {
   if (value == CustomizationController::NOT_SET) return std::nullopt;
-  if (value < 0) {
-    eng::Log::Warning(eng::Format("Suspension range {0} of the {1} axle of car {2} is below zero; the car keeps its own",
+  // No travel at all is no suspension (an absent value reads as 0).
+  if (value <= 0) {
+    eng::Log::Warning(eng::Format("Suspension range {0} of the {1} axle of car {2} is not above zero; the car keeps its own",
                                   value, axle, carId));
     return std::nullopt;
   }

@@ -15,8 +15,8 @@
 //      (ExtensionsCommon::GetSelectedCarLevel) × 0.01 becomes the car component's customised
 //      drift-points coefficient (the car scores with the dictionary's coefficient plus that).
 // Without a record the car keeps its suspension, its cambers and no level bonus ("m_carProxy = null!
-// cant apply car level!" is logged). A travel below zero other than -1 is refused with a warning and
-// the axle keeps its travel; a level below 1 gives no bonus (warned); a level beyond the dictionary's
+// cant apply car level!" is logged). A travel of 0 or less other than -1 (an absent value reads as 0)
+// is refused with a warning and the axle keeps its travel; a level below 1 gives no bonus (warned); a level beyond the dictionary's
 // steps sums the steps there are (logged by the dictionary record); a vehicle whose bonus type is
 // missing gets no bonus (logged). Nothing is thrown.
 // Paint, rims, wheel colours, tyre-smoke colour and decals are not applied yet.

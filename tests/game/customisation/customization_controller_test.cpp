@@ -132,9 +132,10 @@ TEST_F(CustomizationTest, SuspensionAndCambersComeFromTheRecordAndOtherwiseStayT
       {"nothing set", true, kUnset, kUnset, kUnset, kUnset, nullptr},
       {"all set", true, 150, 250, -3000, 4500, nullptr},
       {"front camber only", true, kUnset, kUnset, 20, kUnset, nullptr},
-      {"zero values", true, 0, 0, 0, 0, nullptr},
+      {"zero values (absent on the wire)", true, 0, 0, 0, 0,
+       "Suspension range 0 of the rear axle of car 1 is not above zero; the car keeps its own"},
       {"travel below zero", true, -80, 120, kUnset, kUnset,
-       "Suspension range -80 of the front axle of car 1 is below zero; the car keeps its own"},
+       "Suspension range -80 of the front axle of car 1 is not above zero; the car keeps its own"},
   };
   // The car's own values, from a car built without any customisation.
   GDVehicleFactory plain;
@@ -157,8 +158,8 @@ TEST_F(CustomizationTest, SuspensionAndCambersComeFromTheRecordAndOtherwiseStayT
     log.Clear();
     BaseVehicle* car = Build(meta, record);
     ASSERT_NE(car, nullptr);
-    // Travel: thousandths of a metre, none below zero; camber: thousandths of a degree, negated.
-    auto travel = [&](std::int32_t value, float own) { return !c.hasRecord || value < 0 ? own : value * 0.001f; };
+    // Travel: thousandths of a metre, only above zero; camber: thousandths of a degree, negated.
+    auto travel = [&](std::int32_t value, float own) { return !c.hasRecord || value <= 0 ? own : value * 0.001f; };
     auto camber = [&](std::int32_t value) { return !c.hasRecord || value == kUnset ? ownCamber : value * -0.001f; };
     EXPECT_FLOAT_EQ(car->frontSuspensionSettings()->range, travel(c.frontRange, ownFront));
     EXPECT_FLOAT_EQ(car->rearSuspensionSettings()->range, travel(c.rearRange, ownRear));
