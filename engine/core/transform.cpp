@@ -14,16 +14,12 @@ Transform::Transform(const Transform& other)
       localScale_(other.localScale_) {}
 
 void Transform::InvalidatePose() {
-  std::vector<Transform*> stack{this};
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
-    t->hasChanged_ = true;
-    t->worldPoseDirty_ = true;
-    t->poseCacheValid_ = false;
-    t->OnPoseInvalidated();
-    for (Transform* c : t->children_) stack.push_back(c);
-  }
+  // Depth first, the last child's subtree first; nothing allocated (poses change many times a step).
+  hasChanged_ = true;
+  worldPoseDirty_ = true;
+  poseCacheValid_ = false;
+  OnPoseInvalidated();
+  for (auto c = children_.rbegin(); c != children_.rend(); ++c) (*c)->InvalidatePose();
 }
 
 void Transform::Notify(Transform* t, void (Component::*notice)()) {
