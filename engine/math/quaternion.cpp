@@ -22,6 +22,18 @@ float Wrap360(float degrees) {
 
 Quaternion Scaled(const Quaternion& q, float s) { return Quaternion(q.x * s, q.y * s, q.z * s, q.w * s); }
 
+/// Sine and cosine of a half angle (radians); a zero angle (most Euler turns have one or two)
+/// takes no library call: sin(±0) is ±0 and cos(±0) is 1 exactly.
+void HalfSinCos(float half, float& s, float& c) {
+  if (half == 0) {
+    s = half;
+    c = 1;
+  } else {
+    s = Mathf::Sin(half);
+    c = Mathf::Cos(half);
+  }
+}
+
 }  // namespace
 
 float& Quaternion::operator[](int index) {
@@ -47,9 +59,10 @@ Quaternion Quaternion::Euler(float ex, float ey, float ez) {
   float hx = ex * Mathf::Deg2Rad * 0.5f;
   float hy = ey * Mathf::Deg2Rad * 0.5f;
   float hz = ez * Mathf::Deg2Rad * 0.5f;
-  float sx = Mathf::Sin(hx), cx = Mathf::Cos(hx);
-  float sy = Mathf::Sin(hy), cy = Mathf::Cos(hy);
-  float sz = Mathf::Sin(hz), cz = Mathf::Cos(hz);
+  float sx, cx, sy, cy, sz, cz;
+  HalfSinCos(hx, sx, cx);
+  HalfSinCos(hy, sy, cy);
+  HalfSinCos(hz, sz, cz);
   // qy * qx * qz, expanded.
   return Quaternion(cy * sx * cz + sy * cx * sz,
                     sy * cx * cz - cy * sx * sz,
@@ -85,11 +98,11 @@ Vector3 Quaternion::eulerAngles() const {
 
 Quaternion Quaternion::AngleAxis(float angle, const Vector3& axis) { return AngleAxisNormalized(angle, axis.normalized()); }
 
+Quaternion::HalfAngle::HalfAngle(float angle) { HalfSinCos(angle * Mathf::Deg2Rad * 0.5f, sin, cos); }
+
 Quaternion Quaternion::AngleAxisNormalized(float angle, const Vector3& n) {
   if (n.ExactlyEquals(Vector3::zero)) return identity;
-  float half = angle * Mathf::Deg2Rad * 0.5f;
-  float s = Mathf::Sin(half);
-  return Quaternion(n.x * s, n.y * s, n.z * s, Mathf::Cos(half));
+  return AngleAxisNormalized(HalfAngle(angle), n);
 }
 
 void Quaternion::ToAngleAxis(float& angle, Vector3& axis) const {

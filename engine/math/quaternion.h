@@ -51,6 +51,17 @@ struct Quaternion {
   /// AngleAxis for an axis that is already `axis.normalized()` (the same result to the bit), for
   /// many turns about one axis.
   static Quaternion AngleAxisNormalized(float angle, const Vector3& normalizedAxis);
+  /// The sine and cosine of half of `angle` degrees, as AngleAxis turns by them: for turns by one
+  /// angle about several axes.
+  struct HalfAngle {
+    explicit HalfAngle(float angle);
+    float sin, cos;
+  };
+  /// AngleAxisNormalized with the half angle's sine and cosine already known (the same to the bit).
+  static Quaternion AngleAxisNormalized(const HalfAngle& half, const Vector3& normalizedAxis) {
+    if (normalizedAxis.ExactlyEquals(Vector3::zero)) return identity;
+    return Quaternion(normalizedAxis.x * half.sin, normalizedAxis.y * half.sin, normalizedAxis.z * half.sin, half.cos);
+  }
   /// Rotation that turns the z axis to `forward` and the y axis as close to `upwards` as possible;
   /// identity for a zero forward; when up is parallel to forward, the shortest turn of z onto
   /// forward.
