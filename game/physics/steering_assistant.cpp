@@ -51,8 +51,8 @@ class WheelProbe {
   }
   WheelProbe(const WheelProbe&) = delete;
   WheelProbe& operator=(const WheelProbe&) = delete;
-  float operator()(const eng::Vector3& velocity, const eng::Vector3& angularVelocity, float relativeSteer,
-                   bool zeroLongSlip) {
+  float operator()(const eng::Vector3& velocity, const eng::Vector3& angularVelocity,
+                   const WheelSuspensionPhysics::SteerChange& relativeSteer, bool zeroLongSlip) {
     return physics_ ? physics_->ProbeLatFriction(probes_, velocity, angularVelocity, relativeSteer, zeroLongSlip) : 0.0f;
   }
 
@@ -202,7 +202,7 @@ float SteeringAssistant::SteerForFriction(float requiredFrontForce) {
   return Utils::MultipointGradientSearchNearest(
       requiredFrontForce, -limit, limit, 100,
       [&](float angle) {
-        const float rel = angle - current;
+        const WheelSuspensionPhysics::SteerChange rel(angle - current);
         float force = firstProbe(v, w, rel, true);
         if (secondProbe) force = force + (*secondProbe)(v, w, rel, true);
         return std::cos(angle * kDegToRad) * force;
@@ -292,8 +292,9 @@ std::optional<float> SteeringAssistant::CalculateEquilibriumYawRate(float driftA
   const float mass = m_settings->mass;
   float lastRear = 0, lastFront = 0, lastError = 0;
   WheelProbe rearProbe(rear);
+  const WheelSuspensionPhysics::SteerChange straight(0);
   auto balance = [&](float yawRate) {
-    lastRear = m_frictionMultiplier * rearProbe(equilibriumVelocity, up * yawRate, 0, false);
+    lastRear = m_frictionMultiplier * rearProbe(equilibriumVelocity, up * yawRate, straight, false);
     lastFront = lastRear * b / a;
     lastError = lastRear + lastFront - mass * yawRate * z;
     return lastError;

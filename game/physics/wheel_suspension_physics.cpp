@@ -20,6 +20,16 @@
 
 namespace game {
 
+namespace {
+
+/// v.normalized(), in line: the probes compute one per call.
+eng::Vector3 Normalized(const eng::Vector3& v) {
+  const float magnitude = eng::Mathf::Sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return magnitude > 1e-5f ? v / magnitude : eng::Vector3::zero;
+}
+
+}  // namespace
+
 bool WheelSuspensionPhysics::m_DEBUGneedToDump = false;
 std::vector<eng::Ref<eng::GameObject>> WheelSuspensionPhysics::debugGO;
 int WheelSuspensionPhysics::i = 0;
@@ -309,12 +319,13 @@ WheelSuspensionPhysics::LatFrictionProbes WheelSuspensionPhysics::BeginLatFricti
 }
 
 float WheelSuspensionPhysics::ProbeLatFriction(LatFrictionProbes& probes, const eng::Vector3& vehicleSpeed,
-                                               const eng::Vector3& vehicleAngVelocity, float relativeSteer,
+                                               const eng::Vector3& vehicleAngVelocity, const SteerChange& relativeSteer,
                                                bool zeroLongSlip) {
   if (!probes.grounded) return 0;
   if (m_DEBUGneedToDump) {  // the dump reads the turned frame from the transform itself
     m_contactPoint->SetLocalRotation(probes.contactLocal);
-    const float f = GetLatFrictionForConditions(vehicleSpeed, vehicleAngVelocity, relativeSteer, zeroLongSlip);
+    const float f =
+        GetLatFrictionForConditions(vehicleSpeed, vehicleAngVelocity, relativeSteer.degrees, zeroLongSlip);
     probes.contactLocal = m_contactPoint->localRotation();
     return f;
   }
@@ -323,11 +334,11 @@ float WheelSuspensionPhysics::ProbeLatFriction(LatFrictionProbes& probes, const 
     probes.cached = true;
     probes.cachedFor = probes.contactLocal;
     probes.rotation = probes.frame * probes.contactLocal;
-    probes.upAxis = (probes.rotation * eng::Vector3::up).normalized();
+    probes.upAxis = Normalized(probes.rotation * eng::Vector3::up);
   }
   const eng::Quaternion& rotation = probes.rotation;
   const eng::Vector3 p = vehicleSpeed + eng::Vector3::Cross(vehicleAngVelocity, probes.leverArm);
-  const eng::Quaternion turn = eng::Quaternion::AngleAxisNormalized(relativeSteer, probes.upAxis);
+  const eng::Quaternion turn = eng::Quaternion::AngleAxisNormalized(relativeSteer.half, probes.upAxis);
   const eng::Quaternion turnedLocal = probes.frameInverse * (rotation * turn);
   const eng::Vector3 v = eng::Quaternion::Inverse(probes.frame * turnedLocal) * p;
   BaseFrictionModel::Inputs& inputs = CalculatePacejkaInputs(m_cachedPacejkaInputs.F_z, v, zeroLongSlip, probes.camber);

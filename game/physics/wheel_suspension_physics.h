@@ -13,6 +13,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/vector2.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/physics.h"
 #include "game/physics/abs.h"
@@ -70,10 +71,20 @@ class WheelSuspensionPhysics {
     eng::Vector3 leverArm;         ///< wheel position − centre of mass, m (world)
     float camber = 0;              ///< rad
   };
+  /// A relative steer (degrees) with the sine and cosine of its turn, for probes of several wheels.
+  struct SteerChange {
+    explicit SteerChange(float degrees_) : degrees(degrees_), half(degrees_) {}
+    float degrees;
+    eng::Quaternion::HalfAngle half;
+  };
   /// Also holds the tyre model's view of the vehicle until End.
   LatFrictionProbes BeginLatFrictionProbes();
   float ProbeLatFriction(LatFrictionProbes& probes, const eng::Vector3& vehicleSpeed,
-                         const eng::Vector3& vehicleAngVelocity, float relativeSteer, bool zeroLongSlip);
+                         const eng::Vector3& vehicleAngVelocity, const SteerChange& relativeSteer, bool zeroLongSlip);
+  float ProbeLatFriction(LatFrictionProbes& probes, const eng::Vector3& vehicleSpeed,
+                         const eng::Vector3& vehicleAngVelocity, float relativeSteer, bool zeroLongSlip) {
+    return ProbeLatFriction(probes, vehicleSpeed, vehicleAngVelocity, SteerChange(relativeSteer), zeroLongSlip);
+  }
   void EndLatFrictionProbes(const LatFrictionProbes& probes);
 
   // Pieces of the step ---------------------------------------------------------------------

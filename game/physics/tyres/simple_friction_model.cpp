@@ -39,11 +39,15 @@ SimpleFrictionModel::VehicleState SimpleFrictionModel::ReadVehicleState() const 
 }
 
 BaseFrictionModel::Result SimpleFrictionModel::MakeCalculation(const Inputs& inputs) {
-  return Compute(*m_simpleSettings, inputs, m_holds > 0 ? m_held : ReadVehicleState());
+  if (m_holds > 0) return Compute(*m_simpleSettings, inputs, m_held, &m_memo);
+  return Compute(*m_simpleSettings, inputs, ReadVehicleState());
 }
 
 void SimpleFrictionModel::HoldVehicleState() {
-  if (m_holds++ == 0) m_held = ReadVehicleState();
+  if (m_holds++ == 0) {
+    m_held = ReadVehicleState();
+    m_memo = Memo{};
+  }
 }
 
 void SimpleFrictionModel::ReleaseVehicleState() {

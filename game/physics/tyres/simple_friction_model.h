@@ -1,6 +1,8 @@
 #pragma once
 // The curve-based tyre model: race and drift friction curves blended by the car's drift-layer
 // parameter, optionally combined by a friction ellipse scaled by the wheel's load (FERZ).
+#include <cstdint>
+
 #include "game/physics/tyres/base_friction_model.h"
 
 #include "game/physics/tyres/friction_curve.h"
@@ -35,8 +37,23 @@ class SimpleFrictionModel final : public BaseFrictionModel {
   void HoldVehicleState() override;
   void ReleaseVehicleState() override;
 
-  /// The whole computation for a given vehicle state (MakeCalculation reads the state from the body).
-  static Result Compute(WheelSettingsSimple& settings, const Inputs& inputs, const VehicleState& vehicle);
+  /// One-entry memories of Compute's pure pieces, for a run of calls on settings that do not change
+  /// meanwhile: a curve's value or a direction factor's power is reused when its argument is the
+  /// previous call's to the bit (in the steering assistant's steer search the slip ratio is the
+  /// same in every call). A default Memo remembers nothing yet.
+  struct Memo {
+    struct Entry {
+      bool set = false;
+      std::uint32_t argument = 0, exponent = 0;  ///< bits of the arguments
+      float value = 0;
+    };
+    Entry fxRace, fxDrift, fyRace, fyDrift, powX, powY;
+  };
+
+  /// The whole computation for a given vehicle state (MakeCalculation reads the state from the body);
+  /// with a memo, the same result to the bit with the repeated pieces taken from it.
+  static Result Compute(WheelSettingsSimple& settings, const Inputs& inputs, const VehicleState& vehicle,
+                        Memo* memo = nullptr);
   VehicleState ReadVehicleState() const;
 
   /// Slip ratio −V_sx / max(|V_cx|, 0.001).
@@ -60,6 +77,7 @@ class SimpleFrictionModel final : public BaseFrictionModel {
   Car* m_car = nullptr;
   int m_holds = 0;         ///< open HoldVehicleState calls
   VehicleState m_held;     ///< read at the first of them
+  Memo m_memo;             ///< used while held, cleared at the first hold
 };
 
 }  // namespace game

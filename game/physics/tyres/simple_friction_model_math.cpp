@@ -1,5 +1,6 @@
 // The pure computation of the simple tyre model and its curves.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/math/mathf.h"
@@ -7,6 +8,28 @@
 #include "game/physics/utils.h"
 
 namespace game {
+
+namespace {
+
+/// `compute(argument)`, or the entry's value when it holds the same argument (and exponent).
+template <class F>
+float Remembered(SimpleFrictionModel::Memo::Entry* entry, float argument, float exponent, F&& compute) {
+  if (!entry) return compute();
+  const std::uint32_t a = std::bit_cast<std::uint32_t>(argument), e = std::bit_cast<std::uint32_t>(exponent);
+  if (!entry->set || entry->argument != a || entry->exponent != e) {
+    entry->set = true;
+    entry->argument = a;
+    entry->exponent = e;
+    entry->value = compute();
+  }
+  return entry->value;
+}
+
+float CurveAt(FrictionCurve& curve, float slip, SimpleFrictionModel::Memo::Entry* entry) {
+  return Remembered(entry, slip, 0.0f, [&] { return curve.Evaluate(slip); });
+}
+
+}  // namespace
 
 float FrictionCurve::Evaluate(float slip) {
   if (extremum.slip > asymptote.slip) extremum.slip = asymptote.slip;
@@ -58,14 +81,14 @@ float SimpleFrictionModel::CalcFriction(float slip, float be1Value, float be1Sli
 }
 
 BaseFrictionModel::Result SimpleFrictionModel::Compute(WheelSettingsSimple& s, const Inputs& in,
-                                                       const VehicleState& vehicle) {
+                                                       const VehicleState& vehicle, Memo* memo) {
   const float kappa = -in.V_s.x / std::max(std::fabs(in.V_c.x), EpsilonK);
-  const float fxRace = s.raceFrictionForward->Evaluate(kappa);
-  const float fxDrift = s.driftFrictionForward->Evaluate(kappa);
+  const float fxRace = CurveAt(*s.raceFrictionForward, kappa, memo ? &memo->fxRace : nullptr);
+  const float fxDrift = CurveAt(*s.driftFrictionForward, kappa, memo ? &memo->fxDrift : nullptr);
   const float p = eng::Mathf::Clamp01(vehicle.driftCheatEnabledParam);
   const float alpha = -in.V_c.y / std::max(std::fabs(in.V_c.x), EpsilonY);
-  const float fyRace = s.raceFrictionSideways->Evaluate(alpha);
-  const float fyDrift = s.driftFrictionSideways->Evaluate(alpha);
+  const float fyRace = CurveAt(*s.raceFrictionSideways, alpha, memo ? &memo->fyRace : nullptr);
+  const float fyDrift = CurveAt(*s.driftFrictionSideways, alpha, memo ? &memo->fyDrift : nullptr);
   const float fx = fxRace + (fxDrift - fxRace) * p;
   const float fy = fyRace + (fyDrift - fyRace) * p;
 
@@ -85,8 +108,11 @@ BaseFrictionModel::Result SimpleFrictionModel::Compute(WheelSettingsSimple& s, c
     const eng::Vector2 u(kappa / s.f_Rx1, alpha / s.f_Ry1);
     const float m = u.magnitude();
     if (m > 0.01f) {
-      lx = std::max(std::pow(std::fabs(u.x) / m, s.f_Bx1), s.f_Cx1);
-      ly = std::max(std::pow(std::fabs(u.y) / m, s.f_By1), s.f_Cy1);
+      const float bx = std::fabs(u.x) / m, by = std::fabs(u.y) / m;
+      lx = std::max(Remembered(memo ? &memo->powX : nullptr, bx, s.f_Bx1, [&] { return std::pow(bx, s.f_Bx1); }),
+                    s.f_Cx1);
+      ly = std::max(Remembered(memo ? &memo->powY : nullptr, by, s.f_By1, [&] { return std::pow(by, s.f_By1); }),
+                    s.f_Cy1);
     }
   } else {
     const float qx = std::fabs(alpha) * s.f_minKCoef;
