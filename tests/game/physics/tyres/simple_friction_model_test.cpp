@@ -1,7 +1,10 @@
 // The tyre-model interface (NaN guard, factory) and the simple curve model.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -166,6 +169,33 @@ TEST_F(SimpleModelTest, LateralBoostByDriftAngle) {
   s.maxDeltaFy2 = 200;
   const auto boosted = SimpleFrictionModel::Compute(s, In(10, 1, 1, 2500), vehicle);
   EXPECT_NEAR(std::fabs(boosted.F.y) - std::fabs(base.F.y), 500 * 0.97f, 1e-2f);
+}
+
+TEST_F(SimpleModelTest, AMemoGivesTheSameResultsToTheBit) {
+  // A run of calls as the searches make them: repeated and changing slips, both zeros, NaN, slips
+  // past the asymptote, small slips (the cross reduction) and large (the ellipse), on both sides of
+  // the curves' corners; each call with the memo against a fresh call without.
+  s.forcesCombinationType = SimpleForcesCombinationType::FERZ;
+  s.f_Bx1 = 1.7f;
+  s.f_By1 = 0.6f;
+  vehicle.driftCheatEnabledParam = 0.7f;
+  vehicle.driftAngleDeg = 20;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const BaseFrictionModel::Inputs run[] = {
+      In(10, 1, 0),      In(10, 1, 0),    In(10, -3, 0),   In(10, -3, 0),  In(10, 0.1f, 0), In(10, 0.1f, -0.0f),
+      In(10, -0.0f, 0),  In(10, 0, 0),    In(10, 12, 0),   In(10, 1, 2),   In(10, 1, 2),    In(10, 0.5f, 2),
+      In(-10, 0.5f, 2),  In(0, 0.5f, 2),  In(0, 0, 0),     In(10, nan, 0), In(10, 1, nan),  In(10, 1, 0),
+      In(10, 0.01f, 1),  In(10, 0.01f, 1), In(3, 2, 0.001f), In(3, 2, 0.001f, 900)};
+  SimpleFrictionModel::Memo memo;
+  for (std::size_t k = 0; k < std::size(run); ++k) {
+    const auto plain = SimpleFrictionModel::Compute(s, run[k], vehicle);
+    const auto remembered = SimpleFrictionModel::Compute(s, run[k], vehicle, &memo);
+    const float got[] = {remembered.F.x, remembered.F.y, remembered.slip.x, remembered.slip.y};
+    const float want[] = {plain.F.x, plain.F.y, plain.slip.x, plain.slip.y};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(want[i]))
+          << "call " << k << " value " << i;
+  }
 }
 
 /// A model whose next answer the test chooses.
