@@ -11,23 +11,26 @@ namespace game {
 
 namespace {
 
-/// `compute(argument)`, or the entry's value when it holds the same argument (and exponent).
+/// `compute()`, or the entry's value when it was kept for the same argument and exponent (to the
+/// bit). In line: the searches make this check several times per call.
 template <class F>
-float Remembered(SimpleFrictionModel::Memo::Entry* entry, float argument, float exponent, F&& compute) {
+inline float Remembered(SimpleFrictionModel::Memo::Entry* entry, float argument, float exponent, F&& compute) {
   if (!entry) return compute();
   const std::uint32_t a = std::bit_cast<std::uint32_t>(argument), e = std::bit_cast<std::uint32_t>(exponent);
-  if (!entry->set || entry->argument != a || entry->exponent != e) {
-    entry->set = true;
-    entry->argument = a;
-    entry->exponent = e;
-    entry->value = compute();
-  }
+  if (entry->set && entry->argument == a && entry->exponent == e) return entry->value;
+  entry->set = true;
+  entry->argument = a;
+  entry->exponent = e;
+  entry->value = compute();
   return entry->value;
 }
 
-float CurveAt(FrictionCurve& curve, float slip, SimpleFrictionModel::Memo::Entry* entry) {
+inline float CurveAt(FrictionCurve& curve, float slip, SimpleFrictionModel::Memo::Entry* entry) {
   return Remembered(entry, slip, 0.0f, [&] { return curve.Evaluate(slip); });
 }
+
+/// u.magnitude(), in line.
+inline float Magnitude(const eng::Vector2& u) { return eng::Mathf::Sqrt(u.x * u.x + u.y * u.y); }
 
 }  // namespace
 
@@ -106,7 +109,7 @@ BaseFrictionModel::Result SimpleFrictionModel::Compute(WheelSettingsSimple& s, c
   float lx = 1, ly = 1;
   if (std::fabs(kappa) > s.f_minK || std::fabs(alpha) > s.f_minASlip) {
     const eng::Vector2 u(kappa / s.f_Rx1, alpha / s.f_Ry1);
-    const float m = u.magnitude();
+    const float m = Magnitude(u);
     if (m > 0.01f) {
       const float bx = std::fabs(u.x) / m, by = std::fabs(u.y) / m;
       lx = std::max(Remembered(memo ? &memo->powX : nullptr, bx, s.f_Bx1, [&] { return std::pow(bx, s.f_Bx1); }),
