@@ -85,8 +85,11 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  SetPosition(p);
-  SetRotation(q);
+  // The local values SetPosition then SetRotation would give (both read only the parent), with
+  // one walk of the subtree instead of two.
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+  InvalidatePose();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -138,8 +141,8 @@ void Transform::Rotate(const Vector3& euler, bool worldSpace) {
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
   Quaternion q = Quaternion::AngleAxis(degrees, axis);
-  SetPosition(point + q * (position() - point));
-  SetRotation(q * rotation());
+  // A new position leaves the world rotation as it was, so both come from the pose before.
+  SetPositionAndRotation(point + q * (position() - point), q * rotation());
 }
 
 void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
