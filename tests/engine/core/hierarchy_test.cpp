@@ -1,7 +1,9 @@
 // Transforms of a derived kind, the dirty state, and the hierarchy notices.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -97,6 +99,46 @@ TEST(HierarchyTest, PoseChangesMarkTheSubtreeDirty) {
   const int before = c->invalidations;
   o->SetLocalPosition({0, 0, 0});
   EXPECT_EQ(c->invalidations, before + 1) << "one call per walk";
+}
+
+TEST(HierarchyTest, APoseSetTogetherIsTheTwoSetsInOneWalk) {
+  // Under a moved, turned and scaled parent: SetPositionAndRotation and RotateAround leave the
+  // local values SetPosition then SetRotation give, to the bit, and walk the subtree once.
+  World world;
+  GameObject* parent = world.CreateGameObject("parent");
+  parent->transform()->SetLocalPosition({3, -1, 7});
+  parent->transform()->SetLocalRotation(Quaternion::Euler(10, 35, -20));
+  parent->transform()->SetLocalScale({1.5f, 0.5f, 2});
+  GameObject* a = world.CreateGameObject<PanelTransform>("a", parent->transform());
+  GameObject* b = world.CreateGameObject<PanelTransform>("b", parent->transform());
+  auto* below =
+      static_cast<PanelTransform*>(world.CreateGameObject<PanelTransform>("below", a->transform())->transform());
+  auto same = [](const Transform& x, const Transform& y) {
+    const float v[] = {x.localPosition().x, x.localPosition().y, x.localPosition().z, x.localRotation().x,
+                       x.localRotation().y, x.localRotation().z, x.localRotation().w};
+    const float w[] = {y.localPosition().x, y.localPosition().y, y.localPosition().z, y.localRotation().x,
+                       y.localRotation().y, y.localRotation().z, y.localRotation().w};
+    for (int i = 0; i < 7; ++i)
+      if (std::bit_cast<std::uint32_t>(v[i]) != std::bit_cast<std::uint32_t>(w[i])) return false;
+    return true;
+  };
+  const Vector3 p(-4.25f, 2.5f, 11);
+  const Quaternion q = Quaternion::Euler(-33, 71, 12);
+  int before = below->invalidations;
+  a->transform()->SetPositionAndRotation(p, q);
+  EXPECT_EQ(below->invalidations, before + 1);
+  b->transform()->SetPosition(p);
+  b->transform()->SetRotation(q);
+  EXPECT_TRUE(same(*a->transform(), *b->transform()));
+
+  const Vector3 point(1, 0, -2), axis(0.3f, 1, 0.1f);
+  before = below->invalidations;
+  a->transform()->RotateAround(point, axis, 27);
+  EXPECT_EQ(below->invalidations, before + 1);
+  const Quaternion turn = Quaternion::AngleAxis(27, axis);
+  b->transform()->SetPosition(point + turn * (b->transform()->position() - point));
+  b->transform()->SetRotation(turn * b->transform()->rotation());
+  EXPECT_TRUE(same(*a->transform(), *b->transform()));
 }
 
 std::vector<std::string>* g_notes = nullptr;
