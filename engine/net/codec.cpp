@@ -185,7 +185,7 @@ class Decoder {
   Decoder(const ByteReader& in, const DecodeLimits& limits) : in_(in), limits_(limits) {}
   const ByteReader& reader() const { return in_; }
 
-  /// Decodes one object into `object` (empty on entry). Each value is decoded in its entry's place.
+  /// Decodes one object into `object` (empty on entry). Each value is built in its entry's place.
   void Object(TypedObject& object, std::size_t depth) {
     if (depth > limits_.maxDepth)
       throw ProtocolError("typed object nested deeper than " + std::to_string(limits_.maxDepth));
@@ -200,9 +200,8 @@ class Decoder {
       std::string_view key(reinterpret_cast<const char*>(keyBytes.data()), keyBytes.size());
       if (!IsValidUtf8(key)) throw ProtocolError("typed object key is not valid UTF-8");
       CountValue();
-      V* value = object.AppendNewKey(key);  // 1 to 255 bytes: checked above
-      if (!value) throw ProtocolError("typed object key \"" + std::string(key) + "\" repeated");
-      Value(*value, depth);
+      if (object.Contains(key)) throw ProtocolError("typed object key \"" + std::string(key) + "\" repeated");
+      Entry(object, key, depth);  // 1 to 255 bytes and absent: checked above
     }
   }
 
@@ -212,51 +211,50 @@ class Decoder {
       throw ProtocolError("typed object tree holds more than " + std::to_string(limits_.maxValues) + " values");
   }
 
-  using V = TypedObject::Value;
-
-  void Value(V& out, std::size_t depth) {
+  // Reads one value and appends it to `object` under `key`.
+  void Entry(TypedObject& object, std::string_view key, std::size_t depth) {
     const std::uint8_t tag = in_.U8();
     switch (tag) {
       case static_cast<std::uint8_t>(TypedKind::Bool): {
         const std::uint8_t v = in_.U8();
         if (v > 1) throw ProtocolError("bool value " + Hex(v) + " is neither 0 nor 1");
-        out.emplace<0>(v == 1);
+        object.AppendAbsentKey<0>(key, v == 1);
         return;
       }
       case static_cast<std::uint8_t>(TypedKind::Int):
-        out.emplace<1>(static_cast<std::int32_t>(in_.U32()));
+        object.AppendAbsentKey<1>(key, static_cast<std::int32_t>(in_.U32()));
         return;
       case static_cast<std::uint8_t>(TypedKind::Long):
-        out.emplace<2>(static_cast<std::int64_t>(in_.U64()));
+        object.AppendAbsentKey<2>(key, static_cast<std::int64_t>(in_.U64()));
         return;
       case static_cast<std::uint8_t>(TypedKind::Float):
-        out.emplace<3>(std::bit_cast<float>(in_.U32()));
+        object.AppendAbsentKey<3>(key, std::bit_cast<float>(in_.U32()));
         return;
       case static_cast<std::uint8_t>(TypedKind::String):
-        out.emplace<4>(std::in_place, in_.TextView());
+        object.AppendAbsentKey<4>(key, std::in_place, in_.TextView());
         return;
       case static_cast<std::uint8_t>(TypedKind::String) | kNoneFlag:
-        out.emplace<4>(std::nullopt);
+        object.AppendAbsentKey<4>(key, std::nullopt);
         return;
       case static_cast<std::uint8_t>(TypedKind::Bytes): {
         const std::uint32_t length = in_.Varint();
         auto bytes = in_.Take(length);
-        out.emplace<5>(std::in_place, bytes.begin(), bytes.end());
+        object.AppendAbsentKey<5>(key, std::in_place, bytes.begin(), bytes.end());
         return;
       }
       case static_cast<std::uint8_t>(TypedKind::Bytes) | kNoneFlag:
-        out.emplace<5>(std::nullopt);
+        object.AppendAbsentKey<5>(key, std::nullopt);
         return;
       case static_cast<std::uint8_t>(TypedKind::Object): {
-        auto& box = out.emplace<6>(TypedObject());
-        Object(box.get(), depth + 1);
+        auto& value = object.AppendAbsentKey<6>(key, TypedObject());
+        Object(std::get_if<6>(&value)->get(), depth + 1);
         return;
       }
       case static_cast<std::uint8_t>(TypedKind::Array): {
         const std::uint32_t count = in_.Varint();
         if (count > in_.remaining() / kMinElementBytes)
           throw ProtocolError("typed array element count " + std::to_string(count) + " exceeds the input");
-        auto& array = out.emplace<7>();
+        auto& array = *std::get_if<7>(&object.AppendAbsentKey<7>(key));
         array.Reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
           CountValue();
@@ -269,7 +267,7 @@ class Decoder {
   }
 
   ByteReader in_;
-  const DecodeLimits& limits_;
+  const DecodeLimits limits_;  // a copy: a reference would be reloaded after every store
   std::size_t values_ = 0;
 };
 

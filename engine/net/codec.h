@@ -140,18 +140,32 @@ bool IsValidUtf8From(const unsigned char* p, const unsigned char* end);
 }  // namespace detail
 
 /// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
-/// ASCII, the common case for keys and most texts, is checked eight bytes at a time inline.
+/// ASCII, the common case for keys and most texts, is checked inline a word at a time; a short text
+/// is read as two overlapping words (or three bytes), never past its end.
 inline bool IsValidUtf8(std::string_view text) {
+  constexpr std::uint64_t kHigh8 = 0x8080808080808080ull;
+  constexpr std::uint32_t kHigh4 = 0x80808080u;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  for (; end - p >= 8; p += 8) {
+  const std::size_t n = text.size();
+  if (n >= 8) {
     std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ull) return detail::IsValidUtf8From(p, end);
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+      std::memcpy(&word, p + i, 8);
+      if (word & kHigh8) return detail::IsValidUtf8From(p + i, p + n);
+    }
+    if (i == n) return true;
+    std::memcpy(&word, p + n - 8, 8);  // the rest, overlapping bytes already known to be ASCII
+    return (word & kHigh8) == 0 || detail::IsValidUtf8From(p + i, p + n);
   }
-  unsigned char high = 0;
-  for (const auto* q = p; q < end; ++q) high |= *q;
-  return (high & 0x80) == 0 || detail::IsValidUtf8From(p, end);
+  if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    return ((head | tail) & kHigh4) == 0 || detail::IsValidUtf8From(p, p + n);
+  }
+  if (n == 0) return true;
+  return ((p[0] | p[n / 2] | p[n - 1]) & 0x80) == 0 || detail::IsValidUtf8From(p, p + n);
 }
 
 /// Appends the encoding of `object` (its entry count, then each entry). Throws TypedError when a

@@ -9,8 +9,6 @@ namespace eng::net {
 
 namespace {
 
-constexpr std::size_t kIndexFrom = 8;      // objects with more keys than this keep a hash index
-constexpr std::size_t kFirstCapacity = 4;  // entries allocated with the first key
 constexpr std::size_t kDumpBytes = 32;  // bytes shown in a dump before "..."
 
 const std::optional<std::string> kNoneString;
@@ -20,14 +18,6 @@ std::uint64_t HashKey(std::string_view key) {
   std::uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
   return h ^ (h >> 29);
-}
-
-// Key equality without a library call for the short keys objects hold.
-inline bool SameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
 }
 
 void CheckKey(std::string_view key) {
@@ -205,12 +195,7 @@ bool TypedObject::operator==(const TypedObject& other) const {
   return true;
 }
 
-const TypedObject::Entry* TypedObject::Find(std::string_view key) const {
-  if (index_.empty()) {
-    for (const Entry& e : entries_)
-      if (SameKey(e.key, key)) return &e;
-    return nullptr;
-  }
+const TypedObject::Entry* TypedObject::FindIndexed(std::string_view key) const {
   const std::size_t mask = index_.size() - 1;
   for (std::size_t slot = HashKey(key) & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t pos = index_[slot];
@@ -262,28 +247,18 @@ bool TypedObject::Insert(std::string_view key, Value&& value) {
 }
 
 TypedObject::Value* TypedObject::AppendNewKey(std::string_view key) {
-  if (index_.empty()) {
-    for (const Entry& e : entries_)
-      if (SameKey(e.key, key)) return nullptr;
-  } else if (Find(key)) {
-    return nullptr;
-  }
-  if (entries_.capacity() == 0) entries_.reserve(kFirstCapacity);
-  Entry& e = entries_.emplace_back(key);
-  if (entries_.size() > kIndexFrom) {
-    if (index_.empty()) RebuildIndex();
-    else IndexInsert(static_cast<std::uint32_t>(entries_.size() - 1));
-  }
-  return &e.value;
+  if (Find(key)) return nullptr;
+  return &AppendAbsentKey<0>(key, false);
 }
 
 void TypedObject::Append(std::string_view key, Value&& value) {
-  if (entries_.capacity() == 0) entries_.reserve(kFirstCapacity);
   entries_.emplace_back(key, std::move(value));
-  if (entries_.size() > kIndexFrom) {
-    if (index_.empty()) RebuildIndex();
-    else IndexInsert(static_cast<std::uint32_t>(entries_.size() - 1));
-  }
+  if (entries_.size() > kIndexFrom) IndexAppended();
+}
+
+void TypedObject::IndexAppended() {
+  if (index_.empty()) RebuildIndex();
+  else IndexInsert(static_cast<std::uint32_t>(entries_.size() - 1));
 }
 
 TypedObject& TypedObject::PutBool(std::string_view key, bool value) {

@@ -14,7 +14,10 @@
 //   o.GetObject("missing");  // throws TypedError: objects and arrays have no default
 //
 // Getters fail with `TypedError` on a wrong kind; the `TryGet...` forms never throw.
-// Objects are plain values: copying one copies the whole tree.
+// Objects are plain values: copying one copies the whole tree. An object keeps its first
+// kInlineEntries entries inside itself, so a small one allocates nothing for them (its values may
+// still own memory: texts past the string's own buffer, bytes, nested objects); moving such an object
+// moves each entry.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +28,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "engine/net/detail/small_vector.h"
 
 namespace eng::net {
 
@@ -119,13 +124,20 @@ class TypedObject {
   using Value = std::variant<bool, std::int32_t, std::int64_t, float, std::optional<std::string>,
                              std::optional<Bytes>, detail::Box<TypedObject>, TypedArray>;
   struct Entry {
-    Entry(std::string_view k, Value&& v) : key(k), value(std::move(v)) {}
-    explicit Entry(std::string_view k) : key(k) {}
+    Entry(std::string_view k, Value&& v) : key(KeyText(k)), value(std::move(v)) {}
+    explicit Entry(std::string_view k) : key(KeyText(k)) {}
+    /// The value built in place as alternative `I` from `args`.
+    template <std::size_t I, class... Args>
+    Entry(std::string_view k, std::in_place_index_t<I> at, Args&&... args)
+        : key(KeyText(k)), value(at, std::forward<Args>(args)...) {}
     std::string key;
     Value value;
   };
+  /// Entries kept inside the object before it moves them to the heap.
+  static constexpr std::size_t kInlineEntries = 6;
+  using Entries = detail::SmallVector<Entry, kInlineEntries>;
 
-  TypedObject() = default;
+  TypedObject();
 
   // Puts. A new key is appended; an existing key keeps its place and takes the new kind and value.
   // An empty key, or one longer than kMaxKeyBytes, throws TypedError.
@@ -166,6 +178,14 @@ class TypedObject {
   /// nullptr (and no change) when the key is present. For a decoder that has checked the key
   /// itself: it must be 1 to kMaxKeyBytes bytes long.
   Value* AppendNewKey(std::string_view key);
+  /// Appends `key` with its value built in place as alternative `I` of Value from `args`. For a
+  /// decoder that has checked the key itself: it must be absent and 1 to kMaxKeyBytes bytes long.
+  template <std::size_t I, class... Args>
+  Value& AppendAbsentKey(std::string_view key, Args&&... args) {
+    Entry& e = entries_.emplace_back(key, std::in_place_index<I>, std::forward<Args>(args)...);
+    if (entries_.size() > kIndexFrom) IndexAppended();
+    return e.value;
+  }
   /// Room for `count` keys without reallocation.
   void Reserve(std::size_t count) { entries_.reserve(count); }
 
@@ -179,7 +199,7 @@ class TypedObject {
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   /// Entries in key order of first put.
-  const std::vector<Entry>& entries() const { return entries_; }
+  const Entries& entries() const { return entries_; }
 
   /// Multi-line debug text of the whole tree: one "(kind) key: value" line per entry.
   std::string Dump() const;
@@ -192,15 +212,35 @@ class TypedObject {
   }
 
  private:
-  const Entry* Find(std::string_view key) const;
+  /// Objects with more keys than this keep a hash index.
+  static constexpr std::size_t kIndexFrom = 8;
+
+  const Entry* Find(std::string_view key) const {
+    if (!index_.empty()) return FindIndexed(key);
+    for (const Entry& e : entries_)
+      if (SameKey(e.key, key)) return &e;
+    return nullptr;
+  }
+  const Entry* FindIndexed(std::string_view key) const;
+  // Key equality without a library call for the short keys objects hold.
+  static bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  /// Indexes the entry just appended, once the object is past kIndexFrom keys.
+  void IndexAppended();
   TypedObject& Put(std::string_view key, Value&& value);
   void Append(std::string_view key, Value&& value);
   template <class T>
   const T* Typed(std::string_view key, TypedKind kind, bool throwIfAbsent) const;
   void IndexInsert(std::uint32_t position);
   void RebuildIndex();
+  /// `key` as a string; a short one is copied with a fixed-size copy rather than a library call.
+  static std::string KeyText(std::string_view key);
 
-  std::vector<Entry> entries_;
+  Entries entries_;
   // Open-addressing table of entry positions + 1 (0 = free), kept once an object grows past a few
   // keys so that lookups stay constant-time in large decoded objects.
   std::vector<std::uint32_t> index_;
@@ -210,6 +250,35 @@ class TypedObject {
 bool ValuesEqual(const TypedObject::Value& a, const TypedObject::Value& b);
 
 // ---- inline definitions that need the complete types ----
+
+// Defined apart from its declaration so that it is user-provided: a value-initialised object (an
+// array's new element) is then not zero-filled first, which would clear the inline entry storage.
+inline TypedObject::TypedObject() = default;
+
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline std::string TypedObject::KeyText(std::string_view key) {
+  // Each case copies a length known here, which the compiler turns into a few moves.
+  switch (key.size()) {
+    case 1: return std::string(key.data(), 1);
+    case 2: return std::string(key.data(), 2);
+    case 3: return std::string(key.data(), 3);
+    case 4: return std::string(key.data(), 4);
+    case 5: return std::string(key.data(), 5);
+    case 6: return std::string(key.data(), 6);
+    case 7: return std::string(key.data(), 7);
+    case 8: return std::string(key.data(), 8);
+    case 9: return std::string(key.data(), 9);
+    case 10: return std::string(key.data(), 10);
+    case 11: return std::string(key.data(), 11);
+    case 12: return std::string(key.data(), 12);
+    case 13: return std::string(key.data(), 13);
+    case 14: return std::string(key.data(), 14);
+    case 15: return std::string(key.data(), 15);
+    default: return std::string(key);
+  }
+}
 
 inline std::size_t TypedArray::size() const { return items_.size(); }
 inline bool TypedArray::empty() const { return items_.empty(); }

@@ -213,5 +213,22 @@ TEST(Codec, Utf8Validation) {
   for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
 }
 
+TEST(Codec, Utf8ValidationSeesEveryByteOfEveryShortLength) {
+  // Short texts are read in overlapping words: a bad byte or a good sequence anywhere must count.
+  for (std::size_t n = 1; n <= 24; ++n) {
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string text(n, 'a');
+      text[at] = '\xff';
+      EXPECT_FALSE(IsValidUtf8(text)) << n << " bytes, bad byte at " << at;
+      text[at] = '\xc3';
+      EXPECT_FALSE(IsValidUtf8(text)) << n << " bytes, lead byte alone at " << at;
+      if (at + 1 < n) {
+        text[at + 1] = '\xa9';  // U+00E9
+        EXPECT_TRUE(IsValidUtf8(text)) << n << " bytes, two-byte form at " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace eng::net

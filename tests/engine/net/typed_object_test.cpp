@@ -167,6 +167,67 @@ TEST(TypedObject, LargeObjectsFindEveryKeyThroughPutsReplacesAndRemoves) {
   EXPECT_EQ(copy.entries().front().key, "k0");
 }
 
+TEST(TypedObject, CopiesMovesAndRemovesKeepEveryEntryAtEverySize) {
+  // Sizes on both sides of the entries an object keeps inside itself and of its hash index; the
+  // values own heap memory (long texts, bytes, nested trees) so that a lost or doubled entry shows.
+  constexpr std::size_t kInline = TypedObject::kInlineEntries;
+  const std::size_t sizes[] = {0, 1, kInline - 1, kInline, kInline + 1, 2 * kInline + 1, 40};
+  auto make = [](std::size_t n) {
+    TypedObject o;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string key = Numbered("key", static_cast<int>(i));
+      if (i % 3 == 0) o.PutString(key, std::string(40, static_cast<char>('a' + i % 26)));
+      else if (i % 3 == 1) o.PutBytes(key, Bytes(i + 20, static_cast<std::uint8_t>(i)));
+      else o.PutObject(key, Id(static_cast<int>(i)));
+    }
+    return o;
+  };
+  for (std::size_t n : sizes) {
+    SCOPED_TRACE("size " + std::to_string(n));
+    const TypedObject original = make(n);
+    ASSERT_EQ(original.size(), n);
+
+    TypedObject copy = original;
+    EXPECT_EQ(copy, original);
+    TypedObject moved = std::move(copy);
+    EXPECT_EQ(moved, original);
+    copy.PutInt("again", 1);  // a moved-from object stays usable
+    EXPECT_EQ(copy.GetInt("again"), 1);
+
+    for (std::size_t other : sizes) {
+      TypedObject target = make(other);
+      target = original;
+      EXPECT_EQ(target, original) << "copy-assigned over size " << other;
+      TypedObject source = original;
+      TypedObject into = make(other);
+      into = std::move(source);
+      EXPECT_EQ(into, original) << "move-assigned over size " << other;
+    }
+    TypedObject self = original;
+    const TypedObject& alias = self;
+    self = alias;
+    EXPECT_EQ(self, original);
+
+    if (n == 0) continue;
+    TypedObject removed = original;
+    ASSERT_TRUE(removed.Remove("key0"));
+    ASSERT_EQ(removed.size(), n - 1);
+    for (std::size_t i = 1; i < n; ++i) {
+      EXPECT_EQ(removed.entries()[i - 1].key, Numbered("key", static_cast<int>(i)));
+      EXPECT_TRUE(ValuesEqual(removed.entries()[i - 1].value, original.entries()[i].value)) << i;
+    }
+    // Puts that grow the object with a key that points into the object itself.
+    removed.PutInt("zzzzzzzzz", -1);
+    for (int i = 0; i < 8; ++i) {
+      const std::string& last = removed.entries().back().key;
+      removed.PutInt(std::string_view(last).substr(0, last.size() - 1), i);
+    }
+    EXPECT_EQ(removed.size(), n - 1 + 9) << removed.Dump();
+    EXPECT_EQ(removed.GetInt("zzzzzzzz"), 0);
+    EXPECT_EQ(removed.GetInt("z"), 7);
+  }
+}
+
 TEST(TypedObject, FloatsCompareBitForBit) {
   TypedObject a, b;
   a.PutFloat("f", std::nanf(""));
