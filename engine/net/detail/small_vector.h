@@ -55,7 +55,10 @@ class SmallVector {
     }
     return *this;
   }
-  ~SmallVector() { Release(); }
+  ~SmallVector() {
+    std::destroy(begin(), end());
+    if (OnHeap()) std::allocator<T>().deallocate(data_, capacity_);
+  }
 
   size_type size() const { return size_; }
   size_type capacity() const { return capacity_; }
