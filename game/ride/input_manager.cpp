@@ -48,6 +48,7 @@ void InputManager::Start() {
   RideManager::onUserVehicleCreated.Add(carKey, [this](BaseVehicle* car) { SetPlayerVehicle(car); }, this);
 }
 
+void InputManager::OnEnable() { DI::DependencyInjector::UpdateRegisteredObject(this); }
 void InputManager::OnDestroy() { DI::DependencyInjector::RemoveObject(this); }
 
 void InputManager::SetSteerTarget(float value) {

@@ -107,6 +107,8 @@ class InputManager : public eng::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  /// Registers with the injector, so a lookup that missed before it existed finds it now.
+  void OnEnable() override;
   void OnDestroy() override;
 
  private:

@@ -26,7 +26,10 @@
 #include "game/progress/cars_controller.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/car/main_vehicle_script.h"
+#include "game/ride/car/gd_vehicle_factory.h"
 #include "game/ride/car_sound.h"
+#include "game/ride/input_manager.h"
+#include "game/ride/ride_neighbours.h"
 #include "game/stage/content_preview.h"
 #include "tests/game/core/core_test_support.h"
 #include "tests/game/progress/progress_test_support.h"
@@ -126,6 +129,17 @@ TEST_F(ShowroomCarTest, ASelectedCarTheDictionaryLacksShowsTheStandInsTuningReco
   ASSERT_NE(script->customizationController(), nullptr);
   EXPECT_EQ(script->customizationController()->carProxy(), nullptr);
   EXPECT_FLOAT_EQ(script->GetTotalDriftPointsCoef(), script->vehicleMeta().driftPointsCoef);
+}
+
+TEST_F(ShowroomCarTest, ARideAfterTheGarageDrivesItsCarWithThePlayersInput) {
+  // The showroom car looks for the ride's input manager while there is none.
+  ASSERT_NE(ShowGarage(), nullptr);
+  auto* input = eng::GameObject::Create("InputManager")->AddComponent<InputManager>();
+  const VehicleMeta meta = *db->GetVehicleById(1);
+  BaseVehicle* car = RideNeighbours::gameVehicleFactory().CreateVehicle(meta, {0, 3, 30}, eng::Quaternion::identity,
+                                                                        true, nullptr);
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->inputData, input->inputData());
 }
 
 }  // namespace
