@@ -6,8 +6,6 @@
 // check they are what changed) on the road ahead of the car. Saved under $TMPDIR/kv_render/.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,13 +14,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/data/files.h"
 #include "engine/image/texture2d.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/render_device.h"
-#include "engine/render/render_system.h"
 #include "game/content/track/content_bundles.h"
 #include "game/content/track/track_layout.h"
 #include "game/content/vehicle_meta.h"
@@ -31,50 +26,15 @@
 #include "game/ride/car/gd_vehicle_factory.h"
 #include "game/ride/missions/car_mission_special_object.h"
 #include "game/ride/missions/mission_object_templates.h"
-#include "tests/game/core/core_test_support.h"
+#include "tests/game/ride/ride_render_test_support.h"
 
 namespace game {
 namespace {
 
 using eng::Vector3;
 
-constexpr int kW = 960, kH = 540;
-
-class MissionObjectsRenderTest : public test::CoreTest {
+class MissionObjectsRenderTest : public test::RideRenderTest {
  protected:
-  void SetUp() override {
-    CoreTest::SetUp();
-    eng::Files::SetDataPath(std::string(KV_SOURCE_DIR) + "/assets");
-    world = std::make_unique<eng::World>();
-    eng::PhysicsWorld::Of(*world);
-    eng::RenderDeviceSettings s;
-    s.kind = eng::RenderDeviceKind::Headless;
-    s.width = kW;
-    s.height = kH;
-    try {
-      render = world->AddSystem(std::make_unique<eng::RenderSystem>(eng::CreateRenderDevice(s)));
-    } catch (const std::exception& e) {
-      FAIL() << "no headless GL device: " << e.what();
-    }
-  }
-  void TearDown() override {
-    world.reset();
-    eng::Files::SetDataPath("");
-    CoreTest::TearDown();
-  }
-  void Frame(float dt = 1.0f / 50) { world->StepFrame(dt, dt); }
-  std::shared_ptr<eng::Texture2D> Shot(const std::string& name) {
-    Frame(0);
-    auto shot = render->CaptureScreen();
-    if (!shot) return shot;
-    std::error_code ec;
-    auto dir = std::filesystem::temp_directory_path(ec) / "kv_render";
-    std::filesystem::create_directories(dir, ec);
-    auto png = shot->EncodeToPNG();
-    std::ofstream(dir / (name + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return shot;
-  }
   /// Pixels of the cones' orange.
   static int Orange(const eng::Texture2D& t) {
     int n = 0;
@@ -85,9 +45,6 @@ class MissionObjectsRenderTest : public test::CoreTest {
       }
     return n;
   }
-
-  std::unique_ptr<eng::World> world;
-  eng::RenderSystem* render = nullptr;
 };
 
 TEST_F(MissionObjectsRenderTest, EachMissionsObjectsStandOnTheRoadAheadOfTheCar) {

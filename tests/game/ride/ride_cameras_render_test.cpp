@@ -4,8 +4,6 @@
 // Frames are saved under $TMPDIR/kv_render/ (ride_camera_*.png).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 #include "engine/image/texture2d.h"
 #include "engine/render/material.h"
@@ -15,6 +13,7 @@
 #include "engine/render/render_system.h"
 #include "game/ride/my_auto_cam.h"
 #include "tests/game/ride/camera_test_support.h"
+#include "tests/game/ride/ride_render_test_support.h"
 
 namespace game {
 namespace {
@@ -61,13 +60,7 @@ class RideCamerasRenderTest : public test::CameraSceneTest {
   std::shared_ptr<eng::Texture2D> Shot(const std::string& name) {
     Frame();
     auto shot = render->CaptureScreen();
-    if (!shot) return shot;
-    std::error_code ec;
-    auto dir = std::filesystem::temp_directory_path(ec) / "kv_render";
-    std::filesystem::create_directories(dir, ec);
-    auto png = shot->EncodeToPNG();
-    std::ofstream(dir / (name + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    if (shot) test::SaveRenderShot(*shot, name);
     return shot;
   }
 

@@ -4,8 +4,6 @@
 // $TMPDIR/kv_render/ride_car_visuals*.png.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,14 +12,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/data/files.h"
 #include "engine/image/texture2d.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/render_device.h"
-#include "engine/render/render_system.h"
 #include "game/content/track/content_bundles.h"
 #include "game/content/track/track_layout.h"
 #include "game/content/vehicle_meta.h"
@@ -32,70 +27,14 @@
 #include "game/ride/car/gd_vehicle_factory.h"
 #include "game/ride/car/main_vehicle_script.h"
 #include "game/ride/presentation/wheel_visuals.h"
-#include "tests/game/core/core_test_support.h"
+#include "tests/game/ride/ride_render_test_support.h"
 
 namespace game {
 namespace {
 
 using eng::Vector3;
 
-constexpr int kW = 960, kH = 540;
-
-class RideCarVisualsRenderTest : public test::CoreTest {
- protected:
-  void SetUp() override {
-    CoreTest::SetUp();
-    eng::Files::SetDataPath(std::string(KV_SOURCE_DIR) + "/assets");
-    world = std::make_unique<eng::World>();
-    eng::PhysicsWorld::Of(*world);
-    eng::RenderDeviceSettings s;
-    s.kind = eng::RenderDeviceKind::Headless;
-    s.width = kW;
-    s.height = kH;
-    try {
-      render = world->AddSystem(std::make_unique<eng::RenderSystem>(eng::CreateRenderDevice(s)));
-    } catch (const std::exception& e) {
-      FAIL() << "no headless GL device: " << e.what();
-    }
-  }
-  void TearDown() override {
-    world.reset();
-    eng::Files::SetDataPath("");
-    CoreTest::TearDown();
-  }
-
-  void Frame(float dt = 1.0f / 50) { world->StepFrame(dt, dt); }
-
-  std::shared_ptr<eng::Texture2D> Shot(const std::string& name) {
-    Frame(0);
-    auto shot = render->CaptureScreen();
-    if (!shot) return shot;
-    std::error_code ec;
-    auto dir = std::filesystem::temp_directory_path(ec) / "kv_render";
-    std::filesystem::create_directories(dir, ec);
-    auto png = shot->EncodeToPNG();
-    std::ofstream(dir / (name + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return shot;
-  }
-
-  static int Differing(const eng::Texture2D& a, const eng::Texture2D& b, int tol = 12) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x) {
-        const eng::Color32 p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-        if (std::abs(p.r - q.r) > tol || std::abs(p.g - q.g) > tol || std::abs(p.b - q.b) > tol) ++n;
-      }
-    return n;
-  }
-
-  void Show(const std::function<bool(eng::Renderer*)>& which, bool on) {
-    for (eng::Renderer* r : world->FindObjectsOfType<eng::Renderer>(true))
-      if (which(r)) r->SetEnabled(on);
-  }
-
-  std::unique_ptr<eng::World> world;
-  eng::RenderSystem* render = nullptr;
+class RideCarVisualsRenderTest : public test::RideRenderTest {
 };
 
 bool Under(eng::Renderer* r, const eng::Transform* root) {
