@@ -165,7 +165,12 @@ TypedObject& TypedArray::At(std::size_t index) {
   return const_cast<TypedObject&>(static_cast<const TypedArray&>(*this).At(index));
 }
 
-TypedArray& TypedArray::Add(TypedObject object) {
+TypedArray& TypedArray::Add(const TypedObject& object) {
+  items_.push_back(object);
+  return *this;
+}
+
+TypedArray& TypedArray::Add(TypedObject&& object) {
   items_.push_back(std::move(object));
   return *this;
 }

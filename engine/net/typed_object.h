@@ -83,7 +83,8 @@ class TypedArray {
   /// The element at `index`; TypedError when out of range.
   const TypedObject& At(std::size_t index) const;
   TypedObject& At(std::size_t index);
-  TypedArray& Add(TypedObject object);
+  TypedArray& Add(const TypedObject& object);
+  TypedArray& Add(TypedObject&& object);
   /// Appends an empty object and returns it, for the caller to fill in place.
   TypedObject& AddEmpty();
   void Reserve(std::size_t count);
@@ -103,7 +104,8 @@ namespace detail {
 template <class T>
 class Box {
  public:
-  explicit Box(T value);
+  explicit Box(T&& value);
+  explicit Box(const T& value);
   Box(const Box& other);
   Box(Box&&) noexcept = default;
   Box& operator=(const Box& other);
@@ -290,7 +292,9 @@ inline TypedArray::const_iterator TypedArray::end() const { return items_.end();
 
 namespace detail {
 template <class T>
-Box<T>::Box(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
+Box<T>::Box(T&& value) : ptr_(std::make_unique<T>(std::move(value))) {}
+template <class T>
+Box<T>::Box(const T& value) : ptr_(std::make_unique<T>(value)) {}
 template <class T>
 Box<T>::Box(const Box& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
 template <class T>
