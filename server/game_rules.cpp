@@ -99,8 +99,9 @@ std::shared_ptr<Protocol::CarProxy> MakeCar(const Account& a, const game::Vehicl
     car->frontWheelColorId = v.customizationData->frontWheelColorId;
     car->rearWheelColorId = v.customizationData->rearWheelColorId;
   }
-  car->frontSuspensionRange = int(v.customizationMinSuspensionRange * 1000 + 0.5f);
-  car->rearSuspensionRange = car->frontSuspensionRange;
+  // Not set (-1): a new car rides on its own tuning until the player moves a slider.
+  car->frontSuspensionRange = car->rearSuspensionRange = -1;
+  car->frontAxelCamber = car->rearAxelCamber = -1;
   return car;
 }
 

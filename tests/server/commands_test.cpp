@@ -130,6 +130,11 @@ TEST_F(RichAccountTest, BuyingACarTakesItsPriceAndAddsItOnce) {
   EXPECT_TRUE(bought->success);
   EXPECT_EQ(bought->newCar->dictId, 2);
   EXPECT_EQ(bought->newCar->level, 1);
+  // Ride height and cambers not set: the car rides on its own tuning until the player changes them.
+  EXPECT_EQ(bought->newCar->frontSuspensionRange, -1);
+  EXPECT_EQ(bought->newCar->rearSuspensionRange, -1);
+  EXPECT_EQ(bought->newCar->frontAxelCamber, -1);
+  EXPECT_EQ(bought->newCar->rearAxelCamber, -1);
   EXPECT_EQ(bought->moneyState->soft, 5000);
   auto hard = d_.Ask<Protocol::BuyCarResultProxy>("buy_car_request", Body(Protocol::BuyRequestProxy(4, true)), "buy_car_response");
   ASSERT_TRUE(hard);
