@@ -19,6 +19,8 @@ constexpr std::size_t kMaxDeflateRatio = 1032;
 // Spare capacity left past an unpacked text of the announced size, so that a parser reading in
 // 64-byte blocks can take the text where it lies.
 constexpr std::size_t kSpareCapacity = 64;
+// Steps in which the output is grown while inflating: well inside a core's cache.
+constexpr std::size_t kGrowStep = 256 * 1024;
 
 // The unpacked size a gzip stream announces: its last member's ISIZE field (the size modulo 4 GiB).
 // A hint only: a hostile stream can state anything, and several members add up.
@@ -40,8 +42,11 @@ Outcome<Out> Inflate(std::span<const std::uint8_t> gz, std::size_t maxOutput) {
   // than the cap allows, nor more than deflate can produce from this many bytes.
   const std::size_t deflateBound = gz.size() > SIZE_MAX / kMaxDeflateRatio ? SIZE_MAX : gz.size() * kMaxDeflateRatio;
   const std::size_t first = std::min({maxOutput, deflateBound, std::max<std::size_t>(AnnouncedSize(gz), 1024)}) + 1;
-  out.reserve(first + kSpareCapacity);
-  out.resize(first);
+  // The output is grown in steps just ahead of the inflater: a resize fills with zeros, and a step
+  // filled while inflating stays in the cache for the inflater to overwrite, where filling all of
+  // it first would write the whole text to memory twice.
+  std::size_t limit = first;  // the output may grow this far before it is reallocated
+  out.reserve(limit + kSpareCapacity);
   std::size_t produced = 0;
   std::size_t consumed = 0;
   std::string error;
@@ -53,11 +58,15 @@ Outcome<Out> Inflate(std::span<const std::uint8_t> gz, std::size_t maxOutput) {
     int rc = Z_OK;
     do {
       if (produced == out.size()) {
-        if (produced > maxOutput) {
-          error = "gzip stream unpacks to more than the cap of " + std::to_string(maxOutput) + " bytes";
-          break;
+        if (produced == limit) {
+          if (produced > maxOutput) {
+            error = "gzip stream unpacks to more than the cap of " + std::to_string(maxOutput) + " bytes";
+            break;
+          }
+          limit = std::min(maxOutput + 1, std::max<std::size_t>(limit * 2, kChunk));
+          out.reserve(limit + kSpareCapacity);
         }
-        out.resize(std::min(maxOutput + 1, std::max<std::size_t>(out.size() * 2, kChunk)));
+        out.resize(std::min(limit, produced + kGrowStep));
       }
       const std::size_t room = std::min<std::size_t>(out.size() - produced, 1u << 30);
       zs.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;

@@ -199,7 +199,7 @@ struct ComponentFields {
 };
 
 template <class T>
-bool ReadValue(T& out, JsonValue v, ReadCtx& c);
+inline bool ReadValue(T& out, JsonValue v, ReadCtx& c);
 template <class T>
 void WriteValue(JsonWriter& w, const T& value);
 
@@ -226,20 +226,31 @@ void WriteMember(const T& obj, const FieldEntry<T>& e, JsonWriter& w) {
 }
 
 // Equality of two member names without a library call: they are short, and most comparisons are
-// the expected next field, which matches.
-inline bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+// the expected next field, which matches. Words, the last one overlapping, so that with a listed
+// name's length known at compile time the whole comparison is a few loads.
+KV_JSON_INLINE inline bool SameName(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
   const char* p = a.data();
   const char* q = b.data();
-  std::size_t n = a.size();
-  for (; n >= 8; n -= 8, p += 8, q += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, p, 8);
-    std::memcpy(&y, q, 8);
-    if (x != y) return false;
+  const auto load8 = [](const char* at) {
+    std::uint64_t x;
+    std::memcpy(&x, at, 8);
+    return x;
+  };
+  const auto load4 = [](const char* at) {
+    std::uint32_t x;
+    std::memcpy(&x, at, 4);
+    return x;
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (load8(p + i) != load8(q + i)) return false;
+    return load8(p + n - 8) == load8(q + n - 8);
   }
-  for (; n > 0; --n)
-    if (*p++ != *q++) return false;
+  if (n >= 4) return load4(p) == load4(q) && load4(p + n - 4) == load4(q + n - 4);
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] != q[i]) return false;
   return true;
 }
 
@@ -252,6 +263,8 @@ class FieldTable {
     return table;
   }
   const std::vector<FieldEntry<T>>& fields() const { return fields_; }
+  /// No name is listed twice (so the in-order reader maps every member as the look-up does).
+  bool namesUnique() const { return namesUnique_; }
 
   int FindExact(std::string_view key, std::size_t hint) const {
     if (hint < fields_.size() && SameName(fields_[hint].name, key)) return int(hint);
@@ -292,32 +305,70 @@ class FieldTable {
       // The first listing of a name wins, as with the linear search.
       for (std::size_t i = fields_.size(); i-- > 0;) index_[fields_[i].name] = std::uint32_t(i);
     }
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (fields_[i].name == fields_[j].name) namesUnique_ = false;
   }
   std::vector<FieldEntry<T>> fields_;
+  bool namesUnique_ = true;
   std::unordered_map<std::string_view, std::uint32_t> index_;
+};
+
+// Reads the members that come in listed order (as written by the writers and the server), each
+// with its field's reader called directly; stops at the first member that is not the next listed
+// field by exact name, where the look-up by name takes over for the rest.
+template <class T>
+struct InOrderReader {
+  T& obj;
+  JsonValue::MemberCursor& at;
+  ReadCtx& c;
+  std::size_t fields = 0;  // listed fields passed
+  bool stopped = false;
+  bool failed = false;
+
+  template <class C, class M>
+  KV_JSON_INLINE void operator()(std::string_view name, M C::*member, FieldFlags flags = FieldFlags::None) {
+    if (stopped) return;
+    if (at.done() || !SameName(at.key(), name)) {
+      stopped = true;
+      return;
+    }
+    if (!HasFlag(flags, FieldFlags::NoSerialize) && !ReadValue(static_cast<C&>(obj).*member, at.value(), c)) {
+      c.path.push_back("." + std::string(name));
+      stopped = failed = true;
+      return;
+    }
+    at.Next();
+    ++fields;
+  }
 };
 
 template <class T, class Source>
 bool ReadFields(T& obj, JsonValue v, ReadCtx& c) {
   if (v.type() != JsonType::Object) return c.Fail("expected an object, got " + Describe(v));
   const auto& table = FieldTable<T, Source>::Get();
+  JsonValue::MemberCursor at = v.Members();
   std::size_t hint = 0;
-  bool ok = true;
-  v.ForEachMember([&](std::string_view key, JsonValue val) {
+  if (table.namesUnique()) {
+    InOrderReader<T> inOrder{obj, at, c};
+    Source::template Visit<T>(inOrder);
+    if (inOrder.failed) return false;
+    hint = inOrder.fields;
+  }
+  for (; !at.done(); at.Next()) {
+    const std::string_view key = at.key();
     int idx = table.FindExact(key, hint);
     if (idx < 0 && c.opt.caseInsensitiveNames) idx = table.FindIgnoreCase(key);
-    if (idx < 0) return true;  // unknown member
+    if (idx < 0) continue;  // unknown member
     const FieldEntry<T>& f = table.fields()[std::size_t(idx)];
     hint = std::size_t(idx) + 1;
-    if (HasFlag(f.flags, FieldFlags::NoSerialize)) return true;
-    if (!f.read(obj, f, val, c)) {
+    if (HasFlag(f.flags, FieldFlags::NoSerialize)) continue;
+    if (!f.read(obj, f, at.value(), c)) {
       c.path.push_back("." + std::string(key));
-      ok = false;
       return false;
     }
-    return true;
-  });
-  return ok;
+  }
+  return true;
 }
 
 template <class T, class Source>
@@ -359,7 +410,7 @@ bool IntegerFromText(std::string_view s, I& out) {
 }
 
 template <class I>
-bool ReadInteger(I& out, JsonValue v, ReadCtx& c) {
+KV_JSON_INLINE inline bool ReadInteger(I& out, JsonValue v, ReadCtx& c) {
   switch (v.type()) {
     case JsonType::Int64: {
       std::int64_t x = v.GetInt64();
@@ -390,7 +441,7 @@ bool ReadInteger(I& out, JsonValue v, ReadCtx& c) {
 }
 
 template <class F>
-bool ReadFloating(F& out, JsonValue v, ReadCtx& c) {
+KV_JSON_INLINE inline bool ReadFloating(F& out, JsonValue v, ReadCtx& c) {
   double d = 0;
   if (v.isNumber()) {
     d = v.GetDouble();
@@ -403,7 +454,7 @@ bool ReadFloating(F& out, JsonValue v, ReadCtx& c) {
   return true;
 }
 
-inline bool ReadBool(bool& out, JsonValue v, ReadCtx& c) {
+KV_JSON_INLINE inline bool ReadBool(bool& out, JsonValue v, ReadCtx& c) {
   switch (v.type()) {
     case JsonType::Bool:
       out = v.GetBool();
@@ -430,7 +481,7 @@ inline bool ReadBool(bool& out, JsonValue v, ReadCtx& c) {
   }
 }
 
-inline bool ReadString(std::string& out, JsonValue v, ReadCtx& c) {
+KV_JSON_INLINE inline bool ReadString(std::string& out, JsonValue v, ReadCtx& c) {
   switch (v.type()) {
     case JsonType::String:
       out.assign(v.GetString());
@@ -452,7 +503,7 @@ inline bool ReadString(std::string& out, JsonValue v, ReadCtx& c) {
 }
 
 template <class E>
-bool ReadEnum(E& out, JsonValue v, ReadCtx& c) {
+KV_JSON_INLINE inline bool ReadEnum(E& out, JsonValue v, ReadCtx& c) {
   using U = std::underlying_type_t<E>;
   if (v.type() == JsonType::String) {
     std::string_view s = TrimSpaces(v.GetString());
@@ -572,7 +623,7 @@ bool ReadMap(M& out, JsonValue v, ReadCtx& c) {
 }
 
 template <class T>
-bool ReadValue(T& out, JsonValue v, ReadCtx& c) {
+KV_JSON_INLINE inline bool ReadValue(T& out, JsonValue v, ReadCtx& c) {
   if constexpr (std::is_same_v<T, bool>) {
     return ReadBool(out, v, c);
   } else if constexpr (std::is_enum_v<T>) {

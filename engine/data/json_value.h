@@ -17,6 +17,10 @@
 
 #include "engine/data/outcome.h"
 
+// Forces the small reads of a walk inline: at -O2 the compiler keeps several of them out of line,
+// and a call per value costs more than the read.
+#define KV_JSON_INLINE [[gnu::always_inline]]
+
 namespace eng {
 
 enum class JsonType { Null, Bool, Int64, UInt64, Double, String, Array, Object };
@@ -45,7 +49,7 @@ class JsonValue {
   /// A null value.
   JsonValue() = default;
 
-  JsonType type() const {
+  KV_JSON_INLINE JsonType type() const {
     switch (Tag()) {
       case '[': return JsonType::Array;
       case '{': return JsonType::Object;
@@ -58,16 +62,16 @@ class JsonValue {
       default: return JsonType::Null;
     }
   }
-  bool isNull() const { return Tag() == 'n'; }
-  bool isNumber() const {
+  KV_JSON_INLINE bool isNull() const { return Tag() == 'n'; }
+  KV_JSON_INLINE bool isNumber() const {
     const char t = Tag();
     return t == 'l' || t == 'u' || t == 'd';
   }
 
   // Each getter is valid only for its own type (check type() first); another type reads as zero,
   // except that an integer in range reads through both integer getters.
-  bool GetBool() const { return Tag() == 't'; }
-  std::int64_t GetInt64() const {
+  KV_JSON_INLINE bool GetBool() const { return Tag() == 't'; }
+  KV_JSON_INLINE std::int64_t GetInt64() const {
     const char t = Tag();
     if (t == 'l') return Next<std::int64_t>();
     if (t == 'u') {
@@ -76,7 +80,7 @@ class JsonValue {
     }
     return 0;
   }
-  std::uint64_t GetUInt64() const {
+  KV_JSON_INLINE std::uint64_t GetUInt64() const {
     const char t = Tag();
     if (t == 'u') return Next<std::uint64_t>();
     if (t == 'l') {
@@ -86,7 +90,7 @@ class JsonValue {
     return 0;
   }
   /// Any number as a double.
-  double GetDouble() const {
+  KV_JSON_INLINE double GetDouble() const {
     switch (Tag()) {
       case 'd': return Next<double>();
       case 'l': return double(Next<std::int64_t>());
@@ -94,7 +98,7 @@ class JsonValue {
       default: return 0.0;
     }
   }
-  std::string_view GetString() const {
+  KV_JSON_INLINE std::string_view GetString() const {
     if (Tag() != '"') return {};
     const std::uint8_t* at = tape_->strings + (Word() & json_tape::kPayloadMask);
     std::uint32_t length;
@@ -137,6 +141,27 @@ class JsonValue {
       if (!f(n++, value)) return;
     }
   }
+  /// An object's members one by one, for walks that take them in an expected order:
+  ///   for (auto m = v.Members(); !m.done(); m.Next()) Use(m.key(), m.value());
+  /// A value that is not an object has no members.
+  class MemberCursor {
+   public:
+    KV_JSON_INLINE bool done() const { return at_ >= end_; }
+    KV_JSON_INLINE std::string_view key() const { return JsonValue(tape_, at_).GetString(); }
+    KV_JSON_INLINE JsonValue value() const { return JsonValue(tape_, at_ + 1); }
+    KV_JSON_INLINE void Next() { at_ = JsonValue(tape_, at_ + 1).After(); }
+
+   private:
+    friend class JsonValue;
+    MemberCursor(const json_tape::Tape* tape, std::size_t at, std::size_t end) : tape_(tape), at_(at), end_(end) {}
+    const json_tape::Tape* tape_;
+    std::size_t at_, end_;
+  };
+  KV_JSON_INLINE MemberCursor Members() const {
+    if (Tag() != '{') return MemberCursor(tape_, 0, 0);
+    return MemberCursor(tape_, index_ + 1, EndIndex());
+  }
+
   /// The member with exactly this key (the last one when repeated); false and `out` unchanged when
   /// absent.
   bool FindMember(std::string_view key, JsonValue& out) const {
@@ -155,18 +180,18 @@ class JsonValue {
   friend class JsonDocument;
   JsonValue(const json_tape::Tape* tape, std::size_t index) : tape_(tape), index_(index) {}
 
-  std::uint64_t Word() const { return tape_->words[index_]; }
-  char Tag() const { return char(Word() >> 56); }
+  KV_JSON_INLINE std::uint64_t Word() const { return tape_->words[index_]; }
+  KV_JSON_INLINE char Tag() const { return char(Word() >> 56); }
   template <class T>
-  T Next() const {
+  KV_JSON_INLINE T Next() const {
     T v;
     std::memcpy(&v, &tape_->words[index_ + 1], sizeof v);
     return v;
   }
   /// Index of the closing word of an array or object.
-  std::size_t EndIndex() const { return std::uint32_t(Word()) - 1; }
+  KV_JSON_INLINE std::size_t EndIndex() const { return std::uint32_t(Word()) - 1; }
   /// Index of the value after this one.
-  std::size_t After() const {
+  KV_JSON_INLINE std::size_t After() const {
     switch (Tag()) {
       case '[':
       case '{': return std::uint32_t(Word());
