@@ -17,6 +17,7 @@
 
 #include "engine/core/log.h"
 #include "engine/data/gzip.h"
+#include "engine/data/json.h"
 #include "game/content/db.h"
 #include "game/content/dictionary_loader.h"
 #include "tools/dict_generator/large_dictionary.h"
@@ -119,6 +120,103 @@ void BM_ZlibInflatePlusSimdjsonDom(benchmark::State& state) {
   Describe(state, f);
 }
 BENCHMARK(BM_ZlibInflatePlusSimdjsonDom)->Unit(benchmark::kMillisecond);
+
+// The floor's halves, beside BM_UnpackOnly and BM_ParseAndCompleteOnly.
+void BM_ZlibInflateOnly(benchmark::State& state) {
+  const Fixture& f = Fixture::Get();
+  std::string out(f.text.size(), '\0');
+  for (auto _ : state) {
+    z_stream zs{};
+    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) throw std::runtime_error("inflateInit2");
+    zs.next_in = const_cast<Bytef*>(f.gzip.data());
+    zs.avail_in = uInt(f.gzip.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    const int rc = inflate(&zs, Z_FINISH);
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END) throw std::runtime_error("inflate");
+    benchmark::DoNotOptimize(out.data());
+  }
+  Describe(state, f);
+}
+BENCHMARK(BM_ZlibInflateOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SimdjsonDomOnly(benchmark::State& state) {
+  const Fixture& f = Fixture::Get();
+  const simdjson::padded_string text(f.text);
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    simdjson::dom::element root;
+    if (parser.parse(text).get(root)) throw std::runtime_error("simdjson");
+    benchmark::DoNotOptimize(root);
+  }
+  Describe(state, f);
+}
+BENCHMARK(BM_SimdjsonDomOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ScratchDocOnly(benchmark::State& state) {
+  const Fixture& f = Fixture::Get();
+  std::string text;
+  text.reserve(f.text.size() + 64);
+  text = f.text;
+  for (auto _ : state) {
+    auto doc = eng::JsonDocument::ParseString(text);
+    benchmark::DoNotOptimize(doc->root());
+  }
+}
+BENCHMARK(BM_ScratchDocOnly)->Unit(benchmark::kMillisecond);
+void BM_ScratchDocAndWalk(benchmark::State& state) {
+  const Fixture& f = Fixture::Get();
+  std::string text;
+  text.reserve(f.text.size() + 64);
+  text = f.text;
+  for (auto _ : state) {
+    auto h = game::JSONDataHolder::ReadDocumentInPlace(text);
+    benchmark::DoNotOptimize(h->vehicles.data());
+    state.PauseTiming();
+    { auto gone = std::move(h); }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ScratchDocAndWalk)->Unit(benchmark::kMillisecond);
+void BM_ScratchDocWalkDestroy(benchmark::State& state) {
+  const Fixture& f = Fixture::Get();
+  std::string text;
+  text.reserve(f.text.size() + 64);
+  text = f.text;
+  for (auto _ : state) {
+    auto h = game::JSONDataHolder::ReadDocumentInPlace(text);
+    benchmark::DoNotOptimize(h->vehicles.data());
+  }
+}
+BENCHMARK(BM_ScratchDocWalkDestroy)->Unit(benchmark::kMillisecond);
+
+void BM_ScratchWalkRatio(benchmark::State& state) {
+  const Fixture& f = Fixture::Get();
+  std::string text;
+  text.reserve(f.text.size() + 64);
+  text = f.text;
+  const simdjson::padded_string ptext(f.text);
+  simdjson::dom::parser parser;
+  auto ours = [&] {
+    auto doc = eng::JsonDocument::ParseString(text);
+    benchmark::DoNotOptimize(doc->root());
+  };
+  auto ours2 = [&] {
+    auto h = game::JSONDataHolder::ReadDocumentInPlace(text);
+    benchmark::DoNotOptimize(h->vehicles.data());
+  };
+  auto peer = [&] {
+    simdjson::dom::element root;
+    if (parser.parse(ptext).get(root)) throw std::runtime_error("simdjson");
+    benchmark::DoNotOptimize(root);
+  };
+  for (auto _ : state) {
+    bench::ReportPeerRatio(state, "doc only vs dom", bench::MeasurePeerRatio(ours, peer, 3));
+    bench::ReportPeerRatio(state, "doc+walk+destroy vs dom", bench::MeasurePeerRatio(ours2, peer, 3));
+  }
+}
+BENCHMARK(BM_ScratchWalkRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Ratio_GzipBytesToReadyDB(benchmark::State& state) {
   const Fixture& f = Fixture::Get();

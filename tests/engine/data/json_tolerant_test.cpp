@@ -62,6 +62,28 @@ std::vector<Case> Cases() {
        }},
       {"runtime fields are never read", R"({"runtime": 99})", [](const Probe& p) { EXPECT_EQ(p.runtime, 40); }},
       {"a repeated member: the last wins", R"({"i": 1, "i": 2})", [](const Probe& p) { EXPECT_EQ(p.i, 2); }},
+      {"every member in listed order, the runtime one still not read",
+       R"({"i": 1, "u8": 2, "big": 3, "u32": 4, "f": 5, "d": 6, "b": true, "s": "t", "mode": 1, "plain": 7,
+           "replaced": [], "appended": [], "arr": [], "inner": {}, "custom": {}, "inners": [], "maybe": null,
+           "shared": null, "named": {}, "pos": {}, "color": {}, "value": 8, "Value": 9, "mass": 10, "runtime": 11})",
+       [](const Probe& p) {
+         EXPECT_EQ(p.i, 1);
+         EXPECT_EQ(p.s, "t");
+         EXPECT_EQ(p.value, 8);
+         EXPECT_EQ(p.Value, 9);
+         EXPECT_EQ(p.mass, 10);
+         EXPECT_EQ(p.runtime, 40);
+       }},
+      {"listed order broken by a case variant, an unknown member and a repeat",
+       R"({"i": 1, "u8": 2, "BIG": 13, "nope": 0, "u32": 14, "i": 5, "u8": 6})",
+       [](const Probe& p) {
+         EXPECT_EQ(p.i, 5);
+         EXPECT_EQ(p.u8, 6);
+         EXPECT_EQ(p.big, 13);
+         EXPECT_EQ(p.u32, 14u);
+       }},
+      {"a failure in listed order names its member", R"({"i": 1, "u8": 300})", nullptr,
+       "$.u8: the number 300 is out of range"},
 
       // Lists, arrays, maps.
       {"a constructor-created list is appended to, a plain one replaced", R"({"appended": [3], "replaced": [3]})",
