@@ -1,5 +1,6 @@
 #include "engine/data/gzip.h"
 
+#include "engine/data/crc32.h"
 #include "engine/data/text_decoding.h"
 
 #include <zlib.h>
@@ -30,6 +31,21 @@ std::size_t AnnouncedSize(std::span<const std::uint8_t> gz) {
   return std::size_t(t[0]) | std::size_t(t[1]) << 8 | std::size_t(t[2]) << 16 | std::size_t(t[3]) << 24;
 }
 
+std::uint32_t ReadLittleEndian32(const std::uint8_t* at) {
+  return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
+}
+
+// zlib checks a member's CRC and length with its table-driven CRC, which costs about a third of
+// the inflating; the faster Crc32 checks them instead, on each piece as it is unpacked. A member
+// whose header carries its own CRC (flag FHCRC, rare) is left to zlib whole, as zlib skips the
+// header check once the trailer check is off. `member` starts at the member's first byte.
+bool CheckMemberOurselves(z_stream& zs, std::span<const std::uint8_t> member) {
+  constexpr std::uint8_t kHeaderCrcFlag = 0x02;
+  const bool ours = member.size() > 3 && (member[3] & kHeaderCrcFlag) == 0;
+  inflateValidate(&zs, ours ? 0 : 1);
+  return ours;
+}
+
 // Inflates straight into the output, sized from the announced size (capped), growing it only
 // when the stream holds more.
 template <class Out>
@@ -50,6 +66,9 @@ Outcome<Out> Inflate(std::span<const std::uint8_t> gz, std::size_t maxOutput) {
   std::size_t produced = 0;
   std::size_t consumed = 0;
   std::string error;
+  bool ownCheck = CheckMemberOurselves(zs, gz);
+  std::size_t memberStart = 0;  // output offset of the current member's first byte
+  std::uint32_t crc = 0;        // of the current member's output so far, when ownCheck
   while (true) {
     // zlib's counters are 32-bit: feed the input and the output in slices.
     std::size_t slice = std::min<std::size_t>(gz.size() - consumed, 1u << 30);
@@ -77,6 +96,8 @@ Outcome<Out> Inflate(std::span<const std::uint8_t> gz, std::size_t maxOutput) {
         break;
       }
       const std::size_t made = room - zs.avail_out;
+      if (ownCheck && made > 0)
+        crc = Crc32(crc, std::span(reinterpret_cast<const std::uint8_t*>(out.data()) + produced, made));
       produced += made;
       if (produced > maxOutput) {
         error = "gzip stream unpacks to more than the cap of " + std::to_string(maxOutput) + " bytes";
@@ -87,12 +108,27 @@ Outcome<Out> Inflate(std::span<const std::uint8_t> gz, std::size_t maxOutput) {
     consumed += slice - zs.avail_in;
     if (!error.empty()) break;
     if (rc == Z_STREAM_END) {
+      if (ownCheck) {
+        // The member's trailer, its last 8 bytes: CRC-32 and the size modulo 4 GiB.
+        const std::uint8_t* trailer = gz.data() + consumed - 8;
+        if (ReadLittleEndian32(trailer) != crc) {
+          error = "corrupt gzip stream: incorrect data check";
+          break;
+        }
+        if (ReadLittleEndian32(trailer + 4) != std::uint32_t(produced - memberStart)) {
+          error = "corrupt gzip stream: incorrect length check";
+          break;
+        }
+      }
       if (consumed == gz.size()) break;  // done
       if (!Gzip::LooksLikeGzip(gz.subspan(consumed))) {
         error = "trailing bytes after the gzip stream";
         break;
       }
       inflateReset(&zs);  // the next member
+      ownCheck = CheckMemberOurselves(zs, gz.subspan(consumed));
+      memberStart = produced;
+      crc = 0;
       continue;
     }
     if (consumed == gz.size()) {

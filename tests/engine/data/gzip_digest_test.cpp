@@ -1,8 +1,12 @@
 // gzip with its size cap, MD5 and GUID text.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <random>
 #include <set>
 
+#include "engine/data/crc32.h"
 #include "engine/data/digest.h"
 #include "engine/data/gzip.h"
 
@@ -14,6 +18,48 @@ using eng::Gzip;
 // "hello\n" as written by the gzip tool (gzip -9 -n).
 const Bytes kHelloGz = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xcb, 0x48, 0xcd,
                         0xc9, 0xc9, 0xe7, 0x02, 0x00, 0x20, 0x30, 0x3a, 0x36, 0x06, 0x00, 0x00, 0x00};
+
+// kHelloGz with the header flag FHCRC and the header's CRC-16 after it.
+Bytes HelloWithHeaderCrc() {
+  Bytes out = kHelloGz;
+  out[3] = 0x02;
+  const auto headerCrc = std::uint32_t(crc32(0, out.data(), 10));
+  out.resize(10);
+  out.push_back(std::uint8_t(headerCrc));
+  out.push_back(std::uint8_t(headerCrc >> 8));
+  out.insert(out.end(), kHelloGz.begin() + 10, kHelloGz.end());
+  return out;
+}
+
+TEST(Crc32, MatchesZlibForEveryLengthStartAndSplit) {
+  std::mt19937 random(7);
+  Bytes data(70000);
+  for (auto& b : data) b = std::uint8_t(random());
+  const auto zlibCrc = [&](std::uint32_t crc, std::size_t at, std::size_t size) {
+    return std::uint32_t(crc32_z(crc, data.data() + at, size));
+  };
+  for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(15), std::size_t(63), std::size_t(64),
+                           std::size_t(65), std::size_t(79), std::size_t(80), std::size_t(127), std::size_t(128),
+                           std::size_t(200), std::size_t(1000), std::size_t(4096 + 17), data.size() - 3}) {
+    for (std::size_t at : {std::size_t(0), std::size_t(1), std::size_t(3)}) {
+      for (std::uint32_t start : {0u, 0xFFFFFFFFu, 0x12345678u}) {
+        SCOPED_TRACE(testing::Message() << "size " << size << " at " << at << " start " << start);
+        EXPECT_EQ(eng::Crc32(start, std::span(data).subspan(at, size)), zlibCrc(start, at, size));
+      }
+    }
+  }
+  // Continued over pieces of every kind of length, as the unpacker checks a member.
+  std::uint32_t crc = 0;
+  std::size_t at = 0;
+  for (std::size_t piece : {100, 7, 64, 4000, 1, 33000}) {
+    crc = eng::Crc32(crc, std::span(data).subspan(at, piece));
+    at += piece;
+  }
+  EXPECT_EQ(crc, zlibCrc(0, 0, at));
+  const std::string digits = "123456789";
+  EXPECT_EQ(eng::Crc32(0, std::span(reinterpret_cast<const std::uint8_t*>(digits.data()), digits.size())),
+            0xCBF43926u);
+}
 
 TEST(Gzip, RoundTripsTextAndReadsOtherWriters) {
   for (std::string text : {std::string(), std::string("x"), std::string("Привет, İstanbul 日本語 \xF0\x9F\x98\x80"),
@@ -33,6 +79,7 @@ TEST(Gzip, RoundTripsTextAndReadsOtherWriters) {
   named[3] = 0x08;  // FNAME
   named.insert(named.begin() + 10, {'a', '.', 't', 'x', 't', 0});
   EXPECT_EQ(Gzip::DecompressText(named).ValueOr("?"), "hello\n");
+  EXPECT_EQ(Gzip::DecompressText(HelloWithHeaderCrc()).ValueOr("?"), "hello\n");
 
   // Two members one after the other unpack to both texts.
   Bytes two = kHelloGz;
@@ -77,7 +124,18 @@ TEST(Gzip, DamagedStreamsAreErrors) {
   trailing.push_back('x');
   Bytes badLength = kHelloGz;
   badLength.back() = 1;
+  // A large member (checked in wide steps) damaged in its CRC, and a good member before a damaged one.
+  Bytes largeBadCrc = Gzip::CompressText(std::string(300000, 'a') + "tail");
+  largeBadCrc[largeBadCrc.size() - 6] ^= 0x01;
+  Bytes secondBadLength = Gzip::CompressText(std::string(5000, 'b'));
+  secondBadLength.insert(secondBadLength.end(), badLength.begin(), badLength.end());
+  // A header carrying its own CRC (FHCRC) with that CRC damaged.
+  Bytes badHeaderCrc = HelloWithHeaderCrc();
+  badHeaderCrc[10] ^= 0x01;
   const Case cases[] = {
+      {"large member with a bad CRC", largeBadCrc, "corrupt"},
+      {"second member with a bad length", secondBadLength, "corrupt"},
+      {"bad header CRC", badHeaderCrc, "corrupt"},
       {"not gzip", Bytes{'h', 'e', 'l', 'l', 'o'}, "not a gzip stream"},
       {"empty", Bytes{}, "not a gzip stream"},
       {"truncated", truncated, "truncated"},
