@@ -1,6 +1,7 @@
 #include "engine/data/gzip.h"
 
 #include "engine/data/crc32.h"
+#include "engine/data/large_pages.h"
 #include "engine/data/text_decoding.h"
 
 #include <zlib.h>
@@ -63,6 +64,7 @@ Outcome<Out> Inflate(std::span<const std::uint8_t> gz, std::size_t maxOutput) {
   // it first would write the whole text to memory twice.
   std::size_t limit = first;  // the output may grow this far before it is reallocated
   out.reserve(limit + kSpareCapacity);
+  PreferLargePages(out.data(), out.capacity());
   std::size_t produced = 0;
   std::size_t consumed = 0;
   std::string error;
@@ -84,6 +86,7 @@ Outcome<Out> Inflate(std::span<const std::uint8_t> gz, std::size_t maxOutput) {
           }
           limit = std::min(maxOutput + 1, std::max<std::size_t>(limit * 2, kChunk));
           out.reserve(limit + kSpareCapacity);
+          PreferLargePages(out.data(), out.capacity());
         }
         out.resize(std::min(limit, produced + kGrowStep));
       }

@@ -2,12 +2,11 @@
 
 #include <simdjson.h>
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/data/large_pages.h"
 #include "engine/data/text_decoding.h"
 
 namespace eng {
@@ -27,16 +26,8 @@ static_assert(kJsonPadding >= simdjson::SIMDJSON_PADDING);
 thread_local std::unique_ptr<dom::parser> tSpareParser;
 
 // Buffers of a parser grown for a large document are fresh memory every time (the spare is cut
-// back afterwards), and faulting them in page by page costs as much as the parse. Large pages for
-// their aligned inside take a few hundred faults instead of tens of thousands, where the system
-// offers them on request; elsewhere this is a no-op.
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
-void PreferLargePages(void* at, std::size_t bytes) {
-  const auto begin = (reinterpret_cast<std::uintptr_t>(at) + kLargePage - 1) & ~(kLargePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(at) + bytes) & ~(kLargePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-void PreferLargePages(dom::parser& p) {
+// back afterwards): large pages save most of the cost of faulting them in.
+void PreferLargePagesUnder(dom::parser& p) {
   const std::size_t capacity = p.capacity();
   if (capacity <= kKeepParserCapacity) return;
   PreferLargePages(p.doc.tape.get(), capacity * sizeof(std::uint64_t));
@@ -103,7 +94,7 @@ Outcome<JsonDocument> JsonDocument::ParseText(const char* data, std::size_t size
     if (auto err = p.allocate(std::max<std::size_t>(capacity, 64), limits.maxDepth); err != simdjson::SUCCESS)
       return Outcome<JsonDocument>::Failure(std::string("could not allocate the JSON parser: ") +
                                             simdjson::error_message(err));
-    PreferLargePages(p);
+    PreferLargePagesUnder(p);
   }
   // An empty view may carry no pointer at all; the parser copies from it, so give it a real one.
   if (data == nullptr) data = "";
