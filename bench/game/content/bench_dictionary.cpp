@@ -1,7 +1,7 @@
 // The game dictionary from the gzip bytes of a download to a ready DB (unpack, parse into the
 // records, completion), for the large generated dictionary, beside the floor of the same work:
-// zlib's inflate plus simdjson's DOM parse of the same bytes. The two halves of the DB path are
-// measured on their own too.
+// zlib's inflate plus simdjson's DOM parse of the same bytes. The two halves of the DB path and
+// of the floor are measured on their own too.
 //
 //   build-*/bench/game/content/bench_dictionary --benchmark_filter=Ratio
 //
@@ -17,7 +17,6 @@
 
 #include "engine/core/log.h"
 #include "engine/data/gzip.h"
-#include "engine/data/json.h"
 #include "game/content/db.h"
 #include "game/content/dictionary_loader.h"
 #include "tools/dict_generator/large_dictionary.h"
@@ -153,70 +152,6 @@ void BM_SimdjsonDomOnly(benchmark::State& state) {
   Describe(state, f);
 }
 BENCHMARK(BM_SimdjsonDomOnly)->Unit(benchmark::kMillisecond);
-
-void BM_ScratchDocOnly(benchmark::State& state) {
-  const Fixture& f = Fixture::Get();
-  std::string text;
-  text.reserve(f.text.size() + 64);
-  text = f.text;
-  for (auto _ : state) {
-    auto doc = eng::JsonDocument::ParseString(text);
-    benchmark::DoNotOptimize(doc->root());
-  }
-}
-BENCHMARK(BM_ScratchDocOnly)->Unit(benchmark::kMillisecond);
-void BM_ScratchDocAndWalk(benchmark::State& state) {
-  const Fixture& f = Fixture::Get();
-  std::string text;
-  text.reserve(f.text.size() + 64);
-  text = f.text;
-  for (auto _ : state) {
-    auto h = game::JSONDataHolder::ReadDocumentInPlace(text);
-    benchmark::DoNotOptimize(h->vehicles.data());
-    state.PauseTiming();
-    { auto gone = std::move(h); }
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_ScratchDocAndWalk)->Unit(benchmark::kMillisecond);
-void BM_ScratchDocWalkDestroy(benchmark::State& state) {
-  const Fixture& f = Fixture::Get();
-  std::string text;
-  text.reserve(f.text.size() + 64);
-  text = f.text;
-  for (auto _ : state) {
-    auto h = game::JSONDataHolder::ReadDocumentInPlace(text);
-    benchmark::DoNotOptimize(h->vehicles.data());
-  }
-}
-BENCHMARK(BM_ScratchDocWalkDestroy)->Unit(benchmark::kMillisecond);
-
-void BM_ScratchWalkRatio(benchmark::State& state) {
-  const Fixture& f = Fixture::Get();
-  std::string text;
-  text.reserve(f.text.size() + 64);
-  text = f.text;
-  const simdjson::padded_string ptext(f.text);
-  simdjson::dom::parser parser;
-  auto ours = [&] {
-    auto doc = eng::JsonDocument::ParseString(text);
-    benchmark::DoNotOptimize(doc->root());
-  };
-  auto ours2 = [&] {
-    auto h = game::JSONDataHolder::ReadDocumentInPlace(text);
-    benchmark::DoNotOptimize(h->vehicles.data());
-  };
-  auto peer = [&] {
-    simdjson::dom::element root;
-    if (parser.parse(ptext).get(root)) throw std::runtime_error("simdjson");
-    benchmark::DoNotOptimize(root);
-  };
-  for (auto _ : state) {
-    bench::ReportPeerRatio(state, "doc only vs dom", bench::MeasurePeerRatio(ours, peer, 3));
-    bench::ReportPeerRatio(state, "doc+walk+destroy vs dom", bench::MeasurePeerRatio(ours2, peer, 3));
-  }
-}
-BENCHMARK(BM_ScratchWalkRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Ratio_GzipBytesToReadyDB(benchmark::State& state) {
   const Fixture& f = Fixture::Get();
