@@ -15,8 +15,8 @@ bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
 }
 
 std::optional<RaycastHit> Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                           int layerMask, QueryTriggerInteraction triggers) {
-  return PhysicsWorld::Get().Raycast(origin, direction, maxDistance, layerMask, triggers);
+                                           int layerMask, QueryTriggerInteraction triggers, RaycastDetail detail) {
+  return PhysicsWorld::Get().Raycast(origin, direction, maxDistance, layerMask, triggers, detail);
 }
 std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, int layerMask,
                                            QueryTriggerInteraction triggers) {

@@ -39,7 +39,8 @@ class Physics {
   /// See PhysicsWorld::Raycast. maxDistance in m.
   static std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction,
                                            float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
-                                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                                           RaycastDetail detail = RaycastDetail::Full);
   static std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfinity,
                                            int layerMask = kDefaultRaycastLayers,
                                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

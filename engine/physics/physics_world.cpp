@@ -34,8 +34,9 @@ std::uint32_t PhysicsWorld::CollisionMaskOf(int layer) const {
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                                int layerMask, QueryTriggerInteraction triggers) const {
-  return impl_->RaycastClosest(origin, direction, maxDistance, layerMask, triggers);
+                                                int layerMask, QueryTriggerInteraction triggers,
+                                                RaycastDetail detail) const {
+  return impl_->RaycastClosest(origin, direction, maxDistance, layerMask, triggers, detail);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,

@@ -79,9 +79,10 @@ class PhysicsWorld final : public WorldSystem {
   // Queries --------------------------------------------------------------------------------
   /// The nearest hit along the ray within maxDistance (m) on the layers of layerMask. A collider
   /// that contains the origin is not hit (a mesh has no inside). Nothing for a zero direction or
-  /// a maxDistance that is not positive.
+  /// a maxDistance that is not positive. `detail` may leave out the texture coordinates.
   std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                    int layerMask, QueryTriggerInteraction triggers) const;
+                                    int layerMask, QueryTriggerInteraction triggers,
+                                    RaycastDetail detail = RaycastDetail::Full) const;
   /// Every collider on the ray, one hit (its nearest) per collider, sorted by distance (then by
   /// the colliders' instance ids).
   std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,

@@ -13,6 +13,10 @@ class GameObject;
 class Rigidbody;
 class Transform;
 
+/// How much of a hit a ray cast works out. Texture coordinates cost a look-up and a blend per mesh
+/// hit; callers that never read them (a wheel probing the road every step) skip them.
+enum class RaycastDetail { Full, NoTextureCoordinates };
+
 struct RaycastHit {
   Vector3 point;         ///< world point where the ray met the collider
   Vector3 normal;        ///< unit surface normal there, facing the ray's origin side
@@ -21,8 +25,8 @@ struct RaycastHit {
   int triangleIndex = -1;
   /// Weights of the hit triangle's three vertices at the hit point (mesh hits only).
   Vector3 barycentricCoordinate;
-  /// The mesh's second texture coordinate interpolated at the hit point; zero off meshes and on
-  /// meshes without a second channel.
+  /// The mesh's second texture coordinate interpolated at the hit point; zero off meshes, on
+  /// meshes without a second channel and for queries made with RaycastDetail::NoTextureCoordinates.
   Vector2 textureCoord2;
 
   /// The collider that was hit; null once it has been destroyed.

@@ -101,7 +101,8 @@ void WheelSuspensionPhysics::ProbeGround() {
   const WheelSettings& w = *m_wheelSettings;
   std::optional<eng::RaycastHit> hit =
       eng::Physics::Raycast(m_defaultWheelTransform->position(), -m_defaultWheelTransform->up(), s.range + w.radius,
-                            GlobalOverallSettings()->layerMaskToWheelCollide(), eng::QueryTriggerInteraction::Ignore);
+                            GlobalOverallSettings()->layerMaskToWheelCollide(), eng::QueryTriggerInteraction::Ignore,
+                            eng::RaycastDetail::NoTextureCoordinates);  // nothing reads a wheel hit's texture coordinates
   if (hit) {
     m_wheelPositionOnSuspension = s.range - eng::Mathf::Clamp(hit->distance - w.radius, 0.0f, s.range);
     hitInfo = hit;

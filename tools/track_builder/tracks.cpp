@@ -13,15 +13,15 @@ std::vector<ConfigDesc> Configurations(const std::vector<int>& bends, int altSta
   };
   const std::size_t all = bends.size();
   return {
-      {"cfg_tutorial", 0, false, 1, 150, zones(2), {}},
-      {"cfg_time_attack", 0, false, 1, 120, {}, {}},
-      {"cfg_drift", altStart, false, 1, 150, zones(all), {}},
-      {"cfg_drift_king", 0, true, 1, 150, zones(all), {}},
-      {"cfg_mission", 0, false, 1, 150, zones(all), {120, 320, 520}},
-      {"cfg_battle", battleStart, false, 4, 150, zones(all), {}},
-      {"cfg_freeroam", 0, false, 8, 200, zones(all), {100, 300, 500, 700}},
-      {"cfg_grind", altStart, true, 1, 150, zones(all), {}},
-      {"cfg_knockout", 0, true, 4, 150, zones(all), {}},
+      {"cfg_tutorial", 0, false, 1, 150, zones(2), {}, {}},
+      {"cfg_time_attack", 0, false, 1, 120, {}, {}, {}},
+      {"cfg_drift", altStart, false, 1, 150, zones(all), {}, {}},
+      {"cfg_drift_king", 0, true, 1, 150, zones(all), {}, {}},
+      {"cfg_mission", 0, false, 1, 150, zones(all), {120, 320, 520}, {}},
+      {"cfg_battle", battleStart, false, 4, 150, zones(all), {}, {}},
+      {"cfg_freeroam", 0, false, 8, 200, zones(all), {100, 300, 500, 700}, {}},
+      {"cfg_grind", altStart, true, 1, 150, zones(all), {}, {}},
+      {"cfg_knockout", 0, true, 4, 150, zones(all), {}, {}},
   };
 }
 

@@ -199,7 +199,8 @@ class PhysicsWorldImpl {
                                   QueryTriggerInteraction triggers, bool all);
   /// The nearest hit only, with nothing allocated on the way.
   std::optional<RaycastHit> RaycastClosest(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                           int layerMask, QueryTriggerInteraction triggers);
+                                           int layerMask, QueryTriggerInteraction triggers,
+                                           RaycastDetail detail = RaycastDetail::Full);
   std::optional<RaycastHit> RaycastCollider(ColliderRec* rec, const Vector3& origin, const Vector3& direction,
                                             float maxDistance);
 
@@ -240,9 +241,11 @@ class PhysicsWorldImpl {
   void Dispatch(const std::map<PairKey, PairState>& before, const std::map<PairKey, PairState>& after);
   ColliderRec* ColliderOfContact(const ObjectRec* rec, int index) const;
   void CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
-               QueryTriggerInteraction triggers, std::vector<RaycastHit>* allOut, std::optional<RaycastHit>* closestOut);
+               QueryTriggerInteraction triggers, std::vector<RaycastHit>* allOut, std::optional<RaycastHit>* closestOut,
+               RaycastDetail detail = RaycastDetail::Full);
   std::optional<RaycastHit> TestCollider(ColliderRec* rec, const btTransform& shapeWorld, const Vector3& origin,
-                                         const Vector3& direction, float maxDistance) const;
+                                         const Vector3& direction, float maxDistance,
+                                         RaycastDetail detail = RaycastDetail::Full) const;
 
   struct OverlapFilter : btOverlapFilterCallback {
     PhysicsWorldImpl* impl = nullptr;

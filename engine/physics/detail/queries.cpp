@@ -58,7 +58,7 @@ struct ClosestTriangle : btTriangleRaycastCallback {
 
 std::optional<RaycastHit> PhysicsWorldImpl::TestCollider(ColliderRec* rec, const btTransform& shapeWorld,
                                                          const Vector3& origin, const Vector3& dir,
-                                                         float maxDistance) const {
+                                                         float maxDistance, RaycastDetail detail) const {
   const ShapeGeom& g = rec->geom;
   Vector3 center = FromBt(shapeWorld.getOrigin());
   Quaternion rotation = FromBt(shapeWorld.getRotation());
@@ -91,7 +91,7 @@ std::optional<RaycastHit> PhysicsWorldImpl::TestCollider(ColliderRec* rec, const
       shapeHit = ShapeRayHit{cb.bestFraction * maxDistance, n};
       hit.triangleIndex = cb.triangle;
       hit.barycentricCoordinate = g.mesh->Barycentric(cb.triangle, local);
-      hit.textureCoord2 = g.mesh->InterpolateUV2(cb.triangle, hit.barycentricCoordinate);
+      if (detail == RaycastDetail::Full) hit.textureCoord2 = g.mesh->InterpolateUV2(cb.triangle, hit.barycentricCoordinate);
       break;
     }
     case ShapeKind::None:
@@ -118,16 +118,16 @@ std::vector<RaycastHit> PhysicsWorldImpl::Raycast(const Vector3& origin, const V
 
 std::optional<RaycastHit> PhysicsWorldImpl::RaycastClosest(const Vector3& origin, const Vector3& direction,
                                                            float maxDistance, int layerMask,
-                                                           QueryTriggerInteraction triggers) {
+                                                           QueryTriggerInteraction triggers, RaycastDetail detail) {
   std::optional<RaycastHit> closest;
-  CastRay(origin, direction, maxDistance, layerMask, triggers, nullptr, &closest);
+  CastRay(origin, direction, maxDistance, layerMask, triggers, nullptr, &closest, detail);
   return closest;
 }
 
 // Every hit nearest first into `all`, or only the nearest into `closest` (nothing allocated).
 void PhysicsWorldImpl::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                                QueryTriggerInteraction triggers, std::vector<RaycastHit>* allOut,
-                               std::optional<RaycastHit>* closestOut) {
+                               std::optional<RaycastHit>* closestOut, RaycastDetail detail) {
   const bool all = allOut != nullptr;
   SyncStructure();
   Vector3 dir = direction.normalized();
@@ -148,13 +148,14 @@ void PhysicsWorldImpl::CastRay(const Vector3& origin, const Vector3& direction, 
     float limit;
     std::uint32_t mask;
     bool hitTriggers, all;
+    RaycastDetail detail;
     std::vector<std::pair<std::int64_t, RaycastHit>> hits;  // every hit (all)
     std::optional<std::pair<std::int64_t, RaycastHit>> best;  // the nearest one (closest)
 
     void Consider(ColliderRec* c, const btTransform& shapeWorld) {
       if (!(mask & std::uint32_t(Layers::Bit(c->layer)))) return;
       if (c->trigger && !hitTriggers) return;
-      auto hit = impl->TestCollider(c, shapeWorld, origin, dir, limit);
+      auto hit = impl->TestCollider(c, shapeWorld, origin, dir, limit, detail);
       if (!hit) return;
       if (all) {
         hits.emplace_back(c->id, *hit);
@@ -189,6 +190,7 @@ void PhysicsWorldImpl::CastRay(const Vector3& origin, const Vector3& direction, 
   collector.mask = std::uint32_t(layerMask);
   collector.hitTriggers = hitTriggers;
   collector.all = all;
+  collector.detail = detail;
   for (int i = 0; i < 3; ++i) {
     collector.m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
     collector.m_signs[i] = collector.m_rayDirectionInverse[i] < 0.0f;

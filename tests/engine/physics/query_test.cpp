@@ -140,6 +140,16 @@ TEST_F(QueryTest, MeshHitsReportTriangleAndSecondTextureCoordinate) {
     // The normal faces the side the ray came from.
     EXPECT_LT(Vector3::Dot(hit->normal, c.direction), 0.0f);
     EXPECT_NEAR(std::fabs(Vector3::Dot(hit->normal, c.object->transform()->up())), 1.0f, 1e-5f);
+    // Asked without texture coordinates: the same hit, the coordinates left at zero.
+    auto lean = Physics::Raycast(c.origin, c.direction, 100.0f, Layers::GetMask({"DecalsEditor", "Default"}),
+                                 QueryTriggerInteraction::UseGlobal, RaycastDetail::NoTextureCoordinates);
+    ASSERT_TRUE(lean);
+    EXPECT_EQ(lean->gameObject(), hit->gameObject());
+    EXPECT_EQ(lean->point, hit->point);
+    EXPECT_EQ(lean->normal, hit->normal);
+    EXPECT_EQ(lean->triangleIndex, hit->triangleIndex);
+    EXPECT_EQ(lean->barycentricCoordinate, hit->barycentricCoordinate);
+    EXPECT_EQ(lean->textureCoord2, Vector2::zero);
   }
 }
 

@@ -35,10 +35,10 @@ TEST_F(AnimatorTest, APopupOpensAndClosesThroughItsStates) {
   anim->AddState("Opening", Fade(0, 1, 0.25f));
   anim->AddState("Open", Fade(1, 1, 0, true));
   anim->AddState("Closing", Fade(1, 0, 0.25f));
-  anim->AddTransition({.from = "Hidden", .to = "Opening", .trigger = "Open"});
-  anim->AddTransition({.from = "Opening", .to = "Open", .onFinish = true});
-  anim->AddTransition({.from = "Open", .to = "Closing", .boolName = "Visible", .boolValue = false});
-  anim->AddTransition({.from = "Closing", .to = "Hidden", .onFinish = true});
+  anim->AddTransition({.from = "Hidden", .to = "Opening", .trigger = "Open", .boolName = {}});
+  anim->AddTransition({.from = "Opening", .to = "Open", .trigger = {}, .boolName = {}, .onFinish = true});
+  anim->AddTransition({.from = "Open", .to = "Closing", .trigger = {}, .boolName = "Visible", .boolValue = false});
+  anim->AddTransition({.from = "Closing", .to = "Hidden", .trigger = {}, .boolName = {}, .onFinish = true});
   std::vector<std::string> finished;
   anim->onStateFinished.AddListener(HandlerKey::Of("f"), [&](std::string s) { finished.push_back(s); });
   open->gameObject()->AddComponent<Button>()->onClick.AddListener(HandlerKey::Of("open"), [anim] {

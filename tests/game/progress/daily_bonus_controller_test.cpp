@@ -33,7 +33,7 @@ class DailyBonusTest : public ProgressTest {
 
   GarageScreensStandIn garage;
   GlobalTutorialSteps tutorial;
-  DailyBonusController bonus{DailyBonusControllerServices{&protocol, &user, &cars, &customization, &garage, &tutorial}};
+  DailyBonusController bonus{DailyBonusControllerServices{&protocol, &user, &cars, &customization, &garage, &tutorial, {}}};
 };
 
 TEST_F(DailyBonusTest, NothingIsAskedUntilTheTutorialIsBehind) {

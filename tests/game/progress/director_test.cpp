@@ -177,7 +177,9 @@ TEST_F(DirectorTest, AnUnownedSelectedCarBecomesTheFirstOwnedOne) {
     gd->SetupInitialUserState(State(c.owned));
     EXPECT_EQ(gd->lastSelectedCarId(), c.expected);
     EXPECT_EQ(announced.size(), c.announced ? 1u : 0u);
-    if (c.announced) EXPECT_EQ(TryCatchPrefs::GetInt(PrefKeys::kLastSelectedCarId, -1), c.expected);
+    if (c.announced) {
+      EXPECT_EQ(TryCatchPrefs::GetInt(PrefKeys::kLastSelectedCarId, -1), c.expected);
+    }
     TryCatchPrefs::SetStore(prefs.get());
   }
 }

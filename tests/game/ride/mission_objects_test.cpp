@@ -106,8 +106,12 @@ TEST_F(MissionObjectsTest, EveryShippedMissionPathIsATemplateWithTheObjectsItsTa
       }
       // Enough objects for the tasks: the cones to hit, a lava patch to avoid.
       for (const MissionTask& task : mission.tasks) {
-        if (task.type == MissionTaskType::HitConuses) EXPECT_GE(counts[ObjType::CONE], task.minConesToHit);
-        if (task.type == MissionTaskType::AvoidLavaZones) EXPECT_GT(counts[ObjType::LAVA], 0);
+        if (task.type == MissionTaskType::HitConuses) {
+          EXPECT_GE(counts[ObjType::CONE], task.minConesToHit);
+        }
+        if (task.type == MissionTaskType::AvoidLavaZones) {
+          EXPECT_GT(counts[ObjType::LAVA], 0);
+        }
       }
     }
   EXPECT_EQ(paths, 3);

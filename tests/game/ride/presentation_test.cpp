@@ -137,7 +137,9 @@ TEST_F(PresentationTest, RimsSwitchToTheBlurredDiscByWheelSpeed) {
     EXPECT_EQ(rims->lastRPMStage(), c.stage) << c.rpm;
     EXPECT_EQ(spokes->gameObject()->activeSelf(), c.stage == 0) << c.rpm;
     EXPECT_EQ(cap->gameObject()->activeSelf(), c.stage != 0) << c.rpm;
-    if (c.stage != 0) EXPECT_EQ(cap->material()->mainTextureOffset(), rims->offsetByRPMStage[std::size_t(c.stage)]);
+    if (c.stage != 0) {
+      EXPECT_EQ(cap->material()->mainTextureOffset(), rims->offsetByRPMStage[std::size_t(c.stage)]);
+    }
   }
   rims->debugRPM = 0;
 
