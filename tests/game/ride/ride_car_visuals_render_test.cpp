@@ -44,15 +44,8 @@ bool Under(eng::Renderer* r, const eng::Transform* root) {
 }
 
 TEST_F(RideCarVisualsRenderTest, TheSuspensionVisualsAndTheNetIconAreSeenOnTheCar) {
-  ASSERT_TRUE(ContentBundles::LoadBuiltIn());
-  ContentBundles::RegisterScenes(*world);
-  ASSERT_TRUE(world->LoadScene("track_port"));
-  Frame();
-  eng::GameObject* config = TrackLayout::FindConfig("cfg_drift");
-  ASSERT_NE(config, nullptr);
-  const TrackConfigObjects parts = TrackLayout::Find(config);
-  ASSERT_FALSE(parts.spawnMarkers.empty());
-  eng::Transform* marker = parts.spawnMarkers[0]->transform();
+  eng::Transform* marker = LoadTrackSpawnMarker("track_port", "cfg_drift");
+  ASSERT_NE(marker, nullptr);
 
   CarVisualTemplates::Register(*world);
   GDVehicleFactory factory;

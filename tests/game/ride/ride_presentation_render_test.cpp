@@ -45,15 +45,8 @@ class RidePresentationRenderTest : public test::RideRenderTest {
 };
 
 TEST_F(RidePresentationRenderTest, ADriftingCarOnThePortTrackShowsSmokeMarksAndItsDriver) {
-  ASSERT_TRUE(ContentBundles::LoadBuiltIn());
-  ContentBundles::RegisterScenes(*world);
-  ASSERT_TRUE(world->LoadScene("track_port"));
-  Frame();
-  eng::GameObject* config = TrackLayout::FindConfig("cfg_drift");
-  ASSERT_NE(config, nullptr);
-  const TrackConfigObjects parts = TrackLayout::Find(config);
-  ASSERT_FALSE(parts.spawnMarkers.empty());
-  eng::Transform* marker = parts.spawnMarkers[0]->transform();
+  eng::Transform* marker = LoadTrackSpawnMarker("track_port", "cfg_drift");
+  ASSERT_NE(marker, nullptr);
 
   // The ride scene's smoke list; its manager stays inactive (no ride runs).
   eng::GameObject* rideGo = eng::GameObject::Create("RideManager");

@@ -18,6 +18,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
+#include "game/content/track/content_bundles.h"
+#include "game/content/track/track_layout.h"
 #include "tests/game/core/core_test_support.h"
 
 namespace game::test {
@@ -80,6 +82,21 @@ class RideRenderTest : public CoreTest {
 
   static int Differing(const eng::Texture2D& a, const eng::Texture2D& b, int tol = 12) {
     return DifferingPixels(a, b, tol);
+  }
+
+  /// Loads a built-in track scene and returns spawn marker 0 of its configuration `config`; null
+  /// (the test failed) when the scene, the configuration or the marker is missing.
+  eng::Transform* LoadTrackSpawnMarker(const std::string& scene, const std::string& config) {
+    EXPECT_TRUE(ContentBundles::LoadBuiltIn());
+    ContentBundles::RegisterScenes(*world);
+    EXPECT_TRUE(world->LoadScene(scene));
+    Frame();
+    eng::GameObject* cfg = TrackLayout::FindConfig(config);
+    EXPECT_NE(cfg, nullptr) << config;
+    if (!cfg) return nullptr;
+    const TrackConfigObjects parts = TrackLayout::Find(cfg);
+    EXPECT_FALSE(parts.spawnMarkers.empty()) << config;
+    return parts.spawnMarkers.empty() ? nullptr : parts.spawnMarkers[0]->transform();
   }
 
   /// Switches the renderers `which` picks on or off (inactive objects' included).

@@ -238,15 +238,7 @@ TEST_F(MultiplayerRideTest, FreeRoamCollidesAsTheRoomSaysHasNoTimeLimitAndFinish
   EXPECT_EQ(Count("GUIManager.Show RideFinishedPanel"), 0);
 }
 
-struct ZoneCar final : IDriftScoredCar {
-  CarPositionSimulator sim;
-  CarPositionSimulator* carPositionSim() override { return &sim; }
-  float tickDuration() const override { return 0.2f; }
-  float GetTotalDriftPointsCoef() const override { return 1; }
-  float currentPositionOnSpline() const override { return 0.01f; }
-  eng::Vector3 vehicleVelocity() const override { return {0, 0, 15}; }
-  eng::Vector3 vehicleLocalVelocity() const override { return {0, 0, 15}; }
-};
+using ZoneCar = test::SampledScoredCar;
 
 TEST_F(MultiplayerRideTest, FreeRoamOpensEveryZoneAgainWhenOneIsLeft) {
   // Track 4 with one drift zone 20 m long across x = 0 from z = 20.

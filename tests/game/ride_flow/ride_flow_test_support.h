@@ -17,10 +17,25 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/progress/gd_manager.h"
+#include "game/ride/scoring/car_position_simulator.h"
+#include "game/ride/scoring/drift_points_controller.h"
 #include "game/ride/ride_manager.h"
 #include "game/ride/stand_ins/ride_screens_stand_in.h"
 
 namespace game::test {
+
+/// A scored car for the drift-zone tests: its position simulator is fed the states a test gives
+/// it, so its wheel probes cast against the ride's colliders where the test puts the car; it rolls
+/// straight on at 15 m/s near the start of the spline.
+struct SampledScoredCar final : IDriftScoredCar {
+  CarPositionSimulator sim;
+  CarPositionSimulator* carPositionSim() override { return &sim; }
+  float tickDuration() const override { return 0.2f; }
+  float GetTotalDriftPointsCoef() const override { return 1; }
+  float currentPositionOnSpline() const override { return 0.01f; }
+  eng::Vector3 vehicleVelocity() const override { return {0, 0, 15}; }
+  eng::Vector3 vehicleLocalVelocity() const override { return {0, 0, 15}; }
+};
 
 struct LogCapture {
   LogCapture();

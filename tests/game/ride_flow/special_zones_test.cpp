@@ -31,15 +31,7 @@ namespace {
 using DriftState = DriftPointsController::DriftState;
 using eng::Vector3;
 
-struct ZoneCar final : IDriftScoredCar {
-  CarPositionSimulator sim;
-  CarPositionSimulator* carPositionSim() override { return &sim; }
-  float tickDuration() const override { return 0.2f; }
-  float GetTotalDriftPointsCoef() const override { return 1; }
-  float currentPositionOnSpline() const override { return 0.01f; }
-  eng::Vector3 vehicleVelocity() const override { return {0, 0, 15}; }
-  eng::Vector3 vehicleLocalVelocity() const override { return {0, 0, 15}; }
-};
+using ZoneCar = test::SampledScoredCar;
 
 struct ZoneDesc {
   const char* name;

@@ -54,17 +54,7 @@ constexpr std::string_view kTestZonesPath = "Test/TutorialZones";
 // is under the car's wheel probes.
 constexpr std::string_view kTestDriftZonesPath = "Test/TutorialDriftZones";
 
-// The scored car of the drift-zone test: its position simulator is fed sampled states, so its
-// wheel probes cast against the ride's real colliders where the test puts the car.
-struct SampledCar final : IDriftScoredCar {
-  CarPositionSimulator sim;
-  CarPositionSimulator* carPositionSim() override { return &sim; }
-  float tickDuration() const override { return 0.2f; }
-  float GetTotalDriftPointsCoef() const override { return 1; }
-  float currentPositionOnSpline() const override { return 0.01f; }
-  eng::Vector3 vehicleVelocity() const override { return {0, 0, 15}; }
-  eng::Vector3 vehicleLocalVelocity() const override { return {0, 0, 15}; }
-};
+using SampledCar = test::SampledScoredCar;
 
 /// Counts the local car's entries into its trigger.
 class ZoneProbe : public eng::Component {
