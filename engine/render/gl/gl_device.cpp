@@ -72,6 +72,9 @@ class GlDevice : public RenderDevice {
 
   ~GlDevice() override {
     context_->MakeCurrent();
+    // Frames still in flight are dropped, not waited for.
+    for (GLsync& f : inFlight_)
+      if (f) glDeleteSync(f);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteBuffers(1, &uiVbo_);
@@ -84,16 +87,18 @@ class GlDevice : public RenderDevice {
   void DrawPasses(const FrameDrawList& frame) override { DrawFrame(frame, false); }
 
   void Present() override {
-    int target = context_->presentFramebuffer();
-    if (target < 0 || !frame_.fbo) return;
     context_->MakeCurrent();
-    int w = 0, h = 0;
-    context_->DrawableSize(w, h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    context_->Swap();
+    int target = context_->presentFramebuffer();
+    if (target >= 0 && frame_.fbo) {
+      int w = 0, h = 0;
+      context_->DrawableSize(w, h);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
+      glDisable(GL_SCISSOR_TEST);
+      glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      context_->Swap();
+    }
+    EndFrame();
   }
 
   bool ReadScreen(Texture2D& out) override {
@@ -112,6 +117,11 @@ class GlDevice : public RenderDevice {
   void WaitIdle() override {
     context_->MakeCurrent();
     glFinish();
+    for (GLsync& f : inFlight_)
+      if (f) {
+        glDeleteSync(f);
+        f = nullptr;
+      }
   }
 
   int drawableWidth() const override {
@@ -131,6 +141,21 @@ class GlDevice : public RenderDevice {
   const RenderStats& lastStats() const override { return stats_; }
 
  private:
+  // Bounds the frames queued in the driver: a fence closes every frame, and the frame two back must
+  // have finished before the next one starts. Without it a headless context (which never swaps)
+  // queues frames, and every buffer they hold, without end; with it the latency is two frames.
+  void EndFrame() {
+    GLsync& oldest = inFlight_[nextFence_];
+    if (oldest) {
+      // At most 30 s, so a lost context cannot hang the frame loop for ever.
+      glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 30'000'000'000ull);
+      glDeleteSync(oldest);
+    }
+    oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    nextFence_ = (nextFence_ + 1) % kFramesInFlight;
+  }
+
   bool Read(GLuint fbo, int w, int h, Texture2D& out) {
     if (out.width() != w || out.height() != h) {
       if (!out.Reinitialize(w, h)) return false;
@@ -394,6 +419,9 @@ class GlDevice : public RenderDevice {
   bool transparent_ = false;
   std::shared_ptr<Texture2D> transparent_tex_;
   int anisotropy_ = 1;
+  static constexpr int kFramesInFlight = 2;
+  GLsync inFlight_[kFramesInFlight] = {};
+  int nextFence_ = 0;
   std::string description_;
   RenderStats stats_;
 };
