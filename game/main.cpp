@@ -21,7 +21,8 @@
 // its number) on that dictionary track with that car, the test driver at full throttle unless
 // --no-test-driver, leaves the result for the garage and stops there; it then runs until it stops
 // unless --frames is given. --no-draw (with --headless) simulates without drawing, for rides that
-// only need to run. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA. Sound plays
+// only need to run. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA, for the whole run
+// (the player's stored quality setting does not change it). Sound plays
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
 // --dev-gui is the developer switch: the developers' immediate-mode pass and its corner box, and the
 // switch the developer screens check (DeveloperSwitch).
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     std::cerr << "korvessa: --headless and --window exclude each other\n" << cl.Usage();
     return 2;
   }
-  if (!quality.empty() && !eng::QualitySettings::SetLevel(quality)) {
+  if (!quality.empty() && !eng::QualitySettings::Pin(quality)) {
     std::cerr << "korvessa: --quality '" << eng::EscapedText(quality) << "' must be LOW, HIGH or ULTRA\n" << cl.Usage();
     return 2;
   }

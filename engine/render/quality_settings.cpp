@@ -15,24 +15,43 @@ constexpr std::array<QualityRow, 3> kRows{{
 }};
 
 QualityLevel g_level = QualityLevel::HIGH;
+bool g_pinned = false;
+
+const QualityRow* ByName(std::string_view name) {
+  for (const QualityRow& r : kRows)
+    if (r.name == name) return &r;
+  return nullptr;
+}
 
 }  // namespace
 
 const QualityRow& QualitySettings::Row(QualityLevel level) { return kRows[std::size_t(level)]; }
 const QualityRow& QualitySettings::current() { return Row(g_level); }
 QualityLevel QualitySettings::level() { return g_level; }
-void QualitySettings::SetLevel(QualityLevel level) { g_level = level; }
-
-bool QualitySettings::SetLevel(std::string_view name) {
-  for (const QualityRow& r : kRows)
-    if (r.name == name) {
-      g_level = r.level;
-      return true;
-    }
-  return false;
+void QualitySettings::SetLevel(QualityLevel level) {
+  if (!g_pinned) g_level = level;
 }
 
-void QualitySettings::Reset() { g_level = QualityLevel::HIGH; }
+bool QualitySettings::SetLevel(std::string_view name) {
+  const QualityRow* r = ByName(name);
+  if (r) SetLevel(r->level);
+  return r != nullptr;
+}
+
+bool QualitySettings::Pin(std::string_view name) {
+  const QualityRow* r = ByName(name);
+  if (!r) return false;
+  g_level = r->level;
+  g_pinned = true;
+  return true;
+}
+
+bool QualitySettings::pinned() { return g_pinned; }
+
+void QualitySettings::Reset() {
+  g_level = QualityLevel::HIGH;
+  g_pinned = false;
+}
 
 KV_JOIN_RESET("quality level", ResetOrder::Engine, [] { QualitySettings::Reset(); });
 

@@ -1,6 +1,8 @@
 #pragma once
 // Quality levels. Everything a level switches is one row of the table in quality_settings.cpp;
-// the renderer reads the current row each frame. QualitySettings::Reset (fixtures) returns to HIGH.
+// the renderer reads the current row each frame. A level pinned (the command line's) holds for the
+// whole run: later SetLevel calls (the player's stored setting applied at start-up) change nothing.
+// QualitySettings::Reset (fixtures) unpins and returns to HIGH.
 #include <string_view>
 
 namespace eng {
@@ -34,6 +36,9 @@ class QualitySettings {
   static void SetLevel(QualityLevel level);
   /// The level by its name ("LOW", "HIGH", "ULTRA"); false for another name.
   static bool SetLevel(std::string_view name);
+  /// Sets the level by its name and pins it; false (nothing changed) for another name.
+  static bool Pin(std::string_view name);
+  static bool pinned();
   static void Reset();
 };
 

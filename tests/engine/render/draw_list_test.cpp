@@ -136,5 +136,23 @@ TEST_F(DrawListTest, QualityLevelsByNameAndTheirRows) {
   EXPECT_EQ(QualitySettings::level(), QualityLevel::HIGH);
 }
 
+TEST_F(DrawListTest, APinnedQualityLevelHoldsAgainstLaterChanges) {
+  EXPECT_FALSE(QualitySettings::Pin("MEDIUM"));
+  EXPECT_FALSE(QualitySettings::pinned());
+  ASSERT_TRUE(QualitySettings::Pin("LOW"));
+  // What start-up does with the player's stored setting, by level and by name.
+  QualitySettings::SetLevel(QualityLevel::HIGH);
+  EXPECT_TRUE(QualitySettings::SetLevel("ULTRA"));  // a known name, though it changes nothing now
+  EXPECT_EQ(QualitySettings::level(), QualityLevel::LOW);
+  world_.StepFrame(1.0f / 60, 1.0f / 60);
+  EXPECT_EQ(render_->lastFrame().renderScale, 0.75f);
+  EXPECT_EQ(render_->lastFrame().anisotropy, 1);
+  Services::ResetAll();  // the fixtures' reset unpins
+  EXPECT_FALSE(QualitySettings::pinned());
+  QualitySettings::SetLevel(QualityLevel::ULTRA);
+  EXPECT_EQ(QualitySettings::level(), QualityLevel::ULTRA);
+  QualitySettings::Reset();
+}
+
 }  // namespace
 }  // namespace eng

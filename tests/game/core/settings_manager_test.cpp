@@ -97,6 +97,15 @@ TEST_F(SettingsManagerTest, QualityChoicesMapToTheEngineLevels) {
   EXPECT_EQ(log.Count("ApplyQualitySettings", eng::LogType::Error), 1);
 }
 
+TEST_F(SettingsManagerTest, AQualityLevelPinnedOnTheCommandLineOutlivesTheStoredChoice) {
+  ASSERT_TRUE(eng::QualitySettings::Pin("LOW"));
+  SettingsManager& s = settings();
+  s.ApplyQualitySettings();  // start-up: the stored ULTRA would draw at HIGH
+  s.graphicsQuality().SetValue(GraphicsQualitySettings::ULTRA);
+  EXPECT_EQ(PlatformServices::qualityLevel(), 1) << "the player's choice is still kept";
+  EXPECT_EQ(eng::QualitySettings::level(), eng::QualityLevel::LOW);
+}
+
 TEST_F(SettingsManagerTest, ChangeActionsReachTheListenerTheMusicAndThePlayersCar) {
   SettingsManager& s = settings();
   s.soundVolume().SetValue(0.0f);
