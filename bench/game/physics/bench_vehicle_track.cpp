@@ -5,8 +5,9 @@
 // so the steering assistant runs drift control) or grip (the same speed straight ahead).
 //
 // The "Ratio" cases time one car's step against its floor in plain Bullet, alternately in this
-// process (median of 11 rounds): four closest-hit ray casts on a triangle mesh of the same track
-// and one step of one box body of the car's mass.
+// process (median of 11 rounds): the car's four ground probes as closest-hit ray casts (the wheels'
+// own origins and length, filtered to the track alone) on a triangle mesh of the same track, and
+// one step of one box body of the car's mass.
 //
 //   build-<name>/bench/game/physics/bench_vehicle_track --benchmark_filter=Ratio
 #include <benchmark/benchmark.h>
@@ -28,6 +29,9 @@
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/physics/steering_assistant.h"
 #include "game/physics/vehicle_factory.h"
+#include "game/physics/wheel.h"
+#include "game/physics/settings/suspension_settings.h"
+#include "game/physics/wheel_suspension_physics.h"
 #include "bench/peer_ratio.h"
 
 namespace {
@@ -169,12 +173,36 @@ BENCHMARK(BM_FixedStepHundredDriftingCars)->Unit(benchmark::kMicrosecond);
 void BM_FixedStepOneGripCar(benchmark::State& state) { RunHeldSteps(state, 1, kGrip, false); }
 BENCHMARK(BM_FixedStepOneGripCar)->Unit(benchmark::kMicrosecond);
 
+/// Where one car's wheels probe the ground, in the body's frame, and how far (the wheels' own
+/// probe: suspension travel plus wheel radius, along the body's down axis).
+struct WheelProbes {
+  std::vector<eng::Vector3> origins;
+  float length = 0;
+};
+
+WheelProbes ProbesOf(BaseVehicle& car) {
+  WheelProbes p;
+  eng::Transform* body = car.transform();
+  for (Wheel* w : car.allWheels()) {
+    WheelSuspensionPhysics* physics = w ? w->physics() : nullptr;
+    if (!physics) continue;
+    // The probe starts at the wheel's rest pose: the wheel as drawn, lifted back by its compression.
+    const eng::Vector3 at = physics->wheelTransform()->position() + body->up() * physics->compression();
+    p.origins.push_back(body->InverseTransformPoint(at));
+    p.length = physics->suspensionSettings()->range + physics->wheelSettings()->radius;
+  }
+  return p;
+}
+
 /// The floor of one car's step in plain Bullet: the same track as a triangle mesh, one box body of
 /// the car's size and mass moving at the held speed clear of the ground (as a car's body rides on
-/// its suspension), four closest-hit rays down from its corners to the ground.
+/// its suspension), and the car's own four ground probes: closest-hit rays from its wheels' rest
+/// positions, of the wheels' length, filtered to the track alone (the body is in a group the rays
+/// leave out, as the wheels' layer mask leaves out the car).
 class PlainBulletCar {
  public:
-  explicit PlainBulletCar(const eng::Vector3& start, float mass) : mesh_(MakeTrackMesh()), start_(start) {
+  PlainBulletCar(const eng::Vector3& start, float mass, WheelProbes probes)
+      : mesh_(MakeTrackMesh()), start_(start), probes_(std::move(probes)) {
     indices_ = std::make_unique<btTriangleIndexVertexArray>(
         int(mesh_.triangles.size() / 3), mesh_.triangles.data(), int(3 * sizeof(int)), int(mesh_.vertices.size()),
         &mesh_.vertices[0].x, int(sizeof(eng::Vector3)));
@@ -183,13 +211,13 @@ class PlainBulletCar {
     track_->setCollisionShape(trackShape_.get());
     world_ = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher_, &broadphase_, &solver_, &config_);
     world_->setGravity(btVector3(0, 0, 0));  // the suspension holds a car's body up
-    world_->addCollisionObject(track_.get());
+    world_->addCollisionObject(track_.get(), kTrackGroup, btBroadphaseProxy::AllFilter);
     box_ = std::make_unique<btBoxShape>(btVector3(0.9f, 0.4f, 2.1f));
     btVector3 inertia;
     box_->calculateLocalInertia(mass, inertia);
     body_ = std::make_unique<btRigidBody>(mass, nullptr, box_.get(), inertia);
     body_->setActivationState(DISABLE_DEACTIVATION);
-    world_->addRigidBody(body_.get());
+    world_->addRigidBody(body_.get(), kCarGroup, kTrackGroup);
     Reset();
   }
   ~PlainBulletCar() {
@@ -201,20 +229,31 @@ class PlainBulletCar {
     if ((t.getOrigin() - btVector3(start_.x, start_.y, start_.z)).length() > 300) Reset();
     body_->setLinearVelocity(btVector3(0, 0, speed));
     t = body_->getWorldTransform();
-    float hits = 0;
-    for (const btVector3& corner : {btVector3(-0.8f, 0, 1.3f), btVector3(0.8f, 0, 1.3f), btVector3(-0.8f, 0, -1.3f),
-                                    btVector3(0.8f, 0, -1.3f)}) {
-      const btVector3 from = t * corner;
-      const btVector3 to = from - t.getBasis().getColumn(1) * 1.0f;
+    float fractions = 0;
+    const btVector3 down = -t.getBasis().getColumn(1) * probes_.length;
+    for (const eng::Vector3& o : probes_.origins) {
+      const btVector3 from = t * btVector3(o.x, o.y, o.z);
+      const btVector3 to = from + down;
       btCollisionWorld::ClosestRayResultCallback hit(from, to);
+      hit.m_collisionFilterGroup = kCarGroup;
+      hit.m_collisionFilterMask = kTrackGroup;
       world_->rayTest(from, to, hit);
-      if (hit.hasHit()) hits += hit.m_closestHitFraction;
+      if (hit.hasHit()) {
+        fractions += hit.m_closestHitFraction;
+        ++hits_;
+      }
+      ++rays_;
     }
-    benchmark::DoNotOptimize(hits);
+    benchmark::DoNotOptimize(fractions);
     world_->stepSimulation(dt, 1, dt);
   }
+  /// Share of the probes that reached the track (the car's own hit all of theirs).
+  double hitShare() const { return rays_ ? double(hits_) / double(rays_) : 0; }
 
  private:
+  static constexpr int kCarGroup = btBroadphaseProxy::DefaultFilter;
+  static constexpr int kTrackGroup = btBroadphaseProxy::StaticFilter;
+
   void Reset() {
     btTransform t;
     t.setIdentity();
@@ -226,6 +265,8 @@ class PlainBulletCar {
 
   TrackMeshData mesh_;
   eng::Vector3 start_;
+  WheelProbes probes_;
+  long hits_ = 0, rays_ = 0;
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
@@ -245,21 +286,24 @@ void RunRatio(benchmark::State& state, const Driving& d, bool drifting, const ch
     return;
   }
   const float dt = scene.world.clocks().fixedDeltaTime;
-  PlainBulletCar peer(eng::Vector3(0, 1.0f, 0), scene.cars[0]->rigidbody()->mass());
+  // The peer's body rides at the car's height, so its probes reach the ground as the wheels' do.
+  BaseVehicle& car = *scene.cars[0];
+  PlainBulletCar peer(eng::Vector3(0, car.transform()->position().y, 0), car.rigidbody()->mass(), ProbesOf(car));
   auto ours = [&] {
     scene.Hold(d.speed, d.driftDegrees, d.steer);
     scene.Step();
   };
   auto floor = [&] { peer.Step(d.speed, dt); };
   for (auto _ : state) bench::ReportPeerRatio(state, what, bench::MeasurePeerRatio(ours, floor, 300));
+  state.counters["peer_probe_hits"] = peer.hitShare();
 }
 
 void BM_Ratio_OneDriftingCarStep(benchmark::State& state) {
-  RunRatio(state, kDrifting, true, "drifting car step vs plain Bullet 4 rays + body step");
+  RunRatio(state, kDrifting, true, "drifting car step vs plain Bullet wheel probes + body step");
 }
 BENCHMARK(BM_Ratio_OneDriftingCarStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_Ratio_OneGripCarStep(benchmark::State& state) {
-  RunRatio(state, kGrip, false, "grip car step vs plain Bullet 4 rays + body step");
+  RunRatio(state, kGrip, false, "grip car step vs plain Bullet wheel probes + body step");
 }
 BENCHMARK(BM_Ratio_OneGripCarStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
