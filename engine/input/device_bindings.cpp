@@ -28,6 +28,9 @@ constexpr Binding kBindings[] = {
     {"Vertical", R::AxisAnalogInverted, S::PadAxis, SDL_CONTROLLER_AXIS_LEFTY, "pad left stick y (up is +)"},
     {"Vertical", R::AxisAnalog, S::PadAxis, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, "pad right trigger"},
     {"Vertical", R::AxisAnalogInverted, S::PadAxis, SDL_CONTROLLER_AXIS_TRIGGERLEFT, "pad left trigger"},
+    // The interface's selection: the left stick alone (the arrow keys and the d-pad move it as keys).
+    {"UIHorizontal", R::AxisAnalog, S::PadAxis, SDL_CONTROLLER_AXIS_LEFTX, "pad left stick x"},
+    {"UIVertical", R::AxisAnalogInverted, S::PadAxis, SDL_CONTROLLER_AXIS_LEFTY, "pad left stick y (up is +)"},
     // Buttons.
     {"RearHandbrake", R::Button, S::Key, SDLK_SPACE, "Space"},
     {"RearHandbrake", R::Button, S::PadButton, SDL_CONTROLLER_BUTTON_A, "pad A"},

@@ -56,7 +56,6 @@ KV_UI_HANDLER(IScrollHandler, OnScroll, PointerEventData)
 KV_UI_HANDLER(ISelectHandler, OnSelect, BaseEventData)
 KV_UI_HANDLER(IDeselectHandler, OnDeselect, BaseEventData)
 KV_UI_HANDLER(ISubmitHandler, OnSubmit, BaseEventData)
-KV_UI_HANDLER(ICancelHandler, OnCancel, BaseEventData)
 KV_UI_HANDLER(IMoveHandler, OnMove, AxisEventData)
 KV_UI_HANDLER(IUpdateSelectedHandler, OnUpdateSelected, BaseEventData)
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/input.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 
@@ -175,6 +176,28 @@ bool EventSystem::ReachableByPointer(const std::vector<UiHit>& targets, const Se
   return top && top->transform()->IsChildOf(s.transform());
 }
 
+EventSystem::NavigationKeys EventSystem::ReadNavigation(InputState& input) {
+  NavigationKeys k;
+  k.tab = input.GetKeyDown("tab");
+  if (input.GetKeyDown("left") || input.GetKeyDown("pad_dpad_left")) k.move = MoveDirection::Left;
+  else if (input.GetKeyDown("right") || input.GetKeyDown("pad_dpad_right")) k.move = MoveDirection::Right;
+  else if (input.GetKeyDown("up") || input.GetKeyDown("pad_dpad_up")) k.move = MoveDirection::Up;
+  else if (input.GetKeyDown("down") || input.GetKeyDown("pad_dpad_down")) k.move = MoveDirection::Down;
+  // The stick moves once per push: past the threshold in a new direction, then back under it.
+  const float x = input.GetAxis(kStickXAxis), y = input.GetAxis(kStickYAxis);
+  const float t = settings.stickThreshold;
+  MoveDirection stick = MoveDirection::None;
+  if (std::fabs(x) >= t || std::fabs(y) >= t) {
+    if (std::fabs(x) >= std::fabs(y)) stick = x < 0 ? MoveDirection::Left : MoveDirection::Right;
+    else stick = y < 0 ? MoveDirection::Down : MoveDirection::Up;
+  }
+  if (stick != stickHeld_ && stick != MoveDirection::None && k.move == MoveDirection::None) k.move = stick;
+  stickHeld_ = stick;
+  k.enter = input.GetKeyDown("return") || input.GetKeyDown("keypad enter");
+  k.press = input.GetKeyDown("space") || input.GetKeyDown("pad_a");
+  return k;
+}
+
 void EventSystem::Navigate(InputState& input, const std::vector<UiHit>& targets,
                            const std::vector<Selectable*>& navigables) {
   GameObject* sel = selected_.get();
@@ -182,9 +205,11 @@ void EventSystem::Navigate(InputState& input, const std::vector<UiHit>& targets,
     SetSelected(nullptr);
     sel = nullptr;
   }
-  const bool keyDown = input.GetKeyDown("tab") || input.GetKeyDown("left") || input.GetKeyDown("right") ||
-                       input.GetKeyDown("up") || input.GetKeyDown("down") || input.GetKeyDown("return") ||
-                       input.GetKeyDown("keypad enter") || input.GetKeyDown("escape");
+  const NavigationKeys keys = ReadNavigation(input);
+  // Space types into a text field; only Enter ends its editing.
+  const bool typing = sel && sel->GetComponent<InputField>() != nullptr;
+  const bool submit = keys.enter || (keys.press && !typing);
+  const bool keyDown = keys.tab || keys.move != MoveDirection::None || submit;
   std::vector<Selectable*> usable;
   if (keyDown) {
     for (Selectable* s : navigables)
@@ -198,7 +223,7 @@ void EventSystem::Navigate(InputState& input, const std::vector<UiHit>& targets,
       }
     }
   }
-  if (input.GetKeyDown("tab") && !usable.empty()) {
+  if (keys.tab && !usable.empty()) {
     bool back = input.GetKey("left shift") || input.GetKey("right shift");
     auto it = std::find_if(usable.begin(), usable.end(), [&](Selectable* s) { return s->gameObject() == sel; });
     int n = int(usable.size());
@@ -206,12 +231,13 @@ void EventSystem::Navigate(InputState& input, const std::vector<UiHit>& targets,
     SetSelected(usable[i]->gameObject());
     return;
   }
+  // With nothing selected, a direction picks the first control in reach.
+  if (!sel && keys.move != MoveDirection::None && !usable.empty()) {
+    SetSelected(usable.front()->gameObject());
+    return;
+  }
   if (!sel) return;
-  MoveDirection dir = MoveDirection::None;
-  if (input.GetKeyDown("left")) dir = MoveDirection::Left;
-  else if (input.GetKeyDown("right")) dir = MoveDirection::Right;
-  else if (input.GetKeyDown("up")) dir = MoveDirection::Up;
-  else if (input.GetKeyDown("down")) dir = MoveDirection::Down;
+  const MoveDirection dir = keys.move;
   if (dir != MoveDirection::None) {
     AxisEventData e;
     e.moveDir = dir;
@@ -241,8 +267,7 @@ void EventSystem::Navigate(InputState& input, const std::vector<UiHit>& targets,
     return;
   }
   BaseEventData e;
-  if (input.GetKeyDown("return") || input.GetKeyDown("keypad enter")) SendTo(sel, &ISubmitHandler::OnSubmit, e);
-  else if (input.GetKeyDown("escape")) SendTo(sel, &ICancelHandler::OnCancel, e);
+  if (submit) SendTo(sel, &ISubmitHandler::OnSubmit, e);
   if (GameObject* s = selected_.get()) {
     BaseEventData u;
     SendTo(s, &IUpdateSelectedHandler::OnUpdateSelected, u);

@@ -18,14 +18,19 @@
 //   scroll            the axis "Mouse ScrollWheel" (steps, y up), to the scroll handler under the mouse
 // A control pressed by one pointer ignores presses of others until released (one pointer per
 // control).
-// Keyboard (desktop): Tab and Shift+Tab move the selection through navigable selectables in tree
-// order, the arrow keys move it to the nearest one in that direction (IMoveHandler first), Enter
-// sends submit and Escape cancel to the selected object. Keys reach only controls a tap at their
-// centre would reach: one covered by something above it (a screen shown over it, a mask scrolled
-// past it) is skipped, and a selected control covered since loses the selection at the next key.
-// The selected object gets OnUpdateSelected every frame (input fields read typed text there). The
-// "Cancel" button itself stays the game's (the back key). Main thread only.
+// Keyboard and pad: Tab and Shift+Tab move the selection through navigable selectables in tree
+// order; the arrow keys, the pad's d-pad and its left stick (axes "UIHorizontal" / "UIVertical",
+// one step per push past stickThreshold) move it to the nearest one in that direction by position
+// (IMoveHandler first; with nothing selected a direction selects the first control in reach);
+// Enter, Space and pad A send submit to the selected object (Space not to an input field, which
+// types it). Keys reach only controls a tap at their centre would reach: one covered by something
+// above it (a screen shown over it, a mask scrolled past it) is skipped, and a selected control
+// covered since loses the selection at the next key. The selected object gets OnUpdateSelected
+// every frame (input fields read typed text there). The back key (Escape, the device's back, pad
+// B) is the named button "Cancel" and is not an interface event: the game's panel registry alone
+// takes it. Main thread only.
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -43,6 +48,8 @@ class Selectable;
 struct EventSystemSettings {
   float dragThreshold = 10.0f;  ///< pixels
   bool keyboardNavigation = true;
+  /// Stick deflection (0..1) that counts as a push.
+  float stickThreshold = 0.5f;
 };
 
 /// One raycast target the frame's pass found, top-most first.
@@ -55,6 +62,10 @@ struct UiHit {
 
 class EventSystem {
  public:
+  /// The pad's left-stick axes navigation reads (x right +, y up +).
+  static constexpr std::string_view kStickXAxis = "UIHorizontal";
+  static constexpr std::string_view kStickYAxis = "UIVertical";
+
   EventSystemSettings settings;
 
   /// Processes this frame's input over `targets` (top-most first).
@@ -79,12 +90,20 @@ class EventSystem {
     bool seen = false;
   };
   void HandlePointer(int id, Vector2 pos, bool down, bool up, Vector2 scroll, const std::vector<UiHit>& targets);
+  struct NavigationKeys {
+    bool tab = false;
+    MoveDirection move = MoveDirection::None;
+    bool enter = false;  ///< Enter or keypad Enter
+    bool press = false;  ///< Space or pad A
+  };
+  NavigationKeys ReadNavigation(InputState& input);
   void Navigate(InputState& input, const std::vector<UiHit>& targets, const std::vector<Selectable*>& navigables);
   /// The top-most target at the centre of the control's graphic is the control or inside it.
   static bool ReachableByPointer(const std::vector<UiHit>& targets, const Selectable& s);
 
   std::map<int, PointerState> pointers_;
   Ref<GameObject> selected_;
+  MoveDirection stickHeld_ = MoveDirection::None;
 };
 
 /// The first object from `go` upwards with a component of handler type H (null: none).

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/world.h"
 #include "engine/ui/builtin_look.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_data.h"
@@ -23,11 +25,14 @@ using namespace eng;
 
 const Color kPanel(0.16f, 0.18f, 0.26f), kRow(0.26f, 0.3f, 0.42f), kTabOn(0.95f, 0.65f, 0.1f), kTabOff(0.3f, 0.32f, 0.4f);
 
-/// Escape on the selected object closes the popup it belongs to.
-class CloseOnCancel : public Component, public ICancelHandler {
+/// The back key (Escape, the device's back, pad B) closes the open popup: the sample's own back
+/// path, as the game's panel registry is the game's.
+class CloseOnCancel : public Component {
  public:
   Ref<GameObject> popup;
-  void OnCancel(BaseEventData&) override {
+  void Update() override {
+    const InputState& in = gameObject()->world()->input();
+    if (!in.GetButtonDown("Cancel") && !in.GetKeyDown("escape")) return;
     if (GameObject* p = popup.get()) p->SetActive(false);
   }
 };

@@ -6,6 +6,8 @@
 #include "engine/core/safe_call.h"
 #include "engine/core/services.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_system.h"
 #include "game/core/dependency_injector.h"
 #include "game/gui/framework/gui_manager.h"
 
@@ -34,12 +36,42 @@ void BaseGUIPanel::InjectDependencies() { DI::DependencyInjector::MakeDependenci
 void BaseGUIPanel::Show() {
   InjectDependencies();
   gameObject()->SetActive(true);
+  SelectDefaultControl();
   eng::SafeCall(onShowPanel(), this);
 }
 
 void BaseGUIPanel::Hide() {
   gameObject()->SetActive(false);
+  HandOnSelection(this);
   eng::SafeCall(onHidePanel(), this);
+}
+
+eng::Selectable* BaseGUIPanel::FindDefaultControl() const {
+  if (eng::Selectable* s = defaultSelectable.get(); s && s->IsInteractable()) return s;
+  for (eng::Selectable* s : GetComponentsInChildren<eng::Selectable>(false))
+    if (s->navigable && s->IsInteractable()) return s;
+  return nullptr;
+}
+
+bool BaseGUIPanel::SelectDefaultControl() {
+  if (!selectDefaultOnShow || !gameObject()->activeInHierarchy()) return false;
+  eng::UiSystem* ui = eng::UiSystem::Current();
+  eng::Selectable* control = ui ? FindDefaultControl() : nullptr;
+  if (!control) return false;
+  ui->eventSystem().SetSelected(control->gameObject());
+  return true;
+}
+
+void BaseGUIPanel::HandOnSelection(BaseGUIPanel* hidden) {
+  eng::UiSystem* ui = eng::UiSystem::Current();
+  eng::GameObject* selected = ui ? ui->eventSystem().currentSelected() : nullptr;
+  if (!selected || !selected->transform()->IsChildOf(hidden->transform())) return;
+  ui->eventSystem().SetSelected(nullptr);
+  GUIManager* manager = DI::DependencyInjector::Resolve<GUIManager>();
+  if (!manager) return;
+  const std::vector<BaseGUIPanel*> panels = manager->panelsInstances();
+  for (auto it = panels.rbegin(); it != panels.rend(); ++it)
+    if (*it != hidden && (*it)->isActiveAndEnabled() && (*it)->SelectDefaultControl()) return;
 }
 
 void BaseGUIPanel::OnGlobalBackButtonClick() { Hide(); }

@@ -12,12 +12,20 @@
 // The back key reaches a panel only through the registry's walk (`ProcessGlobalBackButtonClick`),
 // and only while `canReceiveGlobalBackButtonClick` is set.
 //
+// Keyboard and pad: a shown panel selects its default control (`defaultSelectable`, or else its
+// first interactable navigable control in tree order), so Enter, Space and pad A press it and the
+// arrows and the pad move from it. A hidden panel that held the selection hands it to the newest
+// panel still shown. Panels whose keys belong to something else (the ride's screens, where Space and
+// pad A drive the car) clear `selectDefaultOnShow`.
+//
 // The two static events outlive scenes and join the one services reset; handlers are raised through
 // the safe call (an exception is logged and the show or hide goes on). Main thread only.
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/object.h"
 #include "engine/core/reflect.h"
 #include "engine/core/routine.h"
+#include "engine/ui/selectable.h"
 
 namespace eng {
 class RectTransform;
@@ -34,6 +42,10 @@ class BaseGUIPanel : public eng::Component {
 
   /// The panel takes the back key.
   bool canReceiveGlobalBackButtonClick = false;
+  /// The control selected on show (unset: the first interactable control in tree order).
+  eng::Ref<eng::Selectable> defaultSelectable;
+  /// Show selects the default control.
+  bool selectDefaultOnShow = true;
 
   virtual void Show();
   virtual void Hide();
@@ -42,6 +54,12 @@ class BaseGUIPanel : public eng::Component {
 
   /// Runs the back-key action and returns true when the panel takes the back key; false otherwise.
   bool ProcessGlobalBackButtonClick();
+  /// The control Show selects: `defaultSelectable` when interactable, else the first interactable
+  /// navigable control under the panel (active ones, tree order); null when there is none.
+  eng::Selectable* FindDefaultControl() const;
+  /// Makes the default control the event system's selection; false when there is none (the
+  /// selection is left alone) or `selectDefaultOnShow` is off.
+  bool SelectDefaultControl();
 
   /// Starts the press animation on a button's rect: its scale goes 0.94, 0.946 ... 0.994 over ten
   /// frames, then exactly 1. Two animations on one rect both run; the last to end leaves 1.
@@ -50,6 +68,8 @@ class BaseGUIPanel : public eng::Component {
   template <class V>
   static void Fields(V& v) {
     v("canReceiveGlobalBackButtonClick", &BaseGUIPanel::canReceiveGlobalBackButtonClick);
+    v("defaultSelectable", &BaseGUIPanel::defaultSelectable);
+    v("selectDefaultOnShow", &BaseGUIPanel::selectDefaultOnShow);
   }
 
   static constexpr float kPressedScale = 0.94f;
@@ -58,6 +78,9 @@ class BaseGUIPanel : public eng::Component {
  protected:
   /// Fills the panel's dependency fields; each panel with fields of its own overrides it.
   virtual void InjectDependencies();
+  /// When the selection is inside `hidden`, clears it and selects the default control of the
+  /// newest other shown panel that has one.
+  static void HandOnSelection(BaseGUIPanel* hidden);
 
  private:
   eng::Routine PressAnimation(eng::RectTransform* rect);

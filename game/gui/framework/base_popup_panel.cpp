@@ -55,6 +55,7 @@ std::vector<eng::GameObject*> BasePopupPanel::Present(const Line& header, const 
   HideButtonTemplates();
   transform()->SetAsLastSibling();
   gameObject()->SetActive(true);
+  SelectDefaultControl();  // the first button
   onGlobalEcapeButtonClickCallback = std::move(backCallback);
   canReceiveGlobalBackButtonClick = takesBackKey;
   return made;

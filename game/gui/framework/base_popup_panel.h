@@ -4,7 +4,8 @@
 // ones, green with a price and a gems or coins icon). Callers get it from the registry
 // (`GetPanel<BasePopupPanel>()` or `Show`) and call one show operation; each fills the dialog,
 // moves it on top, activates it (the base `Show` is not run, so `onShowPanel` is not raised) and
-// decides what the back key does. Every button first hides the dialog, then runs its callback
+// decides what the back key does; its first button is selected (Enter, Space and pad A press it).
+// Every button first hides the dialog, then runs its callback
 // through the safe call. A show replaces an open dialog's content: its buttons are destroyed (gone at
 // the end of the frame, inert at once) and their callbacks never run.
 //

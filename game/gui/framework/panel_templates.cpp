@@ -1,7 +1,5 @@
 #include "game/gui/framework/panel_templates.h"
 
-#include <tuple>
-
 #include "engine/core/game_object.h"
 #include "engine/ui/builtin_look.h"
 #include "engine/ui/image.h"
@@ -60,8 +58,95 @@ TextLocalization* LocalizedLabel(eng::Transform* parent, const std::string& name
 
 eng::RectTransform* Window(eng::Transform* root, eng::Vector2 size, const eng::Color& color) {
   eng::RectTransform* w = Box(root, "Window", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, size);
-  Fill(w->gameObject(), color);
+  GuiStyle::Dress(*w->gameObject()->AddComponent<eng::Image>(), GuiStyle::Role::Window, color);
   return w;
+}
+
+TextLocalization* Header(eng::Transform* window, const std::string& key, const std::string& name, float fontSize,
+                         const eng::Color& color) {
+  eng::RectTransform* box = Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -GuiStyle::kHeaderTop},
+                                {-2 * GuiStyle::kWindowInset, GuiStyle::kHeaderHeight});
+  return LocalizedLabel(box, name, key, fontSize, color);
+}
+
+eng::RectTransform* Row(eng::Transform* parent, const std::string& name, float y, float height, float inset) {
+  return Box(parent, name + "Box", {0, .5f}, {1, .5f}, {.5f, .5f}, {0, y}, {-2 * inset, height});
+}
+
+eng::Text* TextRow(eng::Transform* parent, const std::string& name, float y, float height, float fontSize,
+                   const eng::Color& color) {
+  return Label(Row(parent, name, y, height), name, fontSize, color);
+}
+
+eng::Image* BoxBack(eng::Transform* parent, const std::string& name, const eng::Color& color) {
+  auto* image = Stretch(parent, name)->gameObject()->AddComponent<eng::Image>();
+  GuiStyle::Dress(*image, GuiStyle::Role::Box, color);
+  image->raycastTarget = false;
+  return image;
+}
+
+eng::Image* Icon(eng::Transform* parent, const std::string& name, eng::LookIcon icon, eng::Vector2 position, float size) {
+  eng::RectTransform* rt = Box(parent, name, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, position, {size, size});
+  auto* image = rt->gameObject()->AddComponent<eng::Image>();
+  eng::BuiltinLook::Apply(*image, icon);
+  image->raycastTarget = false;
+  return image;
+}
+
+eng::GameObject* ButtonParts::gameObject() const { return button ? button->gameObject() : nullptr; }
+
+ButtonParts LabelledButton(eng::Transform* parent, const std::string& name, const eng::Color& color,
+                           eng::Vector2 position, eng::Vector2 size, eng::Vector2 anchor, float fontSize) {
+  ButtonParts parts;
+  eng::RectTransform* rt = Box(parent, name, anchor, anchor, anchor, position, size);
+  eng::GameObject* go = rt->gameObject();
+  parts.image = go->AddComponent<eng::Image>();
+  GuiStyle::Dress(*parts.image, GuiStyle::Role::Button, color);
+  parts.button = go->AddComponent<eng::Button>();
+  parts.label = Label(rt, "Label", fontSize, GuiStyle::kInk, eng::TextAnchor::MiddleCenter,
+                      {GuiStyle::kButtonLabelInset, 0});
+  return parts;
+}
+
+ButtonParts LocalizedButton(eng::Transform* parent, const std::string& name, const std::string& labelKey,
+                            const eng::Color& color, eng::Vector2 position, eng::Vector2 size, eng::Vector2 anchor,
+                            float fontSize) {
+  ButtonParts parts = LabelledButton(parent, name, color, position, size, anchor, fontSize);
+  parts.localized = parts.label->gameObject()->AddComponent<TextLocalization>();
+  parts.localized->key = labelKey;
+  return parts;
+}
+
+ScrollListParts ScrollList(eng::Transform* parent, const std::string& name, eng::Vector2 position, eng::Vector2 size,
+                           bool horizontal, const std::string& contentName) {
+  constexpr float gap = GuiStyle::kListSpacing;
+  ScrollListParts parts;
+  parts.view = Box(parent, name, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, position, size);
+  eng::GameObject* view = parts.view->gameObject();
+  view->AddComponent<eng::RectMask>();
+  // The back catches the drags between cells.
+  GuiStyle::Dress(*view->AddComponent<eng::Image>(), GuiStyle::Role::Box, GuiStyle::kInset);
+  parts.content = horizontal ? Box(parts.view, contentName, {0, .5f}, {0, .5f}, {0, .5f}, {0, 0}, {0, size.y - 2 * gap})
+                             : Box(parts.view, contentName, {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, 0});
+  eng::GameObject* content = parts.content->gameObject();
+  eng::LayoutGroup* group = nullptr;
+  if (horizontal) {
+    group = content->AddComponent<eng::HorizontalLayoutGroup>();
+    group->padding.left = group->padding.right = gap;
+  } else {
+    group = content->AddComponent<eng::VerticalLayoutGroup>();
+    group->padding = {gap, gap, gap, gap};
+  }
+  auto* fit = content->AddComponent<eng::ContentSizeFitter>();
+  fit->horizontalFit = horizontal ? eng::FitMode::PreferredSize : eng::FitMode::Unconstrained;
+  fit->verticalFit = horizontal ? eng::FitMode::Unconstrained : eng::FitMode::PreferredSize;
+  group->spacing = gap;
+  group->childForceExpandWidth = group->childForceExpandHeight = false;
+  parts.scroll = view->AddComponent<eng::ScrollRect>();
+  parts.scroll->content = parts.content;
+  parts.scroll->horizontal = horizontal;
+  parts.scroll->vertical = !horizontal;
+  return parts;
 }
 
 }  // namespace PanelLayout
@@ -69,31 +154,32 @@ eng::RectTransform* Window(eng::Transform* root, eng::Vector2 size, const eng::C
 namespace {
 
 using namespace PanelLayout;
+namespace S = GuiStyle;
 
-const eng::Color kYellow(0.96f, 0.72f, 0.12f), kGreen(0.2f, 0.72f, 0.36f), kInk(0.08f, 0.09f, 0.12f),
-    kHeader(1.0f, 0.84f, 0.3f), kBody(0.92f, 0.93f, 0.96f), kGems(0.35f, 0.85f, 1.0f), kCoins(1.0f, 0.88f, 0.25f);
+/// A currency mark of the built-in look at the left end of its parent, vertically centred.
+eng::GameObject* CurrencyMark(eng::Transform* parent, const std::string& name, eng::LookIcon icon, float x, float size) {
+  eng::RectTransform* rt = Box(parent, name, {0, .5f}, {0, .5f}, {0, .5f}, {x, 0}, {size, size});
+  auto* image = rt->gameObject()->AddComponent<eng::Image>();
+  eng::BuiltinLook::Apply(*image, icon);
+  image->raycastTarget = false;
+  return rt->gameObject();
+}
 
 /// A dialog button template: coloured box, label with a localisation key, layout size.
 eng::GameObject* ButtonTemplate(eng::Transform* parent, const std::string& name, const eng::Color& color,
                                 bool withPrice) {
-  eng::RectTransform* rt = Box(parent, name, {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 0}, {340, 110});
-  eng::GameObject* go = rt->gameObject();
-  Fill(go, color);
-  go->AddComponent<eng::Button>();
+  ButtonParts parts = LocalizedButton(parent, name, "", color, {0, 0});
+  eng::GameObject* go = parts.gameObject();
   auto* size = go->AddComponent<eng::LayoutElement>();
-  size->preferredWidth = 340;
-  size->preferredHeight = 110;
-  eng::Text* label = Label(rt, "Label", 36, kInk, eng::TextAnchor::MiddleCenter, withPrice ? eng::Vector2{0, 0} : eng::Vector2{16, 0});
+  size->preferredWidth = S::kButtonSize.x;
+  size->preferredHeight = S::kButtonSize.y;
   if (withPrice) {
-    auto* lrt = static_cast<eng::RectTransform*>(label->transform());
+    auto* lrt = static_cast<eng::RectTransform*>(parts.label->transform());
     lrt->SetSizeDelta({-110, 0});
     lrt->SetAnchoredPosition({40, 0});
-    for (auto [icon, c] : {std::pair{"gemsIcon", kGems}, std::pair{"coinsIcon", kCoins}}) {
-      eng::RectTransform* i = Box(rt, icon, {0, .5f}, {0, .5f}, {0, .5f}, {28, 0}, {60, 60});
-      Fill(i->gameObject(), c)->raycastTarget = false;
-    }
+    CurrencyMark(go->transform(), "gemsIcon", eng::LookIcon::Gems, 28, 60);
+    CurrencyMark(go->transform(), "coinsIcon", eng::LookIcon::Coins, 28, 60);
   }
-  label->gameObject()->AddComponent<TextLocalization>();
   go->SetActive(false);
   return go;
 }
@@ -102,21 +188,21 @@ eng::GameObject* BuildPopup(eng::World& world) {
   auto* panel = PanelRoot<BasePopupPanel>(world);
   eng::Transform* root = panel->transform();
   eng::RectTransform* window = Window(root, {1200, 620});
-  panel->headerTextLocale = LocalizedLabel(Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -36}, {-80, 96}),
-                                           "headerTextLocale", "", 60, kHeader);
+  panel->headerTextLocale = Header(window, "", "headerTextLocale");
   eng::RectTransform* messageBox = Box(window, "Message", {0, 0}, {1, 1}, {.5f, .5f}, {0, 30}, {-140, -330});
-  panel->messageTextLocale = LocalizedLabel(messageBox, "messageTextLocale", "", 40, kBody);
-  eng::RectTransform* row = Box(window, "buttonsParent", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 48}, {0, 110});
+  panel->messageTextLocale = LocalizedLabel(messageBox, "messageTextLocale", "", S::kBodyFontSize, S::kBodyText);
+  eng::RectTransform* row =
+      Box(window, "buttonsParent", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, S::kButtonBottom}, {0, S::kButtonSize.y});
   auto* group = row->gameObject()->AddComponent<eng::HorizontalLayoutGroup>();
-  group->spacing = 36;
+  group->spacing = S::kButtonSpacing;
   group->childForceExpandWidth = false;
   auto* fit = row->gameObject()->AddComponent<eng::ContentSizeFitter>();
   fit->horizontalFit = eng::FitMode::PreferredSize;
   fit->verticalFit = eng::FitMode::Unconstrained;
   panel->buttonsParent = row->gameObject();
-  panel->yellowButtonGO = ButtonTemplate(window, "yellowButtonGO", kYellow, false);
-  panel->greenButtonGO = ButtonTemplate(window, "greenButtonGO", kGreen, false);
-  panel->greenWithCostButtonGO = ButtonTemplate(window, "greenWithCostButtonGO", kGreen, true);
+  panel->yellowButtonGO = ButtonTemplate(window, "yellowButtonGO", S::kCancel, false);
+  panel->greenButtonGO = ButtonTemplate(window, "greenButtonGO", S::kConfirm, false);
+  panel->greenWithCostButtonGO = ButtonTemplate(window, "greenWithCostButtonGO", S::kConfirm, true);
   panel->gameObject()->SetActive(false);
   return panel->gameObject();
 }
@@ -126,39 +212,16 @@ template <class T>
 T* SimpleScreen(eng::World& world, const std::string& titleKey, void (T::*close)()) {
   auto* panel = PanelRoot<T>(world);
   eng::RectTransform* window = Window(panel->transform(), {1000, 520});
-  LocalizedLabel(Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -36}, {-80, 96}), "Text", titleKey, 56, kHeader);
-  if (close) {
-    eng::RectTransform* b = Box(window, "CloseButton", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 48}, {320, 110});
-    Fill(b->gameObject(), kGreen);
-    b->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(panel, "OnCloseButtonClick", close);
-    LocalizedLabel(b, "Label", "common_ok", 40, kInk);
-  }
+  Header(window, titleKey);
+  if (close)
+    LocalizedButton(window, "CloseButton", "common_ok", S::kConfirm, {0, S::kButtonBottom}, {320, 110})
+        .button->onClick.AddPersistentListener(panel, "OnCloseButtonClick", close);
   panel->gameObject()->SetActive(false);
   return panel;
 }
 
 eng::Text* BodyText(eng::Transform* panelRoot, const std::string& name, float y) {
-  eng::Transform* window = panelRoot->GetChild(0);
-  return Label(Box(window, name + "Box", {0, .5f}, {1, .5f}, {.5f, .5f}, {0, y}, {-80, 70}), name, 40, kBody);
-}
-
-/// An icon of the built-in look, centred in the parent.
-eng::GameObject* Icon(eng::Transform* parent, const std::string& name, eng::LookIcon icon, eng::Vector2 position, float size) {
-  eng::RectTransform* rt = Box(parent, name, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, position, {size, size});
-  auto* image = rt->gameObject()->AddComponent<eng::Image>();
-  eng::BuiltinLook::Apply(*image, icon);
-  image->raycastTarget = false;
-  return rt->gameObject();
-}
-
-/// A rounded back over the whole parent in a colour.
-eng::GameObject* Back(eng::Transform* parent, const std::string& name, const eng::Color& color) {
-  eng::RectTransform* rt = Stretch(parent, name);
-  auto* image = rt->gameObject()->AddComponent<eng::Image>();
-  eng::BuiltinLook::Apply(*image, eng::LookSprite::Button);
-  image->SetColor(color);
-  image->raycastTarget = false;
-  return rt->gameObject();
+  return TextRow(panelRoot->GetChild(0), name, y, 70);
 }
 
 /// The loot cell: 200 x 290, one part per loot type, every part laid over the same box.
@@ -172,44 +235,45 @@ eng::GameObject* BuildLootCell(eng::Transform* parent) {
   // The car: rarity backs, the picture over a car icon, the name, the blueprint or car mark.
   eng::RectTransform* car = Stretch(rt, "blueprintGUIItem");
   auto* blueprint = car->gameObject()->AddComponent<BlueprintGUIItem>();
-  blueprint->backCommonGO = Back(car, "backCommonGO", eng::Color(0.45f, 0.48f, 0.55f));
-  blueprint->backRareGO = Back(car, "backRareGO", eng::Color(0.2f, 0.45f, 0.9f));
-  blueprint->backEpicGO = Back(car, "backEpicGO", eng::Color(0.62f, 0.28f, 0.86f));
+  blueprint->backCommonGO = BoxBack(car, "backCommonGO", eng::Color(0.45f, 0.48f, 0.55f))->gameObject();
+  blueprint->backRareGO = BoxBack(car, "backRareGO", eng::Color(0.2f, 0.45f, 0.9f))->gameObject();
+  blueprint->backEpicGO = BoxBack(car, "backEpicGO", eng::Color(0.62f, 0.28f, 0.86f))->gameObject();
   Icon(car, "carIcon", eng::LookIcon::Car, {0, 36}, 150);
   eng::RectTransform* picture = Box(car, "vehicleIconImage", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 36}, {170, 120});
   blueprint->vehicleIconImage = picture->gameObject()->AddComponent<eng::RawImage>();
   blueprint->vehicleNameValueText =
-      Label(Box(car, "NameBox", {0, 0}, {1, 0}, {.5f, 0}, {0, 58}, {0, 56}), "vehicleNameValueText", 24, kBody,
-            eng::TextAnchor::MiddleCenter, {6, 0});
+      Label(Box(car, "NameBox", {0, 0}, {1, 0}, {.5f, 0}, {0, 58}, {0, 56}), "vehicleNameValueText", S::kCaptionFontSize,
+            S::kBodyText, eng::TextAnchor::MiddleCenter, {6, 0});
   eng::RectTransform* ribbon = Box(car, "blueprintMark", {0, 1}, {1, 1}, {.5f, 1}, {0, -8}, {-24, 34});
-  Fill(ribbon->gameObject(), eng::Color(0.55f, 0.85f, 1.0f, 0.9f))->raycastTarget = false;
-  LocalizedLabel(ribbon, "Label", "common_blueprint", 22, kInk, true);
+  GuiStyle::Dress(*ribbon->gameObject()->AddComponent<eng::Image>(), S::Role::Box, eng::Color(0.55f, 0.85f, 1.0f, 0.9f));
+  ribbon->gameObject()->GetComponent<eng::Image>()->raycastTarget = false;
+  LocalizedLabel(ribbon, "Label", "common_blueprint", 22, S::kInk, true);
   blueprint->blueprintMarkGOs.emplace_back(ribbon->gameObject());
-  blueprint->carMarkGOs.emplace_back(Icon(car, "carMark", eng::LookIcon::Car, {66, 110}, 50));
+  blueprint->carMarkGOs.emplace_back(Icon(car, "carMark", eng::LookIcon::Car, {66, 110}, 50)->gameObject());
   cell->blueprintGUIItem = blueprint;
 
   // The count of cards.
   eng::RectTransform* count = Box(rt, "cardsCountPanel", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 10}, {120, 44});
-  Fill(count->gameObject(), eng::Color(0, 0, 0, 0.55f))->raycastTarget = false;
+  BoxBack(count, "Back", eng::Color(0, 0, 0, 0.55f));
   cell->cardsCountPanel = count->gameObject();
-  cell->cardsCountText = Label(count, "cardsCountText", 30, kBody, eng::TextAnchor::MiddleCenter, {4, 0});
+  cell->cardsCountText = Label(count, "cardsCountText", 30, S::kBodyText, eng::TextAnchor::MiddleCenter, {4, 0});
 
   // Money and experience: a back and an icon per kind, and the amount.
   eng::RectTransform* money = Stretch(rt, "moneyGUIItem");
   cell->moneyGUIItem = money->gameObject();
-  cell->softCurrencyBack = Back(money, "softCurrencyBack", eng::Color(0.55f, 0.42f, 0.12f));
-  cell->hardCurrencyBack = Back(money, "hardCurrencyBack", eng::Color(0.14f, 0.42f, 0.58f));
-  cell->bpExpCurrencyBack = Back(money, "bpExpCurrencyBack", eng::Color(0.2f, 0.5f, 0.3f));
-  cell->softCurrencyIcon = Icon(money, "softCurrencyIcon", eng::LookIcon::Coins, {0, 40}, 140);
-  cell->hardCurrencyIcon = Icon(money, "hardCurrencyIcon", eng::LookIcon::Gems, {0, 40}, 140);
-  cell->bpExpCurrencyIcon = Icon(money, "bpExpCurrencyIcon", eng::LookIcon::Cups, {0, 40}, 140);
+  cell->softCurrencyBack = BoxBack(money, "softCurrencyBack", eng::Color(0.55f, 0.42f, 0.12f))->gameObject();
+  cell->hardCurrencyBack = BoxBack(money, "hardCurrencyBack", eng::Color(0.14f, 0.42f, 0.58f))->gameObject();
+  cell->bpExpCurrencyBack = BoxBack(money, "bpExpCurrencyBack", eng::Color(0.2f, 0.5f, 0.3f))->gameObject();
+  cell->softCurrencyIcon = Icon(money, "softCurrencyIcon", eng::LookIcon::Coins, {0, 40}, 140)->gameObject();
+  cell->hardCurrencyIcon = Icon(money, "hardCurrencyIcon", eng::LookIcon::Gems, {0, 40}, 140)->gameObject();
+  cell->bpExpCurrencyIcon = Icon(money, "bpExpCurrencyIcon", eng::LookIcon::Cups, {0, 40}, 140)->gameObject();
   cell->moneyCountText =
-      Label(Box(money, "AmountBox", {0, 0}, {1, 0}, {.5f, 0}, {0, 24}, {0, 70}), "moneyCountText", 48, kBody);
+      Label(Box(money, "AmountBox", {0, 0}, {1, 0}, {.5f, 0}, {0, 24}, {0, 70}), "moneyCountText", 48, S::kBodyText);
 
   // A chest: its picture over a chest icon.
   eng::RectTransform* chest = Stretch(rt, "chestGUIItem");
   cell->chestGUIItem = chest->gameObject();
-  Back(chest, "Back", eng::Color(0.35f, 0.25f, 0.18f));
+  BoxBack(chest, "Back", eng::Color(0.35f, 0.25f, 0.18f));
   Icon(chest, "Icon", eng::LookIcon::Chest, {0, 20}, 150);
   eng::RectTransform* chestPicture = Box(chest, "chestIcon", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 20}, {160, 160});
   cell->chestIcon = chestPicture->gameObject()->AddComponent<eng::RawImage>();
@@ -217,79 +281,56 @@ eng::GameObject* BuildLootCell(eng::Transform* parent) {
   // The membership badge with its two logos, and the premium pass badge.
   eng::RectTransform* membership = Stretch(rt, "membershipGUIItem");
   cell->membershipGUIItem = membership->gameObject();
-  Back(membership, "Back", eng::Color(0.12f, 0.12f, 0.16f));
-  Fill(Box(membership, "Ring", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 20}, {150, 150})->gameObject(), kHeader)->raycastTarget = false;
-  eng::Text* kv = Label(Box(membership, "kvLogoImageGO", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 20}, {150, 150}), "Logo", 72, kInk);
+  BoxBack(membership, "Back", eng::Color(0.12f, 0.12f, 0.16f));
+  BoxBack(Box(membership, "Ring", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 20}, {150, 150}), "Back", S::kHeaderText);
+  eng::Text* kv = Label(Box(membership, "kvLogoImageGO", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 20}, {150, 150}), "Logo", 72, S::kInk);
   kv->SetText("KV");
   cell->kvLogoImageGO = kv->transform()->parent()->gameObject();
-  eng::Text* zor = Label(Box(membership, "zorLogoImageGO", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 20}, {150, 150}), "Logo", 64, kInk);
+  eng::Text* zor = Label(Box(membership, "zorLogoImageGO", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 20}, {150, 150}), "Logo", 64, S::kInk);
   zor->SetText("ZOR");
   cell->zorLogoImageGO = zor->transform()->parent()->gameObject();
-  LocalizedLabel(Box(membership, "TitleBox", {0, 0}, {1, 0}, {.5f, 0}, {0, 24}, {0, 60}), "Title", "common_membership", 28, kBody,
-                 true);
+  LocalizedLabel(Box(membership, "TitleBox", {0, 0}, {1, 0}, {.5f, 0}, {0, 24}, {0, 60}), "Title", "common_membership", 28,
+                 S::kBodyText, true);
   eng::RectTransform* premium = Stretch(rt, "bpPremiumGUIItem");
   cell->bpPremiumGUIItem = premium->gameObject();
-  Back(premium, "Back", eng::Color(0.5f, 0.36f, 0.08f));
+  BoxBack(premium, "Back", eng::Color(0.5f, 0.36f, 0.08f));
   Icon(premium, "Icon", eng::LookIcon::Cups, {0, 30}, 150);
-  LocalizedLabel(Box(premium, "TitleBox", {0, 0}, {1, 0}, {.5f, 0}, {0, 24}, {0, 60}), "Title", "common_premium_pass", 28, kBody,
-                 true);
+  LocalizedLabel(Box(premium, "TitleBox", {0, 0}, {1, 0}, {.5f, 0}, {0, 24}, {0, 60}), "Title", "common_premium_pass", 28,
+                 S::kBodyText, true);
   return rt->gameObject();
 }
 
 eng::GameObject* BuildRewardPopup(eng::World& world) {
   auto* panel = PanelRoot<EarnedRewardPanel>(world);
-  eng::RectTransform* window = Window(panel->transform(), {1460, 760});
-  panel->youGotText = LocalizedLabel(Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -36}, {-80, 96}), "youGotText",
-                                     "earnedreward_you_got", 64, kHeader);
-  eng::RectTransform* view = Box(window, "Scroll", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 20}, {1340, 340});
-  view->gameObject()->AddComponent<eng::RectMask>();
-  Fill(view->gameObject(), eng::Color(0, 0, 0, 0.25f));
-  eng::RectTransform* row = Box(view, "lootParent", {0, .5f}, {0, .5f}, {0, .5f}, {0, 0}, {0, 300});
-  auto* group = row->gameObject()->AddComponent<eng::HorizontalLayoutGroup>();
-  group->spacing = 20;
-  group->padding.left = group->padding.right = 20;
-  group->childForceExpandWidth = group->childForceExpandHeight = false;
-  auto* fit = row->gameObject()->AddComponent<eng::ContentSizeFitter>();
-  fit->horizontalFit = eng::FitMode::PreferredSize;
-  fit->verticalFit = eng::FitMode::Unconstrained;
-  auto* scroll = view->gameObject()->AddComponent<eng::ScrollRect>();
-  scroll->content = row;
-  scroll->horizontal = true;
-  scroll->vertical = false;
-  panel->scrollRect = scroll;
-  panel->lootParent = row->gameObject();
+  eng::RectTransform* window = Window(panel->transform(), {1400, 760});
+  panel->youGotText = Header(window, "earnedreward_you_got", "youGotText");
+  ScrollListParts list = ScrollList(window, "Scroll", {0, 20}, {1300, 340}, true, "lootParent");
+  panel->scrollRect = list.scroll;
+  panel->lootParent = list.content->gameObject();
   panel->lootTemplate = BuildLootCell(window);
   panel->lootTemplate->SetActive(false);
-  eng::RectTransform* b = Box(window, "CloseButton", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 48}, {360, 110});
-  Fill(b->gameObject(), kGreen);
-  b->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(panel, "OnCloseButtonClick",
-                                                                             &EarnedRewardPanel::OnCloseButtonClick);
-  LocalizedLabel(b, "Label", "common_ok", 40, kInk);
+  LocalizedButton(window, "CloseButton", "common_ok", S::kConfirm, {0, S::kButtonBottom}, {360, 110})
+      .button->onClick.AddPersistentListener(panel, "OnCloseButtonClick", &EarnedRewardPanel::OnCloseButtonClick);
   panel->gameObject()->SetActive(false);
   return panel->gameObject();
 }
 
 eng::GameObject* BuildReconnectPanel(eng::World& world) {
-  auto* panel = PanelRoot<ReconnectPanel>(world, eng::Color(0, 0, 0, 0.75f));
+  auto* panel = PanelRoot<ReconnectPanel>(world, S::kDimStrong);
   eng::RectTransform* window = Window(panel->transform(), {1200, 640});
-  LocalizedLabel(Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -36}, {-80, 96}), "Text", "message_disconnect_header", 60,
-                 kHeader);
-  auto line = [&](const std::string& name, float y, float height, float fontSize, const eng::Color& color) {
-    return Label(Box(window, name + "Box", {0, .5f}, {1, .5f}, {.5f, .5f}, {0, y}, {-120, height}), name, fontSize, color);
-  };
-  panel->reconnectingText = line("reconnectingText", 110, 70, 48, kBody);
+  Header(window, "message_disconnect_header");
+  panel->reconnectingText = TextRow(window, "reconnectingText", 110, 70, 48);
   panel->reconnectingText->alignment = eng::TextAnchor::MiddleLeft;
   static_cast<eng::RectTransform*>(panel->reconnectingText->transform())->SetOffsetMin({330, 0});
   panel->reconnectingText->SetText("Trying to reconnect");
-  panel->reconnectStatusText = line("reconnectStatusText", 30, 60, 36, eng::Color(0.7f, 0.85f, 1.0f));
-  panel->lastErrorText = line("lastErrorText", -70, 110, 34, eng::Color(1.0f, 0.55f, 0.5f));
-  eng::RectTransform* b = Box(window, "updateClientButtonGO", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 48}, {420, 110});
-  Fill(b->gameObject(), kYellow);
-  b->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(panel, "OnUpdateClientButtonClick",
-                                                                             &ReconnectPanel::OnUpdateClientButtonClick);
-  LocalizedLabel(b, "Label", "common_update", 40, kInk, true);
-  b->gameObject()->SetActive(false);
-  panel->updateClientButtonGO = b->gameObject();
+  panel->reconnectStatusText = TextRow(window, "reconnectStatusText", 30, 60, 36, S::kInfoText);
+  panel->lastErrorText = TextRow(window, "lastErrorText", -70, 110, 34, S::kErrorText);
+  ButtonParts update = LocalizedButton(window, "updateClientButtonGO", "common_update", S::kCancel, {0, S::kButtonBottom},
+                                       {420, 110});
+  update.localized->uppercase = true;
+  update.button->onClick.AddPersistentListener(panel, "OnUpdateClientButtonClick", &ReconnectPanel::OnUpdateClientButtonClick);
+  update.gameObject()->SetActive(false);
+  panel->updateClientButtonGO = update.gameObject();
   panel->gameObject()->SetActive(false);
   return panel->gameObject();
 }
@@ -298,21 +339,21 @@ eng::GameObject* BuildReconnectPanel(eng::World& world) {
 eng::GameObject* BuildStorePurchaseDialog(eng::World& world) {
   auto* panel = PanelRoot<StorePurchaseDialogPanel>(world);
   eng::RectTransform* window = Window(panel->transform(), {1000, 560});
-  panel->titleText = Label(Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -36}, {-80, 96}), "titleText", 56, kHeader);
-  panel->priceText =
-      Label(Box(window, "priceTextBox", {0, .5f}, {1, .5f}, {.5f, .5f}, {0, 70}, {-80, 110}), "priceText", 60, kCoins);
+  panel->titleText = Label(Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -S::kHeaderTop},
+                               {-2 * S::kWindowInset, S::kHeaderHeight}),
+                           "titleText", S::kTitleFontSize, S::kHeaderText);
+  panel->priceText = TextRow(window, "priceText", 70, 110, 60, S::kCoins);
   panel->messageText = BodyText(panel->transform(), "messageText", -30);
-  panel->messageText->fontSize = 32;
+  panel->messageText->fontSize = S::kSmallFontSize;
   auto button = [&](const char* name, const char* method, float x, const eng::Color& colour,
                     void (StorePurchaseDialogPanel::*click)()) {
-    eng::RectTransform* b = Box(window, name, {.5f, 0}, {.5f, 0}, {.5f, 0}, {x, 48}, {320, 110});
-    Fill(b->gameObject(), colour);
-    b->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(panel, method, click);
-    return Label(b, "Label", 40, kInk);
+    ButtonParts b = LabelledButton(window, name, colour, {x, S::kButtonBottom}, {320, 110});
+    b.button->onClick.AddPersistentListener(panel, method, click);
+    return b.label;
   };
-  panel->buyText = button("BuyButton", "OnBuyButtonClick", -190, kGreen, &StorePurchaseDialogPanel::OnBuyButtonClick);
-  panel->cancelText = button("CancelButton", "OnCancelButtonClick", 190, eng::Color(0.62f, 0.64f, 0.7f),
-                             &StorePurchaseDialogPanel::OnCancelButtonClick);
+  panel->buyText = button("BuyButton", "OnBuyButtonClick", -190, S::kConfirm, &StorePurchaseDialogPanel::OnBuyButtonClick);
+  panel->cancelText =
+      button("CancelButton", "OnCancelButtonClick", 190, S::kNeutral, &StorePurchaseDialogPanel::OnCancelButtonClick);
   panel->gameObject()->SetActive(false);
   return panel->gameObject();
 }
@@ -327,10 +368,8 @@ void RegisterFrameworkPanelTemplates(eng::World& world) {
     p->softText = BodyText(p->transform(), "softText", 50);
     p->hardText = BodyText(p->transform(), "hardText", -30);
     // The currency of each line, left of its amount.
-    for (auto [text, icon, c] : {std::tuple{p->softText.get(), "coinsIcon", kCoins}, std::tuple{p->hardText.get(), "gemsIcon", kGems}}) {
-      eng::RectTransform* i = Box(text->transform()->parent(), icon, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-90, 0}, {48, 48});
-      Fill(i->gameObject(), c)->raycastTarget = false;
-    }
+    Icon(p->softText->transform()->parent(), "coinsIcon", eng::LookIcon::Coins, {-90, 0}, 48);
+    Icon(p->hardText->transform()->parent(), "gemsIcon", eng::LookIcon::Gems, {-90, 0}, 48);
     return p->gameObject();
   });
   RegisterPanelTemplate<EarnedRewardPanel>(world, [&world] { return BuildRewardPopup(world); });
@@ -350,7 +389,7 @@ void RegisterFrameworkPanelTemplates(eng::World& world) {
     rt->SetAnchors({0, 0}, {1, 0});
     rt->SetPivot({.5f, 0});
     rt->SetSizeDelta({0, 140});
-    panel->gameObject()->GetComponent<eng::Image>()->SetColor(eng::Color(0.1f, 0.11f, 0.16f, 0.95f));
+    panel->gameObject()->GetComponent<eng::Image>()->SetColor(GuiStyle::kBar);
     panel->gameObject()->SetActive(false);
     return panel->gameObject();
   });

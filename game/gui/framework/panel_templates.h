@@ -9,12 +9,16 @@
 #include "engine/core/world.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
+#include "engine/ui/builtin_look.h"
 #include "engine/ui/text.h"
 #include "game/gui/framework/gui_manager.h"
+#include "game/gui/framework/gui_style.h"
 
 namespace eng {
+class Button;
 class GameObject;
 class Image;
+class ScrollRect;
 class RectTransform;
 class Transform;
 class World;
@@ -45,9 +49,60 @@ TextLocalization* LocalizedLabel(eng::Transform* parent, const std::string& name
 
 /// A panel root stretched over the canvas with a click-blocking dimmer, carrying panel T.
 template <class T>
-T* PanelRoot(eng::World& world, const eng::Color& dim = eng::Color(0, 0, 0, 0.6f));
-/// A centred window of the given size under a panel root.
-eng::RectTransform* Window(eng::Transform* root, eng::Vector2 size, const eng::Color& color = eng::Color(0.13f, 0.15f, 0.22f));
+T* PanelRoot(eng::World& world, const eng::Color& dim = GuiStyle::kDim);
+/// A centred window of the given size under a panel root, dressed as the style's window.
+eng::RectTransform* Window(eng::Transform* root, eng::Vector2 size, const eng::Color& color = GuiStyle::kWindow);
+
+/// A window's header line: a box at the top (inset at the sides) holding a localised title named
+/// `name`.
+TextLocalization* Header(eng::Transform* window, const std::string& key, const std::string& name = "Text",
+                         float fontSize = GuiStyle::kTitleFontSize, const eng::Color& color = GuiStyle::kHeaderText);
+/// A line across the parent: a box named `name` + "Box", centred `y` above the parent's middle,
+/// `height` high, inset `inset` at each side.
+eng::RectTransform* Row(eng::Transform* parent, const std::string& name, float y, float height,
+                        float inset = GuiStyle::kWindowInset);
+/// A text line across the parent (a Row holding a Label named `name`).
+eng::Text* TextRow(eng::Transform* parent, const std::string& name, float y, float height,
+                   float fontSize = GuiStyle::kBodyFontSize, const eng::Color& color = GuiStyle::kBodyText);
+/// A rounded box of the style (role Box) over the whole parent, in a colour; does not catch clicks.
+eng::Image* BoxBack(eng::Transform* parent, const std::string& name, const eng::Color& color);
+/// An icon of the built-in look, centred in the parent at `position`, `size` square; no clicks.
+eng::Image* Icon(eng::Transform* parent, const std::string& name, eng::LookIcon icon, eng::Vector2 position, float size);
+
+/// The parts of a button made by LabelledButton or LocalizedButton.
+struct ButtonParts {
+  eng::Button* button = nullptr;
+  eng::Image* image = nullptr;
+  eng::Text* label = nullptr;
+  /// The label's localisation (LocalizedButton only).
+  TextLocalization* localized = nullptr;
+  eng::GameObject* gameObject() const;
+};
+/// A button of the style in a colour, with a plain label over it (set its text later). The box is
+/// anchored and pivoted at `anchor` of the parent (bottom centre by default) at `position`.
+ButtonParts LabelledButton(eng::Transform* parent, const std::string& name, const eng::Color& color,
+                           eng::Vector2 position, eng::Vector2 size = GuiStyle::kButtonSize,
+                           eng::Vector2 anchor = {.5f, 0}, float fontSize = GuiStyle::kButtonFontSize);
+/// The same with a localised label showing `labelKey`.
+ButtonParts LocalizedButton(eng::Transform* parent, const std::string& name, const std::string& labelKey,
+                            const eng::Color& color, eng::Vector2 position, eng::Vector2 size = GuiStyle::kButtonSize,
+                            eng::Vector2 anchor = {.5f, 0}, float fontSize = GuiStyle::kButtonFontSize);
+
+/// The parts of a scrolling list made by ScrollList.
+struct ScrollListParts {
+  eng::ScrollRect* scroll = nullptr;
+  /// The masked viewport (the box placed in the parent).
+  eng::RectTransform* view = nullptr;
+  /// The row (horizontal) or column (vertical) of cells, growing with them.
+  eng::RectTransform* content = nullptr;
+};
+/// A masked list over an inset back, centred in the parent at `position`, `size` large: a content
+/// box laid out in a row (`horizontal`) or a column with the style's spacing and padding, sized to
+/// its cells, and a scroll rect moving it along that axis only. A horizontal row starts at the left
+/// end and is `size.y` - 2 × spacing high; a vertical column starts at the top and is as wide as
+/// the view.
+ScrollListParts ScrollList(eng::Transform* parent, const std::string& name, eng::Vector2 position, eng::Vector2 size,
+                           bool horizontal, const std::string& contentName = "Content");
 
 }  // namespace PanelLayout
 

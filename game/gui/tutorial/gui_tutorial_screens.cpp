@@ -24,9 +24,6 @@ namespace {
 
 using namespace PanelLayout;
 
-const eng::Color kHeaderColor(1.0f, 0.84f, 0.3f), kBodyColor(0.92f, 0.93f, 0.96f), kGreen(0.2f, 0.72f, 0.36f),
-    kInk(0.08f, 0.09f, 0.12f);
-
 // The garage screens the tutorial reacts to, by their type names.
 struct ShownPanelRow {
   std::string_view typeName;
@@ -62,10 +59,8 @@ bool Active() {
 template <class T, class M>
 void GreenButton(eng::Transform* parent, T* panel, const char* name, const char* method, M member, const std::string& key,
                  eng::Vector2 position) {
-  eng::RectTransform* b = Box(parent, name, {.5f, 0}, {.5f, 0}, {.5f, 0}, position, {360, 110});
-  Fill(b->gameObject(), kGreen);
-  b->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(panel, method, member);
-  LocalizedLabel(b, "Label", key, 40, kInk);
+  LocalizedButton(parent, name, key, GuiStyle::kConfirm, position, {360, 110})
+      .button->onClick.AddPersistentListener(panel, method, member);
 }
 
 struct ScreenParts {
@@ -81,10 +76,9 @@ ScreenParts Screen(eng::World& world, T*& panel, const std::string& headerKey, c
   panel = PanelRoot<T>(world);
   ScreenParts parts;
   parts.window = Window(panel->transform(), size);
-  parts.header = LocalizedLabel(Box(parts.window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -36}, {-80, 96}), "headerText",
-                                headerKey, 56, kHeaderColor);
+  parts.header = Header(parts.window, headerKey, "headerText");
   parts.body = LocalizedLabel(Box(parts.window, "Body", {0, .5f}, {1, .5f}, {.5f, .5f}, {0, 20}, {-100, 220}),
-                              "bodyText", bodyKey, 40, kBodyColor);
+                              "bodyText", bodyKey, GuiStyle::kBodyFontSize, GuiStyle::kBodyText);
   panel->gameObject()->SetActive(false);
   return parts;
 }
@@ -188,11 +182,9 @@ void RegisterTutorialPanelTemplates(eng::World& world) {
     auto* p = PanelRoot<TutorialRestrictPanel>(world, eng::Color(0, 0, 0, 0.45f));
     // The dimmer lets clicks through to the highlighted control.
     if (auto* dim = p->gameObject()->GetComponent<eng::Image>()) dim->raycastTarget = false;
-    eng::RectTransform* skip = Box(p->transform(), "SkipButton", {1, 1}, {1, 1}, {1, 1}, {-40, -40}, {360, 100});
-    Fill(skip->gameObject(), kGreen);
-    skip->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(
-        p, "OnSkipButtonClick", &TutorialRestrictPanel::OnSkipButtonClick);
-    LocalizedLabel(skip, "Label", "tutorial_restrict_skip", 36, kInk);
+    LocalizedButton(p->transform(), "SkipButton", "tutorial_restrict_skip", GuiStyle::kConfirm, {-40, -40}, {360, 100},
+                    {1, 1}, 36)
+        .button->onClick.AddPersistentListener(p, "OnSkipButtonClick", &TutorialRestrictPanel::OnSkipButtonClick);
     p->gameObject()->SetActive(false);
     return p->gameObject();
   });

@@ -2,15 +2,21 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "engine/core/input.h"
 #include "engine/core/screen.h"
+#include "engine/data/text_case.h"
 #include "engine/data/files.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
+#include "game/core/locale_table.h"
 #include "game/gui/framework/panel_templates.h"
+#include "game/gui/framework/text_localization.h"
 
 namespace game::test {
 
@@ -83,6 +89,78 @@ std::string GuiTest::Capture(const std::string& file, int width, int height) {
   std::string path = (dir / file).string();
   EXPECT_TRUE(ui().CapturePng(path)) << path;
   return path;
+}
+
+const std::map<std::string, std::string>& EnglishTable() {
+  static const std::map<std::string, std::string> table = [] {
+    std::map<std::string, std::string> t;
+    std::ifstream f(KV_SOURCE_DIR "/assets/Locales/locales - english.csv", std::ios::binary);
+    std::stringstream text;
+    text << f.rdbuf();
+    LocaleTable::Parse(text.str(), t);
+    return t;
+  }();
+  return table;
+}
+
+::testing::AssertionResult AllTextKeysInEnglishTable(eng::GameObject* root) {
+  if (!root) return ::testing::AssertionFailure() << "no root";
+  const auto& table = EnglishTable();
+  if (table.empty()) return ::testing::AssertionFailure() << "the English table could not be read";
+  std::ostringstream missing;
+  int count = 0, checked = 0;
+  for (TextLocalization* loc : root->GetComponentsInChildren<TextLocalization>(true)) {
+    if (loc->forcedText()) continue;  // a ready text, not a key
+    std::string key = loc->key;
+    if (auto* project = dynamic_cast<TextLocalizationProjectDefined*>(loc)) key = project->keyKV;
+    if (key.empty()) continue;  // filled by the screen when it shows
+    ++checked;
+    if (table.count(eng::AsciiToLower(key))) continue;
+    ++count;
+    missing << "\n  \"" << key << "\" on " << loc->gameObject()->name();
+    for (eng::Transform* t = loc->transform()->parent(); t && t != root->transform()->parent(); t = t->parent())
+      missing << " < " << t->gameObject()->name();
+  }
+  if (count == 0) return ::testing::AssertionSuccess() << checked << " keys found";
+  return ::testing::AssertionFailure() << count << " of " << checked << " text keys are missing from the English table:"
+                                       << missing.str();
+}
+
+::testing::AssertionResult GuiTest::InsideScreen(eng::GameObject* go) {
+  if (!go) return ::testing::AssertionFailure() << "no object";
+  const eng::Rect r = ui().ScreenRect(go);
+  const float w = float(eng::Screen::width()), h = float(eng::Screen::height()), slack = 0.5f;
+  if (r.xMin() >= -slack && r.yMin() >= -slack && r.xMax() <= w + slack && r.yMax() <= h + slack)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << go->name() << " spans x " << r.xMin() << ".." << r.xMax() << " y " << r.yMin()
+                                       << ".." << r.yMax() << " pixels, outside the " << w << "x" << h << " screen";
+}
+
+std::vector<std::string> GuiTest::CaptureScreens(const std::string& name, eng::GameObject* window) {
+  std::vector<std::string> paths;
+  for (const CaptureSize& size : CaptureSizes()) {
+    paths.push_back(Capture(name + "_" + size.Suffix() + ".png", size.width, size.height));
+    eng::GameObject* box = window;
+    if (!box) {
+      const std::vector<BaseGUIPanel*> panels = manager->panelsInstances();
+      for (auto it = panels.rbegin(); it != panels.rend() && !box; ++it) {
+        if (!(*it)->gameObject()->activeInHierarchy()) continue;
+        box = eng::UiTestDriver::FindByName((*it)->gameObject(), "Window");
+        if (!box) box = (*it)->gameObject();
+      }
+    }
+    EXPECT_TRUE(InsideScreen(box)) << "at " << size.Suffix();
+  }
+  return paths;
+}
+
+void GuiTest::ExpectScreensMatchReferences(const std::string& name, eng::GameObject* window,
+                                           const ImageTolerance& tolerance) {
+  const std::vector<std::string> paths = CaptureScreens(name, window);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i].empty()) continue;
+    EXPECT_TRUE(MatchesReferencePng(paths[i], ReferencePngPath(name + "_" + CaptureSizes()[i].Suffix() + ".png"), tolerance));
+  }
 }
 
 }  // namespace game::test

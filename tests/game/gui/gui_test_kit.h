@@ -7,11 +7,22 @@
 // are driven through the event system with `ui()` (clicks, taps, keys) and the back key with
 // `PressBack()`; `Capture` renders the canvas headless to PNG at a given screen size.
 //
-// Later screen tests derive from GuiTest and register their own templates in SetUp.
+// Later screen tests derive from GuiTest and register their own templates in SetUp. A screen's
+// usual checks, after showing it:
+//
+//   EXPECT_TRUE(AllTextKeysInEnglishTable(panel->gameObject()));      // every key has an English text
+//   ExpectScreensMatchReferences("MyPanel");                           // both sizes, window inside,
+//                                                                       // against tests/game/gui/reference/
+//
+// References are written from the captures with KV_UPDATE_REFERENCES=1 (look at them before
+// committing); image_compare.h holds the comparison and its tolerance.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/platform/address_opener.h"
@@ -20,6 +31,7 @@
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/gui_neighbours.h"
 #include "core_test_support.h"
+#include "image_compare.h"
 
 namespace eng {
 class RenderSystem;
@@ -29,6 +41,28 @@ namespace game::test {
 
 /// Canvas, scaler at the 1920x1080 reference resolution and the "MAIN_CANVAS" tag on the object.
 void PrepareCanvas(eng::GameObject* go, bool tagged = true);
+
+/// A screen size a screen is captured at.
+struct CaptureSize {
+  int width = 0, height = 0;
+  /// "1920x1080".
+  std::string Suffix() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+/// The sizes every screen is checked at: the reference 16:9 and a 4:3 tablet.
+inline const std::vector<CaptureSize>& CaptureSizes() {
+  static const std::vector<CaptureSize> sizes{{1920, 1080}, {1024, 768}};
+  return sizes;
+}
+/// Where reference PNGs live in the repository.
+inline std::string ReferencePngPath(const std::string& file) { return KV_SOURCE_DIR "/tests/game/gui/reference/" + file; }
+
+/// Every localisation key shown under `root` (TextLocalization components, inactive ones too, that
+/// show a key rather than a ready text; `keyKV` of the project-defined ones) is a key of the shipped
+/// English table "assets/Locales/locales - english.csv". The failure lists the missing keys and the
+/// objects that use them.
+::testing::AssertionResult AllTextKeysInEnglishTable(eng::GameObject* root);
+/// The keys of the English table, lower case (read once).
+const std::map<std::string, std::string>& EnglishTable();
 
 class GuiTest : public CoreTest {
  protected:
@@ -49,6 +83,15 @@ class GuiTest : public CoreTest {
   /// Renders the canvas at `width` x `height` pixels to "$TMPDIR/kv_gui/<file>"; returns the path
   /// (empty when no headless device could be made, with a test failure).
   std::string Capture(const std::string& file, int width, int height);
+  /// Captures the canvas at every size of CaptureSizes() to "<name>_<w>x<h>.png" and checks at each
+  /// that the box of `window` lies inside the screen (default: the newest shown panel's child named
+  /// "Window", or the panel itself when it has none). Returns the paths in CaptureSizes() order.
+  std::vector<std::string> CaptureScreens(const std::string& name, eng::GameObject* window = nullptr);
+  /// CaptureScreens, then each capture against ReferencePngPath("<name>_<w>x<h>.png").
+  void ExpectScreensMatchReferences(const std::string& name, eng::GameObject* window = nullptr,
+                                    const ImageTolerance& tolerance = {});
+  /// The box of `go` lies inside the current screen (half a pixel of slack).
+  ::testing::AssertionResult InsideScreen(eng::GameObject* go);
 
   std::unique_ptr<eng::World> world;
   GUIManager* manager = nullptr;

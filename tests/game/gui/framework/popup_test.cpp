@@ -261,9 +261,15 @@ TEST_F(PopupTest, ButtonsAnswerTouchAndKeyboard) {
   record.clear();
   popup->ShowSaveOnCloudConfirmation(Rec(record, "cancel"), Rec(record, "ok"));
   Step(2);
+  ui().PressKey("return");
+  EXPECT_EQ(record, (Record{"ok"})) << "the shown dialog selects its first button, Enter presses it";
+
+  record.clear();
+  popup->ShowSaveOnCloudConfirmation(Rec(record, "cancel"), Rec(record, "ok"));
+  Step(2);
   ui().PressKey("tab");
   ui().PressKey("return");
-  EXPECT_EQ(record, (Record{"ok"})) << "Tab selects the first button, Enter presses it";
+  EXPECT_EQ(record, (Record{"cancel"})) << "Tab moves on to the second button";
 }
 
 }  // namespace
