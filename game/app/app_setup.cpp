@@ -30,6 +30,7 @@
 #include "game/progress/gd_manager.h"
 #include "game/progress/iap_manager.h"
 #include "game/gui/framework/gui_manager.h"
+#include "game/gui/framework/panel_checks.h"
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/tutorial/gui_tutorial_screens.h"
 #include "game/progress/garage_stand_in.h"
@@ -139,6 +140,8 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     auto* starter = eng::GameObject::Create("StatesStarter")->AddComponent<StatesStarter>();
     starter->m_statesTemplate = eng::World::current().GetTemplate(kStatesTemplatePath);
     starter->m_startStateType = "StartState";
+    // The start-up templates are all registered: every panel the game names by a string must have one.
+    PanelChecks::CheckNames(eng::World::current());
   });
   if (!world.CanLoadScene(GarageState::GARAGE_SCENE_NAME))
     world.RegisterScene(std::string(GarageState::GARAGE_SCENE_NAME), [](eng::Scene&) {

@@ -29,11 +29,15 @@
 #include "game/physics/settings/overall_settings.h"
 #include "game/ride/bezier_spline_nm.h"
 #include "game/ride/spline_points_holder.h"
+#include "game/core/panel_names.h"
 #include "game/ride/ride_neighbours.h"
 #include "game/ride/track_config_holder.h"
 #include "game/ride/ride_mode_base_controller.h"
 
 namespace game {
+
+// The screens shown here by name.
+KV_PANEL_NAMES(kRideManagerScreens, "RideManager", "TrackLoadingInfoPanel", "RidePauseMenuPanel");
 namespace {
 
 KV_JOIN_RESET("ride events", eng::ResetOrder::Game, [] {

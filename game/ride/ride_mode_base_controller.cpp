@@ -21,6 +21,7 @@
 #include "game/progress/gd_manager.h"
 #include "game/ride/input_manager.h"
 #include "game/ride/track_config_from_layout.h"
+#include "game/core/panel_names.h"
 #include "game/ride/ride_neighbours.h"
 #include "game/ride/stand_ins/count_down_stand_in.h"
 #include "game/ride/scoring/car_position_simulator.h"
@@ -29,6 +30,9 @@
 #include "game/ride/zones/special_zones_checker.h"
 
 namespace game {
+
+// The screens shown here by name.
+KV_PANEL_NAMES(kBaseModeScreens, "RideModeBaseController", "MiniMapPanel", "RideTopPanel", "InputPanel", "RideFinishedPanel");
 namespace {
 
 constexpr std::string_view kPerfectLinePath = "Prefabs/Tracks/TrackPort/Port_perfect_line";

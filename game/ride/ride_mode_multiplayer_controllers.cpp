@@ -29,11 +29,16 @@
 #include "game/progress/user_data_controller.h"
 #include "game/ride/car/main_vehicle_script.h"
 #include "game/ride/ride_battle_adapter.h"
+#include "game/core/panel_names.h"
 #include "game/ride/ride_neighbours.h"
 #include "game/ride/track_config_holder.h"
 #include "game/ride/zones/special_zones_checker.h"
 
 namespace game {
+
+// The screens shown here by name.
+KV_PANEL_NAMES(kMultiplayerModeScreens, "online ride-mode controllers", "RideFinishedV2Panel", "RidePlayerNamesPanel",
+               "SingleplayerFinishedPanel");
 namespace {
 
 std::function<BattleRewardAccount()>& AccountSourceSlot() {

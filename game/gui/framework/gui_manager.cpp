@@ -17,6 +17,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
 #include "game/core/dependency_injector.h"
+#include "game/core/panel_names.h"
 #include "game/gui/framework/base_canvas.h"
 #include "game/gui/framework/base_popup_panel.h"
 #include "game/gui/framework/shared_panels.h"
@@ -32,6 +33,7 @@ constexpr std::string_view kCenterPanels[] = {
     "ShopChestInfoPanel", "SelectTrainingTrackPanel", "FriendsPanel",              "CarMissionsPanel",
     "MainFreeRoamPanel", "BattlePassPanel",
 };
+[[maybe_unused]] const int kCenterPanelsDeclared = PanelNames::Declare("GUIManager.HideCenterPanels", kCenterPanels);
 
 int Missing(int cost, int amount) {
   const std::int64_t d = std::int64_t(cost) - std::int64_t(amount);

@@ -12,6 +12,7 @@
 #include "engine/ui/builtin_look.h"
 #include "engine/ui/text.h"
 #include "game/gui/framework/gui_manager.h"
+#include "game/gui/framework/panel_checks.h"
 #include "game/gui/framework/gui_style.h"
 
 namespace eng {
@@ -109,10 +110,18 @@ ScrollListParts ScrollList(eng::Transform* parent, const std::string& name, eng:
 /// Registers the framework's templates (the dialog and the shared screens) on the world.
 void RegisterFrameworkPanelTemplates(eng::World& world);
 
-/// Registers a template for panel type T under "GUI/Panels/<T>".
+/// Registers a template for panel type T under "GUI/Panels/<T>". The template is audited when it is
+/// built: a control wired with a run-time listener (which no clone copies) is reported with its
+/// object path (panel_checks.h).
 template <class T, class Builder>
 void RegisterPanelTemplate(eng::World& world, Builder builder) {
-  world.RegisterTemplate(GUIManager::TemplatePath<T>(), std::move(builder));
+  const std::string path = GUIManager::TemplatePath<T>();
+  PanelChecks::NoteTemplate(path);
+  world.RegisterTemplate(path, [path, builder = std::move(builder)]() mutable -> eng::GameObject* {
+    eng::GameObject* root = builder();
+    PanelChecks::AuditTemplate(path, root);
+    return root;
+  });
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/dependency_injector.h"
+#include "game/core/panel_names.h"
 #include "game/core/type_name.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/panel_templates.h"
@@ -35,6 +36,12 @@ constexpr ShownPanelRow kShownPanels[] = {
     {"SelectLeaguePanel", GlobalTutorialEvents::SELECT_LEAGUE_PANEL_SHOW},
     {"ChestInfoPanel", GlobalTutorialEvents::CHEST_INFO_PANEL_SHOW},
 };
+[[maybe_unused]] const int kShownPanelsDeclared = [] {
+  for (const ShownPanelRow& row : kShownPanels) PanelNames::Declare("GuiTutorialScreens.OnPanelShown", {row.typeName});
+  return int(std::size(kShownPanels));
+}();
+constexpr std::string_view kInputPanel = "InputPanel";
+KV_PANEL_NAMES(kIlluminated, "GuiTutorialScreens.IlluminateControl", kInputPanel);
 
 const eng::HandlerKey kShownKey = eng::HandlerKey::Of("GuiTutorialScreens.OnPanelShown");
 
@@ -140,7 +147,7 @@ void GuiTutorialScreens::ShowSelectControlsType() { ShowPanel<SelectControlsType
 bool GuiTutorialScreens::IsSelectControlsTypeActive() const { return Active<SelectControlsTypePanel>(); }
 
 bool GuiTutorialScreens::IlluminateControl(int controlType) {
-  if (!RideNeighbours::screens().IsActive("InputPanel")) return false;
+  if (!RideNeighbours::screens().IsActive(kInputPanel)) return false;
   eng::Log::Info("InputPanel.IlluminateControl " + std::to_string(controlType));
   return true;
 }

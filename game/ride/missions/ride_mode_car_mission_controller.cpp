@@ -11,10 +11,14 @@
 #include "game/core/time_helper.h"
 #include "game/online/connection/server_manager.h"
 #include "game/progress/gd_manager.h"
+#include "game/core/panel_names.h"
 #include "game/ride/ride_neighbours.h"
 #include "game/ride/zones/special_zones_checker.h"
 
 namespace game {
+
+// The screens shown here by name.
+KV_PANEL_NAMES(kCarMissionScreens, "RideModeCarMissionController", "SingleplayerFinishedPanel");
 
 using DriftState = DriftPointsController::DriftState;
 

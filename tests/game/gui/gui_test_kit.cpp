@@ -15,6 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "game/core/locale_table.h"
+#include "game/gui/framework/panel_checks.h"
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/framework/text_localization.h"
 
@@ -39,6 +40,8 @@ void GuiTest::SetUp() {
   GuiNeighbours::SetConnectionEvents(&connection);
   addresses = std::make_shared<eng::RecordingAddressOpener>();
   eng::Platform::SetAddresses(addresses);  // no test starts the desktop's opener
+  // A template wired with a run-time listener fails the test that builds it.
+  PanelChecks::SetProblemHandler([](const std::string& problem) { ADD_FAILURE() << problem; });
   world = std::make_unique<eng::World>();
   RegisterFrameworkPanelTemplates(*world);
   eng::GameObject* boot = world->CreateGameObject("GUIManager");
