@@ -444,6 +444,10 @@ struct GameServer::Impl {
     {
       std::lock_guard lock(mutex);
       counters.requests += 1;
+      // A client names its commands: past a few hundred names the rest share one count.
+      auto& byCommand = counters.requestsByCommand;
+      if (byCommand.size() < 256 || byCommand.count(command)) byCommand[command] += 1;
+      else byCommand["(other)"] += 1;
       if (!answering) return;
       if (auto it = faults.find(command); it != faults.end()) fault = it->second;
     }

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@ struct CommandFault {
 
 struct ServerStats {
   std::uint64_t requests = 0;   ///< extension requests received from logged-in sessions
+  std::map<std::string, std::uint64_t> requestsByCommand;  ///< the same, per command (past 256 names: "(other)")
   std::uint64_t answers = 0;    ///< answers written (events not counted)
   std::uint64_t commits = 0;    ///< account commits
   std::uint64_t logins = 0;

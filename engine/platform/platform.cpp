@@ -35,6 +35,10 @@ T& Get(std::shared_ptr<T>& slot, Make make) {
 }  // namespace
 
 AdsService& Platform::ads() { return Get(S().ads, [] { return DesktopAds::Create(); }); }
+std::shared_ptr<AdsService> Platform::sharedAds() {
+  ads();
+  return S().ads;
+}
 StoreService& Platform::store() { return Get(S().store, [] { return std::make_shared<DesktopStore>(); }); }
 GamesService& Platform::games() { return Get(S().games, [] { return std::make_shared<LocalGamesService>(); }); }
 ReviewService& Platform::review() { return Get(S().review, [] { return std::make_shared<DesktopReview>(); }); }

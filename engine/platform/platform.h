@@ -22,6 +22,8 @@ namespace eng {
 class Platform {
  public:
   static AdsService& ads();
+  /// The same ads service, shared with a holder that keeps it past a later SetAds.
+  static std::shared_ptr<AdsService> sharedAds();
   static StoreService& store();
   static GamesService& games();
   static ReviewService& review();

@@ -9,6 +9,7 @@
 #include "game/analytics/analytics_helper.h"
 #include "game/analytics/attribution_helper.h"
 #include "game/app/director_app.h"
+#include "game/app/game_services.h"
 #include "game/app/garage_state.h"
 #include "game/app/load_scene_state.h"
 #include "game/app/music_manager.h"
@@ -103,6 +104,8 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     // before the states (its dictionary listener runs before the login's); one a test made stays.
     DirectorNeighbours::SetApp(&AppDirectorStates::instance());
     if (!eng::World::current().FindObjectOfType<GDManager>()) GDManager::Spawn();
+    // The real services the screens and the ride call, on the director's account and protocol.
+    GameServices::Install(*eng::World::current().FindObjectOfType<GDManager>());
     // The in-app purchases on the director's protocol, garage source and analytics, and on the
     // platform's store; the director takes its special offers from it.
     if (!eng::World::current().FindObjectOfType<IAPManager>()) {

@@ -11,7 +11,7 @@
 //   in the persistent data folder, the live connection when a server is given, the game director
 //   (GDManager, unless one exists; its start decides the player identity with the platform
 //   UserIDHelper::Configure chose and initialises analytics; its app is AppDirectorStates), the
-//   bundle loader and the music and sound managers (garage list "music_garage_1", ride list
+//   real services of the screens, the ride and analytics on it (GameServices), the bundle loader and the music and sound managers (garage list "music_garage_1", ride list
 //   "music_ride_1", "music_ride_2"), kept across loads, and the StatesStarter that names
 //   "StartState".
 #include <optional>

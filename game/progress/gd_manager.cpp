@@ -151,6 +151,16 @@ void GDManager::CreateControllers() {
   cardsController_->SetCarsController(carsController_.get());
 }
 
+void GDManager::SetProgressScreens(std::unique_ptr<IProgressScreens> screens) {
+  if (!screens) return;
+  progressScreens_ = std::move(screens);
+  if (!protocol_) return;  // made on wake
+  const bool subscribed = m_initialized;
+  if (subscribed) Unsubscribe();
+  CreateControllers();
+  if (subscribed) Subscribe();
+}
+
 void GDManager::UseProtocol(Protocol& protocol, eng::Event<>* onConnectAndLoginSuccess,
                             eng::Event<bool>* onReconnectAndLoginSuccess) {
   Unsubscribe();

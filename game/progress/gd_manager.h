@@ -57,7 +57,6 @@ class DB;
 class DecalsManager;
 class GarageScreensStandIn;
 class LeaderboardsController;
-class ProgressScreensStandIn;
 class RateUsController;
 class SeasonsController;
 class ServerManager;
@@ -156,6 +155,12 @@ class GDManager : public eng::Component, public IConnectionDirector, public IIde
   GarageScreensStandIn* garageScreens() const { return garageScreens_.get(); }
   /// The analytics the controllers report to.
   IProgressAnalytics* progressAnalytics() const { return progressAnalytics_.get(); }
+  /// The screens the account controllers call: the money checks and the chest openings. Until one
+  /// is set, a wallet check against the account that shows nothing (ProgressScreensStandIn).
+  IProgressScreens* progressScreens() const { return progressScreens_.get(); }
+  /// Puts `screens` in place of the screens in use; the controllers are made again on them (with the
+  /// server subscriptions, when they were in place), so set it before the first login.
+  void SetProgressScreens(std::unique_ptr<IProgressScreens> screens);
   /// The protocol the controllers and requests use.
   Protocol& protocol() const { return *protocol_; }
   /// Before the first frame: the protocol (and the connection events) to use instead of the
@@ -292,7 +297,7 @@ class GDManager : public eng::Component, public IConnectionDirector, public IIde
   eng::Event<bool>* onReconnectAndLoginSuccess_ = nullptr;
 
   // The controllers' neighbours until the real screens exist.
-  std::unique_ptr<ProgressScreensStandIn> progressScreens_;
+  std::unique_ptr<IProgressScreens> progressScreens_;
   std::unique_ptr<GarageScreensStandIn> garageScreens_;
   std::unique_ptr<IProgressAnalytics> progressAnalytics_;
 

@@ -6,7 +6,7 @@
 //   - the track configurations of the loaded track scenes (TrackConfigHolder components, or a finder);
 //   - the game car factory (IRideVehicleFactory; GDVehicleFactory with the game's car hooks);
 //   - the tutorial, ads, the battle concede request and the one-shot sounds (IRideServices;
-//     RecordingRideServices).
+//     RecordingRideServices; the game's start-up installs GameRideServices, game/app).
 // Whatever was set here is dropped by the one services reset. Main thread only.
 #include <deque>
 #include <functional>

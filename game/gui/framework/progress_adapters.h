@@ -26,6 +26,9 @@ class GuiProgressScreens final : public IProgressScreens {
  public:
   /// `chestScreens` shows the chest openings.
   explicit GuiProgressScreens(IProgressScreens& chestScreens) : chestScreens_(chestScreens) {}
+  /// The same, owning the chest-opening screens.
+  explicit GuiProgressScreens(std::unique_ptr<IProgressScreens> chestScreens)
+      : ownedChestScreens_(std::move(chestScreens)), chestScreens_(*ownedChestScreens_) {}
 
   /// Through `GUIManager.TryToSpendMoney`; without a registry the error is logged and
   /// `onNotEnoughMoney` runs, so nothing is bought unchecked.
@@ -41,6 +44,7 @@ class GuiProgressScreens final : public IProgressScreens {
   }
 
  private:
+  std::unique_ptr<IProgressScreens> ownedChestScreens_;
   IProgressScreens& chestScreens_;
 };
 

@@ -43,6 +43,12 @@
 #include "game/online/connection/hosts_controller.h"
 #include "game/progress/cars_controller.h"
 #include "game/progress/gd_manager.h"
+#include "game/gui/framework/progress_adapters.h"
+#include "game/progress/ads_manager.h"
+#include "game/progress/user_data_controller.h"
+#include "game/ride/ride_neighbours.h"
+#include "game/analytics/analytics_neighbours.h"
+#include "game/ride/stand_ins/ride_screens_stand_in.h"
 #include "server/game_server.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
@@ -227,6 +233,70 @@ TEST_F(LiveServerStartTest, TheDirectorTakesTheAccountAndTheQueuedBattleStartsTh
   EXPECT_EQ(gd->lastSelectedMultiplayerBattleInfo->players.size(), 2u);
   EXPECT_EQ(gd->lastSelectedRideMode(), RideMode::MULTIPLAYER_DRIFT_KING);
   EXPECT_EQ(gd->lastSelectedTrackId(), gd->lastSelectedMultiplayerBattleInfo->trackId);
+}
+
+// Every service with a real implementation is the real one once the game is up against the server:
+// the screens' wallet is the account's, ads are the started ads manager's, quitting goes through the
+// director, the account's money checks go to the screen registry, and the ride's services reach the
+// tutorial, the ads and the server.
+TEST_F(LiveServerStartTest, StartUpInstallsTheRealServices) {
+  ASSERT_TRUE(StepUntil([] { return dynamic_cast<GarageState*>(States::current()) != nullptr; }));
+  GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
+  ASSERT_NE(gd, nullptr);
+  auto* gui = world->FindObjectOfType<GUIManager>();
+  ASSERT_NE(gui, nullptr);
+  EXPECT_NE(&GuiNeighbours::wallet(), &GuiNeighbours::fakeWallet());
+  EXPECT_NE(&GuiNeighbours::ads(), &GuiNeighbours::fakeAds());
+  EXPECT_NE(&GuiNeighbours::quit(), &GuiNeighbours::recordingQuit());
+  EXPECT_NE(&RideNeighbours::services(), &RideNeighbours::recordingServices());
+  EXPECT_NE(dynamic_cast<GuiProgressScreens*>(gd->progressScreens()), nullptr);
+  EXPECT_TRUE(AdsManager::initialized());
+  EXPECT_NE(&AnalyticsNeighbours::game(), &AnalyticsNeighbours::standInGame());
+  EXPECT_EQ(AnalyticsNeighbours::game().lastSelectedCarId(), gd->lastSelectedCarId());
+  EXPECT_EQ(AnalyticsNeighbours::game().IsTutorialModeActive(), std::optional<bool>(true));
+
+  // The wallet is the account's: the new account's money is enough for its own amount, one more is not.
+  const int soft = gd->userDataController()->softMoney();
+  const int hard = gd->userDataController()->hardMoney();
+  ASSERT_GT(soft, 0);
+  EXPECT_EQ(GuiNeighbours::wallet().softMoney(), soft);
+  EXPECT_EQ(GuiNeighbours::wallet().hardMoney(), hard);
+  struct Check {
+    int soft, hard;
+    bool enough;
+  };
+  for (const Check& c : {Check{soft, 0, true}, Check{soft, hard, true}, Check{soft + 1, 0, false},
+                         Check{0, hard + 1, false}}) {
+    int enough = 0, short_ = 0;
+    gui->TryToSpendMoneyV2(c.soft, c.hard, [&] { ++enough; }, [&] { ++short_; });
+    EXPECT_EQ(enough, c.enough ? 1 : 0) << c.soft << " soft, " << c.hard << " hard";
+    EXPECT_EQ(short_, c.enough ? 0 : 1) << c.soft << " soft, " << c.hard << " hard";
+    // The account controllers' check is the same one.
+    enough = short_ = 0;
+    gd->progressScreens()->TryToSpendMoneyV2(c.soft, c.hard, [&] { ++enough; }, [&] { ++short_; });
+    EXPECT_EQ(enough, c.enough ? 1 : 0) << c.soft << " soft, " << c.hard << " hard (director)";
+  }
+  for (int i = 0; i < 5; ++i) world->StepFrame(0.0f, 0.0f);  // the shortfall dialogs settle
+
+  // Ads: the desktop service loads the rewarded video the ads manager made at start-up.
+  EXPECT_TRUE(StepUntil([] { return GuiNeighbours::ads().IsAdvertismentReady(); }));
+  EXPECT_TRUE(RideNeighbours::services().IsTutorialModeActive()) << "a new account has the tutorial ahead";
+
+  // The concede reaches the server.
+  eng::LogCapture log;
+  auto concedes = [this] {
+    auto byCommand = server->stats().requestsByCommand;
+    return byCommand["battle_concede_request"];
+  };
+  EXPECT_EQ(concedes(), 0u);
+  RideNeighbours::services().SendBattleConcedeRequest();
+  EXPECT_TRUE(StepUntil([&] { return concedes() == 1u; }));
+
+  // Quitting goes through the director and ends the run.
+  EXPECT_FALSE(world->quitRequested());
+  GuiNeighbours::quit().CloseApplication();
+  EXPECT_EQ(log.Count("CloseApplication", eng::LogType::Log), 1);
+  EXPECT_TRUE(world->quitRequested());
 }
 
 }  // namespace

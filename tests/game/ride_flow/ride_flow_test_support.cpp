@@ -111,6 +111,8 @@ bool RideTest::InGarage() const {
 void RideTest::ReachGarage() {
   AppNeighbours::scriptedConnection().connected = true;
   world->LoadScene(kStartSceneName);
+  // The ride tests read what the ride asked of its services from the recording stand-in.
+  RideNeighbours::SetServices(&RideNeighbours::recordingServices());
   ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
 }
 
