@@ -21,24 +21,15 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The local game server runs on loopback for as long as the game does (its log: build/server-data/server.log).
-# Once its ready line is there the game downloads the server's hosts file (HOST_TYPE) from the folder
-# the line names, logs in to the host it lists (TCP/UDP port SERVER_PORT) on real time, and trusts
-# the CA certificate the server wrote for its downloads.
+# The local game server runs on loopback for as long as the game does (scripts/run-game.sh; its log:
+# build/server-data/server.log); the game logs in to it on real time. Only the game and the server
+# are built for it. A second `make run` while one runs refuses and leaves the first alone.
 SERVER_PORT ?= 9933
 HOST_TYPE   ?= DEV
-run: build
-	@mkdir -p $(BUILD)/server-data && rm -f $(BUILD)/server-data/server.log
-	@$(BUILD)/server/kv_server --data-dir $(BUILD)/server-data --tcp-port $(SERVER_PORT) --udp-port $(SERVER_PORT) \
-	  2>$(BUILD)/server-data/server.log & pid=$$!; \
-	  trap 'kill $$pid 2>/dev/null; wait $$pid 2>/dev/null' EXIT; \
-	  for i in $$(seq 100); do grep -q 'event=ready' $(BUILD)/server-data/server.log && break; \
-	    kill -0 $$pid 2>/dev/null || break; sleep 0.1; done; \
-	  ca=$$(sed -n 's/.*event=ready.* ca="\{0,1\}\([^" ]*\).*/\1/p' $(BUILD)/server-data/server.log); \
-	  hosts=$$(sed -n 's/.*event=ready.* hosts="\{0,1\}\([^" ]*\/\)[^/" ]*.*/\1/p' $(BUILD)/server-data/server.log); \
-	  if [ -z "$$ca" ] || [ -z "$$hosts" ]; then echo "kv_server did not start (see $(BUILD)/server-data/server.log)" >&2; exit 1; fi; \
-	  $(BUILD)/game/korvessa --realtime --hosts "$$hosts" --host-type $(HOST_TYPE) --ca "$$ca" $(ARGS) && \
-	  $(BUILD)/tools/drive_scenario/kv_drive_scenario tools/drive_scenario/scripts/figure_eight.txt --out $(BUILD)/drive_scenario
+RUN_TARGETS := korvessa kv_server
+run: deps $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
+	@bash scripts/run-game.sh $(BUILD) $(SERVER_PORT) $(HOST_TYPE) $(ARGS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

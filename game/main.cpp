@@ -15,18 +15,22 @@
 // folder --hosts, trusting the CA certificates of --ca for its downloads; with neither, through the
 // connection stand-in; as the player --identity decides, the desktop one by default) and changes to the garage state,
 // which loads the "Garage" scene (the showroom from the built-in content bundle; the stand-in scene
-// of a lit ground and a stand-in car when that bundle is missing). It runs N frames (120 by default). --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
+// of a lit ground and a stand-in car when that bundle is missing). With a window it plays until the window is closed; off-screen it runs 120 frames; --frames N runs N frames. --headless draws off-screen (EGL, no display needed); --window opens a desktop window;
 // with neither, a window is opened when a display is there and the frames are drawn off-screen
 // otherwise. With --ride, once the garage is up the game rides that mode (TIME_ATTACK, DRIFT, ... or
-// its number) on that dictionary track with that car, the test driver at full throttle unless
+// its number; MULTIPLAYER_DRIFT_KING queues for a league battle, which the local server's bot answers,
+// GRIND asks for a private room on the track) on that dictionary track with that car, the test driver at full throttle unless
 // --no-test-driver, leaves the result for the garage and stops there; it then runs until it stops
 // unless --frames is given. --no-draw (with --headless) simulates without drawing, for rides that
 // only need to run. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA, for the whole run
 // (the player's stored quality setting does not change it). Sound plays
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
 // --dev-gui is the developer switch: the developers' immediate-mode pass and its corner box, and the
-// switch the developer screens check (DeveloperSwitch).
+// switch the developer screens check (DeveloperSwitch). Real time (the network's and the downloads'
+// time-outs, real-time delays) is the machine's clock in every mode; without --realtime each frame
+// steps game time by 1/60 s however long it takes.
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -39,6 +43,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/data/files.h"
 #include "engine/input/sdl_input.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_system.h"
@@ -70,8 +75,8 @@ int main(int argc, char** argv) {
   game::ContentPreviewSettings preview;
   preview.scene.clear();
   eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
-  cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default 120; with --ride until it stops)")
-      .Flag("--realtime", &realtime, "step on the machine's clock instead of 1/60 s per frame")
+  cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default: until the window closes, 120 off-screen; with --ride until it stops)")
+      .Flag("--realtime", &realtime, "step game time on the machine's clock instead of 1/60 s per frame")
       .Flag("--headless", &headless, "draw off-screen (no display needed)")
       .Flag("--no-draw", &noDraw, "with --headless: build each frame's draw lists but draw nothing (simulation runs)")
       .Flag("--window", &window, "open a desktop window")
@@ -149,22 +154,31 @@ int main(int argc, char** argv) {
     } else {
       int n = 0;
       auto [end, ec] = std::from_chars(rideMode.data(), rideMode.data() + rideMode.size(), n);
-      if (ec != std::errc{} || end != rideMode.data() + rideMode.size()) {
+      if (ec != std::errc{} || end != rideMode.data() + rideMode.size() ||
+          eng::EnumToString(game::RideMode(n)).empty()) {
         std::cerr << "korvessa: --ride '" << eng::EscapedText(rideMode) << "' is not a ride mode\n" << cl.Usage();
         return 2;
       }
       ride->mode = game::RideMode(n);
     }
+    if (ride->mode == game::RideMode::MULTIPLAYER_FREEROAM) {
+      std::cerr << "korvessa: --ride MULTIPLAYER_FREEROAM joins a room from the free-roam screen, not from the "
+                   "command line\n"
+                << cl.Usage();
+      return 2;
+    }
     ride->trackId = trackId;
     if (carId > 0) ride->carId = carId;
     ride->testDriver = !noTestDriver;
   }
-  if (frames == 0) frames = ride ? 10'000'000 : 120;
+  const bool framesGiven = frames != 0;
   if (driveDemo) return game::RunDriveDemo({}, std::cout);
   const eng::RenderDeviceKind deviceKind =
       headless ? eng::RenderDeviceKind::Headless : window ? eng::RenderDeviceKind::Window : eng::RenderDeviceKind::Auto;
+  // Real time is the machine's in every stepping mode: the network's and the downloads' time-outs
+  // run on it, however fast the frames step game time.
   eng::WorldSettings settings;
-  settings.manualRealClock = !realtime;
+  settings.manualRealClock = false;
   eng::World world(settings);
 
   eng::RenderDeviceSettings ds;
@@ -187,6 +201,9 @@ int main(int argc, char** argv) {
     }
   }
   bool windowed = device && device->hasWindow();
+  // A window plays until the player closes it; a ride runs until it stops; off-screen the demo is
+  // 120 frames.
+  if (!framesGiven) frames = ride ? 10'000'000 : windowed && preview.scene.empty() ? 0 : 120;
   eng::Log::Info(device ? std::string("Renderer: ") + device->description() + (windowed ? " (window)" : " (headless)")
                         : std::string("Renderer: none (--no-draw)"));
   auto* render = world.AddSystem(std::make_unique<eng::RenderSystem>(std::move(device)));
@@ -209,9 +226,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (live) {  // the dictionary's download
+  if (live) {  // the dictionary's download, and the bundles' downloads kept in the versioned cache
     eng::WebServicesSettings web;
     web.http.caBundlePath = caFile;
+    web.bundleCacheFolder = std::filesystem::path(eng::Files::persistentDataPath()) / "BundleCache";
     eng::WebSystem::Install(world, std::make_unique<eng::WebServices>(web));
   }
 
@@ -262,7 +280,7 @@ int main(int argc, char** argv) {
   if (realtime) {
     world.RunRealTime(frames);
   } else {
-    for (int i = 0; i < frames && !world.quitRequested(); ++i) {
+    for (int i = 0; (frames <= 0 || i < frames) && !world.quitRequested(); ++i) {
       if (devices) devices->Pump(world);
       world.StepFrame(1.0f / 60.0f, 1.0f / 60.0f);
     }

@@ -80,7 +80,11 @@ void RideDemo::Update() {
                      std::to_string(gd->lastSelectedCarId()));
       phase_ = Phase::Riding;
       startRealTime_ = eng::Time::realtimeSinceStartup();
-      States::Change<RideState>();
+      // An online ride starts with the server's battle: the league queue (answered by the local
+      // server's bot) or a private grind room; the others ride at once.
+      if (settings.mode == RideMode::MULTIPLAYER_DRIFT_KING) gd->GoToBattleQueue();
+      else if (settings.mode == RideMode::GRIND) gd->TryStartGrindRide(settings.trackId);
+      else States::Change<RideState>();
       return;
     }
     case Phase::Riding:
