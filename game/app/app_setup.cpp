@@ -30,6 +30,9 @@
 #include "game/online/connection/server_manager.h"
 #include "game/progress/gd_manager.h"
 #include "game/progress/iap_manager.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "game/gui/framework/base_canvas.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/panel_checks.h"
 #include "game/gui/framework/panel_templates.h"
@@ -47,6 +50,22 @@ T* Child(eng::GameObject* parent, const char* name) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Makes `go` a scene's main canvas: a canvas at the panels' reference resolution, tagged
+/// "MAIN_CANVAS", that the screen registry opens its screens under.
+void MakeMainCanvas(eng::GameObject* go) {
+  if (go->GetComponent<eng::Canvas>()) return;
+  go->AddComponent<eng::Canvas>();
+  go->AddComponent<eng::CanvasScaler>()->referenceResolution = PanelLayout::kReferenceResolution;
+  go->SetTag(std::string(GUIManager::MAIN_CANVAS_TAG));
+  go->AddComponent<BaseCanvas>();
+}
+
+}  // namespace
+
+void GarageStandInCanvas::Awake() { MakeMainCanvas(gameObject()); }
 
 void GarageStandInCanvas::Start() {
   States::HideLoadingScreen();
@@ -93,6 +112,8 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     eng::GameObject* gui = eng::GameObject::Create("GUIManager");
     gui->AddComponent<DontDestroy>();
     gui->AddComponent<GUIManager>();
+    // The start screens' canvas (the dialogs before the garage go under it); it goes with the scene.
+    MakeMainCanvas(eng::GameObject::Create("StartCanvas"));
     IdentityNeighbours::SetDialogs(&PopupIdentityDialogs::instance());
     // Analytics with the attribution tokens of this installation's configuration.
     eng::GameObject* attribution = eng::GameObject::Create("AttributionHelper");

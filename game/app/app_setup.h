@@ -7,7 +7,7 @@
 //       "StartState", "GarageState", "RideState"
 //     "PopupStates"
 //       "LoadSceneState" (asynchronous, with the loading screen's bar), "WaitGOState"
-//   "Start" scene: the games-service manager, the attribution tokens of "attribution_tokens.json"
+//   "Start" scene: the start screens' main canvas ("StartCanvas"), the games-service manager, the attribution tokens of "attribution_tokens.json"
 //   in the persistent data folder, the live connection when a server is given, the game director
 //   (GDManager, unless one exists; its start decides the player identity with the platform
 //   UserIDHelper::Configure chose and initialises analytics; its app is AppDirectorStates), the
@@ -31,11 +31,14 @@ inline constexpr std::string_view kStartSceneName = "Start";
 /// that game server (LiveConnection); without, the start state logs in through the stand-in.
 void RegisterAppStartUp(std::optional<LiveConnectionSettings> server = std::nullopt);
 
-/// The stand-in garage screen: hides the loading screen once the garage scene is up, and a second
-/// of real time later tells the director's garage source that the garage screens are up.
+/// The stand-in garage screen: the garage's main canvas (a canvas at the panels' reference
+/// resolution, tagged "MAIN_CANVAS", the screens the registry opens go under it), hides the loading
+/// screen once the garage scene is up, and a second of real time later tells the director's garage
+/// source that the garage screens are up.
 class GarageStandInCanvas : public eng::Component {
  public:
   static constexpr float kGarageGUILoadedDelay = 1.0f;
+  void Awake() override;
   void Start() override;
 };
 

@@ -5,6 +5,10 @@
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "game/app/music_manager.h"
+#include "game/core/utils_common.h"
+#include "engine/ui/text.h"
+#include "game/gui/framework/base_popup_panel.h"
+#include "game/gui/framework/gui_manager.h"
 #include "game/core/dependency_injector.h"
 #include "game/gui/framework/progress_adapters.h"
 #include "game/progress/gd_manager.h"
@@ -43,17 +47,24 @@ void GameRideServices::PlayOneShot(std::shared_ptr<eng::AudioClip> clip, const e
     sound->PlayOneShot(std::move(clip), position, volume);
 }
 
+// ---- the start screens ----------------------------------------------------------------------
+
+void PopupStartScreens::ShowStartLoginFailedPanel(const std::string& errorKey) {
+  eng::World* world = eng::World::currentOrNull();
+  GUIManager* gui = world ? world->FindObjectOfType<GUIManager>() : nullptr;
+  BasePopupPanel* popup = gui ? gui->GetPanel<BasePopupPanel>() : nullptr;
+  if (!popup) {
+    eng::Log::Error("No popup dialog for the failed login: " + errorKey);
+    return;
+  }
+  GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
+  const bool update = gd && gd->NeedToUpdateClient();
+  popup->ShowMessage("message_disconnect_header", errorKey.empty() ? "connect_fail_reason_server_connection_fail" : errorKey,
+                     "common_refresh", [] { AppNeighbours::connection().ConnectAndLogin(true); },
+                     update ? "common_update" : "", [] { UtilsCommon::OpenUpdateClientLink(); });
+}
+
 // ---- the screens' services ------------------------------------------------------------------
-
-class GameServices::Wallet final : public IWallet {
- public:
-  explicit Wallet(const UserDataController& user) : user_(user) {}
-  int softMoney() const override { return user_.softMoney(); }
-  int hardMoney() const override { return user_.hardMoney(); }
-
- private:
-  const UserDataController& user_;
-};
 
 class GameServices::Ads final : public IRewardedAds {
  public:
@@ -124,7 +135,7 @@ void GameServices::InstallAll(GDManager& director, const GameServicesSettings& s
   if (!AdsManager::initialized()) {
     AdsManager::InitAdsSdk(eng::Platform::sharedAds(), settings.ads);
   }
-  wallet_ = std::make_unique<Wallet>(*director.userDataController());
+  wallet_ = std::make_unique<UserDataWallet>(*director.userDataController());
   ads_ = std::make_unique<Ads>();
   quit_ = std::make_unique<Quit>(director);
   ride_ = std::make_unique<GameRideServices>();
@@ -132,6 +143,8 @@ void GameServices::InstallAll(GDManager& director, const GameServicesSettings& s
   GuiNeighbours::SetAds(ads_.get());
   GuiNeighbours::SetQuit(quit_.get());
   RideNeighbours::SetServices(ride_.get());
+  startScreens_ = std::make_unique<PopupStartScreens>();
+  AppNeighbours::SetStartScreens(startScreens_.get());
   analytics_ = std::make_unique<Analytics>(director);
   AnalyticsNeighbours::SetGame(analytics_.get());
   // The managers' events reach analytics' own.
@@ -156,6 +169,7 @@ void GameServices::OnDestroy() {
   if (&GuiNeighbours::ads() == ads_.get()) GuiNeighbours::SetAds(nullptr);
   if (&GuiNeighbours::quit() == quit_.get()) GuiNeighbours::SetQuit(nullptr);
   if (&RideNeighbours::services() == ride_.get()) RideNeighbours::SetServices(nullptr);
+  if (&AppNeighbours::startScreens() == startScreens_.get()) AppNeighbours::SetStartScreens(nullptr);
   if (&AnalyticsNeighbours::game() == analytics_.get()) AnalyticsNeighbours::SetGame(nullptr);
   RideManager::onStateChanged.Remove(kAnalyticsForwardKey);
   AdsManager::onAdsShowed().Remove(kAnalyticsForwardKey);

@@ -1,7 +1,7 @@
 #pragma once
 // `GameServices`: the real services behind the neighbour registries of the screens and the ride,
 // installed by the start scene on the game director's object and removed with it:
-//   - the wallet the screens' money checks read: the account's (`UserDataController`),
+//   - the wallet the screens' money checks read: the account's (`UserDataWallet`),
 //   - rewarded ads: `AdsManager`, started here (`AdsManager::InitAdsSdk` on the platform's ads
 //     service with the build's ad settings) unless it was started already,
 //   - quitting: the director's `GDManager::CloseApplication`,
@@ -10,6 +10,9 @@
 //   - the ride's services (`GameRideServices`): the tutorial manager, the ads manager's
 //     interstitial, the battle concede sent on the director's protocol and the one-shot sounds
 //     of the sound manager,
+//   - the start screens' login failure: the popup dialog with the failure's text and a button that
+//     tries again (and the update button when the server asks for a newer client), until the
+//     login-failed screen exists,
 //   - analytics' view of the game: the director's selection, the account's wins and matches, the
 //     tutorial manager and the ride manager's totals; the ride manager's state changes and the ads
 //     manager's two events are passed on to analytics' events.
@@ -20,6 +23,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "game/analytics/analytics_neighbours.h"
+#include "game/app/app_neighbours.h"
 #include "game/gui/framework/gui_neighbours.h"
 #include "game/progress/ads_manager.h"
 #include "game/ride/ride_neighbours.h"
@@ -47,6 +51,15 @@ class GameRideServices final : public IRideServices {
   void PlayOneShot(std::shared_ptr<eng::AudioClip> clip, const eng::Vector3& position, float volume) override;
 };
 
+/// A failed start-up login on the popup dialog of the screen registry: header
+/// "message_disconnect_header", the failure's key as the message, "common_refresh" starts a new
+/// attempt (clearing the saved reason) and, while the server asks for a newer client,
+/// "common_update" opens the game's store page. Without a popup dialog the failure is logged.
+class PopupStartScreens final : public IStartScreens {
+ public:
+  void ShowStartLoginFailedPanel(const std::string& errorKey) override;
+};
+
 class GameServices : public eng::Component {
  public:
   /// Adds the services to the director's object (once) and installs them.
@@ -55,7 +68,6 @@ class GameServices : public eng::Component {
   void OnDestroy() override;
 
  private:
-  class Wallet;
   class Ads;
   class Quit;
   class Analytics;
@@ -66,6 +78,7 @@ class GameServices : public eng::Component {
   std::unique_ptr<IApplicationQuit> quit_;
   std::unique_ptr<GameRideServices> ride_;
   std::unique_ptr<IAnalyticsGame> analytics_;
+  std::unique_ptr<PopupStartScreens> startScreens_;
 };
 
 }  // namespace game

@@ -282,6 +282,17 @@ void AttachDriverSlots(eng::GameObject* root, const CarModelDesc& m) {
     Marker(holder, left ? "LeftFootTarget" : "RightFootTarget", {0, 0, 0});
     Marker(targets, left ? "LeftKneeHintTarget" : "RightKneeHintTarget", {side * 0.14f, hips + 0.4f, 0.4f});
   }
+  // The left foot's way from its pedal out to the ground when the car stands ("StopAnimationSpline":
+  // two knots with their handles) and the foot's turn at its end.
+  eng::GameObject* stop = Marker(targets, "StopAnimationSpline", {0, 0, 0});
+  const Vector3 from{-0.11f, pedalY, 0.62f}, to{-0.45f, pedalY - 0.25f, 0.5f};
+  const Vector3 step = (to - from) * (1.0f / 3.0f);
+  for (const Vector3& knotAt : {from, to}) {
+    eng::GameObject* knot = Marker(stop, "Knot", knotAt);
+    Marker(knot, "back", step * -1.0f);
+    Marker(knot, "fwd", step);
+  }
+  Marker(targets, "StopAnimationLastFrame", to)->transform()->SetLocalRotation(Quaternion::Euler(0, -30, 0));
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ TEST_F(AppStatesTest, StartStateLogsInThenGoesToTheGarage) {
       }
     };
     StartGame();
+    AppNeighbours::SetStartScreens(&AppNeighbours::recordingStartScreens());  // the state's panel calls
     Step(60);  // one second: well past the 0.1 s retry
     EXPECT_EQ(connection().calls, c.expectedCalls);
     EXPECT_EQ(savedAtAttempt, c.savedReasonAtAttempt);

@@ -43,6 +43,8 @@
 #include "game/online/connection/hosts_controller.h"
 #include "game/progress/cars_controller.h"
 #include "game/progress/gd_manager.h"
+#include "engine/data/text_case.h"
+#include "game/gui/framework/base_canvas.h"
 #include "game/gui/framework/progress_adapters.h"
 #include "game/progress/ads_manager.h"
 #include "game/progress/user_data_controller.h"
@@ -297,6 +299,34 @@ TEST_F(LiveServerStartTest, StartUpInstallsTheRealServices) {
   GuiNeighbours::quit().CloseApplication();
   EXPECT_EQ(log.Count("CloseApplication", eng::LogType::Log), 1);
   EXPECT_TRUE(world->quitRequested());
+}
+
+// Every host failing at start-up opens the popup dialog with the failure's text; its button tries again.
+TEST_F(LiveServerStartTest, AFailedLoginShowsTheConnectionMessage) {
+  const std::uint16_t port = server->tcpPort();
+  server->Stop();  // nothing listens there any more
+  StartWorld();
+  auto* gui = world->FindObjectOfType<GUIManager>();
+  ASSERT_NE(gui, nullptr);
+  auto popup = [gui]() -> BasePopupPanel* {
+    BasePopupPanel* p = gui->GetPanelFromInstances<BasePopupPanel>();
+    return p && p->gameObject()->activeInHierarchy() ? p : nullptr;
+  };
+  ASSERT_TRUE(StepUntil([&] { return popup() != nullptr; })) << "nothing listens on " << port;
+  EXPECT_EQ(dynamic_cast<GarageState*>(States::current()), nullptr);
+  ASSERT_NE(popup()->messageTextLocale.get(), nullptr);
+  EXPECT_EQ(eng::ToLowerInvariant(popup()->messageTextLocale->key), "connect_fail_reason_server_connection_fail");
+  EXPECT_TRUE(popup()->transform()->IsChildOf(world->FindObjectOfType<BaseCanvas>()->transform()))
+      << "the dialog is on the start screens' canvas";
+  // The popup's first button starts a new attempt.
+  eng::LogCapture log;
+  eng::Button* retry = nullptr;
+  for (auto* label : popup()->buttonsParent->GetComponentsInChildren<TextLocalization>(true))
+    if (label->key == "common_refresh" && !label->gameObject()->destroyPending())
+      retry = label->gameObject()->GetComponentInParent<eng::Button>();
+  ASSERT_NE(retry, nullptr);
+  retry->onClick.Invoke();
+  EXPECT_TRUE(StepUntil([&] { return log.Count("OnConnectAndLoginFail", eng::LogType::Error) > 0; }));
 }
 
 }  // namespace

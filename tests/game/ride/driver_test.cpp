@@ -114,7 +114,7 @@ TEST_F(DriverTest, TheFigureSitsOnTheSeatWithHandsOnTheWheelAndFeetOnThePedals) 
   EXPECT_LT((ik[0]->transform()->position() - seat->position()).magnitude(), 1e-4f);
   EXPECT_TRUE(ik[0]->ikActive());
   EXPECT_FALSE(ik[0]->isVehicleMoto());
-  EXPECT_TRUE(Logged("Cant find StopAnimationSpline!")) << "a car has no stop animation";
+  EXPECT_FALSE(Logged("Cant find StopAnimationSpline!")) << "the car models carry the foot's stop spline";
   EXPECT_TRUE(Logged("Bones setted!")) << "the suit's shadow shares the suit's skeleton";
 
   scene->Step(2);
