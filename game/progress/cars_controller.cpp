@@ -415,7 +415,7 @@ void CarsController::GetDecalDataRequest_onGetResponce(std::shared_ptr<Protocol:
                                                 answer->userId, answer->carId));
     decals = std::make_shared<DecalsData>();
   } else {
-    auto read = DecalsData::DeserializeCompressed(*answer->data);
+    auto read = DecalsData::ReadServerDecals(*answer->data, DecalSettings(db_));
     if (read) {
       decals = std::make_shared<DecalsData>(std::move(read.value()));
     } else {

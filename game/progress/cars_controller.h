@@ -7,7 +7,8 @@
 //
 // Decal data: requests for one (user, car) pair share one queue of callbacks; the first answer for
 // the pair calls every callback queued so far, in order, and empties the queue. Server decal bytes
-// that are absent, corrupt or inflate past 1 MiB give an empty DecalsData and an error log.
+// that are absent, corrupt, inflate past 1 MiB, hold non-finite floats or more slots or layers than
+// the dictionary allows give an empty DecalsData and an error log.
 //
 // The level the player chose per car is stored under "carSelectedLevelsHolder".
 //

@@ -1,10 +1,17 @@
 #include "game/progress/decals_data.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/data/gzip.h"
 #include "engine/data/json.h"
+#include "game/content/customization_item.h"
+#include "game/content/db.h"
+#include "game/content/decals_dict_settings.h"
+#include "game/core/dependency_injector.h"
 
 namespace game {
 
@@ -95,21 +102,105 @@ void DecalData::LimitPrecision() {
     *f = DecalsData::LimitPrecision(*f);
 }
 
+const CustomizationItem* DecalData::customizationItem() const {
+  if (keptItem_ && keptForId_ == customizationItemId) return keptItem_;
+  keptItem_ = nullptr;
+  if (customizationItemId <= 0) return nullptr;
+  const DB* db = DI::DependencyInjector::Resolve<DB>();
+  const JSONDataHolder* holder = db ? db->dataHolder() : nullptr;
+  if (!holder) return nullptr;
+  for (const CustomizationItem& item : holder->customizations) {
+    if (item.id != customizationItemId) continue;
+    keptItem_ = &item;
+    keptForId_ = customizationItemId;
+    return keptItem_;
+  }
+  return nullptr;
+}
+
+eng::Color DecalData::decalColor() const {
+  return eng::Color(float(decalColor32.r) / 255.0f, float(decalColor32.g) / 255.0f, float(decalColor32.b) / 255.0f,
+                    float(decalColor32.a) / 255.0f);
+}
+
+void DecalData::SetDecalColor(const eng::Color& color) {
+  auto byte = [](float f) {
+    const float clamped = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f);
+    return std::uint8_t(std::nearbyint(clamped * 255.0f));  // the default rounding mode: ties to even
+  };
+  decalColor32 = eng::Color32(byte(color.r), byte(color.g), byte(color.b), byte(color.a));
+}
+
+std::shared_ptr<DecalData> DecalData::Clone() const {
+  auto copy = std::make_shared<DecalData>();
+  copy->customizationItemId = customizationItemId;
+  copy->decalPosition = decalPosition;
+  copy->decalRotation = decalRotation;
+  copy->decalScale = decalScale;
+  copy->decalMeshPointPosition = decalMeshPointPosition;
+  copy->cameraRotation = cameraRotation;
+  copy->decalColor32 = decalColor32;
+  copy->mirrored = mirrored;
+  copy->reflected = reflected;
+  return copy;
+}
+
+const DecalsSlotData::Layers& DecalsSlotData::layers() const {
+  static const Layers kNone;
+  return decals ? *decals : kNone;
+}
+
+DecalsSlotData& DecalsData::GetLastSelectedSlotSafe(int maxSlots) {
+  if (!slots) slots.emplace();
+  if (slots->empty()) slots->emplace_back();
+  const int n = std::min(int(std::min<std::size_t>(slots->size(), INT32_MAX)), std::max(maxSlots, 1)) - 1;
+  return (*slots)[std::size_t(std::clamp(lastSelectedSlot, 0, n))];
+}
+
+DecalsSlotData& DecalsData::GetSlotSafe(int index) {
+  if (!slots) slots.emplace();
+  if (slots->empty()) slots->emplace_back();
+  const int n = int(std::min<std::size_t>(slots->size(), INT32_MAX)) - 1;
+  return (*slots)[std::size_t(std::clamp(index, 0, n))];
+}
+
+void DecalsData::SetLastSelectedSlot(int index, int maxSlots) {
+  if (!slots) slots.emplace();
+  while (int(slots->size()) < maxSlots) slots->emplace_back();
+  const int n = int(std::min<std::size_t>(slots->size(), INT32_MAX)) - 1;
+  lastSelectedSlot = n < 0 ? 0 : std::clamp(index, 0, n);
+}
+
 std::string DecalsData::Serialize() {
-  std::string out = "{\"i\":" + std::to_string(lastSelectedSlot) + ",\"s\":[";
-  for (std::size_t s = 0; s < slots.size(); ++s) {
+  if (slots)
+    for (auto& slot : *slots)
+      if (slot.decals)
+        for (const auto& layer : *slot.decals)
+          if (layer) layer->LimitPrecision();
+  return SerializeWithoutRounding();
+}
+
+std::string DecalsData::SerializeWithoutRounding() const {
+  std::string out = "{\"i\":" + std::to_string(lastSelectedSlot) + ",\"s\":";
+  if (!slots) {
+    out += "null}";
+    return out;
+  }
+  out += '[';
+  for (std::size_t s = 0; s < slots->size(); ++s) {
     if (s) out += ',';
+    const auto& decals = (*slots)[s].decals;
+    if (!decals) {
+      out += "{\"d\":null}";
+      continue;
+    }
     out += "{\"d\":[";
     bool first = true;
-    for (const auto& layer : slots[s].decals) {
+    for (const auto& layer : *decals) {
       if (!first) out += ',';
       first = false;
-      if (!layer) {
-        out += "null";
-        continue;
-      }
-      layer->LimitPrecision();
-      AppendLayer(out, *layer);
+      if (layer) AppendLayer(out, *layer);
+      else out += "null";
     }
     out += "]}";
   }
@@ -119,28 +210,61 @@ std::string DecalsData::Serialize() {
 
 std::vector<std::uint8_t> DecalsData::SerializeCompressed() { return eng::Gzip::CompressText(Serialize()); }
 
-eng::Outcome<std::optional<DecalsData>> DecalsData::Deserialize(std::string_view text) {
-  if (text.size() > kMaxTextBytes)
+namespace {
+
+eng::Outcome<std::optional<DecalsData>> ReadText(std::string_view text, bool finiteNumbers) {
+  if (text.size() > DecalsData::kMaxTextBytes)
     return eng::Outcome<std::optional<DecalsData>>::Failure("decal text larger than 1 MiB");
   if (IsBlankOrNull(text)) return std::optional<DecalsData>();
   eng::JsonReadOptions options = eng::RecordTextOptions();
-  options.limits.maxBytes = kMaxTextBytes;
-  options.limits.maxDepth = kMaxDepth;
+  options.limits.maxBytes = DecalsData::kMaxTextBytes;
+  options.limits.maxDepth = DecalsData::kMaxDepth;
+  options.finiteNumbers = finiteNumbers;
   auto read = eng::ReadJson<DecalsData>(text, options);
   if (!read) return eng::Outcome<std::optional<DecalsData>>::Failure(read.error());
   DecalsData data = std::move(read.value());
   // A null layer in the text names no layer: dropped, so every holder may read the layers.
-  for (auto& slot : data.slots) std::erase(slot.decals, nullptr);
+  if (data.slots)
+    for (auto& slot : *data.slots)
+      if (slot.decals) std::erase(*slot.decals, nullptr);
   return std::optional<DecalsData>(std::move(data));
 }
 
-eng::Outcome<DecalsData> DecalsData::DeserializeCompressed(std::span<const std::uint8_t> bytes) {
-  auto text = eng::Gzip::DecompressText(bytes, kMaxTextBytes);
+eng::Outcome<DecalsData> ReadCompressed(std::span<const std::uint8_t> bytes, bool finiteNumbers) {
+  auto text = eng::Gzip::DecompressText(bytes, DecalsData::kMaxTextBytes);
   if (!text) return eng::Outcome<DecalsData>::Failure(text.error());
-  auto read = Deserialize(*text);
+  auto read = ReadText(*text, finiteNumbers);
   if (!read) return eng::Outcome<DecalsData>::Failure(read.error());
   if (!read->has_value()) return DecalsData();
   return std::move(**read);
+}
+
+}  // namespace
+
+eng::Outcome<std::optional<DecalsData>> DecalsData::Deserialize(std::string_view text) { return ReadText(text, false); }
+
+eng::Outcome<DecalsData> DecalsData::DeserializeCompressed(std::span<const std::uint8_t> bytes) {
+  return ReadCompressed(bytes, false);
+}
+
+eng::Outcome<DecalsData> DecalsData::ReadServerDecals(std::span<const std::uint8_t> bytes,
+                                                       const DecalsDictSettings* limits) {
+  auto read = ReadCompressed(bytes, true);
+  if (!read || !limits) return read;
+  const std::size_t maxSlots = std::size_t(std::max(limits->maxDecalsSlotsCount(), 1));
+  const std::size_t maxLayers = std::size_t(std::max(limits->GetMaxDecalsLayersCount(), 0));
+  if (read->slotCount() > maxSlots)
+    return eng::Outcome<DecalsData>::Failure("decals hold " + std::to_string(read->slotCount()) +
+                                             " slots, more than " + std::to_string(maxSlots));
+  if (read->slots)
+    for (std::size_t s = 0; s < read->slots->size(); ++s) {
+      const std::size_t layers = (*read->slots)[s].layers().size();
+      if (layers > maxLayers)
+        return eng::Outcome<DecalsData>::Failure("decal slot " + std::to_string(s) + " holds " +
+                                                 std::to_string(layers) + " layers, more than " +
+                                                 std::to_string(maxLayers));
+    }
+  return read;
 }
 
 }  // namespace game

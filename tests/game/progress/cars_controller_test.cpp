@@ -137,7 +137,7 @@ TEST_F(CarsTest, TwoDecalRequestsForOneCarShareOneReplyAndBadDataGivesEmptyDecal
   std::vector<std::string> calls;
   auto callback = [&](std::string name) {
     return [&calls, name](std::shared_ptr<DecalsData> d) {
-      calls.push_back(name + ":" + std::to_string(d ? d->slots.size() : 99));
+      calls.push_back(name + ":" + std::to_string(d ? d->slotCount() : 99));
     };
   };
   cars.LoadDecalsDataForCar(5, 3, callback("first"));
@@ -146,7 +146,7 @@ TEST_F(CarsTest, TwoDecalRequestsForOneCarShareOneReplyAndBadDataGivesEmptyDecal
   EXPECT_EQ(SentCount("gdecal_req"), 3);
 
   DecalsData design;
-  design.slots.resize(2);
+  design.slots->resize(2);
   Answer("gdecal_resp", Protocol::FullDecalDataProxy(5, 3, 4, design.SerializeCompressed()));
   EXPECT_EQ(calls, (std::vector<std::string>{"first:2", "second:2"}));
   ASSERT_NE(decals.GetDecalsDataForCarLocal(5, 3), nullptr);
@@ -251,7 +251,7 @@ TEST_F(CarsTest, ADecalSaveSendsTheRoundedDataAndTheCallerHearsOnlyAnAnswer) {
   DecalsData design;
   auto layer = std::make_shared<DecalData>();
   layer->decalRotation = 12.34567f;
-  design.slots.emplace_back().decals.push_back(layer);
+  design.slots->emplace_back().decals->push_back(layer);
   std::vector<bool> answers;
   cars.SaveDecalsDataForPlayerCar(1, design, [&](auto answer) { answers.push_back(answer->success); });
   ASSERT_EQ(SentCount("sdecal_req"), 1);
@@ -259,7 +259,7 @@ TEST_F(CarsTest, ADecalSaveSendsTheRoundedDataAndTheCallerHearsOnlyAnAnswer) {
   ASSERT_TRUE(bytes && bytes->has_value());
   auto sentDesign = DecalsData::DeserializeCompressed(**bytes);
   ASSERT_TRUE(sentDesign);
-  EXPECT_EQ(sentDesign->slots.at(0).decals.at(0)->decalRotation, 12.346f);
+  EXPECT_EQ(sentDesign->slots->at(0).decals->at(0)->decalRotation, 12.346f);
   Answer("sdecal_resp", Protocol::DecalUpdateResultProxy(true, 1, 8));
   EXPECT_EQ(cars.GetCarData(1)->decalsVersion, 8);
   Answer("sdecal_resp", Protocol::DecalUpdateResultProxy(false, 1, 9));  // no callback waits any more

@@ -80,12 +80,12 @@ TEST_F(TestServerProgressTest, ASilentFirstOfferRequestIsNotRepeatedAndADelayedO
 TEST_F(TestServerProgressTest, TwoDecalRequestsForOneCarAreBothAnsweredByTheFirstReply) {
   cars->InitDictionaryInfo(db);
   DecalsData design;
-  design.slots.resize(3);
+  design.slots->resize(3);
   Protocol::FullDecalDataProxy reply(42, 2, 6, design.SerializeCompressed());
   server.SetReply("gdecal_req", eng::net::ScriptedReply::Canned(kvserver::WritePayload(reply), 30ms, "gdecal_resp"));
   std::vector<int> got;
-  cars->LoadDecalsDataForCar(42, 2, [&](std::shared_ptr<DecalsData> d) { got.push_back(int(d->slots.size())); });
-  cars->LoadDecalsDataForCar(42, 2, [&](std::shared_ptr<DecalsData> d) { got.push_back(10 + int(d->slots.size())); });
+  cars->LoadDecalsDataForCar(42, 2, [&](std::shared_ptr<DecalsData> d) { got.push_back(int(d->slotCount())); });
+  cars->LoadDecalsDataForCar(42, 2, [&](std::shared_ptr<DecalsData> d) { got.push_back(10 + int(d->slotCount())); });
   ASSERT_TRUE(PumpUntil([&] { return SentCount("gdecal_req") == 2 && !got.empty(); }));
   Settle();  // the second reply arrives too and finds nothing queued
   EXPECT_EQ(got, (std::vector<int>{3, 13}));
