@@ -58,7 +58,13 @@ AccountStore::AccountStore(const std::filesystem::path& file) {
       "  data BLOB NOT NULL);"
       "CREATE TABLE IF NOT EXISTS store_transactions ("
       "  id TEXT PRIMARY KEY,"
-      "  account INTEGER NOT NULL);";
+      "  account INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS car_decals ("
+      "  account INTEGER NOT NULL,"
+      "  car INTEGER NOT NULL,"
+      "  version INTEGER NOT NULL,"
+      "  data BLOB NOT NULL,"
+      "  PRIMARY KEY (account, car));";
   char* err = nullptr;
   if (sqlite3_exec(db_, setup, nullptr, nullptr, &err) != SQLITE_OK) {
     std::string why = err ? err : "unknown";
@@ -148,6 +154,55 @@ bool AccountStore::Save(const Account& account, std::string_view storeTransactio
   if (sqlite3_step(s.stmt) != SQLITE_DONE || sqlite3_changes(db_) != 1) return rollback("save");
   if (withTransaction && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollback("commit");
   return true;
+}
+
+bool AccountStore::SaveWithDecals(const Account& account, const StoredDecals& decals) {
+  eng::net::Bytes data = account.Encode();
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Log(LogLevel::Error, "db_error", {{"op", "begin"}, {"why", sqlite3_errmsg(db_)}});
+    return false;
+  }
+  auto rollback = [&](const char* op) {
+    Log(LogLevel::Error, "db_error", {{"op", op}, {"why", sqlite3_errmsg(db_)}});
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  {
+    Statement d(db_, "INSERT OR REPLACE INTO car_decals (account, car, version, data) VALUES (?1, ?2, ?3, ?4)");
+    if (!d) return rollback("decals");
+    d.Int(1, decals.userId);
+    d.Int(2, decals.carId);
+    d.Int(3, decals.version);
+    d.Blob(4, decals.data.data(), decals.data.size());
+    if (sqlite3_step(d.stmt) != SQLITE_DONE) return rollback("decals");
+  }
+  {
+    Statement s(db_, "UPDATE accounts SET data = ?1 WHERE id = ?2");
+    if (!s) return rollback("save");
+    s.Blob(1, data.data(), data.size());
+    s.Int(2, account.id);
+    if (sqlite3_step(s.stmt) != SQLITE_DONE || sqlite3_changes(db_) != 1) return rollback("save");
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollback("commit");
+  return true;
+}
+
+std::optional<StoredDecals> AccountStore::LoadDecals(std::int64_t userId, std::int32_t carId) {
+  Statement s(db_, "SELECT version, data FROM car_decals WHERE account = ?1 AND car = ?2");
+  if (!s) {
+    Log(LogLevel::Error, "db_error", {{"op", "load_decals"}, {"why", sqlite3_errmsg(db_)}});
+    return std::nullopt;
+  }
+  s.Int(1, userId);
+  s.Int(2, carId);
+  if (sqlite3_step(s.stmt) != SQLITE_ROW) return std::nullopt;
+  StoredDecals out;
+  out.userId = userId;
+  out.carId = carId;
+  out.version = std::int32_t(sqlite3_column_int(s.stmt, 0));
+  auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.stmt, 1));
+  out.data.assign(data, data + sqlite3_column_bytes(s.stmt, 1));
+  return out;
 }
 
 bool AccountStore::IsBanned(std::string_view login) {

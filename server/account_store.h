@@ -21,6 +21,15 @@ struct sqlite3;
 
 namespace kvserver {
 
+/// The compressed decals of one car as stored: the owner's user id, the car's dictionary id, the
+/// version the server gave them and the bytes as the client sent them (already checked).
+struct StoredDecals {
+  std::int64_t userId = 0;
+  std::int32_t carId = 0;
+  std::int32_t version = 0;
+  eng::net::Bytes data;
+};
+
 class AccountStore {
  public:
   /// Opens or creates the file; throws std::runtime_error when it cannot.
@@ -40,6 +49,11 @@ class AccountStore {
   /// transaction id, records it in the same commit; false (nothing changed) when it was recorded
   /// before, by any account.
   bool Save(const Account& account, std::string_view storeTransaction = {});
+  /// Commits the account and the decals of one of its cars (replacing the car's earlier ones) in
+  /// one transaction; false on a database error (nothing changed then).
+  bool SaveWithDecals(const Account& account, const StoredDecals& decals);
+  /// The stored decals of that user's car; none when there are none (or on a database error, logged).
+  std::optional<StoredDecals> LoadDecals(std::int64_t userId, std::int32_t carId);
   bool IsBanned(std::string_view login);
   bool SetBanned(std::string_view login, bool banned);
   /// Accounts stored.

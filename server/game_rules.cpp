@@ -5,6 +5,8 @@
 #include <map>
 
 #include "engine/net/codec.h"
+#include "game/progress/decals_data.h"
+#include "server/server_log.h"
 #include "server/offers.h"
 #include "server/quest_book.h"
 #include "server/seasons.h"
@@ -654,13 +656,42 @@ RuleOutcome ListPromoCards(RuleContext& ctx, const TO&) {
   return Answer(out, false);
 }
 
-// Decal data is not stored here: the answer names the car asked about, with no data and version 0,
-// so the client's waiting callbacks for that car are answered (with empty decals).
-RuleOutcome GetDecalData(RuleContext&, const TO& r) {
+// A car's compressed decals, read with the client's bounds (1 MiB unpacked, depth 16, finite
+// floats, colour bytes, the dictionary's slot and layer limits), stored as sent under the car's next
+// decal version. The car must be the account's.
+RuleOutcome SetDecalData(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::DecalDataProxy>(request);
+  auto car = req ? FindCar(a, req->carId) : nullptr;
+  Protocol::DecalUpdateResultProxy out;
+  if (req) out.carDictId = req->carId;
+  if (car) out.decalVersion = car->decalsVersion;
+  if (!car || !req->data || !ctx.store) return Answer(out, false);
+  const auto* holder = ctx.db.dataHolder();
+  auto read = game::DecalsData::ReadServerDecals(*req->data, holder && holder->decals ? &*holder->decals : nullptr);
+  if (!read) {
+    Log(LogLevel::Warn, "decals_refused", {{"car", std::to_string(req->carId)}, {"why", read.error().substr(0, 200)}});
+    return Answer(out, false);
+  }
+  car->decalsVersion = car->decalsVersion < INT32_MAX ? std::max(car->decalsVersion, 0) + 1 : 1;
+  out.success = true;
+  out.decalVersion = car->decalsVersion;
+  RuleOutcome outcome = Answer(out, true);
+  outcome.decals = StoredDecals{a.id, car->dictId, car->decalsVersion, std::move(*req->data)};
+  return outcome;
+}
+
+// Any player's car: its stored decals with their version; no data and version 0 when none are stored.
+RuleOutcome GetDecalData(RuleContext& ctx, const TO& r) {
   Protocol::FullDecalDataProxy out;
   if (auto req = Read<Protocol::DecalRequestProxy>(r)) {
     out.userId = req->userId;
     out.carId = req->carId;
+    if (ctx.store)
+      if (auto stored = ctx.store->LoadDecals(req->userId, req->carId)) {
+        out.decalVersion = stored->version;
+        out.data = std::move(stored->data);
+      }
   }
   return Answer(out, false);
 }
@@ -824,7 +855,8 @@ const RuleRow kRules[] = {
   {"dqr_req", &DailyQuestsRefresh, "at the re-roll time (next UTC midnight) new daily quests and the counter back to 0; else freeDailyQuestsRefreshCount free re-rolls, then paidDailyQuestsRefreshCount for paidDailyQuestsRefreshCostHard with payMoney"},
   {"store_receipt_request", &ApplyStoreReceipt, "this server's own command for store purchases: a receipt of the local store naming the product, never applied before (by any account); the product by its iapType: HardCurrency purchasedHardMoney (members + subscriptionHardBonusIapPercent), SpecialOffer the running offer's money, chest and car (the offer ends), Subscription membershipDays (server setting, 7) more and the GrantedOnSub cars, BattlePassVIP the VIP pass with the missed VIP bonus and vipOnly prizes of the claimed substeps; MakeInappPurchases quests + 1; answered \"store_receipt_response\" (PrizeResultProxy)"},
   {"list_promo_cards_request", &ListPromoCards, "an empty offer, rerolled at the next midnight (UTC) of the server clock (promo cards are not sold here)"},
-  {"gdecal_req", &GetDecalData, "the asked user and car with no data, version 0 (decal data is not stored here)"},
+  {"sdecal_req", &SetDecalData, "an owned car's compressed decals that read within 1 MiB unpacked, depth 16, finite floats and the dictionary's slot and layer limits: stored as sent under decalsVersion + 1 (the car record's too); else refused with the version unchanged"},
+  {"gdecal_req", &GetDecalData, "any user's car: its stored decals and their version; no data and version 0 when none are stored"},
 };
 // clang-format on
 

@@ -17,6 +17,7 @@
 #include "engine/net/typed_object.h"
 #include "game/content/db.h"
 #include "server/account.h"
+#include "server/account_store.h"
 #include "server/server_settings.h"
 
 namespace kvserver {
@@ -27,6 +28,8 @@ struct RuleContext {
   const ServerSettings& settings;
   std::int64_t nowMs;  ///< the server clock
   std::mt19937_64& rng;
+  /// The account file, for what rules read of other accounts (stored decals); none: nothing stored.
+  AccountStore* store = nullptr;
 };
 
 struct RuleEvent {
@@ -43,6 +46,8 @@ struct RuleOutcome {
   /// A store transaction applied by this change: committed with it, and never applied again
   /// (the commit fails when it was). Empty: none.
   std::string storeTransaction;
+  /// Decals of one of the account's cars, committed with the account in one transaction.
+  std::optional<StoredDecals> decals;
 };
 
 using RuleFn = RuleOutcome (*)(RuleContext& ctx, const eng::net::TypedObject& request);

@@ -151,7 +151,7 @@ struct GameServer::Impl {
       std::string why;
       if (!web->Start(&why)) return fail("web server: " + why);
       dictUrl = web->httpsUrl(kDictionaryPath);
-      const std::string served = ServeBundles(*text);
+      const std::string served = ServeImages(ServeBundles(*text));
       std::string gz;
       auto packed = eng::Gzip::CompressText(served);
       gz.assign(packed.begin(), packed.end());
@@ -221,6 +221,37 @@ struct GameServer::Impl {
     }
     Log(LogLevel::Info, "bundles", {{"count", std::to_string(bundles.size())}, {"music", std::to_string(music)},
                                     {"folder", settings.bundlesDir.string()}});
+    return text;
+  }
+
+  /// Serves every picture of the images folder under "/images/<path inside the folder>" and gives
+  /// the dictionary text with its imagesBaseURL pointing there.
+  std::string ServeImages(std::string text) {
+    if (settings.imagesDir.empty()) return text;
+    const game::CommonSettings* common = db.GetCommonSettings();
+    const std::string local = web->httpsUrl("/images/");
+    std::error_code ec;
+    std::size_t count = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(settings.imagesDir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      const std::filesystem::path& file = it->path();
+      if (file.filename().string()[0] == '.') {
+        if (it->is_directory(ec)) it.disable_recursion_pending();
+        continue;
+      }
+      const std::string ext = file.extension().string();
+      const char* type = ext == ".png" ? "image/png" : (ext == ".jpg" || ext == ".jpeg") ? "image/jpeg" : nullptr;
+      if (!type || !it->is_regular_file(ec)) continue;
+      if (auto bytes = ReadFile(file)) {
+        web->SetContent("/images/" + file.lexically_relative(settings.imagesDir).generic_string(), *bytes, type);
+        ++count;
+      }
+    }
+    const std::string& address = common ? common->imagesBaseURL : std::string();
+    if (!address.empty())
+      for (std::size_t at = text.find(address); at != std::string::npos; at = text.find(address, at + local.size()))
+        text.replace(at, address.size(), local);
+    Log(LogLevel::Info, "images", {{"count", std::to_string(count)}, {"folder", settings.imagesDir.string()}});
     return text;
   }
 
@@ -439,6 +470,12 @@ struct GameServer::Impl {
     return ok;
   }
 
+  bool CommitWithDecals(Account& a, const StoredDecals& decals) {
+    bool ok = store->SaveWithDecals(a, decals);
+    if (ok) Count([](ServerStats& c) { c.commits += 1; });
+    return ok;
+  }
+
   void HandleRequest(const SessionPtr& s, const std::string& command, const TypedObject& params, bool viaUdp) {
     CommandFault fault;
     {
@@ -470,7 +507,7 @@ struct GameServer::Impl {
       answer = hall->Handle(s->id, command, params);
       if (auto a = AnswerCommandOf(command)) answerCommand = std::string(*a);
     } else if (const RuleRow* rule = FindRule(command)) {
-      RuleContext ctx{*s->account, db, settings, clock->NowMs(), rng};
+      RuleContext ctx{*s->account, db, settings, clock->NowMs(), rng, store.get()};
       RuleOutcome out;
       try {
         out = rule->apply(ctx, params);
@@ -480,7 +517,8 @@ struct GameServer::Impl {
         Reload(s);
         out.answer = command == kStoreReceiptCommand ? StoreRefusal(*s->account) : DefaultAnswerOf(command);
       }
-      if (out.changed && !Commit(*s->account, out.storeTransaction)) {
+      if (out.changed && !(out.decals ? CommitWithDecals(*s->account, *out.decals)
+                                      : Commit(*s->account, out.storeTransaction))) {
         Reload(s);
         out.answer = command == kStoreReceiptCommand ? StoreRefusal(*s->account) : DefaultAnswerOf(command);
         out.events.clear();

@@ -39,6 +39,7 @@ CommandLineResult ParseServerCommandLine(const std::vector<std::string>& args,
   s.dictionaryFile = assetsDir / "Dictionary" / "dictionaries_korvessa.json";
   s.bundlesDir = assetsDir / "Bundles" / "Remote";
   s.musicDir = assetsDir / "Audio" / "Music";
+  s.imagesDir = assetsDir / "Images";
   CommandLineResult result;
   auto fail = [&](std::string why) {
     result.error = std::move(why);

@@ -26,6 +26,10 @@ struct ServerSettings {
   /// after the file ("music_garage_1"), holding the one clip of that name, beside the bundles above
   /// (a bundle file of the same name there wins); empty serves none.
   std::filesystem::path musicDir;
+  /// The web pictures (a folder tree of ".png" and ".jpg" files): each file is served under
+  /// "/images/" followed by its path inside the folder, and the served dictionary's imagesBaseURL
+  /// points there; empty serves none.
+  std::filesystem::path imagesDir;
   /// Loopback ports; 0 lets the system choose.
   std::uint16_t tcpPort = 9933;
   std::uint16_t udpPort = 9933;
