@@ -11,6 +11,7 @@
 #include "server/detail/battle_parts.h"
 #include "server/offers.h"
 #include "server/quest_book.h"
+#include "server/result_checks.h"
 #include "server/seasons.h"
 #include "server/server_log.h"
 
@@ -63,6 +64,12 @@ eng::net::Bytes BattleHall::BotCarState(double seconds, std::int32_t driftPoints
   std::uint32_t dp = std::uint32_t(driftPoints);
   for (int i = 0; i < 4; ++i) b[53 + i] = std::uint8_t(dp >> (8 * i));
   return b;
+}
+
+std::int32_t BattleHall::BotPoints(const Battle& b) const {
+  // The bot's drawn total is reached after two minutes of racing, in even steps.
+  const double seconds = double(b.tick) / std::max(1, settings_.ticksPerSec);
+  return std::int32_t(b.botDp * std::min(1.0, seconds / 120.0));
 }
 
 BattleHall::Battle* BattleHall::BattleOf(int session, Player** player) {
@@ -178,8 +185,23 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
     }
     return WritePayload(Protocol::IdProxy(last));
   }
-  if (command == "c") return std::nullopt;
+  if (command == "c") {
+    Player* me = nullptr;
+    Battle* b = BattleOf(session, &me);
+    if (!b) return std::nullopt;
+    try {
+      // Confirmations are cumulative and may arrive out of order: the highest one counts, and none
+      // beyond the last tick sent.
+      const std::int32_t id = std::clamp(Protocol::IdProxy(request).id, -1, b->tick - 1);
+      me->confirms = true;
+      me->confirmedTick = std::max(me->confirmedTick, id);
+      TrimHistory(*b);
+    } catch (const Protocol::PayloadError&) {
+    }
+    return std::nullopt;
+  }
   if (command == "battle_result_request" || command == "battle_concede_request") {
+    std::string refusal;
     Player* me = nullptr;
     Battle* b = BattleOf(session, &me);
     if (b && b->room) {
@@ -191,7 +213,17 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
         } catch (const Protocol::PayloadError&) {
           me->result.emplace();
         }
-        me->result->dp = std::clamp(me->result->dp, 0, 10'000'000);
+        // A result that cannot have been driven in the time the race has run counts as no points.
+        const double raceSeconds = double(b->tick) / std::max(1, settings_.ticksPerSec);
+        const auto& car = me->info && me->info->car ? me->info->car : nullptr;
+        refusal = ImplausibleResult(db_, *me->result, car ? car->dictId : 0, car ? car->level : 1, b->trackId, raceSeconds,
+                                    RaceCheckLimits{.slackS = settings_.resultSlackS});
+        if (!refusal.empty()) {
+          Log(LogLevel::Warn, "result_refused", {{"battle", std::to_string(b->id)}, {"player", std::to_string(me->playerNum)},
+                                                 {"account", std::to_string(me->accountId)}, {"dp", std::to_string(me->result->dp)},
+                                                 {"race_s", std::to_string(raceSeconds)}, {"why", refusal}});
+          me->result.emplace();
+        }
       } else {
         me->result.emplace();
         me->left = true;
@@ -206,7 +238,9 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
       }
     }
     if (command == "battle_concede_request") return std::nullopt;
-    return TO{};
+    TO answer;
+    if (!refusal.empty()) answer.PutString("error", refusal);  // the client reads nothing of it; for the record
+    return answer;
   }
   if (command == "tut_battle_res_req") {
     Protocol::SuccessProxy out;
@@ -300,7 +334,7 @@ void BattleHall::Tick(std::uint64_t id) {
     auto ps = std::make_shared<Protocol::PlayerStateProxy>();
     ps->pNum = p.playerNum;
     if (p.session == 0) {
-      auto dp = std::int32_t(b.botDp * std::min(1.0, seconds / 120.0));
+      const std::int32_t dp = BotPoints(b);
       if (b.botCar >= 0 && botDriver_) {
         botDriver_->AdvanceTo(std::chrono::duration<double>(std::chrono::steady_clock::now() - botDriverStart_).count());
         p.lastState = botDriver_->State(b.botCar, dp);
@@ -312,15 +346,43 @@ void BattleHall::Tick(std::uint64_t id) {
     if (!ps->netfail) ps->data = p.lastState;
     world.a.push_back(ps);
   }
-  Protocol::WorldStateArrayProxy batch;
-  batch.a.push_back(std::make_shared<Protocol::WorldStateProxy>(std::move(world)));
-  TO payload = WritePayload(batch);
+  b.history.push_back(std::make_shared<Protocol::WorldStateProxy>(std::move(world)));
+  TrimHistory(b);
+  // Each player gets the ticks it has not confirmed (the oldest first), or this tick alone when it
+  // does not confirm; a batch too large for a datagram goes over TCP.
+  const std::int32_t perBatch =
+      std::clamp(std::int32_t(7000 / (110 * std::max<std::size_t>(b.players.size(), 1) + 30)), 1, kWorldBatchTicks);
   for (const auto& p : b.players)
-    if (p.session != 0 && !p.left) hooks_.send(p.session, "d", payload, true);
+    if (p.session != 0 && !p.left) hooks_.send(p.session, "d", WorldBatch(b, p, perBatch, false), true);
   b.tick += 1;
   hooks_.after(std::chrono::milliseconds(1000 / std::max(1, settings_.ticksPerSec)), [this, alive = alive_, id] {
     if (*alive) Tick(id);
   });
+}
+
+eng::net::TypedObject BattleHall::WorldBatch(const Battle& b, const Player& p, std::int32_t maxTicks, bool closing) const {
+  Protocol::WorldStateArrayProxy batch;
+  const std::int32_t end = b.historyFirstTick + std::int32_t(b.history.size());  // one past the newest kept
+  std::int32_t from = p.confirms ? std::max(p.confirmedTick + 1, b.historyFirstTick) : end - (closing ? 0 : 1);
+  from = std::max(from, b.historyFirstTick);
+  for (std::int32_t t = from; t < end && t < from + maxTicks; ++t) batch.a.push_back(b.history[std::size_t(t - b.historyFirstTick)]);
+  if (closing) {
+    batch.a.push_back(std::make_shared<Protocol::WorldStateProxy>());
+    batch.a.back()->t = b.tick;
+  }
+  return WritePayload(batch);
+}
+
+void BattleHall::TrimHistory(Battle& b) {
+  // A tick goes once every player has confirmed it (one who has not confirmed yet may still start
+  // to, after its first confirmations were lost), and the oldest beyond the cap; the newest stays.
+  std::int32_t keepFrom = b.historyFirstTick + std::int32_t(b.history.size()) - 1;
+  for (const auto& p : b.players)
+    if (p.session != 0 && !p.left) keepFrom = std::min(keepFrom, p.confirmedTick + 1);
+  while (!b.history.empty() && (b.historyFirstTick < keepFrom || b.history.size() > kWorldHistoryTicks)) {
+    b.history.pop_front();
+    b.historyFirstTick += 1;
+  }
 }
 
 QuestStatusList BattleHall::BattleQuests(Account& a, const Player& p, std::int32_t trackId, bool won, std::int32_t cups) {
@@ -359,7 +421,7 @@ void BattleHall::Finish(std::uint64_t id) {
     Protocol::PlayerResultProxy r;
     r.playerNum = p.playerNum;
     if (p.session == 0) {
-      r.dp = b.botDp;
+      r.dp = BotPoints(b);  // what its car states showed at the end
       r.time = float(b.tick) / settings_.ticksPerSec;
     } else if (p.result) {
       r.dp = p.result->dp;
@@ -371,12 +433,6 @@ void BattleHall::Finish(std::uint64_t id) {
   std::int32_t best = 0;
   for (const auto& r : results) best = std::max(best, r.dp);
   int bestCount = int(std::count_if(results.begin(), results.end(), [&](const auto& r) { return r.dp == best; }));
-  // The history closes with a world state that holds no player states, at the tick after the last
-  // one sent (the client takes world states strictly in tick order).
-  Protocol::WorldStateArrayProxy closingBatch;
-  closingBatch.a.push_back(std::make_shared<Protocol::WorldStateProxy>());
-  closingBatch.a.back()->t = b.tick;
-  TO closing = WritePayload(closingBatch);
   for (auto& p : b.players) {
     if (p.session == 0 || p.left) continue;
     Account* a = hooks_.account(p.session);
@@ -432,7 +488,10 @@ void BattleHall::Finish(std::uint64_t id) {
     reward.allTimeWins = a->state.allTimeWins;
     QuestStatusList moved = BattleQuests(*a, p, b.trackId, won, cup);
     if (!hooks_.commit(*a)) continue;  // nothing is announced that was not stored
-    hooks_.send(p.session, "d", closing, false);
+    // The history closes with a world state that holds no player states, at the tick after the last
+    // one sent; the client takes world states strictly in tick order, so the ticks it has not
+    // confirmed go first, over TCP.
+    hooks_.send(p.session, "d", WorldBatch(b, p, std::int32_t(kWorldHistoryTicks), true), false);
     hooks_.send(p.session, "battle_reward_event", WritePayload(reward), false);
     if (!moved.empty()) hooks_.send(p.session, "qdelta_evt", WritePayload(Protocol::QuestStatusArrayProxy(std::move(moved))), false);
   }
@@ -457,6 +516,8 @@ Protocol::CanContinueBattleProxy BattleHall::Continue(int session, const TO& req
       if (wants && !BattleOf(session)) {
         // The same player on its new session: the ticks go there from now on.
         p.session = session;
+        p.confirms = false;  // the new session confirms from its own history
+        p.confirmedTick = -1;
         out.canContinueBattle = true;
         Log(LogLevel::Info, "battle_continued", {{"battle", std::to_string(b->id)}, {"session", std::to_string(session)}});
         return out;

@@ -83,7 +83,15 @@ class BattleHall {
 
   void Match(std::vector<int> sessions, bool withBot);
   void Tick(std::uint64_t battleId);
+  /// The "d" batch for `p`: the kept ticks it has not confirmed, at most `maxTicks` (this tick alone
+  /// for a player who does not confirm), and with `closing` the empty world state that closes the
+  /// history.
+  eng::net::TypedObject WorldBatch(const Battle& b, const Player& p, std::int32_t maxTicks, bool closing) const;
+  /// Drops the kept world states that no player needs any more.
+  void TrimHistory(Battle& b);
   void Finish(std::uint64_t battleId);
+  /// The bot's drift points so far.
+  std::int32_t BotPoints(const Battle& b) const;
   Battle* BattleOf(int session, Player** player = nullptr);
   /// "client_initialized_request": a player whose session was lost during the race takes its place
   /// again on this session when the client asks to go on; otherwise the player leaves that race.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <future>
@@ -34,6 +35,8 @@ using asio::ip::tcp;
 using asio::ip::udp;
 using eng::net::TypedObject;
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
+/// Largest frame before the login: a hello, or a login with its name, password and parameters.
+constexpr std::size_t kPreLoginFrameBytes = 16 * 1024;
 constexpr std::size_t kMaxLoginBytes = 128;
 constexpr std::size_t kMaxPasswordBytes = 1024;
 constexpr const char* kDictionaryPath = "/Dictionary/dictionaries_korvessa.json";
@@ -59,11 +62,28 @@ bool ValidLogin(std::string_view login) {
 
 struct GameServer::Impl {
   struct Session {
-    Session(tcp::socket s, const eng::net::FrameLimits& limits) : socket(std::move(s)), reader(limits) {}
+    Session(tcp::socket s, const eng::net::FrameLimits& limits, std::shared_ptr<std::atomic<std::uint64_t>> records)
+        : socket(std::move(s)), reader(limits), readBuffer(kReadChunkBytes), loginTimer(socket.get_executor()),
+          records_(std::move(records)) {
+      *records_ += 1;
+    }
+    ~Session() { *records_ -= 1; }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
     int id = 0;
     tcp::socket socket;
     eng::net::FrameReader reader;
-    std::array<std::uint8_t, kReadChunkBytes> readBuffer{};
+    /// Freed when the session closes (a closed session may still be referenced by a pending handler).
+    std::vector<std::uint8_t> readBuffer;
+    /// Closes the session when it has not logged in in time; cancelled when it logs in or closes.
+    asio::steady_timer loginTimer;
+    /// The peer's address; counted in `pendingPerAddress` until the login.
+    asio::ip::address peer;
+    bool pending = false;
+    /// When it connected (steady clock): the oldest session without a login gives way first.
+    std::chrono::steady_clock::time_point openedAt;
+    /// Bytes this session holds in its frame reader, counted in `heldBytes`.
+    std::size_t readerBytes = 0;
     std::deque<eng::net::Bytes> writeQueue;
     std::size_t queuedBytes = 0;
     bool writing = false;
@@ -74,6 +94,9 @@ struct GameServer::Impl {
     std::uint64_t token = 0;
     std::optional<udp::endpoint> udpEndpoint;
     bool udpEnabled = true;
+
+   private:
+    std::shared_ptr<std::atomic<std::uint64_t>> records_;
   };
   using SessionPtr = std::shared_ptr<Session>;
 
@@ -101,6 +124,15 @@ struct GameServer::Impl {
   std::map<int, SessionPtr> sessions;
   std::map<std::uint64_t, int> tokens;
   std::map<std::string, int, std::less<>> loggedIn;  // login → session
+  /// Sessions without a login, by peer address.
+  std::map<asio::ip::address, int> pendingPerAddress;
+  /// Bytes held for every session: frames being read and answers queued (the memory budget).
+  std::size_t heldBytes = 0;
+  /// Session records alive (the stats' sessionRecords); shared with the records themselves.
+  std::shared_ptr<std::atomic<std::uint64_t>> sessionRecords = std::make_shared<std::atomic<std::uint64_t>>(0);
+  /// Connections refused since the last "session_refused" line (one line per second at most).
+  std::uint64_t refusedSinceLine = 0;
+  std::chrono::steady_clock::time_point refusedLineAt{};
   int nextSession = 1;
   std::mt19937_64 rng;
   std::unique_ptr<BattleHall> hall;
@@ -340,27 +372,92 @@ struct GameServer::Impl {
   void Accept() {
     acceptor->async_accept([this](const asio::error_code& ec, tcp::socket socket) {
       if (!acceptor->is_open()) return;
-      if (!ec) {
-        if (int(sessions.size()) >= settings.maxSessions) {
-          asio::error_code ignored;
-          socket.close(ignored);
-          Log(LogLevel::Warn, "session_refused", {{"why", "too many sessions"}});
-        } else {
-          asio::error_code ignored;
-          socket.set_option(tcp::no_delay(true), ignored);
-          auto s = std::make_shared<Session>(std::move(socket), eng::net::FrameLimits{});
-          s->id = nextSession++;
-          sessions[s->id] = s;
-          Count([](ServerStats& c) { c.sessionsOpen += 1; });
-          StartRead(s);
-          // A connection that has not logged in by then gives its place back.
-          After(std::chrono::seconds(settings.loginDeadlineS), [this, weak = std::weak_ptr<Session>(s)] {
-            if (auto late = weak.lock(); late && late->open && !late->account) CloseSession(late, "no login");
-          });
-        }
-      }
+      if (!ec) Admit(std::move(socket));
       Accept();
     });
+  }
+
+  /// A new connection: refused when its address already has `maxPendingPerAddress` connections
+  /// without a login, or when the server is full and every session is logged in; a full server makes
+  /// room by closing the oldest connection that has not logged in, so idle sockets never lock out a
+  /// login.
+  void Admit(tcp::socket socket) {
+    asio::error_code ec;
+    const tcp::endpoint remote = socket.remote_endpoint(ec);
+    if (ec) return;
+    const asio::ip::address peer = remote.address();
+    const char* refusal = nullptr;
+    if (auto it = pendingPerAddress.find(peer); it != pendingPerAddress.end() && it->second >= settings.maxPendingPerAddress)
+      refusal = "too many connections without a login";
+    else if (int(sessions.size()) >= settings.maxSessions && !EvictOldestPending())
+      refusal = "full";
+    if (refusal) {
+      socket.close(ec);
+      Refused(refusal);
+      return;
+    }
+    socket.set_option(tcp::no_delay(true), ec);
+    // Until the login a session reads only small frames (hello and login).
+    eng::net::FrameLimits limits;
+    limits.maxFrameBytes = kPreLoginFrameBytes;
+    auto s = std::make_shared<Session>(std::move(socket), limits, sessionRecords);
+    s->id = nextSession++;
+    s->peer = peer;
+    s->pending = true;
+    s->openedAt = std::chrono::steady_clock::now();
+    pendingPerAddress[peer] += 1;
+    sessions[s->id] = s;
+    Count([](ServerStats& c) { c.sessionsOpen += 1; });
+    StartRead(s);
+    // A connection that has not logged in by then gives its place back.
+    s->loginTimer.expires_after(std::chrono::seconds(settings.loginDeadlineS));
+    s->loginTimer.async_wait([this, weak = std::weak_ptr<Session>(s)](const asio::error_code& e) {
+      if (e) return;
+      if (auto late = weak.lock(); late && late->open && !late->account) CloseSession(late, "no login");
+    });
+  }
+
+  /// Closes the oldest session that has not logged in; false when there is none.
+  bool EvictOldestPending() {
+    SessionPtr oldest;
+    for (auto& [id, s] : sessions)
+      if (s->pending && (!oldest || s->openedAt < oldest->openedAt)) oldest = s;
+    if (!oldest) return false;
+    CloseSession(oldest, "made room");
+    return true;
+  }
+
+  /// Counts a refused connection; logs one line a second at most, with the count since the last.
+  void Refused(const char* why) {
+    refusedSinceLine += 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - refusedLineAt < std::chrono::seconds(1)) return;
+    Log(LogLevel::Warn, "session_refused", {{"why", why}, {"refused", std::to_string(refusedSinceLine)},
+                                            {"sessions", std::to_string(sessions.size())}});
+    refusedSinceLine = 0;
+    refusedLineAt = now;
+  }
+
+  /// The session's logged in: it no longer counts against its address and reads full-size frames.
+  void LoggedIn(const SessionPtr& s) {
+    if (!s->pending) return;
+    s->pending = false;
+    if (auto it = pendingPerAddress.find(s->peer); it != pendingPerAddress.end() && --it->second <= 0) pendingPerAddress.erase(it);
+    s->loginTimer.cancel();
+    s->reader.SetLimits(eng::net::FrameLimits{});
+  }
+
+  /// Keeps `heldBytes` in step with the session's reader; false (the session closed) when the
+  /// server's memory budget is spent.
+  bool TrackReader(const SessionPtr& s) {
+    const std::size_t now = s->reader.capacity();
+    heldBytes = heldBytes - s->readerBytes + now;
+    s->readerBytes = now;
+    if (heldBytes <= settings.memoryBudgetBytes) return true;
+    Log(LogLevel::Warn, "memory_budget", {{"session", std::to_string(s->id)}, {"held", std::to_string(heldBytes)},
+                                          {"budget", std::to_string(settings.memoryBudgetBytes)}});
+    CloseSession(s, "memory budget");
+    return false;
   }
 
   template <class F>
@@ -388,7 +485,7 @@ struct GameServer::Impl {
         CloseSession(s, "protocol error");
         return;
       }
-      if (s->open) StartRead(s);
+      if (s->open && TrackReader(s)) StartRead(s);
     });
   }
 
@@ -443,6 +540,7 @@ struct GameServer::Impl {
     s->account = std::move(account);
     s->account->freshLogin = true;
     loggedIn[name] = s->id;
+    LoggedIn(s);
     s->token = NewToken();
     tokens[s->token] = s->id;
     eng::net::LoginOkFrame ok;
@@ -607,9 +705,16 @@ struct GameServer::Impl {
   void QueueWrite(const SessionPtr& s, eng::net::Bytes bytes) {
     if (!s->open) return;
     s->queuedBytes += bytes.size();
+    heldBytes += bytes.size();
     if (s->queuedBytes > settings.maxQueuedBytes) {
-      Log(LogLevel::Warn, "slow_client", {{"session", std::to_string(s->id)}});
+      Log(LogLevel::Warn, "slow_client", {{"session", std::to_string(s->id)}, {"queued", std::to_string(s->queuedBytes)}});
       CloseSession(s, "too much queued");
+      return;
+    }
+    if (heldBytes > settings.memoryBudgetBytes) {
+      Log(LogLevel::Warn, "memory_budget", {{"session", std::to_string(s->id)}, {"held", std::to_string(heldBytes)},
+                                            {"budget", std::to_string(settings.memoryBudgetBytes)}});
+      CloseSession(s, "memory budget");
       return;
     }
     s->writeQueue.push_back(std::move(bytes));
@@ -625,6 +730,7 @@ struct GameServer::Impl {
         return;
       }
       s->queuedBytes -= s->writeQueue.front().size();
+      heldBytes -= s->writeQueue.front().size();
       s->writeQueue.pop_front();
       if (!s->writeQueue.empty()) {
         DoWrite(s);
@@ -657,6 +763,19 @@ struct GameServer::Impl {
     s->socket.shutdown(tcp::socket::shutdown_both, ignored);
     s->socket.close(ignored);
     if (s->token != 0) tokens.erase(s->token);
+    // Its memory goes now, not when the last handler that refers to it has run.
+    if (s->pending) {
+      if (auto it = pendingPerAddress.find(s->peer); it != pendingPerAddress.end() && --it->second <= 0)
+        pendingPerAddress.erase(it);
+      s->pending = false;
+    }
+    s->loginTimer.cancel();
+    heldBytes -= s->queuedBytes + s->readerBytes;
+    s->queuedBytes = 0;
+    s->readerBytes = 0;
+    s->writeQueue.clear();
+    s->reader = eng::net::FrameReader();
+    std::vector<std::uint8_t>().swap(s->readBuffer);
     sessions.erase(s->id);
     Count([](ServerStats& c) { c.sessionsOpen -= 1; });
     Log(LogLevel::Debug, "session_closed", {{"session", std::to_string(s->id)}, {"why", detail}});
@@ -812,8 +931,14 @@ bool GameServer::Push(const std::string& login, const std::string& command, cons
 }
 
 ServerStats GameServer::stats() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->counters;
+  ServerStats out;
+  {
+    std::lock_guard lock(impl_->mutex);
+    out = impl_->counters;
+  }
+  out.sessionRecords = *impl_->sessionRecords;
+  if (impl_->running) impl_->RunOnThread([&] { out.heldBytes = impl_->heldBytes; });
+  return out;
 }
 
 }  // namespace kvserver

@@ -52,6 +52,10 @@ struct ServerStats {
   std::uint64_t commits = 0;    ///< account commits
   std::uint64_t logins = 0;
   std::uint64_t sessionsOpen = 0;
+  /// Session records still in memory (open or waiting for a handler to let go of them).
+  std::uint64_t sessionRecords = 0;
+  /// Bytes held for all sessions: frames being read and answers queued.
+  std::uint64_t heldBytes = 0;
 };
 
 class GameServer {

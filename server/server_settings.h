@@ -59,10 +59,18 @@ struct ServerSettings {
   int membershipDays = 7;
   /// First day of the first season, ms since the Unix epoch; seasons follow each other from there.
   std::int64_t seasonStartMs = 1'700'000'000'000;
+  /// Time a race result may claim beyond the time the race ran on the server, s (drift points,
+  /// drift time, distance and laps are checked against the race's time plus this).
+  double resultSlackS = 2.0;
   /// Time from the connection to the login, s; a session without a login is closed then.
-  int loginDeadlineS = 30;
+  int loginDeadlineS = 10;
+  /// Connections without a login from one address at once; further ones are closed at once.
+  int maxPendingPerAddress = 16;
   /// Bytes queued for one slow client before its session is closed.
   std::size_t maxQueuedBytes = 8u << 20;
+  /// Bytes held for all sessions together (frames being read, answers queued); the session that
+  /// goes past it is closed.
+  std::size_t memoryBudgetBytes = std::size_t(512) << 20;
 };
 
 struct CommandLineResult {

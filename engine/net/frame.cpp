@@ -176,6 +176,11 @@ void FrameReader::Append(std::span<const std::uint8_t> bytes) {
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
+namespace {
+/// Room an empty reader keeps for the next frames; more (after a large frame) is given back.
+constexpr std::size_t kKeptBufferBytes = 256 * 1024;
+}  // namespace
+
 std::optional<Frame> FrameReader::Next() {
   if (buffered() < kFrameHeaderBytes) return std::nullopt;
   std::size_t length = 0;
@@ -191,6 +196,7 @@ std::optional<Frame> FrameReader::Next() {
   if (start_ == buffer_.size()) {
     buffer_.clear();
     start_ = 0;
+    if (buffer_.capacity() > kKeptBufferBytes) Bytes().swap(buffer_);
   }
   return frame;
 }

@@ -119,6 +119,10 @@ class FrameReader {
   std::optional<Frame> Next();
   /// Bytes buffered and not yet returned as frames.
   std::size_t buffered() const { return buffer_.size() - start_; }
+  /// Bytes the buffer holds allocated (a large frame's room is given back once it has been read).
+  std::size_t capacity() const { return buffer_.capacity(); }
+  /// Limits for the frames from now on (say, larger ones once a peer has logged in).
+  void SetLimits(const FrameLimits& limits) { limits_ = limits; }
 
  private:
   FrameLimits limits_;

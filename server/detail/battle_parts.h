@@ -3,6 +3,8 @@
 // (battle_hall.cpp: queue, races and rewards; battle_rooms.cpp: custom rooms). Network thread only.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,12 @@
 #include "server/payload_defaults.h"
 
 namespace kvserver {
+
+/// World states kept per battle for players who have not confirmed them (30 s at 10 ticks/s).
+inline constexpr std::size_t kWorldHistoryTicks = 300;
+/// World states in one batch during the race: the oldest unconfirmed ones first, so that a client
+/// behind catches up a few ticks per tick; the batch stays well under the datagram cap.
+inline constexpr std::int32_t kWorldBatchTicks = 8;
 
 struct BattleHall::Player {
   int session = 0;  // 0: the bot
@@ -25,6 +33,11 @@ struct BattleHall::Player {
   std::optional<eng::net::Bytes> lastState;
   std::int32_t lastTick = -1;
   std::optional<Protocol::BattleResultProxy> result;
+  /// The client's last tick without a gap ("c"); -1 until its first confirmation. A client that
+  /// confirms is sent every tick after this one again with each world-state batch (a lost datagram
+  /// costs it a tick); one that never confirms gets each tick once.
+  std::int32_t confirmedTick = -1;
+  bool confirms = false;
 };
 
 struct BattleHall::Battle {
@@ -35,6 +48,11 @@ struct BattleHall::Battle {
   bool started = false;
   bool finished = false;
   std::int32_t tick = 0;
+  /// The world states of the last ticks sent (oldest first; `history.front()` is tick
+  /// `historyFirstTick`), kept for the players who have not confirmed them yet; at most
+  /// kWorldHistoryTicks.
+  std::deque<std::shared_ptr<Protocol::WorldStateProxy>> history;
+  std::int32_t historyFirstTick = 0;
   std::int32_t botDp = 0;
   int botCar = -1;  // the bot's car in the bot driver; -1: the scripted path
   /// A custom room (free roam): listed, joined and left while it runs; no bot, no time limit, no

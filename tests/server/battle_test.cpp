@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -6,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "server/battle_hall.h"
+#include "server/result_checks.h"
+#include "server/server_log.h"
 #include "tests/server/server_fixture.h"
 
 namespace kvserver::test {
@@ -100,7 +106,7 @@ TEST_F(BattleTest, FromTheQueueToTheRewardAgainstABotOrASecondPlayer) {
     // Player 0 beats anything the bot or the other player drives.
     for (std::size_t i = 0; i < drivers.size(); ++i) {
       Protocol::BattleResultProxy result;
-      result.dp = i == 0 ? 1'000'000 : 10;
+      result.dp = i == 0 ? 60'000 : 10;
       result.time = 60.0f;
       ASSERT_TRUE(drivers[i]->Request("battle_result_request", WritePayload(result), "battle_result_response"));
     }
@@ -246,7 +252,7 @@ TEST_F(BattleTest, APlayerWhoReconnectsDuringTheRaceGoesOnWithItWhenItAsks) {
     ASSERT_TRUE(ack);
     EXPECT_EQ(ack->id, 40);
     Protocol::BattleResultProxy result;
-    result.dp = 1'000'000;
+    result.dp = 60'000;
     result.time = 60.0f;
     ASSERT_TRUE(again.Request("battle_result_request", WritePayload(result), "battle_result_response"));
     auto reward = again.WaitFor("battle_reward_event");
@@ -254,6 +260,95 @@ TEST_F(BattleTest, APlayerWhoReconnectsDuringTheRaceGoesOnWithItWhenItAsks) {
     EXPECT_TRUE(Protocol::BattleRewardProxy(*reward).won);
     EXPECT_EQ(again.State().allTimeMatches, 1);
   }
+}
+
+}  // namespace
+}  // namespace kvserver::test
+
+namespace kvserver::test {
+namespace {
+
+// Results are held to what the car could have driven in the time the race ran on the server: an
+// implausible one counts as no points, its answer says why, and the server logs it.
+TEST_F(BattleTest, ImplausibleResultsAreRefusedWithAReasonAndLogged) {
+  settings_.resultSlackS = 2.0;
+  StopServer();
+  StartServer();
+  std::vector<std::string> lines;
+  std::mutex linesMutex;
+  SetLogSink([&](const std::string& l) {
+    std::lock_guard lock(linesMutex);
+    lines.push_back(l);
+  });
+  struct Case {
+    std::string what;
+    Protocol::BattleResultProxy result;
+    std::string why;  // the start of the refusal; empty: accepted
+  };
+  auto result = [](std::int32_t dp, std::int32_t driftS, std::int32_t meters, std::int32_t laps) {
+    Protocol::BattleResultProxy r;
+    r.dp = dp;
+    r.driftTimeSec = driftS;
+    r.rodeDistanceMeters = meters;
+    r.lapsRidden = laps;
+    r.time = 1.0f;
+    return r;
+  };
+  const Case cases[] = {
+      {"ten million points at once", result(10'000'000, 0, 0, 0), "drift points 10000000 above the"},
+      {"points a second's drifting can give", result(500, 1, 20, 0), ""},
+      {"more drifting than racing", result(100, 500, 20, 0), "drift time 500 s longer"},
+      {"faster than any car", result(100, 1, 50'000, 0), "distance 50000 m beyond top speed"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Driver d;
+    ASSERT_TRUE(d.Login(server_->connectionSettings(), "claimer-" + std::to_string(n++)));
+    ASSERT_TRUE(d.Ask<Protocol::EnterQueueResultProxy>("enter_queue_request", WritePayload(Protocol::EnterQueueProxy(1)),
+                                                       "enter_queue_response")->success);
+    ASSERT_TRUE(d.WaitFor("battle_start_event"));
+    ASSERT_TRUE(d.Request("ready_to_battle_request", {}, "ready_to_battle_response"));
+    ASSERT_TRUE(d.WaitFor("race_start_event"));
+    auto answer = d.Request("battle_result_request", WritePayload(c.result), "battle_result_response");
+    ASSERT_TRUE(answer);
+    const auto* error = answer->TryGetString("error");
+    const std::string why = error && *error ? **error : "";
+    EXPECT_TRUE(why.starts_with(c.why)) << why;
+    EXPECT_EQ(why.empty(), c.why.empty()) << why;
+    auto raw = d.WaitFor("battle_reward_event");
+    ASSERT_TRUE(raw);
+    Protocol::BattleRewardProxy reward(*raw);
+    EXPECT_EQ(reward.playerResults[0]->dp, c.why.empty() ? c.result.dp : 0);
+  }
+  SetLogSink(nullptr);
+  std::lock_guard lock(linesMutex);
+  int refused = 0;
+  for (const auto& l : lines) refused += l.find("event=result_refused") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(refused, 3);
+}
+
+TEST(ResultChecks, TheMostPointsASecondFollowTheScoringAndTheCar) {
+  game::DB db;
+  std::ifstream in(std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_TRUE(db.FinishLoadDictionaries(text.str()));
+  // 10 points a second, x2 at speed, x1.5 at the best angle, a combo of x6 with room for zones (x3).
+  EXPECT_NEAR(MaxDriftPointsPerSecond(db, 1, 1), 10 * 2 * 1.5 * 6 * 3, 1e-3);
+  // A better car scores more, and more again at a higher level (its level bonus percents).
+  EXPECT_GT(MaxDriftPointsPerSecond(db, 6, 1), MaxDriftPointsPerSecond(db, 1, 1));
+  EXPECT_GT(MaxDriftPointsPerSecond(db, 6, 5), MaxDriftPointsPerSecond(db, 6, 1));
+  // An unknown car is held to the best car there is.
+  EXPECT_GE(MaxDriftPointsPerSecond(db, 9999, 1), MaxDriftPointsPerSecond(db, 6, 5));
+  // The beginner league's track: no time-attack time; a three-lap track with a 75 s gold time.
+  EXPECT_EQ(ShortestLapSeconds(db, 5), 0.0);
+  EXPECT_NEAR(ShortestLapSeconds(db, 1), 12.5, 1e-9);
+  Protocol::BattleResultProxy laps;
+  laps.lapsRidden = 2;
+  EXPECT_EQ(ImplausibleResult(db, laps, 1, 1, 1, 30.0), "");
+  EXPECT_EQ(ImplausibleResult(db, laps, 1, 1, 1, 20.0), "2 laps cannot be driven in 22 s");
+  EXPECT_EQ(ImplausibleResult(db, laps, 1, 1, 5, 1.0), "") << "no time-attack time: laps are not checked";
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(OffersTest, AWinIntoANewLeaguePaysItsEnteringMoneyAndStartsItsOffer) {
   ASSERT_TRUE(d_.Request("ready_to_battle_request", {}, "ready_to_battle_response"));
   ASSERT_TRUE(d_.WaitFor("race_start_event"));
   Protocol::BattleResultProxy result;
-  result.dp = 1'000'000;
+  result.dp = 60'000;
   result.time = 60.0f;
   ASSERT_TRUE(d_.Request("battle_result_request", WritePayload(result), "battle_result_response"));
   auto raw = d_.WaitFor("battle_reward_event");

@@ -29,6 +29,8 @@ ServerSettings TestSettings(const std::filesystem::path& dir) {
   s.udpPort = 0;
   s.botWaitMs = 100;
   s.ticksPerSec = 20;
+  // The tests' races last a second or so but report the results of whole races.
+  s.resultSlackS = 120;
   return s;
 }
 

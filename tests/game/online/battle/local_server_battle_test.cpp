@@ -19,6 +19,7 @@
 #include "server/server_clock.h"
 #include "server/server_settings.h"
 #include "tests/game/online/battle/battle_sync_test_support.h"
+#include "tests/support/lossy_udp_relay.h"
 #include "tests/support/unique_temp_dir.h"
 
 namespace game::test {
@@ -92,11 +93,14 @@ class LocalServerBattleTest : public ::testing::Test {
     text << in.rdbuf();
     EXPECT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(text.str()));
 
+  }
+  /// The two clients, reaching the server's UDP port at `udpPort` (0: the server's own).
+  void MakeClients(std::uint16_t udpPort = 0) {
     ServerHostParams host;
     host.id = "local-1";
     host.serverUrl = "127.0.0.1";
     host.tcpPort = server->tcpPort();
-    host.udpPort = server->udpPort();
+    host.udpPort = udpPort != 0 ? udpPort : server->udpPort();
     host.serverZone = settings.zone;
     for (int i = 0; i < 2; ++i) {
       clients[i].user = "racer-" + std::to_string(i);
@@ -105,6 +109,10 @@ class LocalServerBattleTest : public ::testing::Test {
     }
     world.StepFrame(0, 0);
   }
+  /// Logs both clients in, queues them, builds their battle synchronisation and waits for the race.
+  void StartRace();
+  /// Drives each own car along x at `speed` m/s for `frames` ticks of real time.
+  void Drive(int frames, const float (&speed)[2]);
   ~LocalServerBattleTest() override {
     for (Client& c : clients)
       if (c.battle) c.battle->SetRide(nullptr);
@@ -134,7 +142,7 @@ class LocalServerBattleTest : public ::testing::Test {
   Client clients[2];
 };
 
-TEST_F(LocalServerBattleTest, TwoClientsOnOneMachineRaceEachOtherAndGetTheirRewards) {
+void LocalServerBattleTest::StartRace() {
   for (Client& c : clients) c.manager->ConnectAndLogin(true);
   ASSERT_TRUE(PumpUntil([&] { return !clients[0].outcomes.empty() && !clients[1].outcomes.empty(); }));
   for (Client& c : clients) {
@@ -158,11 +166,11 @@ TEST_F(LocalServerBattleTest, TwoClientsOnOneMachineRaceEachOtherAndGetTheirRewa
     c.manager->protocol().readyToBattleRequest().Request(Protocol::EmptyProxy::instance());
   }
   ASSERT_TRUE(PumpUntil([&] { return clients[0].battle->isBattleInProgress() && clients[1].battle->isBattleInProgress(); }));
+}
 
-  // Three seconds of racing: each own car driven along x at its own speed, in real time.
-  const float speed[2] = {6.0f, 9.0f};
+void LocalServerBattleTest::Drive(int frames, const float (&speed)[2]) {
   const float tick = clients[0].battle->tickDuration();
-  for (int frame = 0; frame < 30; ++frame) {
+  for (int frame = 0; frame < frames; ++frame) {
     for (int i = 0; i < 2; ++i) {
       BaseVehicle* car = clients[i].ownCar();
       const eng::Vector3 at = TestBattleRide::SpawnPoint(clients[i].ownNum()) + eng::Vector3(speed[i] * tick * float(frame), 0, 5);
@@ -172,6 +180,14 @@ TEST_F(LocalServerBattleTest, TwoClientsOnOneMachineRaceEachOtherAndGetTheirRewa
     world.StepFrame(tick, tick);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+}
+
+TEST_F(LocalServerBattleTest, TwoClientsOnOneMachineRaceEachOtherAndGetTheirRewards) {
+  MakeClients();
+  ASSERT_NO_FATAL_FAILURE(StartRace());
+  // Three seconds of racing: each own car driven along x at its own speed, in real time.
+  const float speed[2] = {6.0f, 9.0f};
+  Drive(30, speed);
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(clients[i].user);
     const Client& me = clients[i];
@@ -205,6 +221,46 @@ TEST_F(LocalServerBattleTest, TwoClientsOnOneMachineRaceEachOtherAndGetTheirRewa
     EXPECT_EQ(c.battle->battleState(), ServerBattleManager::BattleState::ResultReceived);
     ASSERT_EQ(c.reward->playerResults.size(), 2u);
   }
+}
+
+// The same race with a fifth of the datagrams lost each way and the rest delayed by up to 100 ms
+// (so they also come out of order): every world-state batch carries the ticks the client has not
+// confirmed, so a lost one costs a tick or two and each client's copy of the other car keeps up
+// with it to the end; the history is completed after the results.
+TEST_F(LocalServerBattleTest, ALossyJitteryNetworkCostsTheOpponentOnlyAFewTicks) {
+  kvtest::LossyUdpRelay relay(server->udpPort(), {.loss = 0.2, .maxDelayMs = 100, .seed = 7, .spare = [](auto bytes) {
+                                // The UDP handshake passes (its own retries are not what this test is about).
+                                return bytes.size() > 2 && (bytes[2] == 1 || bytes[2] == 2);
+                              }});
+  MakeClients(relay.port());
+  ASSERT_NO_FATAL_FAILURE(StartRace());
+  const float speed[2] = {6.0f, 9.0f};
+  Drive(50, speed);
+  EXPECT_GT(relay.droppedDown(), 10) << "world states were lost on the way";
+  EXPECT_GT(relay.deliveredDown(), 40) << "world states went over UDP";
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(clients[i].user);
+    const Client& me = clients[i];
+    const Client& other = clients[1 - i];
+    ASSERT_NE(me.battle->oppCars()[0]->baseInterpolationState(), nullptr);
+    const float otherX = other.ownCar()->transform()->position().x;
+    const float copyX = me.ride.CarOf(other.ownNum())->transform()->position().x;
+    EXPECT_GT(copyX, TestBattleRide::SpawnPoint(other.ownNum()).x + 20.0f) << "the copy drove on to the end";
+    EXPECT_LT(std::abs(otherX - copyX), speed[1 - i] * 1.5f) << "a few ticks behind at most";
+    EXPECT_GT(me.battle->raceHistory()->hasDataForTicks(), 35) << "no tick was lost for good";
+  }
+  const int points[2] = {300, 500};
+  for (int i = 0; i < 2; ++i) {
+    Client& c = clients[i];
+    auto result = std::make_shared<Protocol::BattleResultProxy>();
+    result->dp = points[i];
+    result->lastDataId = c.battle->currentLocalTick() + 1;
+    c.manager->protocol().battleResultRequest().Request(result);
+    c.battle->SetFinishPlayerTick(c.battle->currentLocalTick() + 1);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return clients[0].reward && clients[1].reward; }));
+  EXPECT_TRUE(clients[1].reward->won);
+  for (Client& c : clients) EXPECT_TRUE(c.battle->raceHistory()->isCompleted()) << c.user;
 }
 
 }  // namespace
