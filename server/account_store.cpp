@@ -1,5 +1,10 @@
 #include "server/account_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -14,6 +19,41 @@ namespace {
 
 constexpr std::size_t kSaltBytes = 32;
 constexpr std::size_t kHashBytes = 32;
+constexpr std::size_t kLoginKeyBytes = 32;
+constexpr const char* kKeyPrefix = "k1$";
+/// Argon2id work per password: two passes over 16 MiB (some 20 ms on one core).
+constexpr unsigned long long kPwhashOps = 2;
+constexpr std::size_t kPwhashMemBytes = std::size_t(16) << 20;
+
+/// Makes `file` (when missing) and sets it to owner read and write only.
+void OwnerOnly(const std::filesystem::path& file, bool create) {
+  if (create) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
+  ::chmod(file.c_str(), 0600);
+}
+
+/// The key of the login hashes beside the account file; made at first use. Throws when unusable.
+std::vector<unsigned char> LoginKey(const std::filesystem::path& file) {
+  std::vector<unsigned char> key(kLoginKeyBytes);
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    randombytes_buf(key.data(), key.size());
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, key.data(), key.size()) != ssize_t(key.size()) || ::fsync(fd) != 0) {
+      if (fd >= 0) ::close(fd);
+      throw std::runtime_error("cannot write the login key " + file.string());
+    }
+    ::close(fd);
+    return key;
+  }
+  const ssize_t n = ::read(fd, key.data(), key.size());
+  ::close(fd);
+  if (n != ssize_t(key.size())) throw std::runtime_error("the login key " + file.string() + " is damaged");
+  OwnerOnly(file, false);
+  return key;
+}
 
 struct Statement {
   Statement(sqlite3* db, const char* sql) {
@@ -27,17 +67,16 @@ struct Statement {
   sqlite3_stmt* stmt = nullptr;
 };
 
-std::vector<unsigned char> Hash(std::string_view password, const unsigned char* salt) {
-  std::vector<unsigned char> out(kHashBytes);
-  crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(password.data()),
-                     password.size(), salt, kSaltBytes);
-  return out;
-}
 
 }  // namespace
 
 AccountStore::AccountStore(const std::filesystem::path& file) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium did not start");
+  loginKey_ = LoginKey(file.parent_path() / "login.key");
+  // SQLite gives its WAL and shared-memory files the database file's permissions.
+  OwnerOnly(file, true);
+  for (const char* twin : {"-wal", "-shm"})
+    if (std::filesystem::exists(file.string() + twin)) OwnerOnly(file.string() + twin, false);
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -73,35 +112,152 @@ AccountStore::AccountStore(const std::filesystem::path& file) {
     db_ = nullptr;
     throw std::runtime_error("cannot set up the account file: " + why);
   }
+  // Older files: no Argon2id column, login names in clear.
+  bool hasPwhash = false;
+  {
+    Statement t(db_, "PRAGMA table_info(accounts)");
+    while (t && sqlite3_step(t.stmt) == SQLITE_ROW)
+      hasPwhash = hasPwhash || std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(t.stmt, 1))) == "pwhash";
+  }
+  if (!hasPwhash && sqlite3_exec(db_, "ALTER TABLE accounts ADD COLUMN pwhash TEXT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::string why = sqlite3_errmsg(db_);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw std::runtime_error("cannot set up the account file: " + why);
+  }
+  if (const int moved = MigrateLogins(); moved > 0) Log(LogLevel::Info, "accounts_migrated", {{"count", std::to_string(moved)}});
+  sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+  checkpointer_ = std::thread([this, file] { CheckpointLoop(file); });
 }
 
-AccountStore::~AccountStore() { sqlite3_close(db_); }
+void AccountStore::CheckpointLoop(std::filesystem::path file) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    Log(LogLevel::Error, "db_error", {{"op", "checkpoint_open"}, {"why", db ? sqlite3_errmsg(db) : "out of memory"}});
+    sqlite3_close(db);
+    return;
+  }
+  sqlite3_busy_timeout(db, 50);
+  std::unique_lock lock(checkpointMutex_);
+  while (!checkpointStop_) {
+    checkpointWake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return checkpointStop_; });
+    if (checkpointStop_) break;
+    lock.unlock();
+    // Passive: copies what it can without waiting for (or holding up) the commits.
+    int walPages = 0, copied = 0;
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walPages, &copied) != SQLITE_OK &&
+        sqlite3_errcode(db) != SQLITE_BUSY)
+      Log(LogLevel::Warn, "db_error", {{"op", "checkpoint"}, {"why", sqlite3_errmsg(db)}});
+    lock.lock();
+  }
+  sqlite3_close(db);
+}
 
-AccountStore::PasswordCheck AccountStore::CheckPassword(std::string_view login, std::string_view password) {
-  Statement s(db_, "SELECT salt, pass_hash FROM accounts WHERE login = ?1");
-  if (!s) return PasswordCheck::Mismatch;
-  s.Text(1, login);
-  if (sqlite3_step(s.stmt) != SQLITE_ROW) return PasswordCheck::NewLogin;
-  if (sqlite3_column_bytes(s.stmt, 0) != int(kSaltBytes) || sqlite3_column_bytes(s.stmt, 1) != int(kHashBytes))
-    return PasswordCheck::Mismatch;
-  auto salt = static_cast<const unsigned char*>(sqlite3_column_blob(s.stmt, 0));
-  auto stored = static_cast<const unsigned char*>(sqlite3_column_blob(s.stmt, 1));
-  auto given = Hash(password, salt);
-  return sodium_memcmp(given.data(), stored, kHashBytes) == 0 ? PasswordCheck::Match : PasswordCheck::Mismatch;
+std::string AccountStore::Key(std::string_view login) const {
+  unsigned char h[32];
+  crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(login.data()), login.size(), loginKey_.data(),
+                     loginKey_.size());
+  char hex[2 * sizeof h + 1];
+  sodium_bin2hex(hex, sizeof hex, h, sizeof h);
+  return std::string(kKeyPrefix) + hex;
+}
+
+int AccountStore::MigrateLogins() {
+  std::vector<std::pair<std::int64_t, std::string>> clear;
+  {
+    Statement s(db_, "SELECT id, login FROM accounts WHERE substr(login, 1, 3) != ?1");
+    if (!s) return 0;
+    s.Text(1, kKeyPrefix);
+    while (sqlite3_step(s.stmt) == SQLITE_ROW)
+      clear.emplace_back(sqlite3_column_int64(s.stmt, 0), reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 1)));
+  }
+  if (clear.empty()) return 0;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 0;
+  for (const auto& [id, login] : clear) {
+    Statement u(db_, "UPDATE accounts SET login = ?1 WHERE id = ?2");
+    u.Text(1, Key(login));
+    u.Int(2, id);
+    if (!u || sqlite3_step(u.stmt) != SQLITE_DONE) {
+      Log(LogLevel::Error, "db_error", {{"op", "migrate"}, {"why", sqlite3_errmsg(db_)}});
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return 0;
+    }
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return 0;
+  }
+  // The clear names may linger in free pages and the WAL: write them over.
+  sqlite3_exec(db_, "PRAGMA secure_delete=ON; VACUUM; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+  return int(clear.size());
+}
+
+AccountStore::~AccountStore() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    checkpointStop_ = true;
+  }
+  checkpointWake_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+  sqlite3_close(db_);  // the last connection: checkpoints what is left
+}
+
+std::optional<AccountStore::StoredPassword> AccountStore::PasswordOf(std::string_view login) {
+  Statement s(db_, "SELECT salt, pass_hash, pwhash FROM accounts WHERE login = ?1");
+  if (!s) return StoredPassword{};  // unreadable: matches no password
+  s.Text(1, Key(login));
+  if (sqlite3_step(s.stmt) != SQLITE_ROW) return std::nullopt;
+  StoredPassword out;
+  if (const auto* str = sqlite3_column_text(s.stmt, 2)) out.pwhash = reinterpret_cast<const char*>(str);
+  auto blob = [&](int col) {
+    auto p = static_cast<const unsigned char*>(sqlite3_column_blob(s.stmt, col));
+    return std::vector<unsigned char>(p, p + sqlite3_column_bytes(s.stmt, col));
+  };
+  out.legacySalt = blob(0);
+  out.legacyHash = blob(1);
+  return out;
+}
+
+bool AccountStore::VerifyPassword(const StoredPassword& stored, std::string_view password) {
+  if (!stored.legacy()) return crypto_pwhash_str_verify(stored.pwhash.c_str(), password.data(), password.size()) == 0;
+  if (stored.legacySalt.size() != kSaltBytes || stored.legacyHash.size() != kHashBytes) return false;
+  std::vector<unsigned char> given(kHashBytes);
+  crypto_generichash(given.data(), given.size(), reinterpret_cast<const unsigned char*>(password.data()), password.size(),
+                     stored.legacySalt.data(), kSaltBytes);
+  return sodium_memcmp(given.data(), stored.legacyHash.data(), kHashBytes) == 0;
+}
+
+std::string AccountStore::HashPassword(std::string_view password) {
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str_alg(out, password.data(), password.size(), kPwhashOps, kPwhashMemBytes,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0)
+    return {};  // out of memory: the caller refuses the login
+  return out;
+}
+
+bool AccountStore::UpgradePassword(std::string_view login, const std::string& pwhash) {
+  if (pwhash.empty()) return false;
+  Statement s(db_, "UPDATE accounts SET pwhash = ?1, salt = x'', pass_hash = x'' WHERE login = ?2");
+  if (!s) return false;
+  s.Text(1, pwhash);
+  s.Text(2, Key(login));
+  return sqlite3_step(s.stmt) == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 
 std::optional<std::int64_t> AccountStore::Create(std::string_view login, std::string_view password,
                                                  const Account& initial) {
-  unsigned char salt[kSaltBytes];
-  randombytes_buf(salt, sizeof salt);
-  auto hash = Hash(password, salt);
+  return CreateHashed(login, HashPassword(password), initial);
+}
+
+std::optional<std::int64_t> AccountStore::CreateHashed(std::string_view login, const std::string& pwhash,
+                                                       const Account& initial) {
+  if (pwhash.empty()) return std::nullopt;
   eng::net::Bytes data = initial.Encode();
-  Statement s(db_, "INSERT INTO accounts (login, salt, pass_hash, data) VALUES (?1, ?2, ?3, ?4)");
+  Statement s(db_, "INSERT INTO accounts (login, salt, pass_hash, pwhash, data) VALUES (?1, x'', x'', ?2, ?3)");
   if (!s) return std::nullopt;
-  s.Text(1, login);
-  s.Blob(2, salt, sizeof salt);
-  s.Blob(3, hash.data(), hash.size());
-  s.Blob(4, data.data(), data.size());
+  s.Text(1, Key(login));
+  s.Text(2, pwhash);
+  s.Blob(3, data.data(), data.size());
   if (sqlite3_step(s.stmt) != SQLITE_DONE) {
     Log(LogLevel::Error, "db_error", {{"op", "create"}, {"why", sqlite3_errmsg(db_)}});
     return std::nullopt;
@@ -112,7 +268,7 @@ std::optional<std::int64_t> AccountStore::Create(std::string_view login, std::st
 std::optional<Account> AccountStore::Load(std::string_view login) {
   Statement s(db_, "SELECT id, data FROM accounts WHERE login = ?1");
   if (!s) return std::nullopt;
-  s.Text(1, login);
+  s.Text(1, Key(login));
   if (sqlite3_step(s.stmt) != SQLITE_ROW) return std::nullopt;
   std::int64_t id = sqlite3_column_int64(s.stmt, 0);
   auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.stmt, 1));
@@ -208,7 +364,7 @@ std::optional<StoredDecals> AccountStore::LoadDecals(std::int64_t userId, std::i
 bool AccountStore::IsBanned(std::string_view login) {
   Statement s(db_, "SELECT banned FROM accounts WHERE login = ?1");
   if (!s) return false;
-  s.Text(1, login);
+  s.Text(1, Key(login));
   return sqlite3_step(s.stmt) == SQLITE_ROW && sqlite3_column_int(s.stmt, 0) != 0;
 }
 
@@ -216,7 +372,7 @@ bool AccountStore::SetBanned(std::string_view login, bool banned) {
   Statement s(db_, "UPDATE accounts SET banned = ?1 WHERE login = ?2");
   if (!s) return false;
   s.Int(1, banned ? 1 : 0);
-  s.Text(2, login);
+  s.Text(2, Key(login));
   return sqlite3_step(s.stmt) == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 

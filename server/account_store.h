@@ -4,16 +4,24 @@
 // take the last commits). Every Save is one committed transaction when it returns true, so a
 // caller that answers only after Save has returned cannot lose an answered change.
 //
-// Logins are stored with a salted hash of the password (libsodium generichash, 32-byte salt); the
-// password itself is never stored. Login names are bound parameters, never part of the SQL text.
+// Login names are stored as keyed hashes (BLAKE2b under a key of the data folder's "login.key", made
+// at first use): the file alone does not tell whose accounts it holds. Passwords are stored as
+// Argon2id strings (libsodium's pwhash); rows of older files (login names in clear, a fast salted
+// hash) are migrated when the file opens, and their password hash on the next good login. Login
+// names and hashes are bound parameters, never part of the SQL text. The file, its WAL and the key
+// are made readable by the owner only.
 //
-// One thread at a time (the server's network thread).
+// One thread at a time (the server's network thread); the store's own checkpoint thread aside.
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "server/account.h"
 
@@ -38,11 +46,24 @@ class AccountStore {
   AccountStore(const AccountStore&) = delete;
   AccountStore& operator=(const AccountStore&) = delete;
 
-  enum class PasswordCheck { Match, Mismatch, NewLogin };
-  /// Compares the password with the stored hash of `login` in constant time.
-  PasswordCheck CheckPassword(std::string_view login, std::string_view password);
-  /// Makes the account row (with the password's hash) and returns its id; none on a database error.
+  /// A login's stored password: an Argon2id string, or an older row's salt and fast hash.
+  struct StoredPassword {
+    std::string pwhash;
+    std::vector<unsigned char> legacySalt, legacyHash;
+    bool legacy() const { return pwhash.empty(); }
+  };
+  /// The stored password of `login`; none when there is no such account.
+  std::optional<StoredPassword> PasswordOf(std::string_view login);
+  /// Whether `password` is the stored one, in constant time. Slow (the Argon2id work); any thread.
+  static bool VerifyPassword(const StoredPassword& stored, std::string_view password);
+  /// The Argon2id string of `password`. Slow; any thread.
+  static std::string HashPassword(std::string_view password);
+  /// Replaces an older row's password hash with `pwhash` (after a good login).
+  bool UpgradePassword(std::string_view login, const std::string& pwhash);
+  /// Makes the account row and returns its id; none on a database error (or when the login exists).
   std::optional<std::int64_t> Create(std::string_view login, std::string_view password, const Account& initial);
+  /// The same with the password's hash made already (HashPassword).
+  std::optional<std::int64_t> CreateHashed(std::string_view login, const std::string& pwhash, const Account& initial);
   /// The stored account; none when absent or unreadable (logged).
   std::optional<Account> Load(std::string_view login);
   /// Commits the account; false on a database error (nothing changed then). With a store
@@ -60,7 +81,21 @@ class AccountStore {
   std::int64_t Count();
 
  private:
+  /// The stored form of a login name: "k1$" and the hex of its keyed hash ('$' is never in a login).
+  std::string Key(std::string_view login) const;
+  /// Rows with login names in clear get their keyed hash; the count migrated.
+  int MigrateLogins();
+
+  /// Checkpoints the WAL into the file from a thread and connection of its own, so that no commit
+  /// waits for one (the commits' own connection never checkpoints).
+  void CheckpointLoop(std::filesystem::path file);
+
   sqlite3* db_ = nullptr;
+  std::vector<unsigned char> loginKey_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool checkpointStop_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace kvserver

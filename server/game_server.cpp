@@ -37,6 +37,8 @@ using eng::net::TypedObject;
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
 /// Largest frame before the login: a hello, or a login with its name, password and parameters.
 constexpr std::size_t kPreLoginFrameBytes = 16 * 1024;
+/// Most values in one request from a client (the largest the game sends hold a few hundred).
+constexpr std::size_t kMaxRequestValues = 16 * 1024;
 constexpr std::size_t kMaxLoginBytes = 128;
 constexpr std::size_t kMaxPasswordBytes = 1024;
 constexpr const char* kDictionaryPath = "/Dictionary/dictionaries_korvessa.json";
@@ -80,6 +82,8 @@ struct GameServer::Impl {
     /// The peer's address; counted in `pendingPerAddress` until the login.
     asio::ip::address peer;
     bool pending = false;
+    /// A login is being checked (on the hashing threads); frames wait in the reader meanwhile.
+    bool loginPending = false;
     /// When it connected (steady clock): the oldest session without a login gives way first.
     std::chrono::steady_clock::time_point openedAt;
     /// Bytes this session holds in its frame reader, counted in `heldBytes`.
@@ -136,6 +140,8 @@ struct GameServer::Impl {
   int nextSession = 1;
   std::mt19937_64 rng;
   std::unique_ptr<BattleHall> hall;
+  /// Threads for the password hashes (slow on purpose); made at start, joined at stop.
+  std::unique_ptr<asio::thread_pool> hashPool;
   bool running = false;
   std::uint16_t tcpPortValue = 0, udpPortValue = 0;
 
@@ -161,6 +167,8 @@ struct GameServer::Impl {
       holder->battlePass->initialize();
     std::error_code ec;
     std::filesystem::create_directories(settings.dataDir, ec);
+    // The account file's folder is the owner's alone (login names are the game's credential).
+    std::filesystem::permissions(settings.dataDir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
     try {
       store = std::make_unique<AccountStore>(settings.dataDir / "accounts.sqlite");
     } catch (const std::exception& e) {
@@ -178,7 +186,16 @@ struct GameServer::Impl {
     udpPortValue = udpSocket->local_endpoint().port();
     if (settings.web) {
       eng::LocalWebServerSettings ws;
-      ws.threads = 2;
+      // HTTPS only (the address the login and the ready line give); enough workers that idle
+      // connections, each let go after 2 s, do not hold up the dictionary; a small request log.
+      ws.http = false;
+      ws.threads = 64;
+      ws.ioTimeoutSeconds = 2;
+      ws.maxRequestBodyBytes = 64u << 10;
+      ws.keptRequestsPerPath = 4;
+      ws.keptPaths = 64;
+      ws.keptBodyBytes = 0;
+      ws.countedPaths = 256;
       web = std::make_unique<eng::LocalWebServer>(ws);
       std::string why;
       if (!web->Start(&why)) return fail("web server: " + why);
@@ -207,6 +224,7 @@ struct GameServer::Impl {
     hooks.commit = [this](Account& a) { return Commit(a); };
     hooks.nowMs = [this] { return clock->NowMs(); };
     hall = std::make_unique<BattleHall>(db, settings, std::move(hooks));
+    hashPool = std::make_unique<asio::thread_pool>(2);
     work.emplace(asio::make_work_guard(io));
     Accept();
     ReceiveDatagram();
@@ -314,6 +332,8 @@ struct GameServer::Impl {
       for (auto& s : all) CloseSession(s, "server stopped");
       hall.reset();
     });
+    // Hashes under way finish; their answers find their sessions closed.
+    hashPool->join();
     work.reset();
     io.stop();
     thread.join();
@@ -444,7 +464,11 @@ struct GameServer::Impl {
     s->pending = false;
     if (auto it = pendingPerAddress.find(s->peer); it != pendingPerAddress.end() && --it->second <= 0) pendingPerAddress.erase(it);
     s->loginTimer.cancel();
-    s->reader.SetLimits(eng::net::FrameLimits{});
+    // Full-size frames, but no request holds more than kMaxRequestValues values, so that decoding
+    // one stays short on the network thread (the wire's own cap is for the server's answers).
+    eng::net::FrameLimits limits;
+    limits.values.maxValues = kMaxRequestValues;
+    s->reader.SetLimits(limits);
   }
 
   /// Keeps `heldBytes` in step with the session's reader; false (the session closed) when the
@@ -474,19 +498,25 @@ struct GameServer::Impl {
         return;
       }
       s->reader.Append({s->readBuffer.data(), n});
-      try {
-        while (s->open) {
-          std::optional<eng::net::Frame> frame = s->reader.Next();
-          if (!frame) break;
-          HandleFrame(s, std::move(*frame));
-        }
-      } catch (const eng::net::ProtocolError& e) {
-        Log(LogLevel::Warn, "protocol_error", {{"session", std::to_string(s->id)}, {"why", e.what()}});
-        CloseSession(s, "protocol error");
-        return;
-      }
-      if (s->open && TrackReader(s)) StartRead(s);
+      ProcessFrames(s);
     });
+  }
+
+  /// Handles the buffered frames and reads on; a login being checked holds the rest back (and the
+  /// reading) until it is decided, so requests keep their order behind it.
+  void ProcessFrames(const SessionPtr& s) {
+    try {
+      while (s->open && !s->loginPending) {
+        std::optional<eng::net::Frame> frame = s->reader.Next();
+        if (!frame) break;
+        HandleFrame(s, std::move(*frame));
+      }
+    } catch (const eng::net::ProtocolError& e) {
+      Log(LogLevel::Warn, "protocol_error", {{"session", std::to_string(s->id)}, {"why", e.what()}});
+      CloseSession(s, "protocol error");
+      return;
+    }
+    if (s->open && !s->loginPending && TrackReader(s)) StartRead(s);
   }
 
   void HandleFrame(const SessionPtr& s, eng::net::Frame&& frame) {
@@ -523,14 +553,52 @@ struct GameServer::Impl {
     if (!settings.zone.empty() && login.zone != settings.zone) return RefuseLogin(s, kBadZone, "unknown zone", name);
     if (auto v = login.params.TryGetInt(Protocol::ProtocolVersionKey); v && *v != Protocol::Version)
       return RefuseLogin(s, kBadVersion, "protocol version " + std::to_string(*v) + " is not served", name);
-    auto check = store->CheckPassword(name, login.password);
-    if (check == AccountStore::PasswordCheck::Mismatch) return RefuseLogin(s, kWrongPassword, "wrong password", name);
-    if (check == AccountStore::PasswordCheck::NewLogin) {
+    if (const char* why = Throttled(s->peer, name)) return RefuseLogin(s, kWrongPassword, why, name);
+    // The password's hash is slow on purpose: it is made on the hashing threads, and the session
+    // reads nothing more until the login is decided.
+    std::optional<AccountStore::StoredPassword> stored = store->PasswordOf(name);
+    s->loginPending = true;
+    asio::post(*hashPool, [this, s, name, password = login.password, stored = std::move(stored)]() mutable {
+      LoginVerdict v;
+      v.existed = stored.has_value();
+      if (stored) {
+        v.match = AccountStore::VerifyPassword(*stored, password);
+        if (v.match && stored->legacy()) v.pwhash = AccountStore::HashPassword(password);
+      } else {
+        v.pwhash = AccountStore::HashPassword(password);
+      }
+      sodium_memzero(password.data(), password.size());
+      asio::post(io, [this, s, name = std::move(name), v = std::move(v)] {
+        s->loginPending = false;
+        if (!s->open) return;
+        FinishLogin(s, name, v);
+        ProcessFrames(s);
+      });
+    });
+  }
+
+  struct LoginVerdict {
+    bool existed = false;
+    bool match = false;
+    std::string pwhash;  ///< a new account's, or an older row's new hash
+  };
+
+  void FinishLogin(const SessionPtr& s, const std::string& name, const LoginVerdict& v) {
+    if (v.existed && !v.match) {
+      NoteLoginFailure(s->peer, name);
+      return RefuseLogin(s, kWrongPassword, "wrong password", name);
+    }
+    if (!v.existed) {
       Account fresh = NewAccount(db, settings, clock->NowMs());
       fresh.login = name;
-      if (!store->Create(name, login.password, fresh)) return RefuseLogin(s, kStoreFailed, "account not stored", name);
+      // Another session may have made it meanwhile: then its password decides.
+      if (auto again = store->PasswordOf(name)) return RefuseLogin(s, kWrongPassword, "wrong password", name);
+      if (!store->CreateHashed(name, v.pwhash, fresh)) return RefuseLogin(s, kStoreFailed, "account not stored", name);
       Log(LogLevel::Info, "account_created", {{"user", MaskUser(name)}});
+    } else if (!v.pwhash.empty() && store->UpgradePassword(name, v.pwhash)) {
+      Log(LogLevel::Info, "password_rehashed", {{"user", MaskUser(name)}});
     }
+    loginFailures.erase(name);
     if (store->IsBanned(name)) return RefuseLogin(s, kBanned, "banned", name);
     std::optional<Account> account = store->Load(name);
     if (!account) return RefuseLogin(s, kStoreFailed, "account unreadable", name);
@@ -551,6 +619,50 @@ struct GameServer::Impl {
     Count([](ServerStats& c) { c.logins += 1; });
     Log(LogLevel::Info, "login", {{"session", std::to_string(s->id)}, {"user", MaskUser(name)},
                                   {"account", std::to_string(s->account->id)}});
+  }
+
+  /// Failed logins in the running minute, by login name and by address.
+  struct Failures {
+    int count = 0;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::map<std::string, Failures, std::less<>> loginFailures;
+  std::map<asio::ip::address, Failures> addressFailures;
+
+  template <class Map, class K>
+  static int FailuresIn(Map& m, const K& key, std::chrono::steady_clock::time_point now) {
+    auto it = m.find(key);
+    if (it == m.end()) return 0;
+    if (now - it->second.since > std::chrono::minutes(1)) {
+      m.erase(it);
+      return 0;
+    }
+    return it->second.count;
+  }
+
+  /// Why a login is refused before its password is checked (too many failures a minute for that
+  /// name or address); null when it may go on.
+  const char* Throttled(const asio::ip::address& peer, std::string_view name) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool byName = FailuresIn(loginFailures, name, now) >= settings.maxLoginFailuresPerName;
+    const bool byAddress = FailuresIn(addressFailures, peer, now) >= settings.maxLoginFailuresPerAddress;
+    if (!byName && !byAddress) return nullptr;
+    Log(LogLevel::Warn, "login_throttled", {{"user", MaskUser(name)}, {"by", byName ? "name" : "address"}});
+    return "too many attempts";
+  }
+
+  void NoteLoginFailure(const asio::ip::address& peer, const std::string& name) {
+    const auto now = std::chrono::steady_clock::now();
+    auto note = [&](auto& m, const auto& key) {
+      // Bounded: expired entries go first, and all of them when that is not enough.
+      if (m.size() >= 16384) std::erase_if(m, [&](const auto& e) { return now - e.second.since > std::chrono::minutes(1); });
+      if (m.size() >= 16384) m.clear();
+      auto [it, fresh] = m.try_emplace(key, Failures{0, now});
+      if (now - it->second.since > std::chrono::minutes(1)) it->second = Failures{0, now};
+      it->second.count += 1;
+    };
+    note(loginFailures, name);
+    note(addressFailures, peer);
   }
 
   /// UDP session tokens come from the system's random source, not from the seeded generator: a

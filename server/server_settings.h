@@ -66,6 +66,10 @@ struct ServerSettings {
   int loginDeadlineS = 10;
   /// Connections without a login from one address at once; further ones are closed at once.
   int maxPendingPerAddress = 16;
+  /// Wrong passwords a minute for one login name, and from one address, before further logins of
+  /// that name or from that address are refused unchecked for the rest of the minute.
+  int maxLoginFailuresPerName = 5;
+  int maxLoginFailuresPerAddress = 30;
   /// Bytes queued for one slow client before its session is closed.
   std::size_t maxQueuedBytes = 8u << 20;
   /// Bytes held for all sessions together (frames being read, answers queued); the session that

@@ -19,7 +19,8 @@
 namespace eng {
 namespace {
 
-constexpr size_t kRequestsKeptPerPath = 64;
+/// Bytes written to the socket at a time when a body is sent in pieces.
+constexpr size_t kPieceBytes = 64 * 1024;
 
 struct ContentTypeEntry {
   std::string_view extension;
@@ -95,8 +96,13 @@ bool WaitUntilListening(std::initializer_list<httplib::Server*> servers, const s
 struct LocalWebServer::Handler {
   static void Handle(LocalWebServer& self, const httplib::Request& req, httplib::Response& res, bool https);
   static void Configure(LocalWebServer& self, httplib::Server& server, bool https);
-  static void SetBody(httplib::Response& res, std::string body, const std::string& contentType,
+  static void SetBody(httplib::Response& res, std::shared_ptr<const std::string> body, const std::string& contentType,
                       const ServeBehaviour& behaviour);
+  static void SetBody(httplib::Response& res, std::string body, const std::string& contentType,
+                      const ServeBehaviour& behaviour) {
+    SetBody(res, std::make_shared<const std::string>(std::move(body)), contentType, behaviour);
+  }
+  static void SetFile(httplib::Response& res, const std::filesystem::path& file, const std::string& contentType);
 };
 
 void LocalWebServer::Handler::Configure(LocalWebServer& self, httplib::Server& server, bool https) {
@@ -106,7 +112,7 @@ void LocalWebServer::Handler::Configure(LocalWebServer& self, httplib::Server& s
   server.set_write_timeout(self.settings_.ioTimeoutSeconds, 0);
   // One request per connection, so that stopping never waits on an idle kept-alive connection.
   server.set_keep_alive_max_count(1);
-  server.set_payload_max_length(64 * 1024 * 1024);
+  server.set_payload_max_length(self.settings_.maxRequestBodyBytes);
   auto handler = [&self, https](const httplib::Request& req, httplib::Response& res) { Handle(self, req, res, https); };
   server.Get(".*", handler);
   server.Post(".*", handler);
@@ -116,9 +122,8 @@ void LocalWebServer::Handler::Configure(LocalWebServer& self, httplib::Server& s
   server.Options(".*", handler);
 }
 
-void LocalWebServer::Handler::SetBody(httplib::Response& res, std::string body, const std::string& contentType,
-                                      const ServeBehaviour& behaviour) {
-  auto shared = std::make_shared<std::string>(std::move(body));
+void LocalWebServer::Handler::SetBody(httplib::Response& res, std::shared_ptr<const std::string> shared,
+                                      const std::string& contentType, const ServeBehaviour& behaviour) {
   if (behaviour.cutAfterBytes >= 0) {
     const size_t cut = std::min(shared->size(), static_cast<size_t>(behaviour.cutAfterBytes));
     res.set_content_provider(shared->size(), contentType, [shared, cut](size_t offset, size_t, httplib::DataSink& sink) {
@@ -141,28 +146,66 @@ void LocalWebServer::Handler::SetBody(httplib::Response& res, std::string body, 
     });
     return;
   }
-  res.set_content(*shared, contentType);
+  if (shared->empty()) {
+    res.set_content(std::string(), contentType);
+    return;
+  }
+  res.set_content_provider(shared->size(), contentType, [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+    sink.write(shared->data() + offset, std::min({length, kPieceBytes, shared->size() - offset}));
+    return true;
+  });
+}
+
+void LocalWebServer::Handler::SetFile(httplib::Response& res, const std::filesystem::path& file, const std::string& contentType) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
+  if (!ec && *in && size == 0) {
+    res.set_content(std::string(), contentType);
+    return;
+  }
+  if (ec || !*in) {
+    res.status = 404;
+    res.set_content("not found", "text/plain; charset=utf-8");
+    return;
+  }
+  res.set_content_provider(size_t(size), contentType, [in](size_t offset, size_t length, httplib::DataSink& sink) {
+    char piece[kPieceBytes];
+    in->seekg(std::streamoff(offset));
+    in->read(piece, std::streamsize(std::min(length, sizeof piece)));
+    const auto n = in->gcount();
+    if (n <= 0) return false;  // the file shrank: the connection closes with the body unfinished
+    sink.write(piece, size_t(n));
+    return true;
+  });
 }
 
 void LocalWebServer::Handler::Handle(LocalWebServer& self, const httplib::Request& req, httplib::Response& res,
                                      bool https) {
-  ServedRequest served;
-  served.method = req.method;
-  served.path = req.path;
-  served.body = req.body;
-  served.https = https;
-  for (const auto& [n, v] : req.headers) served.headers.emplace_back(n, v);
   {
+    const LocalWebServerSettings& limits = self.settings_;
     std::lock_guard<std::mutex> lock(self.mutex_);
-    ++self.counts_[req.path];
     ++self.total_;
-    auto& list = self.requests_[req.path];
-    if (list.size() == kRequestsKeptPerPath) list.erase(list.begin());
-    list.push_back(std::move(served));
+    if (auto it = self.counts_.find(req.path); it != self.counts_.end()) ++it->second;
+    else if (self.counts_.size() < limits.countedPaths) self.counts_.emplace(req.path, 1);
+    auto list = self.requests_.find(req.path);
+    if (list == self.requests_.end() && self.requests_.size() < limits.keptPaths && limits.keptRequestsPerPath > 0)
+      list = self.requests_.emplace(req.path, std::vector<ServedRequest>{}).first;
+    if (list != self.requests_.end()) {
+      ServedRequest served;
+      served.method = req.method;
+      served.path = req.path;
+      served.body = req.body.substr(0, limits.keptBodyBytes);
+      served.https = https;
+      for (const auto& [n, v] : req.headers) served.headers.emplace_back(n, v);
+      if (list->second.size() >= limits.keptRequestsPerPath) list->second.erase(list->second.begin());
+      list->second.push_back(std::move(served));
+    }
   }
   self.changed_.notify_all();
 
-  const ServeBehaviour behaviour = self.BehaviourFor(req.path).value_or(ServeBehaviour{});
+  const std::optional<Served> found = self.ServedFor(req.path);
+  const ServeBehaviour behaviour = found ? found->behaviour : ServeBehaviour{};
   if (!self.WaitHeld(behaviour.delayMs, behaviour.hold)) {
     res.status = 503;
     res.set_content("server stopping", "text/plain");
@@ -177,8 +220,8 @@ void LocalWebServer::Handler::Handle(LocalWebServer& self, const httplib::Reques
     res.set_redirect(behaviour.redirectTo, behaviour.redirectStatus);
     return;
   }
-  if (behaviour.body) {
-    SetBody(res, *behaviour.body,
+  if (found && found->body) {
+    SetBody(res, found->body,
             behaviour.contentType.empty() ? std::string("application/octet-stream") : behaviour.contentType,
             behaviour);
     return;
@@ -190,13 +233,18 @@ void LocalWebServer::Handler::Handle(LocalWebServer& self, const httplib::Reques
     return;
   }
   std::string contentType;
-  std::optional<std::string> file = self.ReadFile(req.path, contentType);
+  std::optional<std::filesystem::path> file = self.FileFor(req.path, contentType);
   if (!file) {
     res.status = 404;
     res.set_content("not found: " + req.path, "text/plain; charset=utf-8");
     return;
   }
-  SetBody(res, std::move(*file), contentType, behaviour);
+  if (behaviour.cutAfterBytes >= 0 || behaviour.chunked) {
+    std::ifstream in(*file, std::ios::binary);
+    SetBody(res, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), contentType, behaviour);
+    return;
+  }
+  SetFile(res, *file, contentType);
 }
 
 LocalWebServer::LocalWebServer(LocalWebServerSettings settings) : settings_(std::move(settings)) {}
@@ -287,8 +335,12 @@ const std::filesystem::path& LocalWebServer::caCertificateFile() {
 }
 
 void LocalWebServer::SetBehaviour(const std::string& path, ServeBehaviour behaviour) {
+  Served served;
+  if (behaviour.body) served.body = std::make_shared<const std::string>(std::move(*behaviour.body));
+  behaviour.body.reset();
+  served.behaviour = std::move(behaviour);
   std::lock_guard<std::mutex> lock(mutex_);
-  behaviours_[path] = std::move(behaviour);
+  behaviours_[path] = std::move(served);
 }
 
 void LocalWebServer::ClearBehaviours() {
@@ -343,14 +395,14 @@ bool LocalWebServer::WaitHeld(int delayMs, bool hold) {
   return !stopping_;
 }
 
-std::optional<ServeBehaviour> LocalWebServer::BehaviourFor(const std::string& path) const {
+std::optional<LocalWebServer::Served> LocalWebServer::ServedFor(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = behaviours_.find(path);
   if (it == behaviours_.end()) return std::nullopt;
   return it->second;
 }
 
-std::optional<std::string> LocalWebServer::ReadFile(const std::string& path, std::string& contentType) const {
+std::optional<std::filesystem::path> LocalWebServer::FileFor(const std::string& path, std::string& contentType) const {
   namespace fs = std::filesystem;
   if (settings_.root.empty() || path.empty() || path.front() != '/') return std::nullopt;
   if (path.find('\0') != std::string::npos || path.find('\\') != std::string::npos) return std::nullopt;
@@ -365,10 +417,8 @@ std::optional<std::string> LocalWebServer::ReadFile(const std::string& path, std
   // Symbolic links may not lead out of the root either.
   auto [rootEnd, fullIt] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
   if (rootEnd != root.end() || !fs::is_regular_file(full, ec)) return std::nullopt;
-  std::ifstream in(full, std::ios::binary);
-  if (!in) return std::nullopt;
   contentType = ContentTypeFor(full);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return full;
 }
 
 int LocalWebServer::RequestCount(std::string_view path) const {

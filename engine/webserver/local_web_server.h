@@ -4,8 +4,13 @@
 // certificate for 127.0.0.1 and localhost made at start (clients trust caCertificateFile()).
 //
 // Per path it can be told to delay, hold, fail, cut the connection mid-body, redirect or answer
-// with a given body; it counts and records the requests per path. Everything it does is bounded
-// in time: held and delayed answers give up when the server stops or after maxHoldMs.
+// with a given body; it counts and records the requests per path (a bounded log: at most
+// keptRequestsPerPath requests of at most keptPaths paths, bodies cut at keptBodyBytes, counts of
+// at most countedPaths paths). Everything it does is bounded in time: held and delayed answers give
+// up when the server stops or after maxHoldMs. Bodies set per path are kept once and sent from there
+// in pieces (never copied per request); files are sent in pieces as they are read.
+//
+// It listens only where its settings say: HTTPS, and plain HTTP only when `http` is set.
 //
 // GET and HEAD serve files under the root (never outside it); other methods answer 200 with
 // the request body echoed back.
@@ -33,12 +38,21 @@ struct LocalWebServerSettings {
   bool https = true;
   /// Names and addresses in the server certificate.
   std::vector<std::string> certificateHosts{"127.0.0.1", "localhost"};
-  /// Worker threads per protocol.
+  /// Worker threads per protocol: each connection holds one while it is read and answered, so
+  /// this many idle connections (until ioTimeoutSeconds) are what it takes to delay a request.
   int threads = 8;
   /// Socket read and write limit, s.
   int ioTimeoutSeconds = 5;
   /// Longest a held or delayed answer waits, ms.
   int maxHoldMs = 10000;
+  /// Largest request body taken, bytes.
+  std::size_t maxRequestBodyBytes = 64u << 20;
+  /// The request log: requests kept per path, paths kept, body bytes kept per request, and paths
+  /// counted (requests of further paths count only in the total).
+  std::size_t keptRequestsPerPath = 64;
+  std::size_t keptPaths = 256;
+  std::size_t keptBodyBytes = 64u << 10;
+  std::size_t countedPaths = 4096;
 };
 
 /// What the server does for one path instead of serving the file plainly.
@@ -122,9 +136,9 @@ class LocalWebServer {
  private:
   struct Servers;
   struct Handler;  // the request handling, next to the HTTP library in the .cpp
-  std::optional<ServeBehaviour> BehaviourFor(const std::string& path) const;
   bool WaitHeld(int delayMs, bool hold);
-  std::optional<std::string> ReadFile(const std::string& path, std::string& contentType) const;
+  /// The file under the root for `path`; none when there is no such file (or it lies outside).
+  std::optional<std::filesystem::path> FileFor(const std::string& path, std::string& contentType) const;
 
   LocalWebServerSettings settings_;
   std::unique_ptr<TestCertificateAuthority> authority_;
@@ -134,7 +148,13 @@ class LocalWebServer {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  std::map<std::string, ServeBehaviour, std::less<>> behaviours_;
+  /// A path's behaviour, its body kept apart once (shared by the answers being sent).
+  struct Served {
+    ServeBehaviour behaviour;  // without its body
+    std::shared_ptr<const std::string> body;
+  };
+  std::optional<Served> ServedFor(const std::string& path) const;
+  std::map<std::string, Served, std::less<>> behaviours_;
   std::map<std::string, int, std::less<>> counts_;
   std::map<std::string, std::vector<ServedRequest>, std::less<>> requests_;
   int total_ = 0;

@@ -1,11 +1,5 @@
 // Connections that come and go, never log in, or send large unfinished frames: what they may hold
 // and that they never keep a player out.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -15,53 +9,13 @@
 
 #include "engine/net/frame.h"
 #include "server/server_log.h"
+#include "tests/server/raw_connection.h"
 #include "tests/server/server_fixture.h"
 
 namespace kvserver::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// A raw TCP connection to the server from the loopback address `from` (say "127.0.0.2").
-class RawConnection {
- public:
-  RawConnection(std::uint16_t port, const char* from = "127.0.0.1") {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in me{};
-    me.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from, &me.sin_addr);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&me), sizeof me);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-  }
-  ~RawConnection() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
-
-  bool connected() const { return connected_; }
-  void Send(const std::vector<std::uint8_t>& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-  /// Whether the server closed the connection within `wait` (anything it sent first is read).
-  bool ClosedWithin(std::chrono::milliseconds wait) {
-    const auto end = std::chrono::steady_clock::now() + wait;
-    std::uint8_t buf[4096];
-    while (std::chrono::steady_clock::now() < end) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN)) return true;
-    }
-    return false;
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
 
 std::vector<std::uint8_t> Hello() { return eng::net::EncodeFrame(eng::net::HelloFrame{}); }
 

@@ -1,34 +1,47 @@
-// kv_server_load [--clients N] [--requests M] [--server EXE]
+// kv_server_load [--clients N] [--requests M] [--rate R] [--server EXE]
 //
-// Each client logs in as its own user and sends M requests, each after the answer to the one
-// before: in turn a name change (a committed change), the user state, a ping carrying its
-// sequence number, and a daily bonus (granted once, then refused). Every answer is checked against
-// the request it answers: a name change must come back with the name sent, a ping with its own
-// number, in order. After the run the clients wait a moment for stray answers (answered twice),
-// and fresh logins read every account's name back from the server (nothing answered was lost).
+// Each client logs in as its own user and sends M requests: in turn a name change (a committed
+// change), the user state, a ping carrying its sequence number, and a daily bonus (granted once,
+// then refused). Every answer is checked against the request it answers: a name change must come
+// back with the name sent, a ping with its own number, in order. After the run the clients wait a
+// moment for stray answers (answered twice), and fresh logins read every account's name back from
+// the server (nothing answered was lost).
+//
+// Closed loop (the default): each client sends its next request when the answer to the one before
+// has come. Open loop (--rate R): requests leave on a fixed schedule of R a second over all
+// clients, whatever has been answered; an answer's time counts from when its request was due, so a
+// server that falls behind shows it in the percentiles.
+//
+// Every client runs on one event loop (one thread). Clients connect from loopback addresses
+// 127.0.0.2 and up, eight to an address, as players behind as many addresses would.
 //
 // Exit status 0 when every request was answered exactly once and every name survived.
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
-#include <mutex>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "engine/core/command_line.h"
-#include "engine/net/game_client.h"
+#include "engine/net/frame.h"
 #include "game/online/protocol/protocol.h"
 
 extern char** environ;
@@ -36,6 +49,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using asio::ip::tcp;
 using eng::net::TypedObject;
 using Protocol = game::Protocol;
 
@@ -46,92 +60,168 @@ struct Result {
   std::string lastName;
 };
 
-eng::net::ConnectionSettings g_where;
+std::uint16_t g_port = 0;
 
-bool PumpUntil(eng::net::GameClient& c, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  auto end = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    if (c.Pump() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
-
-struct Session {
-  eng::net::GameClient client;
-  std::deque<eng::net::ExtensionResponseEvent> inbox;
-  bool Login(const std::string& user) {
-    std::optional<bool> connected, logged;
-    client.OnConnection([&](const eng::net::ConnectionEvent& e) { connected = e.success; });
-    client.OnLogin([&](const eng::net::LoginEvent&) { logged = true; });
-    client.OnLoginError([&](const eng::net::LoginErrorEvent&) { logged = false; });
-    client.OnExtensionResponse([this](const eng::net::ExtensionResponseEvent& e) { inbox.push_back(e); });
-    client.Connect(g_where);
-    if (!PumpUntil(client, [&] { return connected.has_value(); }, std::chrono::seconds(15)) || !*connected) return false;
-    TypedObject params;
-    params.PutInt(Protocol::ProtocolVersionKey, Protocol::Version).PutString(Protocol::FBTokenKey, "");
-    client.Login(user, "", "", params);
-    return PumpUntil(client, [&] { return logged.has_value(); }, std::chrono::seconds(15)) && *logged;
-  }
-  std::optional<eng::net::ExtensionResponseEvent> Next(std::chrono::milliseconds timeout) {
-    if (!PumpUntil(client, [&] { return !inbox.empty(); }, timeout)) return std::nullopt;
-    auto e = std::move(inbox.front());
-    inbox.pop_front();
-    return e;
-  }
+/// The request a client sends as its `i`-th, and the answer it expects.
+struct Request {
+  std::string command, answer, name;
+  TypedObject body;
 };
 
-void RunClient(int index, int requests, Result& r) {
-  Session s;
-  if (!s.Login("load-" + std::to_string(index))) return;
-  r.loggedIn = true;
-  for (int i = 0; i < requests; ++i) {
-    std::string command, answer;
-    TypedObject body;
-    std::string name;
-    switch (i % 4) {
-      case 0:
-        command = "change_name_request", answer = "change_name_response";
-        name = "L" + std::to_string(index) + "-" + std::to_string(i);
-        body = *Protocol::StringProxy(name).toServerObject();
-        break;
-      case 1: command = "user_state_request", answer = "user_state_response"; break;
-      case 2:
-        command = "p", answer = "p";
-        body.PutInt("t", i).PutInt("client", index);
-        break;
-      default: command = "daily_bonus_request", answer = "daily_bonus_response"; break;
+Request MakeRequest(int client, int i) {
+  Request r;
+  switch (i % 4) {
+    case 0:
+      r.command = "change_name_request", r.answer = "change_name_response";
+      r.name = "L" + std::to_string(client) + "-" + std::to_string(i);
+      r.body = *Protocol::StringProxy(r.name).toServerObject();
+      break;
+    case 1: r.command = "user_state_request", r.answer = "user_state_response"; break;
+    case 2:
+      r.command = "p", r.answer = "p";
+      r.body.PutInt("t", i).PutInt("client", client);
+      break;
+    default: r.command = "daily_bonus_request", r.answer = "daily_bonus_response"; break;
+  }
+  return r;
+}
+
+/// One client's connection on the shared event loop: connect, hello, login, then its requests.
+class Client : public std::enable_shared_from_this<Client> {
+ public:
+  Client(asio::io_context& io, int index, std::string user, Result& r)
+      : io_(io), socket_(io), index_(index), user_(std::move(user)), r_(r) {}
+
+  /// Connects and logs in; `onLoggedIn` runs once the login is answered (with its success).
+  void Start(std::function<void(bool)> onLoggedIn) {
+    onLoggedIn_ = std::move(onLoggedIn);
+    asio::error_code ec;
+    socket_.open(tcp::v4(), ec);
+    // Eight clients to a source address, from 127.0.0.2 on.
+    const int host = 2 + index_ / 8;
+    const asio::ip::address_v4 from(asio::ip::address_v4::bytes_type{127, std::uint8_t(host >> 16), std::uint8_t(host >> 8),
+                                                                     std::uint8_t(host)});
+    socket_.bind(tcp::endpoint(from, 0), ec);
+    socket_.async_connect(tcp::endpoint(asio::ip::address_v4::loopback(), g_port), [self = shared_from_this()](const asio::error_code& e) {
+      if (e) return self->LoggedIn(false);
+      self->socket_.set_option(tcp::no_delay(true));
+      self->Write(eng::net::EncodeFrame(eng::net::HelloFrame{}));
+      TypedObject params;
+      params.PutInt(Protocol::ProtocolVersionKey, Protocol::Version).PutString(Protocol::FBTokenKey, "");
+      self->Write(eng::net::EncodeFrame(eng::net::LoginFrame{"Tarnwheel", self->user_, "", params}));
+      self->Read();
+    });
+  }
+
+  /// Sends request `i` (its answer is matched in order); `due` is when it was meant to leave.
+  void Send(int i, Clock::time_point due) {
+    Request req = MakeRequest(index_, i);
+    Write(eng::net::EncodeExtensionFrame(eng::net::FrameType::Extension, req.command, req.body));
+    r_.sent += 1;
+    outstanding_.push_back({i, std::move(req), due});
+  }
+  /// Runs after every answer (with the number of answers still outstanding).
+  std::function<void(std::size_t)> onAnswer;
+  std::size_t outstanding() const { return outstanding_.size(); }
+  void Close() {
+    asio::error_code ignored;
+    socket_.close(ignored);
+  }
+
+ private:
+  struct Pending {
+    int i;
+    Request req;
+    Clock::time_point due;
+  };
+
+  void LoggedIn(bool ok) {
+    if (!onLoggedIn_) return;
+    auto f = std::move(onLoggedIn_);
+    onLoggedIn_ = nullptr;
+    f(ok);
+  }
+
+  void Write(eng::net::Bytes bytes) {
+    writes_.push_back(std::move(bytes));
+    if (writes_.size() == 1) WriteNext();
+  }
+  void WriteNext() {
+    asio::async_write(socket_, asio::buffer(writes_.front()), [self = shared_from_this()](const asio::error_code& e, std::size_t) {
+      if (e) return;
+      self->writes_.pop_front();
+      if (!self->writes_.empty()) self->WriteNext();
+    });
+  }
+
+  void Read() {
+    socket_.async_read_some(asio::buffer(buffer_), [self = shared_from_this()](const asio::error_code& e, std::size_t n) {
+      if (e) return self->LoggedIn(false);
+      self->reader_.Append({self->buffer_.data(), n});
+      try {
+        while (auto frame = self->reader_.Next()) self->OnFrame(std::move(*frame));
+      } catch (const std::exception&) {
+        self->r_.wrong += 1;
+        return;
+      }
+      self->Read();
+    });
+  }
+
+  void OnFrame(eng::net::Frame&& frame) {
+    if (std::holds_alternative<eng::net::LoginOkFrame>(frame)) return LoggedIn(true);
+    if (std::holds_alternative<eng::net::LoginErrorFrame>(frame)) return LoggedIn(false);
+    auto* got = std::get_if<eng::net::ExtensionResponseFrame>(&frame);
+    if (!got) return;
+    if (outstanding_.empty()) {
+      r_.extra += 1;  // nothing asked: answered twice
+      return;
     }
-    auto t0 = Clock::now();
-    if (!s.client.SendExtensionRequest(command, body)) break;
-    r.sent += 1;
-    auto got = s.Next(std::chrono::seconds(10));
-    if (!got) continue;
-    r.answerMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    r.answered += 1;
-    bool ok = got->command == answer;
+    Pending p = std::move(outstanding_.front());
+    outstanding_.pop_front();
+    r_.answerMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - p.due).count());
+    r_.answered += 1;
+    bool ok = got->command == p.req.answer;
     try {
-      if (ok && command == "change_name_request") {
+      if (ok && p.req.command == "change_name_request") {
         Protocol::NewNameProxy n(got->params);
-        ok = n.success && n.newName == name;
-        if (ok) r.lastName = name;
-      } else if (ok && command == "p") {
-        ok = got->params.GetInt("t") == i && got->params.GetInt("client") == index;
-      } else if (ok && command == "user_state_request") {
+        ok = n.success && n.newName == p.req.name;
+        if (ok) r_.lastName = p.req.name;
+      } else if (ok && p.req.command == "p") {
+        ok = got->params.GetInt("t") == p.i && got->params.GetInt("client") == index_;
+      } else if (ok && p.req.command == "user_state_request") {
         Protocol::UserStateProxy state(got->params);
-        ok = state.name == (r.lastName.empty() ? std::optional<std::string>("Driver") : r.lastName);
+        ok = state.name == (r_.lastName.empty() ? std::optional<std::string>("Driver") : r_.lastName);
       } else if (ok) {
         Protocol::DailyBonusResultProxy b(got->params);
-        ok = b.success == (i == 3);
+        ok = b.success == (p.i == 3);
       }
     } catch (const std::exception&) {
       ok = false;
     }
-    if (!ok) r.wrong += 1;
+    if (!ok) r_.wrong += 1;
+    if (onAnswer) onAnswer(outstanding_.size());
   }
-  // Anything that still comes was answered twice.
-  PumpUntil(s.client, [] { return false; }, std::chrono::milliseconds(500));
-  r.extra = int(s.inbox.size());
+
+  asio::io_context& io_;
+  tcp::socket socket_;
+  int index_;
+  std::string user_;
+  Result& r_;
+  std::function<void(bool)> onLoggedIn_;
+  std::deque<eng::net::Bytes> writes_;
+  std::array<std::uint8_t, 64 * 1024> buffer_{};
+  eng::net::FrameReader reader_;
+  std::deque<Pending> outstanding_;
+};
+
+/// Runs the loop until `done` or `limit` passed.
+void RunUntil(asio::io_context& io, const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
+  while (!done() && Clock::now() < end) {
+    io.run_for(std::chrono::milliseconds(5));
+    if (io.stopped()) io.restart();
+  }
 }
 
 /// CPU seconds (user + system) the process has used.
@@ -161,13 +251,19 @@ long StatusKb(pid_t pid, const char* key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int clients = 200, requests = 100;
+  int clients = 200, requests = 100, rate = 0;
   std::string exe = KV_SERVER_EXE;
   eng::CommandLine cl("kv_server_load", "Load test of the game server: N clients, M requests each.");
   cl.Integer("--clients", "N", 1, 2000, &clients, "clients (default 200)")
       .Integer("--requests", "M", 1, 100000, &requests, "requests per client (default 100)")
+      .Integer("--rate", "R", 0, 1000000, &rate, "open loop: requests a second over all clients (default 0: closed loop)")
       .Text("--server", "EXE", &exe, "the server executable (default: the one built beside this tool)");
   if (!cl.Parse(argc, argv, std::cout, std::cerr)) return cl.exitCode();
+  // A socket per client, and as many again for the read-back.
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = std::min<rlim_t>(files.rlim_max, rlim_t(clients) * 2 + 256);
+  setrlimit(RLIMIT_NOFILE, &files);
   auto dataDir = std::filesystem::temp_directory_path() / ("kv-server-load-" + std::to_string(getpid()));
   std::filesystem::create_directories(dataDir);
   int fds[2];
@@ -192,10 +288,7 @@ int main(int argc, char** argv) {
   while (std::fgets(line, sizeof line, err)) {
     std::string l(line);
     if (l.find("event=ready") == std::string::npos) continue;
-    g_where.host = "127.0.0.1";
-    g_where.tcpPort = std::uint16_t(std::stoi(l.substr(l.find(" tcp=") + 5)));
-    g_where.udpPort = std::uint16_t(std::stoi(l.substr(l.find(" udp=") + 5)));
-    g_where.zone = "Tarnwheel";
+    g_port = std::uint16_t(std::stoi(l.substr(l.find(" tcp=") + 5)));
     break;
   }
   // Keep draining the server's log so that it never blocks on a full pipe.
@@ -206,28 +299,116 @@ int main(int argc, char** argv) {
   });
 
   std::vector<Result> results(static_cast<std::size_t>(clients));
+  asio::io_context io;
+  std::vector<std::shared_ptr<Client>> pool;
+  int loggedInCount = 0, loginsDecided = 0;
+  // Logins go a few hundred at a time, as players arrive.
+  int nextToStart = 0;
+  std::function<void()> startMore = [&] {
+    while (nextToStart < clients && nextToStart - loginsDecided < 256) {
+      const int i = nextToStart++;
+      auto c = std::make_shared<Client>(io, i, "load-" + std::to_string(i), results[std::size_t(i)]);
+      pool.push_back(c);
+      c->Start([&, i](bool ok) {
+        results[std::size_t(i)].loggedIn = ok;
+        loggedInCount += ok ? 1 : 0;
+        loginsDecided += 1;
+        startMore();
+      });
+    }
+  };
+  startMore();
+  RunUntil(io, [&] { return loginsDecided == clients; }, std::chrono::seconds(120));
+
   auto t0 = Clock::now();
-  {
-    std::vector<std::thread> threads;
-    for (int i = 0; i < clients; ++i) threads.emplace_back(RunClient, i, requests, std::ref(results[std::size_t(i)]));
-    for (auto& t : threads) t.join();
+  int answeredTotal = 0, sentTotal = 0;
+  const int wanted = loggedInCount * requests;
+  if (rate <= 0) {
+    // Closed loop: each client's next request when its answer is in.
+    for (int i = 0; i < clients; ++i) {
+      if (!results[std::size_t(i)].loggedIn) continue;
+      auto c = pool[std::size_t(i)];
+      auto next = std::make_shared<int>(1);
+      c->onAnswer = [&, c, next](std::size_t) {
+        answeredTotal += 1;
+        if (*next < requests) {
+          c->Send((*next)++, Clock::now());
+          sentTotal += 1;
+        }
+      };
+      c->Send(0, Clock::now());
+      sentTotal += 1;
+    }
+  } else {
+    // Open loop: request k of the run is due at t0 + k / rate, from client k mod N.
+    std::vector<int> sentBy(std::size_t(clients), 0);
+    std::vector<std::shared_ptr<Client>> live;
+    for (int i = 0; i < clients; ++i)
+      if (results[std::size_t(i)].loggedIn) live.push_back(pool[std::size_t(i)]);
+    for (auto& c : live) c->onAnswer = [&](std::size_t) { answeredTotal += 1; };
+    auto timer = std::make_shared<asio::steady_timer>(io);
+    std::function<void()> tick = [&, timer] {
+      const auto now = Clock::now();
+      const long long due = std::min<long long>(wanted, (long long)(std::chrono::duration<double>(now - t0).count() * rate) + 1);
+      for (; sentTotal < due; ++sentTotal) {
+        const std::size_t k = std::size_t(sentTotal) % live.size();
+        const auto at = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(sentTotal) / rate));
+        live[k]->Send(sentBy[k]++, at);
+      }
+      if (sentTotal < wanted) {
+        timer->expires_after(std::chrono::microseconds(200));
+        timer->async_wait([&](const asio::error_code& e) {
+          if (!e) tick();
+        });
+      }
+    };
+    if (!live.empty()) tick();
   }
+  RunUntil(io, [&] { return answeredTotal >= wanted; }, std::chrono::seconds(600));
   double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  // Anything that still comes was answered twice.
+  RunUntil(io, [] { return false; }, std::chrono::seconds(1));
   long rss = StatusKb(pid, "VmRSS:"), peak = StatusKb(pid, "VmHWM:");
   double cpu = CpuSeconds(pid);
+  for (auto& c : pool) c->Close();
+  pool.clear();
+  io.run_for(std::chrono::milliseconds(100));
+  io.restart();
 
   // Read every account back through a new session: each must hold the last name answered.
-  int lostNames = 0;
+  std::vector<Result> readBack(static_cast<std::size_t>(clients));
+  int checked = 0, lostNames = 0;
   for (int i = 0; i < clients; ++i) {
-    Session s;
-    if (!s.Login("load-" + std::to_string(i))) {
-      ++lostNames;
-      continue;
-    }
-    s.client.SendExtensionRequest("user_state_request", {});
-    auto got = s.Next(std::chrono::seconds(10));
-    if (!got || Protocol::UserStateProxy(got->params).name != results[std::size_t(i)].lastName) ++lostNames;
+    auto c = std::make_shared<Client>(io, i, "load-" + std::to_string(i), readBack[std::size_t(i)]);
+    pool.push_back(c);
   }
+  int started = 0;
+  std::function<void()> readMore = [&] {
+    while (started < clients && started - checked < 256) {
+      const int i = started++;
+      auto c = pool[std::size_t(i)];
+      c->onAnswer = [&, c, i](std::size_t) {
+        checked += 1;
+        c->Close();
+        readMore();
+      };
+      c->Start([&, c, i](bool ok) {
+        if (!ok) {
+          ++lostNames;
+          ++checked;
+          readMore();
+          return;
+        }
+        readBack[std::size_t(i)].lastName = results[std::size_t(i)].lastName;  // the name it must hold
+        c->Send(1, Clock::now());  // a user state, checked against that name
+      });
+    }
+  };
+  readMore();
+  RunUntil(io, [&] { return checked == clients; }, std::chrono::seconds(120));
+  for (const auto& r : readBack) lostNames += r.wrong;
+  lostNames += clients - checked;
+  pool.clear();
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);

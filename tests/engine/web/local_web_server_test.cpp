@@ -83,5 +83,51 @@ TEST(LocalWebServerTest, StartReturnsListeningSoAnImmediateStopNeverHangs) {
   EXPECT_EQ(request->text(), "pong");
 }
 
+// The request log stays small whatever is asked: a few requests of a few paths, bodies cut, counts
+// of a bounded number of paths. Bodies set per path and files are served whole, large ones too.
+TEST(LocalWebServerTest, KeepsABoundedRequestLogAndServesLargeBodiesWhole) {
+  test::TempDir dir;
+  std::string big(3u << 20, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = char('a' + (i / 4096) % 26);
+  dir.Write("www/big.bin", big);
+  LocalWebServerSettings settings;
+  settings.root = dir.path() / "www";
+  settings.keptRequestsPerPath = 2;
+  settings.keptPaths = 3;
+  settings.keptBodyBytes = 4;
+  settings.countedPaths = 5;
+  LocalWebServer server(settings);
+  ASSERT_TRUE(server.Start());
+  server.SetContent("/set.bin", big);
+  HttpClient client;
+  EXPECT_EQ(Fetch(client, server.httpUrl("/big.bin"))->text(), big);
+  EXPECT_EQ(Fetch(client, server.httpUrl("/set.bin"))->text(), big);
+  for (int path = 0; path < 8; ++path)
+    for (int i = 0; i < 3; ++i) {
+      auto post = WebRequest::Post(server.httpUrl("/p" + std::to_string(path)), "hello world", "text/plain");
+      ASSERT_TRUE(client.Send(post));
+      ASSERT_TRUE(PumpUntil([&] { client.Pump(); }, [&] { return post->isDone(); }));
+      EXPECT_EQ(post->text(), "hello world") << "posts are echoed whole";
+    }
+  EXPECT_EQ(server.totalRequestCount(), 2 + 8 * 3);
+  EXPECT_EQ(server.Requests("/big.bin").size(), 1u);
+  EXPECT_EQ(server.Requests("/set.bin").size(), 1u);
+  const auto kept = server.Requests("/p0");
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].body, "hell");
+  EXPECT_TRUE(server.Requests("/p1").empty()) << "no room for a fourth path";
+  EXPECT_EQ(server.RequestCount("/p2"), 3);
+  EXPECT_EQ(server.RequestCount("/p3"), 0) << "only five paths are counted";
+}
+
+TEST(LocalWebServerTest, ListensForPlainHttpOnlyWhenAsked) {
+  LocalWebServerSettings settings;
+  settings.http = false;
+  LocalWebServer server(settings);
+  ASSERT_TRUE(server.Start());
+  EXPECT_EQ(server.httpPort(), 0);
+  EXPECT_GT(server.httpsPort(), 0);
+}
+
 }  // namespace
 }  // namespace eng
