@@ -21,9 +21,9 @@ constexpr std::size_t kSaltBytes = 32;
 constexpr std::size_t kHashBytes = 32;
 constexpr std::size_t kLoginKeyBytes = 32;
 constexpr const char* kKeyPrefix = "k1$";
-/// Argon2id work per password: two passes over 16 MiB (some 20 ms on one core).
-constexpr unsigned long long kPwhashOps = 2;
-constexpr std::size_t kPwhashMemBytes = std::size_t(16) << 20;
+/// Argon2id work per password: three passes over 8 MiB (some 16 ms on one core).
+constexpr unsigned long long kPwhashOps = 3;
+constexpr std::size_t kPwhashMemBytes = std::size_t(8) << 20;
 
 /// Makes `file` (when missing) and sets it to owner read and write only.
 void OwnerOnly(const std::filesystem::path& file, bool create) {

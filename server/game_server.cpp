@@ -187,10 +187,11 @@ struct GameServer::Impl {
     if (settings.web) {
       eng::LocalWebServerSettings ws;
       // HTTPS only (the address the login and the ready line give); enough workers that idle
-      // connections, each let go after 2 s, do not hold up the dictionary; a small request log.
+      // connections, each let go after webIdleTimeoutS, do not hold up the dictionary; a small
+      // request log.
       ws.http = false;
       ws.threads = 64;
-      ws.ioTimeoutSeconds = 2;
+      ws.ioTimeoutSeconds = settings.webIdleTimeoutS;
       ws.maxRequestBodyBytes = 64u << 10;
       ws.keptRequestsPerPath = 4;
       ws.keptPaths = 64;

@@ -28,8 +28,12 @@ double MaxDriftPointsPerSecond(const game::DB& db, std::int32_t carDictId, std::
   } else {
     // An unknown car: the best of any car at its top level.
     double best = 0.0;
-    for (const auto* v : db.GetAllVehicles())
-      if (v) best = std::max(best, MaxDriftPointsPerSecond(db, v->id, 1000));
+    for (const auto* v : db.GetAllVehicles()) {
+      if (!v) continue;
+      const auto* type = db.GetCarSettingsLevelUpTypeById(v->carSettingsLevelUpTypeId);
+      const int top = type ? int(type->settingsForLevels.size()) + 1 : 1;
+      best = std::max(best, MaxDriftPointsPerSecond(db, v->id, top));
+    }
     if (best > 0.0) return best;
   }
   return double(params.driftPointsPerSecond) * MaxValue(params.dpSpeedCoefByVehicleSpeedValue) *

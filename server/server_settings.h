@@ -70,6 +70,8 @@ struct ServerSettings {
   /// that name or from that address are refused unchecked for the rest of the minute.
   int maxLoginFailuresPerName = 5;
   int maxLoginFailuresPerAddress = 30;
+  /// Time the web part waits on a connection that sends nothing, s.
+  int webIdleTimeoutS = 2;
   /// Bytes queued for one slow client before its session is closed.
   std::size_t maxQueuedBytes = 8u << 20;
   /// Bytes held for all sessions together (frames being read, answers queued); the session that

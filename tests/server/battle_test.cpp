@@ -341,6 +341,7 @@ TEST(ResultChecks, TheMostPointsASecondFollowTheScoringAndTheCar) {
   EXPECT_GT(MaxDriftPointsPerSecond(db, 6, 5), MaxDriftPointsPerSecond(db, 6, 1));
   // An unknown car is held to the best car there is.
   EXPECT_GE(MaxDriftPointsPerSecond(db, 9999, 1), MaxDriftPointsPerSecond(db, 6, 5));
+  EXPECT_GT(MaxDriftPointsPerSecond(db, 9999, 1), MaxDriftPointsPerSecond(db, 1, 1));
   // The beginner league's track: no time-attack time; a three-lap track with a 75 s gold time.
   EXPECT_EQ(ShortestLapSeconds(db, 5), 0.0);
   EXPECT_NEAR(ShortestLapSeconds(db, 1), 12.5, 1e-9);

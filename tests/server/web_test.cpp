@@ -64,6 +64,9 @@ TEST_F(WebTest, ListensOnlyOnTheGamePortAndTheAnnouncedHttpsPort) {
 }
 
 TEST_F(WebTest, IdleConnectionsDoNotHoldUpTheDictionary) {
+  settings_.webIdleTimeoutS = 10;  // long beside the download, even on a loaded machine
+  StopServer();
+  StartServer();
   const std::string dict = server_->dictionaryUrl();
   const int https = std::stoi(dict.substr(std::string("https://127.0.0.1:").size()));
   std::vector<std::unique_ptr<RawConnection>> idle;
