@@ -339,15 +339,17 @@ int main(int argc, char** argv) {
       c->Send(0, Clock::now());
       sentTotal += 1;
     }
-  } else {
-    // Open loop: request k of the run is due at t0 + k / rate, from client k mod N.
-    std::vector<int> sentBy(std::size_t(clients), 0);
-    std::vector<std::shared_ptr<Client>> live;
+  }
+  // Open loop: request k of the run is due at t0 + k / rate, from client k mod N.
+  std::vector<int> sentBy(std::size_t(clients), 0);
+  std::vector<std::shared_ptr<Client>> live;
+  auto timer = std::make_shared<asio::steady_timer>(io);
+  std::function<void()> tick;
+  if (rate > 0) {
     for (int i = 0; i < clients; ++i)
       if (results[std::size_t(i)].loggedIn) live.push_back(pool[std::size_t(i)]);
     for (auto& c : live) c->onAnswer = [&](std::size_t) { answeredTotal += 1; };
-    auto timer = std::make_shared<asio::steady_timer>(io);
-    std::function<void()> tick = [&, timer] {
+    tick = [&] {
       const auto now = Clock::now();
       const long long due = std::min<long long>(wanted, (long long)(std::chrono::duration<double>(now - t0).count() * rate) + 1);
       for (; sentTotal < due; ++sentTotal) {
