@@ -1,6 +1,60 @@
 #include "game/progress/decals_manager.h"
 
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/data/files.h"
+#include "engine/data/json.h"
+#include <filesystem>
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/progress/decals_renderer_script.h"
+
 namespace game {
+
+namespace {
+
+/// The side record of a baked PNG.
+struct BakedDecalsRecord {
+  std::int64_t userId = 0;
+  int carId = 0;
+  int decalsVersion = 0;
+
+  template <class V>
+  static void Fields(V& v) {
+    v("userId", &BakedDecalsRecord::userId);
+    v("carId", &BakedDecalsRecord::carId);
+    v("decalsVersion", &BakedDecalsRecord::decalsVersion);
+  }
+};
+
+constexpr std::size_t kMaxPngBytes = std::size_t(64) << 20;
+constexpr std::size_t kMaxRecordBytes = 4096;
+
+std::string RecordFileOf(const std::string& png) { return png + ".owner"; }
+
+eng::Material* DecalMaterialOf(eng::GameObject* car) {
+  if (!car) return nullptr;
+  auto* target = car->GetComponentInChildren<VehicleDecalsTarget>(true);
+  if (!target) {
+    eng::Log::Error("SetDecalTexture: the car has no VehicleDecalsTarget");
+    return nullptr;
+  }
+  auto* renderer = target->gameObject()->GetComponent<eng::MeshRenderer>();
+  return renderer ? renderer->material() : nullptr;
+}
+
+}  // namespace
+
+DecalsManager::DecalsManager() : blank_(std::make_shared<eng::Texture2D>(1, 1)) {
+  blank_->SetPixel(0, 0, eng::Color32(0, 0, 0, 0));
+  blank_->SetWrapMode(eng::TextureWrapMode::Clamp);
+}
+
+DecalsManager::~DecalsManager() = default;
 
 void DecalsManager::SaveDecalsDataForCarLocal(std::int64_t userId, int carDictId, int decalVersion,
                                               std::shared_ptr<DecalsData> decals) {
@@ -10,6 +64,109 @@ void DecalsManager::SaveDecalsDataForCarLocal(std::int64_t userId, int carDictId
 const DecalsManager::CachedDecals* DecalsManager::GetDecalsDataForCarLocal(std::int64_t userId, int carDictId) const {
   const auto it = cache_.find({userId, carDictId});
   return it == cache_.end() ? nullptr : &it->second;
+}
+
+void DecalsManager::CreateDecalsTexture(std::shared_ptr<DecalsData> decals,
+                                        std::shared_ptr<CancellationTokenSource> cancellation,
+                                        TextureCallback callback) {
+  DecalsRendererScript* renderer = GetNewRendererInstanceForAll();
+  if (!renderer) {
+    eng::Log::Error("CreateDecalsTexture: no decal renderer");
+    return;
+  }
+  renderer->CreateDecalsTexture(std::move(decals), true, std::move(cancellation), std::move(callback));
+}
+
+DecalsRendererScript* DecalsManager::GetNewRendererInstanceForAll() {
+  eng::World* world = eng::World::currentOrNull();
+  if (!world) return nullptr;
+  eng::GameObject* original = bakingTemplate_.get();
+  if (!original) {
+    if (!world->HasTemplate(kBakingTemplatePath))
+      world->RegisterTemplate(kBakingTemplatePath,
+                              [] { return DecalsRendererScript::BuildRig("DecalsRendererForAll")->gameObject(); });
+    original = world->GetTemplate(kBakingTemplatePath);
+  }
+  if (!original) return nullptr;
+  std::erase_if(baking_, [](const BakingCopy& c) { return !c.renderer || c.renderer->gameObject()->destroyPending(); });
+  // The lowest slot no live copy holds, so live copies never stand where another one draws.
+  int slot = 1;
+  while (std::any_of(baking_.begin(), baking_.end(), [slot](const BakingCopy& c) { return c.slot == slot; })) ++slot;
+  eng::GameObject* copy = world->Instantiate(original);
+  auto* renderer = copy->GetComponent<DecalsRendererScript>();
+  if (!renderer) {
+    eng::Log::Error("GetNewRendererInstanceForAll: the baking template has no DecalsRendererScript");
+    world->Destroy(copy);
+    return nullptr;
+  }
+  renderer->BindRig();
+  copy->transform()->SetPosition({kBakingSpacing * float(slot), kBakingHeight, 0});
+  baking_.push_back({slot, renderer});
+  renderer->SetupRenderer(blank_);
+  return renderer;
+}
+
+std::vector<DecalsRendererScript*> DecalsManager::bakingRenderers() const {
+  std::vector<DecalsRendererScript*> out;
+  for (const auto& c : baking_)
+    if (c.renderer && !c.renderer->gameObject()->destroyPending()) out.push_back(c.renderer.get());
+  return out;
+}
+
+void DecalsManager::SetDecalTexture(eng::GameObject* car, std::shared_ptr<eng::Texture2D> texture) {
+  if (eng::Material* m = DecalMaterialOf(car)) m->SetTexture("_DecalTex", std::move(texture));
+}
+
+void DecalsManager::SetDecalTexture(eng::GameObject* car, std::shared_ptr<eng::RenderTexture> texture) {
+  if (eng::Material* m = DecalMaterialOf(car)) m->SetTexture("_DecalTex", std::move(texture));
+}
+
+std::string DecalsManager::GetSavedDecalTextureFileName(int carDictId) {
+  return eng::Files::persistentDataPath() + "/" + "player_decals_" + std::to_string(carDictId) + ".png";
+}
+
+void DecalsManager::SaveTextureToFileForPlayerCar(int carDictId, const eng::Texture2D& texture, std::int64_t userId,
+                                                  int decalsVersion) {
+  const std::string path = GetSavedDecalTextureFileName(carDictId);
+  const std::vector<std::uint8_t> png = texture.EncodeToPNG();
+  if (png.empty()) {
+    eng::Log::Error("SaveTextureToFileForPlayerCar: the texture could not be encoded");
+    return;
+  }
+  // The old record goes first: a PNG never stands beside a record of an earlier bake.
+  std::error_code ec;
+  std::filesystem::remove(RecordFileOf(path), ec);
+  if (auto s = eng::Files::WriteAtomic(path, png); !s) {
+    eng::Log::Error("SaveTextureToFileForPlayerCar: " + s.error());
+    return;
+  }
+  const std::string record = eng::WriteRecordText(BakedDecalsRecord{userId, carDictId, decalsVersion});
+  if (auto s = eng::Files::WriteTextAtomic(RecordFileOf(path), record); !s) {
+    eng::Log::Error("SaveTextureToFileForPlayerCar: " + s.error());
+    return;
+  }
+  eng::Log::Info("Decalstexure saved: fullPath = " + path);
+}
+
+bool DecalsManager::TryLoadLastLocalSavedDecalsTextureForPlayerCar(eng::GameObject* car, int carDictId,
+                                                                   std::int64_t userId, int decalsVersion) {
+  const std::string path = GetSavedDecalTextureFileName(carDictId);
+  auto fail = [&](const std::string& why) {
+    SetDecalTexture(car, blank_);
+    eng::Log::Error(why);
+    return false;
+  };
+  auto recordText = eng::Files::ReadText(RecordFileOf(path), kMaxRecordBytes);
+  if (!recordText) return fail("No record of the decal texture " + path + ": " + recordText.error());
+  auto record = eng::ReadRecordText<BakedDecalsRecord>(*recordText);
+  if (!record || record->userId != userId || record->carId != carDictId || record->decalsVersion != decalsVersion)
+    return fail("The decal texture " + path + " was baked for other decals");
+  auto bytes = eng::Files::ReadBytes(path, kMaxPngBytes);
+  if (!bytes) return fail("Could not read " + path + ": " + bytes.error());
+  auto texture = std::make_shared<eng::Texture2D>(DecalsRendererScript::kTextureSize, DecalsRendererScript::kTextureSize);
+  if (!texture->LoadImage(*bytes)) return fail("Could not load texture bytes to texture!");
+  SetDecalTexture(car, std::move(texture));
+  return true;
 }
 
 }  // namespace game

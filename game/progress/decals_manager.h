@@ -1,22 +1,50 @@
 #pragma once
-// `DecalsManager`, the part the cars controller uses: the decals of each (user, car) pair as last
-// received, with their version. Kept in memory for the run (the device caches on disk come with the
-// decal editor). Main thread only.
+// `DecalsManager`, the parts the cars controller and the car customisation use:
+//   * the decals of each (user, car) pair as last received, with their version, in memory for the
+//     run (SaveDecalsDataForCarLocal);
+//   * decal textures: bakes in copies of the baking rig (each copy standing at x = 25 x its slot,
+//     y = -150, in the lowest slot no live copy holds, with a render texture of its own), putting a
+//     texture on a car's VehicleDecalsTarget ("_DecalTex"), and the player's baked textures as PNG
+//     files "player_decals_<car id>.png" in the persistent data folder. Each PNG has a side record
+//     ("player_decals_<car id>.png.owner": user, car, decal version); a PNG whose record is missing
+//     or names another user, car or version counts as missing.
+// Main thread only.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
+#include "engine/image/texture2d.h"
+#include "engine/render/render_texture.h"
+#include "game/progress/decal_editor_instance.h"
 #include "game/progress/decals_data.h"
 
 namespace game {
 
+class CancellationTokenSource;
+class DecalsRendererScript;
+
 class DecalsManager {
  public:
+  using DecalEditorInstance = game::DecalEditorInstance;
+  using TextureCallback = std::function<void(std::shared_ptr<eng::Texture2D>)>;
+  /// World template the baking copies are made from when no other is set.
+  static constexpr const char* kBakingTemplatePath = "Decals/DecalsRendererForAll";
+  static constexpr float kBakingSpacing = 25.0f;
+  static constexpr float kBakingHeight = -150.0f;
+
   struct CachedDecals {
     int decalVersion = 0;
     std::shared_ptr<DecalsData> decals;
   };
+
+  DecalsManager();
+  ~DecalsManager();
 
   /// Caches the decals of that user's car under that version (replacing what was cached for the car).
   void SaveDecalsDataForCarLocal(std::int64_t userId, int carDictId, int decalVersion,
@@ -24,8 +52,43 @@ class DecalsManager {
   /// The cached decals of that user's car; none when nothing is cached.
   const CachedDecals* GetDecalsDataForCarLocal(std::int64_t userId, int carDictId) const;
 
+  // ---- decal textures ----
+  /// The blank image: 1 x 1, transparent black.
+  const std::shared_ptr<eng::Texture2D>& blankTexture() const { return blank_; }
+  /// The rig the baking copies are copied from (a scene object or template); none: the world
+  /// template kBakingTemplatePath, built on first use.
+  void SetBakingTemplate(eng::GameObject* rig) { bakingTemplate_ = rig; }
+  /// Bakes the decals' shown slot in a new copy that destroys itself when done.
+  void CreateDecalsTexture(std::shared_ptr<DecalsData> decals, std::shared_ptr<CancellationTokenSource> cancellation,
+                           TextureCallback callback);
+  /// A new baking copy, set up with the blank image, in the lowest free slot; null without a world.
+  DecalsRendererScript* GetNewRendererInstanceForAll();
+  /// The live baking copies.
+  std::vector<DecalsRendererScript*> bakingRenderers() const;
+
+  /// Puts the texture into "_DecalTex" of the VehicleDecalsTarget's material under `car`.
+  static void SetDecalTexture(eng::GameObject* car, std::shared_ptr<eng::Texture2D> texture);
+  /// The same with a render texture (the editor's live decal texture).
+  static void SetDecalTexture(eng::GameObject* car, std::shared_ptr<eng::RenderTexture> texture);
+  static std::string GetSavedDecalTextureFileName(int carDictId);
+  /// PNG of the texture written over the car's file, with its side record; errors are logged.
+  void SaveTextureToFileForPlayerCar(int carDictId, const eng::Texture2D& texture, std::int64_t userId,
+                                     int decalsVersion);
+  /// Dresses the car from its PNG file when the file was baked for that user, car and version:
+  /// true. Otherwise the blank image goes on the car and false (logged).
+  bool TryLoadLastLocalSavedDecalsTextureForPlayerCar(eng::GameObject* car, int carDictId, std::int64_t userId,
+                                                      int decalsVersion);
+
  private:
+  struct BakingCopy {
+    int slot = 0;
+    eng::Ref<DecalsRendererScript> renderer;
+  };
+
   std::map<std::pair<std::int64_t, int>, CachedDecals> cache_;
+  std::shared_ptr<eng::Texture2D> blank_;
+  eng::Ref<eng::GameObject> bakingTemplate_;
+  std::vector<BakingCopy> baking_;
 };
 
 }  // namespace game
