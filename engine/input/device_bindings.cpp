@@ -41,6 +41,8 @@ constexpr Binding kBindings[] = {
     {"ChangeCamera", R::Button, S::PadButton, SDL_CONTROLLER_BUTTON_Y, "pad Y"},
     {"Minimap", R::Button, S::Key, SDLK_m, "M"},
     {"Minimap", R::Button, S::PadButton, SDL_CONTROLLER_BUTTON_BACK, "pad Back"},
+    {"Respawn", R::Button, S::Key, SDLK_r, "R"},
+    {"Respawn", R::Button, S::PadButton, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "pad left shoulder"},
     {"Cancel", R::Button, S::Key, SDLK_ESCAPE, "Escape"},
     {"Cancel", R::Button, S::Key, SDLK_AC_BACK, "Back"},
     {"Cancel", R::Button, S::PadButton, SDL_CONTROLLER_BUTTON_B, "pad B"},

@@ -12,7 +12,10 @@
 #include "game/core/settings_manager.h"
 #include "game/physics/base_vehicle.h"
 #include "game/physics/car.h"
+#include "game/ride/cameras_manager.h"
+#include "game/ride/car/main_vehicle_script.h"
 #include "game/ride/ride_manager.h"
+#include "game/ride/ride_neighbours.h"
 
 namespace game {
 
@@ -92,6 +95,18 @@ float InputManager::RoundSteer(float value) const {
   else if (roundSteerTo0p02) step = 0.02f;
   else if (roundSteerTo0p05) step = 0.05f;
   return step > 0 ? std::nearbyint(value / step) * step : value;
+}
+
+void InputManager::ApplyDeviceSteer(float horizontal) {
+  if (horizontal != 0) SetSteerTarget(horizontal);
+  else if (m_lastDeviceSteer != 0) SetSteerTarget(0);
+  m_lastDeviceSteer = horizontal;
+}
+
+void InputManager::ApplyDeviceThrottle(float vertical) {
+  if (vertical != 0) SetThrottleTarget(vertical);
+  else if (m_lastDeviceThrottle != 0) SetThrottleTarget(0);
+  m_lastDeviceThrottle = vertical;
 }
 
 void InputManager::SmoothStep(float k, float dt) { m_steer += (m_steerTarget - m_steer) * Mathf::Clamp01(k * dt); }
@@ -186,8 +201,15 @@ void InputManager::Update() {
   // 4. The debug cap.
   if (maxSteerDebug != 0 && std::fabs(horizontal) > std::fabs(maxSteerDebug))
     horizontal = horizontal >= 0 ? maxSteerDebug : -maxSteerDebug;
-  // 5. The target.
-  if (tilt) m_steerTarget = horizontal;
+  // 5. The target: the tilt's, else the keys' and pads' while they are held (they release it as
+  // an on-screen control does), else what the on-screen controls set.
+  if (tilt) {
+    m_steerTarget = horizontal;
+    m_lastDeviceSteer = 0;
+  } else {
+    ApplyDeviceSteer(horizontal);
+  }
+  ApplyDeviceThrottle(vertical);
   debugRawSteerInput = m_steerTarget;
 
   // 6. Steer by platform.
@@ -210,6 +232,22 @@ void InputManager::Update() {
   // 11.
   m_lastFrameAxisSteer = horizontal;
   m_lastFrameAxisThrottle = vertical;
+  // 12. The ride's buttons on keys and pads.
+  RideButtons();
+}
+
+void InputManager::RideButtons() {
+  if (eng::Input::GetButtonDown(CHANGE_CAMERA_BUTTON) && CamerasManager::instance()) CamerasManager::ActivateNextCamera();
+  if (eng::Input::GetButtonDown(MINIMAP_BUTTON)) {
+    IRideScreens& screens = RideNeighbours::screens();
+    if (screens.IsActive(MINIMAP_PANEL)) screens.Hide(MINIMAP_PANEL);
+    else screens.Show(MINIMAP_PANEL);
+  }
+  if (eng::Input::GetButtonDown(RESPAWN_BUTTON)) {
+    RideManager* ride = DI::DependencyInjector::Resolve<RideManager>();
+    MainVehicleScript* car = ride ? ride->playerMainVehicleScript() : nullptr;
+    if (car && car->needToShowRespawnButton()) car->RespawnOnTrack();
+  }
 }
 
 }  // namespace game

@@ -1,7 +1,16 @@
 #pragma once
 // The player's driving input: turns the on-screen controls (steer and throttle targets, the two
-// handbrakes), the tilt of the device and the keyboard's handbrake buttons into the one input
-// record that the player's car reads in every physics step.
+// handbrakes), the tilt of the device, the keys and pads (the engine's axes "Horizontal" and
+// "Vertical" and the buttons "FrontHandbrake" and "RearHandbrake", bound in the device table
+// engine/input/device_bindings.h) into the one input record that the player's car reads in every
+// physics step.
+//
+// Keys and pads act as one more on-screen control: while an axis is off 0 its value is the frame's
+// target (the throttle through SetThrottleTarget, so it combines with the on-screen pedals of the
+// same frame: the larger wins, the smaller when either is negative); the frame it returns to 0 it
+// sets the target 0 once, as a released control does; while it rests at 0 the on-screen controls'
+// targets stand. With tilt controls the steer target is the tilt's (the device fold turns keys and
+// the right stick into tilt samples).
 //
 // Every frame the steer moves toward its target at a rate chosen by the platform (phones by the
 // stored controls type, every other platform by the desktop rule), by whether the player's car is
@@ -9,6 +18,12 @@
 // the throttle eases toward its target; with the rear handbrake held in a drift the steer may be
 // forced to full counter-steer. The ride's state change to the countdown zeroes steer, steer target
 // and throttle (OnStartCountDown).
+//
+// The ride's buttons on keys and pads, read at the end of the frame's update: "ChangeCamera" steps
+// to the next camera (CamerasManager::ActivateNextCamera, while a camera set exists), "Minimap"
+// shows or hides the minimap panel, and "Respawn" is the head-up display's respawn button: while
+// the player's car shows it (MainVehicleScript::needToShowRespawnButton) the car goes back onto the
+// track (RespawnOnTrack). The back key ("Cancel") is the interface's own (GUIManager).
 //
 // Frames: the per-frame update (game time; a paused game has delta 0). Units: steer and throttle
 // -1..1, angles in degrees, rates per second. Main thread only.
@@ -33,6 +48,11 @@ class SettingsManager;
 
 class InputManager : public eng::Component {
  public:
+  /// The ride's named buttons (engine/input/device_bindings.cpp binds them).
+  static constexpr const char* CHANGE_CAMERA_BUTTON = "ChangeCamera";
+  static constexpr const char* MINIMAP_BUTTON = "Minimap";
+  static constexpr const char* RESPAWN_BUTTON = "Respawn";
+  static constexpr const char* MINIMAP_PANEL = "MiniMapPanel";
   /// Drift angle (degrees) above which the handbrake counter-steer applies.
   static constexpr float MIN_DA_TO_USE_INPUT_HANDBRAKE_CHEAT = 10.0f;
 
@@ -120,6 +140,9 @@ class InputManager : public eng::Component {
     std::unique_ptr<AccelerationHelper> accelerationHelper;
   };
 
+  void ApplyDeviceSteer(float horizontal);
+  void RideButtons();
+  void ApplyDeviceThrottle(float vertical);
   void SmoothStep(float k, float dt);
   bool IsRacing() const;
   bool IsReleased(const SteerInputRelatedSettings& s) const;
@@ -140,6 +163,10 @@ class InputManager : public eng::Component {
   int m_lastThrottleSetedFrame = -1;
   float m_lastFrameAxisSteer = 0;
   float m_lastFrameAxisThrottle = 0;
+  /// The keys' and pads' axes of the previous frame (their release edge); the steer one is 0 while
+  /// the tilt steers.
+  float m_lastDeviceSteer = 0;
+  float m_lastDeviceThrottle = 0;
 };
 
 }  // namespace game

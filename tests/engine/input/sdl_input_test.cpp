@@ -121,6 +121,8 @@ TEST_F(SdlInputTest, KeysAndPadButtonsBecomeTheNamedControlsWithEdges) {
       {"pad X", true, SDL_CONTROLLER_BUTTON_X, "FrontHandbrake", 0},
       {"pad Y", true, SDL_CONTROLLER_BUTTON_Y, "ChangeCamera", 0},
       {"pad Back", true, SDL_CONTROLLER_BUTTON_BACK, "Minimap", 0},
+      {"R", false, SDLK_r, "Respawn", 0},
+      {"pad left shoulder", true, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "Respawn", 0},
       {"pad left", true, SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Horizontal", -1},
       {"pad up", true, SDL_CONTROLLER_BUTTON_DPAD_UP, "Vertical", 1},
   };

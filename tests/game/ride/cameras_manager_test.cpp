@@ -11,6 +11,7 @@
 #include "game/core/prefs_saved_data.h"
 #include "game/ride/base_camera.h"
 #include "game/ride/camera_cull_distances.h"
+#include "game/ride/input_manager.h"
 #include "game/ride/my_auto_cam.h"
 #include "tests/game/ride/camera_test_support.h"
 
@@ -115,6 +116,20 @@ TEST_F(CamerasManagerTest, KeysOneAndTwoPickTheFirstTwoCameras) {
     Frame();
     EXPECT_EQ(CamerasManager::curActiveCameraIndex(), p.active) << p.keys.size();
   }
+}
+
+TEST_F(CamerasManagerTest, TheCameraButtonOfTheKeysAndPadsStepsToTheNextCamera) {
+  CamerasManager* m = AddManager();
+  m->OnUserVehicleCreated(AddCar());
+  world->CreateGameObject("InputManager")->AddComponent<InputManager>();
+  eng::InputState& in = eng::Input::state();
+  const int first = CamerasManager::curActiveCameraIndex();
+  in.PushButton(InputManager::CHANGE_CAMERA_BUTTON, true);
+  Frame();
+  in.PushButton(InputManager::CHANGE_CAMERA_BUTTON, false);
+  Frame();
+  EXPECT_NE(CamerasManager::curActiveCameraIndex(), first);
+  EXPECT_EQ(EnabledCamera(*m), CamerasManager::curActiveCameraIndex());
 }
 
 TEST_F(CamerasManagerTest, OnlyTheActiveCamerasListenerIsOn) {

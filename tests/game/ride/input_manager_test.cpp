@@ -6,8 +6,12 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "engine/core/input.h"
+#include "engine/input/device_bindings.h"
+#include "engine/input/device_fold.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
@@ -15,6 +19,8 @@
 #include "game/core/settings_manager.h"
 #include "game/physics/car.h"
 #include "game/ride/input_manager.h"
+#include "game/ride/ride_neighbours.h"
+#include "game/ride/stand_ins/ride_screens_stand_in.h"
 #include "tests/game/core/core_test_support.h"
 
 namespace game {
@@ -261,6 +267,142 @@ TEST_F(InputManagerTest, HandbrakeButtonsReachTheRecord) {
   Frame();
   EXPECT_FALSE(manager->inputData()->rearHandbrake());
   EXPECT_FALSE(manager->inputData()->frontHandbrake());
+}
+
+/// The code of the table's row for that control and label ("Vertical", "Up").
+int BoundCode(std::string_view control, std::string_view label) {
+  for (const eng::Binding& b : eng::DeviceBindings())
+    if (b.control == control && b.label == label) return b.code;
+  ADD_FAILURE() << "no binding " << control << " " << label;
+  return -1;
+}
+
+/// An on-screen pedal or steer zone held down: sets its targets in its own frame update, as the
+/// touch controls do.
+class HeldZone : public eng::Component {
+ public:
+  InputManager* manager = nullptr;
+  std::optional<float> throttle, steer;
+  void Update() override {
+    if (throttle) manager->SetThrottleTarget(*throttle);
+    if (steer) manager->SetSteerTarget(*steer);
+  }
+};
+
+TEST_F(InputManagerTest, KeysAndPadsDriveThroughTheDeviceTable) {
+  eng::DeviceFold fold(input());
+  auto frame = [&](int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      fold.EndFrame(kDt);
+      Frame();
+    }
+  };
+  auto key = [&](std::string_view control, std::string_view label, const char* name, bool down) {
+    fold.Key(BoundCode(control, label), name, down);
+  };
+  // Up holds full throttle; Right steers; both go back to 0 when released.
+  key("Vertical", "Up", "up", true);
+  key("Horizontal", "Right", "right", true);
+  frame(50);
+  EXPECT_EQ(manager->throttleTarget(), 1);
+  EXPECT_GT(manager->throttle(), 0.8f);
+  EXPECT_GT(manager->inputData()->throttle(), 0.8f);
+  EXPECT_EQ(manager->SteerTarget(), 1);
+  EXPECT_GT(manager->inputData()->steer(), 0.9f);  // at the desktop's drifting rate (no car)
+  key("Vertical", "Up", "up", false);
+  key("Horizontal", "Right", "right", false);
+  frame(100);
+  EXPECT_EQ(manager->throttleTarget(), 0);
+  EXPECT_LT(manager->throttle(), 0.05f);
+  EXPECT_EQ(manager->SteerTarget(), 0);
+  EXPECT_LT(manager->inputData()->steer(), 0.6f);  // held a quarter second, then easing back
+  // S brakes, A steers left.
+  key("Vertical", "S", "s", true);
+  key("Horizontal", "A", "a", true);
+  frame(5);
+  EXPECT_EQ(manager->throttleTarget(), -1);
+  EXPECT_EQ(manager->SteerTarget(), -1);
+  key("Vertical", "S", "s", false);
+  key("Horizontal", "A", "a", false);
+  frame();
+  // A pad: the right trigger is a pedal part-way, the left stick steers.
+  fold.PadAxis(0, BoundCode("Vertical", "pad right trigger"), 0.6f);
+  fold.PadAxis(0, BoundCode("Horizontal", "pad left stick x"), -0.5f);
+  frame();
+  EXPECT_FLOAT_EQ(manager->throttleTarget(), 0.6f);
+  EXPECT_FLOAT_EQ(manager->SteerTarget(), -0.5f);
+  fold.PadAxis(0, BoundCode("Vertical", "pad right trigger"), 0);
+  fold.PadAxis(0, BoundCode("Horizontal", "pad left stick x"), 0);
+  frame();
+  EXPECT_EQ(manager->throttleTarget(), 0);
+  EXPECT_EQ(manager->SteerTarget(), 0);
+  // The handbrakes: Space and the pad's A.
+  key("RearHandbrake", "Space", "space", true);
+  frame();
+  EXPECT_TRUE(manager->inputData()->rearHandbrake());
+  key("RearHandbrake", "Space", "space", false);
+  fold.PadButton(0, BoundCode("FrontHandbrake", "pad X"), "pad_x", true);
+  frame();
+  EXPECT_FALSE(manager->inputData()->rearHandbrake());
+  EXPECT_TRUE(manager->inputData()->frontHandbrake());
+  fold.PadButton(0, BoundCode("FrontHandbrake", "pad X"), "pad_x", false);
+  frame();
+  EXPECT_FALSE(manager->inputData()->frontHandbrake());
+}
+
+TEST_F(InputManagerTest, KeysCombineWithTheOnScreenControls) {
+  eng::DeviceFold fold(input());
+  auto frame = [&](int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      fold.EndFrame(kDt);
+      Frame();
+    }
+  };
+  auto* zone = world->CreateGameObject("Zone")->AddComponent<HeldZone>();
+  zone->manager = manager;
+  // An on-screen pedal at half: resting keys leave it alone; Up beats it, Down too (a negative
+  // target wins); released keys give it back.
+  zone->throttle = 0.5f;
+  frame(3);
+  EXPECT_EQ(manager->throttleTarget(), 0.5f);
+  fold.Key(BoundCode("Vertical", "Up"), "up", true);
+  frame(2);
+  EXPECT_EQ(manager->throttleTarget(), 1);
+  fold.Key(BoundCode("Vertical", "Up"), "up", false);
+  frame();
+  EXPECT_EQ(manager->throttleTarget(), 0.5f);
+  fold.Key(BoundCode("Vertical", "Down"), "down", true);
+  frame(2);
+  EXPECT_EQ(manager->throttleTarget(), -1);
+  fold.Key(BoundCode("Vertical", "Down"), "down", false);
+  frame(2);
+  EXPECT_EQ(manager->throttleTarget(), 0.5f);
+  // An on-screen steer set once, between frames, stands while the keys rest.
+  zone->throttle.reset();
+  manager->SetSteerTarget(0.4f);
+  frame(3);
+  EXPECT_EQ(manager->SteerTarget(), 0.4f);
+  fold.Key(BoundCode("Horizontal", "Left"), "left", true);
+  frame();
+  EXPECT_EQ(manager->SteerTarget(), -1);
+  fold.Key(BoundCode("Horizontal", "Left"), "left", false);
+  frame();
+  EXPECT_EQ(manager->SteerTarget(), 0);
+}
+
+TEST_F(InputManagerTest, TheMinimapButtonShowsAndHidesTheMinimap) {
+  RecordingRideScreens& screens = RideNeighbours::recordingScreens();
+  const std::size_t before = screens.calls.size();
+  input().PushButton(InputManager::MINIMAP_BUTTON, true);
+  Frame();
+  input().PushButton(InputManager::MINIMAP_BUTTON, false);
+  Frame();
+  ASSERT_EQ(screens.calls.size(), before + 1);
+  EXPECT_EQ(screens.calls.back(), "GUIManager.Show MiniMapPanel");
+  EXPECT_TRUE(screens.IsActive(InputManager::MINIMAP_PANEL));
+  input().PushButton(InputManager::MINIMAP_BUTTON, true);
+  Frame();
+  EXPECT_EQ(screens.calls.back(), "GUIManager.Hide MiniMapPanel");
 }
 
 TEST(AccelerationHelperTest, AveragesTheNewestEventsWeightedByTime) {
