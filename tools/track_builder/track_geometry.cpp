@@ -15,6 +15,10 @@ using eng::Vector3;
 
 constexpr float kSampleSpacing = 2.5f;  // m
 constexpr float kDegToRad = 0.017453292f;
+constexpr float kBarrierFooting = 0.3f;    // m of barrier below the road edge
+constexpr float kBarrierThickness = 0.6f;  // m
+constexpr float kGroundBelowRoad = 0.05f;  // m
+constexpr float kPropFooting = 1.0f;       // m a prop on the ground reaches below its base
 
 Vector3 Bezier(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, float u) {
   const float v = 1 - u;
@@ -204,18 +208,30 @@ MeshBuilder BarriersMesh(const TrackDesc& desc, const CentreLine& line) {
   MeshBuilder m;
   m.UseMaterial(desc.barrierMaterial);
   const auto& s = line.samples;
+  const float h = desc.barrierHeight + kBarrierFooting;
+  // A solid wall along the verge's outer edge: its face to the road, its top and its back, so the
+  // collider built from it has thickness a fast car cannot pass through in one step.
   for (std::size_t k = 0; k + 1 < s.size(); ++k) {
     const LapSample& a = s[k];
     const LapSample& b = s[k + 1];
     for (int side : {-1, 1}) {
-      auto v = [&](const LapSample& x, float up) {
+      auto at = [&](const LapSample& x, float across, float up) {
         const float half = x.width * 0.5f;
-        Vector3 p = x.centre + x.right * (float(side) * (half + desc.vergeWidth));
-        p.y = RoadHeight(x, float(side) * half) - 0.3f + up;
-        return m.Vertex(p, Vector2(x.distance / 2, up / (desc.barrierHeight + 0.3f)));
+        Vector3 p = x.centre + x.right * (float(side) * (half + desc.vergeWidth + across));
+        p.y = RoadHeight(x, float(side) * half) - kBarrierFooting + up;
+        return p;
       };
-      const float h = desc.barrierHeight + 0.3f;
-      m.Quad(v(a, 0), v(a, h), v(b, h), v(b, 0), true);
+      auto face = [&](Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, const Vector3& outward, float v0, float v1) {
+        const std::uint32_t i0 = m.Vertex(p0, Vector2(a.distance / 2, v0)), i1 = m.Vertex(p1, Vector2(a.distance / 2, v1)),
+                            i2 = m.Vertex(p2, Vector2(b.distance / 2, v1)), i3 = m.Vertex(p3, Vector2(b.distance / 2, v0));
+        if (Vector3::Dot(Vector3::Cross(p1 - p0, p2 - p0), outward) >= 0) m.Quad(i0, i1, i2, i3);
+        else m.Quad(i0, i3, i2, i1);
+      };
+      const Vector3 toRoad = (a.right + b.right) * (-0.5f * float(side));
+      const float t = kBarrierThickness;
+      face(at(a, 0, 0), at(a, 0, h), at(b, 0, h), at(b, 0, 0), toRoad, 0, 1);
+      face(at(a, 0, h), at(a, t, h), at(b, t, h), at(b, 0, h), Vector3::up, 1, 1 + t / h);
+      face(at(a, t, 0), at(a, t, h), at(b, t, h), at(b, t, 0), toRoad * -1.0f, 0, 1);
     }
   }
   return m;
@@ -228,11 +244,14 @@ MeshBuilder GroundMesh(const TrackDesc& desc, const CentreLine& line) {
     maxX = std::max(maxX, s.centre.x);
     minZ = std::min(minZ, s.centre.z);
     maxZ = std::max(maxZ, s.centre.z);
-    minY = std::min(minY, s.centre.y - s.width);
+    const float half = s.width * 0.5f;
+    minY = std::min({minY, RoadHeight(s, -half), RoadHeight(s, half)});
   }
   const float margin = 300;
   minX -= margin, maxX += margin, minZ -= margin, maxZ += margin;
-  const float y = std::min(minY, -0.05f);
+  // Just under the lowest road edge (the barriers' footing reaches below it), so beyond the
+  // barriers the ground the eye sees is where a car would stand.
+  const float y = minY - kGroundBelowRoad;
   MeshBuilder m;
   m.UseMaterial(desc.groundMaterial);
   const int cells = 16;
@@ -255,8 +274,11 @@ MeshBuilder PropsMesh(const TrackDesc& desc) {
   const auto unit = eng::ProceduralMesh::Box(Vector3(1, 1, 1));
   for (const PropDesc& p : desc.props) {
     m.UseMaterial(p.material);
-    m.Append(*unit, eng::Matrix4x4::TRS(Vector3(p.x, p.y + p.sizeY * 0.5f, p.z), eng::Quaternion::Euler(0, p.yaw, 0),
-                                        Vector3(p.sizeX, p.sizeY, p.sizeZ)));
+    // A prop standing on the ground reaches down into it, so none floats over the ground laid
+    // under the lowest road edge.
+    const float sink = p.y <= 0 ? kPropFooting : 0.0f;
+    m.Append(*unit, eng::Matrix4x4::TRS(Vector3(p.x, p.y + (p.sizeY - sink) * 0.5f, p.z), eng::Quaternion::Euler(0, p.yaw, 0),
+                                        Vector3(p.sizeX, p.sizeY + sink, p.sizeZ)));
   }
   return m;
 }

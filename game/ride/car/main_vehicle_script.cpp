@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/settings_manager.h"
@@ -388,7 +389,15 @@ void MainVehicleScript::RespawnOnTrack() {
   BaseVehicle* car = baseVehicle_.get();
   if (!car || !trackSpline_) return;
   const float t = currentPositionOnSpline_;
-  car->transform()->SetPositionAndRotation(trackSpline_->GetPoint(t),
+  // The spline runs along the road's surface: the car goes onto the ground under its point, raised
+  // as on a spawn marker, so its body does not start inside the road.
+  const eng::Vector3 point = trackSpline_->GetPoint(t);
+  eng::Vector3 position = point;
+  if (auto hit = eng::Physics::Raycast(point + eng::Vector3::up * RESPAWN_PROBE_HEIGHT, eng::Vector3::down,
+                                       RESPAWN_PROBE_HEIGHT * 2.0f, GlobalOverallSettings()->layerMaskToWheelCollide(),
+                                       eng::QueryTriggerInteraction::Ignore))
+    position = hit->point;
+  car->transform()->SetPositionAndRotation(position + eng::Vector3::up * RESPAWN_LIFT,
                                            eng::Quaternion::LookRotation(trackSpline_->GetVelocity(t)));
   if (eng::Rigidbody* body = car->rigidbody()) {
     body->SetVelocity(eng::Vector3::zero);

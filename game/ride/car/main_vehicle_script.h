@@ -65,6 +65,11 @@ class MainVehicleScript : public eng::Component, public IDriftScoredCar {
   /// Templates of the front suspension visuals of a car body (carry a VisualSuspension).
   static constexpr const char* RIGHT_SUSPENSION_VISUAL_TEMPLATE = "Prefabs/MotoParts/Suspension/RightSuspensionVisual";
   static constexpr const char* LEFT_SUSPENSION_VISUAL_TEMPLATE = "Prefabs/MotoParts/Suspension/LeftSuspensionVisual";
+  /// The track respawn's ground probe: from this far above the spline's point down to as far below, m.
+  static constexpr float RESPAWN_PROBE_HEIGHT = 5.0f;
+  /// Height over the ground a respawned car starts at (the lift of a start-point respawn over a
+  /// marker that stands 0.5 m over the road), m.
+  static constexpr float RESPAWN_LIFT = 1.0f;
   /// Network-trouble icon height over the car, m.
   static constexpr float NET_INDICATOR_HEIGHT = 2.0f;
 
@@ -158,7 +163,8 @@ class MainVehicleScript : public eng::Component, public IDriftScoredCar {
   void UnFreezePlanePosition();
   /// Released by UnFreezePlanePosition and not held again since.
   bool unfrozen() const { return unfrozen_; }
-  /// Onto the spline at the current t, facing along it.
+  /// Onto the spline at the current t, facing along it: onto the ground found within
+  /// RESPAWN_PROBE_HEIGHT above or below the spline's point (else the point), RESPAWN_LIFT up.
   void RespawnOnTrack();
   /// Onto the participant's spawn marker, 0.5 m up.
   void RespawnOnStartPoint();

@@ -17,62 +17,13 @@
 #include "tools/ui_sample/ui_sample_screen.h"
 
 // Last: the X11 headers define macros (None, Bool, ...) that clash with ordinary names.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
+#include "tests/engine/render_window/x_injector.h"
 
 // The session bus library that SDL's video start-up loads keeps one buffer it never frees.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace eng {
 namespace {
-
-/// Sends pointer and key events to one X window, as its server would deliver them.
-class XInjector {
- public:
-  XInjector(Display* d, ::Window w, int height) : d_(d), w_(w), height_(height) {}
-
-  /// Moves the pointer to a point given from the bottom-left corner, pixels.
-  void MoveTo(Vector2 p) {
-    x_ = int(p.x);
-    y_ = height_ - int(p.y);
-    XWarpPointer(d_, 0, w_, 0, 0, 0, 0, x_, y_);
-    XSync(d_, 0);
-  }
-  void Button(bool press) {
-    XEvent e{};
-    e.xbutton.type = press ? ButtonPress : ButtonRelease;
-    e.xbutton.display = d_;
-    e.xbutton.window = w_;
-    e.xbutton.root = DefaultRootWindow(d_);
-    e.xbutton.x = x_;
-    e.xbutton.y = y_;
-    e.xbutton.button = Button1;
-    e.xbutton.state = press ? 0 : Button1Mask;
-    e.xbutton.same_screen = 1;
-    e.xbutton.time = CurrentTime;
-    XSendEvent(d_, w_, 1, press ? ButtonPressMask : ButtonReleaseMask, &e);
-    XSync(d_, 0);
-  }
-  void Key(KeySym sym, bool press) {
-    XEvent e{};
-    e.xkey.type = press ? KeyPress : KeyRelease;
-    e.xkey.display = d_;
-    e.xkey.window = w_;
-    e.xkey.root = DefaultRootWindow(d_);
-    e.xkey.keycode = XKeysymToKeycode(d_, sym);
-    e.xkey.same_screen = 1;
-    e.xkey.time = CurrentTime;
-    XSendEvent(d_, w_, 1, press ? KeyPressMask : KeyReleaseMask, &e);
-    XSync(d_, 0);
-  }
-
- private:
-  Display* d_;
-  ::Window w_;
-  int height_;
-  int x_ = 0, y_ = 0;
-};
 
 TEST(SampleWindowTest, MouseAndKeyboardDriveTheSampleInAWindow) {
   std::string xvfb = testing::FindXvfb();
@@ -113,13 +64,8 @@ TEST(SampleWindowTest, MouseAndKeyboardDriveTheSampleInAWindow) {
     };
     frame(3);
 
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(windowId), &info));
-    Display* xd = info.info.x11.display;
-    ::Window xw = info.info.x11.window;
-    XSetInputFocus(xd, xw, RevertToParent, CurrentTime);
-    XInjector x(xd, xw, 320);
+    testing::XInjector x = testing::XInjector::ForSdlWindow(windowId, 320);
+    ASSERT_TRUE(x.ok());
     UiTestDriver ui(world);
     auto click = [&](GameObject* go) {
       x.MoveTo(ui.ScreenCenter(go));
