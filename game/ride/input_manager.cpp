@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
 #include "engine/math/mathf.h"
+#include "game/core/panel_names.h"
 #include "game/core/settings_manager.h"
 #include "game/physics/base_vehicle.h"
 #include "game/physics/car.h"
@@ -18,6 +19,9 @@
 #include "game/ride/ride_neighbours.h"
 
 namespace game {
+
+// The screens shown here by name.
+KV_PANEL_NAMES(kInputScreens, "InputManager", "MiniMapPanel");
 
 using eng::Mathf;
 
