@@ -27,6 +27,7 @@
 #include "game/core/dependency_injector.h"
 #include "game/core/time_helper.h"
 #include "game/progress/decals_manager.h"
+#include "game/progress/decals_placeholders.h"
 #include "game/progress/decals_renderer_script.h"
 #include "tests/game/progress/progress_test_support.h"
 #include "tests/support/unique_temp_dir.h"
@@ -371,6 +372,19 @@ TEST_F(DecalsRendererTest, PlayerTexturesAreKeptAsPngFilesForTheUserCarAndVersio
   // Saving into a folder that cannot be written is logged; nothing is thrown.
   eng::Files::SetPersistentDataPath((dir / "missing" / "deeper").string());
   manager->SaveTextureToFileForPlayerCar(7, baked, 42, 5);
+}
+
+TEST_F(DecalsRendererTest, ThePlaceholderTypesDoNothing) {
+  int calls = 0;
+  DecalsRenderer().RenderDecals(Tree({Layer(0, 0)}), [&](auto) { ++calls; });
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(calls, 0);
+  [[maybe_unused]] TmpDecalsData tmp;
+  auto* manager = eng::GameObject::Create("RendererToTextureManager")->AddComponent<RendererToTextureManager>();
+  manager->OnLoadDictionaries();
+  Frame();  // started: its dependencies are filled
+  EXPECT_EQ(manager->db.get(), DI::DependencyInjector::Resolve<DB>());
+  EXPECT_FALSE(manager->carRendererTemplate);
 }
 
 }  // namespace
