@@ -10,6 +10,7 @@
 
 #include <asio.hpp>
 
+#include "engine/core/escaped_text.h"
 #include "engine/core/log.h"
 
 namespace eng::net {
@@ -165,7 +166,7 @@ struct GameClient::Impl {
       udpReady = false;
       if (accepting) PushLocked(ConnectionLostEvent{reason}, kSmallEventBytes);
     }
-    Log::Info("GameClient: connection lost, reason " + reason);
+    Log::Info("GameClient: connection lost, reason " + LogSafeText(reason));
     CloseSockets();
   }
 
@@ -236,7 +237,8 @@ struct GameClient::Impl {
           HandleFrame(std::move(*frame));
         }
       } catch (const ProtocolError& e) {
-        Log::Error(std::string("GameClient: protocol error from the server, closing the connection: ") + e.what());
+        Log::Error(std::string("GameClient: protocol error from the server, closing the connection: ") +
+                   LogSafeText(e.what()));
         Broken("protocol error");
         return;
       }

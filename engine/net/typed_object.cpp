@@ -26,27 +26,46 @@ void CheckKey(std::string_view key) {
     throw TypedError("typed object: key longer than " + std::to_string(kMaxKeyBytes) + " bytes");
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          static constexpr char kHex[] = "0123456789abcdef";
-          out += "\\x";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
+/// How a dump is laid out: the multi-line tree, or one line with long strings cut.
+struct DumpStyle {
+  bool oneLine = false;
+  std::size_t maxStringBytes = std::string_view::npos;
+};
+
+void AppendEscapedByte(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default:
+      if (c < 0x20 || c == 0x7f) {
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      } else {
+        out += static_cast<char>(c);
+      }
+  }
+}
+
+/// Keys come from the sender too: control characters never reach the text as they are.
+void AppendKey(std::string& out, std::string_view key) {
+  for (unsigned char c : key) AppendEscapedByte(out, c);
+}
+
+void AppendQuoted(std::string& out, std::string_view text, std::size_t maxBytes) {
+  std::size_t shown = text.size();
+  if (shown > maxBytes) {
+    shown = maxBytes;
+    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xc0) == 0x80) --shown;  // whole characters
   }
   out += '"';
+  for (unsigned char c : text.substr(0, shown)) AppendEscapedByte(out, c);
+  out += '"';
+  if (shown < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 void AppendFloat(std::string& out, float value) {
@@ -55,24 +74,42 @@ void AppendFloat(std::string& out, float value) {
   out.append(buf.data(), res.ptr);
 }
 
-void DumpObject(std::string& out, const TypedObject& object, int depth);
+void DumpObject(std::string& out, const TypedObject& object, int depth, const DumpStyle& style);
 
-void DumpArray(std::string& out, const TypedArray& array, int depth) {
+/// Before the next item: a new indented line, or ", " on one line.
+void NextItem(std::string& out, int depth, bool first, const DumpStyle& style) {
+  if (style.oneLine) {
+    if (!first) out += ", ";
+    return;
+  }
+  out += '\n';
+  out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
+
+void Close(std::string& out, int depth, char bracket, const DumpStyle& style) {
+  if (!style.oneLine) {
+    out += '\n';
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+  }
+  out += bracket;
+}
+
+void DumpArray(std::string& out, const TypedArray& array, int depth, const DumpStyle& style) {
   if (array.empty()) {
     out += "[]";
     return;
   }
-  out += "[\n";
+  out += '[';
+  bool first = true;
   for (const TypedObject& item : array) {
-    out.append(static_cast<std::size_t>(depth + 1) * 2, ' ');
-    DumpObject(out, item, depth + 1);
-    out += '\n';
+    NextItem(out, depth + 1, first, style);
+    first = false;
+    DumpObject(out, item, depth + 1, style);
   }
-  out.append(static_cast<std::size_t>(depth) * 2, ' ');
-  out += ']';
+  Close(out, depth, ']', style);
 }
 
-void DumpValue(std::string& out, const TypedObject::Value& value, int depth) {
+void DumpValue(std::string& out, const TypedObject::Value& value, int depth, const DumpStyle& style) {
   switch (TypedObject::KindOfValue(value)) {
     case TypedKind::Bool: out += std::get<bool>(value) ? "true" : "false"; break;
     case TypedKind::Int: out += std::to_string(std::get<std::int32_t>(value)); break;
@@ -80,7 +117,7 @@ void DumpValue(std::string& out, const TypedObject::Value& value, int depth) {
     case TypedKind::Float: AppendFloat(out, std::get<float>(value)); break;
     case TypedKind::String: {
       const auto& s = std::get<std::optional<std::string>>(value);
-      if (s) AppendQuoted(out, *s);
+      if (s) AppendQuoted(out, *s, style.maxStringBytes);
       else out += "none";
       break;
     }
@@ -102,30 +139,30 @@ void DumpValue(std::string& out, const TypedObject::Value& value, int depth) {
       break;
     }
     case TypedKind::Object:
-      DumpObject(out, std::get<detail::Box<TypedObject>>(value).get(), depth);
+      DumpObject(out, std::get<detail::Box<TypedObject>>(value).get(), depth, style);
       break;
-    case TypedKind::Array: DumpArray(out, std::get<TypedArray>(value), depth); break;
+    case TypedKind::Array: DumpArray(out, std::get<TypedArray>(value), depth, style); break;
   }
 }
 
-void DumpObject(std::string& out, const TypedObject& object, int depth) {
+void DumpObject(std::string& out, const TypedObject& object, int depth, const DumpStyle& style) {
   if (object.empty()) {
     out += "{}";
     return;
   }
-  out += "{\n";
+  out += '{';
+  bool first = true;
   for (const auto& e : object.entries()) {
-    out.append(static_cast<std::size_t>(depth + 1) * 2, ' ');
+    NextItem(out, depth + 1, first, style);
+    first = false;
     out += '(';
     out += TypedKindName(TypedObject::KindOfValue(e.value));
     out += ") ";
-    out += e.key;
+    AppendKey(out, e.key);
     out += ": ";
-    DumpValue(out, e.value, depth + 1);
-    out += '\n';
+    DumpValue(out, e.value, depth + 1, style);
   }
-  out.append(static_cast<std::size_t>(depth) * 2, ' ');
-  out += '}';
+  Close(out, depth, '}', style);
 }
 
 }  // namespace
@@ -392,7 +429,13 @@ void TypedObject::Clear() {
 
 std::string TypedObject::Dump() const {
   std::string out;
-  DumpObject(out, *this, 0);
+  DumpObject(out, *this, 0, DumpStyle{});
+  return out;
+}
+
+std::string TypedObject::DumpLine(std::size_t maxStringBytes) const {
+  std::string out;
+  DumpObject(out, *this, 0, DumpStyle{true, maxStringBytes});
   return out;
 }
 

@@ -29,6 +29,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/escaped_text.h"
 #include "engine/net/detail/small_vector.h"
 
 namespace eng::net {
@@ -205,6 +206,9 @@ class TypedObject {
 
   /// Multi-line debug text of the whole tree: one "(kind) key: value" line per entry.
   std::string Dump() const;
+  /// The same on one line ("{(int) id: 4, (string) name: \"A\"}") for log lines: strings longer
+  /// than `maxStringBytes` are cut and followed by "... (N bytes)", N their whole size.
+  std::string DumpLine(std::size_t maxStringBytes = kLogTextBytes) const;
 
   /// Same keys in the same order with the same kinds and values (floats compared bit for bit).
   bool operator==(const TypedObject& other) const;

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/core/game_object.h"
+#include "engine/core/escaped_text.h"
 #include "engine/core/log.h"
 #include "engine/web/icmp_pinger.h"
 #include "game/app/load_scene_state.h"
@@ -98,11 +99,11 @@ struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IC
 
   // ---- analytics ----
   void SendLoginError(const std::string& reason) override {
-    eng::Log::Warning("Login error: " + reason);
+    eng::Log::Warning("Login error: " + eng::LogSafeText(reason));
     AnalyticsHelper::SendLoginError(reason);
   }
   void SendConnectionLost(const std::string& reason) override {
-    eng::Log::Warning("Connection lost: " + reason);
+    eng::Log::Warning("Connection lost: " + eng::LogSafeText(reason));
     AnalyticsHelper::SendConnectionLost(reason);
   }
   void SendReconnectSuccess(bool canContinueBattle) override { AnalyticsHelper::SendReconnectSuccess(canContinueBattle); }

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/escaped_text.h"
 #include "engine/core/log.h"
 #include "engine/core/services.h"
 #include "game/core/time_helper.h"
@@ -109,7 +110,7 @@ void ConnectAndLoginSequence::OnLogin(const eng::net::LoginEvent& e) {
     return;
   }
   // The server user's name is the login name, the user id: it is shown masked.
-  eng::Log::Info("Login Succes! User=User(id=" + std::to_string(e.user->id) + ", name=" + MaskUserId(e.user->name) + ")");
+  eng::Log::Info("Login Succes! User=User(id=" + std::to_string(e.user->id) + ", name=" + eng::LogSafeText(MaskUserId(e.user->name)) + ")");
   const std::string url = DictionaryAddress(e.data.GetString(Protocol::ClientDictUrlKey).value_or(""));
   const int version = e.data.TryGetInt(Protocol::ClientDictVersionKey).value_or(0);
   dictionariesTimer_ = Arm(loadDictionariesTimeout, &ConnectAndLoginSequence::OnLoadDictionariesTimeout);
@@ -169,7 +170,7 @@ void ConnectAndLoginSequence::OnLoginError(const eng::net::LoginErrorEvent& e) {
   if (ended_) return;
   Cancel(loginTimer_);
   eng::Log::Error("Login error during ConnectAndLogin. OnLoginError code=" + std::to_string(e.code) +
-                  ", msg=" + e.message);
+                  ", msg=" + eng::LogSafeText(e.message));
   CleanUp();
   Fail(std::string(LOGIN_ERROR_PREFIX) + e.message);
 }

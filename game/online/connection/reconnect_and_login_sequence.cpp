@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/escaped_text.h"
 #include "engine/core/log.h"
 #include "game/online/connection/server_host_params.h"
 #include "game/core/time_helper.h"
@@ -40,11 +41,10 @@ ReconnectAndLoginSequence::~ReconnectAndLoginSequence() {
 }
 
 void ReconnectAndLoginSequence::ReconnectAndLogin(const eng::net::ConnectionSettings& settings, std::string userId,
-                                                  std::string password, std::function<void(bool)> onSuccess) {
+                                                  std::function<void(bool)> onSuccess) {
   currentState_ = SequenceState::NONE;
   connectConfig_ = settings;
   userId_ = std::move(userId);
-  password_ = std::move(password);
   onReconnectAndLoginSuccess_ = std::move(onSuccess);
   TryToConnect();
 }
@@ -129,7 +129,7 @@ void ReconnectAndLoginSequence::OnConnection(const eng::net::ConnectionEvent& e)
   params.PutInt(Protocol::ProtocolVersionKey, Protocol::Version);
   params.PutString(Protocol::FBTokenKey, std::string());
   loginTimer_ = Arm(loginTimeout, &ReconnectAndLoginSequence::StartWaitingAfterLoginTimeout);
-  serverInstance_->Login(userId_, password_, connectConfig_.zone, params);
+  serverInstance_->Login(userId_, std::string(), connectConfig_.zone, params);
 }
 
 void ReconnectAndLoginSequence::OnLogin(const eng::net::LoginEvent& e) {
@@ -140,7 +140,7 @@ void ReconnectAndLoginSequence::OnLogin(const eng::net::LoginEvent& e) {
     return;
   }
   // The server user's name is the login name, the user id: it is shown masked.
-  eng::Log::Info("Login Succes! User=User(id=" + std::to_string(e.user->id) + ", name=" + MaskUserId(e.user->name) + ")");
+  eng::Log::Info("Login Succes! User=User(id=" + std::to_string(e.user->id) + ", name=" + eng::LogSafeText(MaskUserId(e.user->name)) + ")");
   gotUserState_ = false;
   currentState_ = SequenceState::GETTING_USER_DATA;
   using Self = ReconnectAndLoginSequence;
@@ -187,7 +187,7 @@ void ReconnectAndLoginSequence::OnLoginError(const eng::net::LoginErrorEvent& e)
   if (loginTimer_) TimeHelper::RemoveCallback(loginTimer_);
   loginTimer_.reset();
   FailAttempt("Login error during ReConnectAndLogin. OnLoginError code=" + std::to_string(e.code) +
-                  ", msg=" + e.message,
+                  ", msg=" + eng::LogSafeText(e.message),
               "Login error: " + e.message);
 }
 

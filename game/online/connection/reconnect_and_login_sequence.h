@@ -8,10 +8,11 @@
 //
 //   auto reconnect = ReconnectAndLoginSequence::Make(protocol, neighbours, [&]() -> eng::net::GameClient& {
 //     return manager.RenewServerInstance(); });
-//   reconnect->ReconnectAndLogin(settings, userId, password, [](bool canContinueBattle) { ... });
+//   reconnect->ReconnectAndLogin(settings, userId, [](bool canContinueBattle) { ... });
 //
 // Each attempt has a generation: listeners, time-outs and request answers of an ended attempt do
-// nothing. The login uses the identity's password, which is never logged. Time-outs and delays run
+// nothing. The login carries the user id and an empty password (a reconnect never sends the
+// identity's password). Time-outs and delays run
 // on real time on the main-thread scheduler, s. Main thread only; the owner keeps the sequence
 // alive (shared) while it runs.
 #include <cstdint>
@@ -48,7 +49,7 @@ class ReconnectAndLoginSequence : public std::enable_shared_from_this<ReconnectA
   ~ReconnectAndLoginSequence();
 
   /// Starts the first attempt at once.
-  void ReconnectAndLogin(const eng::net::ConnectionSettings& settings, std::string userId, std::string password,
+  void ReconnectAndLogin(const eng::net::ConnectionSettings& settings, std::string userId,
                          std::function<void(bool canContinueBattle)> onSuccess);
   /// Ends the sequence without calling back.
   void Abandon();
@@ -90,7 +91,7 @@ class ReconnectAndLoginSequence : public std::enable_shared_from_this<ReconnectA
   ConnectionNeighbours neighbours_;
   RenewClient renew_;
   eng::net::ConnectionSettings connectConfig_;
-  std::string userId_, password_;
+  std::string userId_;
   std::function<void(bool)> onReconnectAndLoginSuccess_;
   eng::net::GameClient* serverInstance_ = nullptr;
   std::vector<eng::net::GameClient::ListenerId> listeners_;

@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "engine/core/escaped_text.h"
 #include "engine/core/log.h"
 #include "engine/net/client_events.h"
 #include "game/core/time_helper.h"
@@ -187,9 +188,9 @@ void ServerManager::OnExtensionResponse(const eng::net::ExtensionResponseEvent& 
   try {
     protocol_.HandleExtResponse(e.command, e.params);
   } catch (const std::exception& ex) {
-    eng::Log::Error("Exception handling response: " + std::string(ex.what()) + " >>> " + typeid(ex).name());
+    eng::Log::Error("Exception handling response: " + eng::LogSafeText(ex.what()) + " >>> " + typeid(ex).name());
   } catch (...) {
-    eng::Log::Error("Exception handling response: unknown >>> " + e.command);
+    eng::Log::Error("Exception handling response: unknown >>> " + eng::LogSafeText(e.command));
   }
 }
 
@@ -221,7 +222,6 @@ void ServerManager::StartReconnect() {
   eng::Log::Info("UserIDHelper.GetUserID() = " + MaskUserId(neighbours_.identity->userId()));
   if (onReconnectDue) onReconnectDue();
   reconnectSequence_->ReconnectAndLogin(GetServerConfig(), neighbours_.identity->userId(),
-                                        neighbours_.identity->password(),
                                         [this](bool canContinueBattle) { OnReconnectAndLoginSuccess(canContinueBattle); });
 }
 

@@ -43,7 +43,7 @@ ProtocolPayloads::PayloadError ProtocolPayloads::PayloadError::AtIndex(std::size
   return PayloadError(payload_, std::move(path), problem_);
 }
 
-std::string ProtocolPayloads::BaseProxy::ToString() const { return toServerObject()->Dump(); }
+std::string ProtocolPayloads::BaseProxy::ToString() const { return toServerObject()->DumpLine(); }
 
 const std::shared_ptr<ProtocolPayloads::EmptyProxy>& ProtocolPayloads::EmptyProxy::instance() {
   static const std::shared_ptr<EmptyProxy> kInstance = std::make_shared<EmptyProxy>();

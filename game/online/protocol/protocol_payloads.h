@@ -200,8 +200,8 @@ class ProtocolPayloads::BaseProxy {
  public:
   virtual ~BaseProxy() = default;
 
-  /// The debug text of the payload: the dump of the typed object that toServerObject gives (for log
-  /// lines only). Throws PayloadError where toServerObject does.
+  /// The debug text of the payload: the one-line dump of the typed object that toServerObject gives
+  /// (for log lines only; long strings cut). Throws PayloadError where toServerObject does.
   virtual std::string ToString() const;
   /// Writes the payload into a typed object with every key, in table order. A new object on every
   /// call, except for EmptyProxy, whose one shared empty object is returned every time.

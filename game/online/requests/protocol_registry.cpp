@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "engine/core/escaped_text.h"
 #include "engine/core/log.h"
 #include "game/online/protocol/protocol.h"
 #include "game/physics/extensions.h"
@@ -123,7 +124,7 @@ void Protocol::HandleExtResponse(std::string_view cmd, const eng::net::TypedObje
   const auto& map = Dispatcher::map();
   const auto it = map.find(cmd);
   if (it == map.end()) {
-    eng::Log::Error("Unhandled response: " + std::string(cmd));
+    eng::Log::Error("Unhandled response: " + eng::LogSafeText(cmd));
     return;
   }
   it->second(*this, param);

@@ -268,5 +268,21 @@ TEST(TypedObject, DumpShowsKindsKeysAndValuesInOrder) {
   EXPECT_EQ(o.Dump(), expected);
 }
 
+TEST(TypedObject, DumpLineIsOneLineWithLongStringsCutAndKeysEscaped) {
+  TypedObject inner;
+  inner.PutInt("id", 4);
+  TypedArray items;
+  items.Add(inner).Add({});
+  TypedObject o;
+  o.PutString("name", "A\nB")
+      .PutString("long", std::string(10, 'z'))
+      .PutInt("forged\nkey", 1)
+      .PutObject("inner", inner)
+      .PutArray("items", items);
+  EXPECT_EQ(o.DumpLine(4),
+            "{(string) name: \"A\\nB\", (string) long: \"zzzz\"... (10 bytes), (int) forged\\nkey: 1, "
+            "(object) inner: {(int) id: 4}, (array) items: [{(int) id: 4}, {}]}");
+}
+
 }  // namespace
 }  // namespace eng::net

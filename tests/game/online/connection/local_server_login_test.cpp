@@ -39,6 +39,9 @@ class LocalServerLoginTest : public ConnectionTest {
     host.serverZone = s.zone;
     UseCustomHost(host);
     neighbours.dictionaryLoadsAtOnce = true;
+    // As with every real identity provider: the reconnect's login, which carries no password,
+    // then reaches the same account.
+    neighbours.identityPassword.clear();
   }
   ~LocalServerLoginTest() override {
     game->Stop();

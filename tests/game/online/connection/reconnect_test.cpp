@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/online/connection/connection_test_support.h"
@@ -25,7 +26,7 @@ class ReconnectTest : public ConnectionTest {
     });
     AnswerClientInit(false);
     server.SetLoginRule([this](const eng::net::LoginAttempt& a) {
-      passwords.push_back(a.password);
+      logins.push_back({a.userName, a.password});
       return refuseLogins ? LoginDecision::Refuse(9, "busy") : LoginDecision::Accept();
     });
   }
@@ -48,7 +49,8 @@ class ReconnectTest : public ConnectionTest {
     ASSERT_NE(manager->reconnectSequence(), nullptr);
   }
 
-  std::vector<std::string> passwords;
+  /// User name and password of every login, in order.
+  std::vector<std::pair<std::string, std::string>> logins;
   bool refuseLogins = false;
 };
 
@@ -103,8 +105,9 @@ TEST(ReconnectTables, CanContinueBattleIsSentFromTheRideAndTheServersAnswerIsPas
     EXPECT_EQ(sent[1], c.riding);
     EXPECT_EQ(t.neighbours.reconnectStates.size(), 1u);
     EXPECT_EQ(t.neighbours.reconnectSuccesses, std::vector<bool>{c.serverAnswer});
-    // The reconnect logs in as the same user with the identity's password.
-    EXPECT_EQ(t.passwords, (std::vector<std::string>{"secret", "secret"}));
+    // The first login carries the identity's password; the reconnect's carries none.
+    const std::string user = t.neighbours.identityUserId;
+    EXPECT_EQ(t.logins, (std::vector<std::pair<std::string, std::string>>{{user, "secret"}, {user, ""}}));
     EXPECT_EQ(t.server.openSessions().size(), 1u) << "the lost client is gone";
   }
 }
