@@ -110,6 +110,7 @@ void BasePopupPanel::ShowMessage(const std::string& headerKey, const std::string
                                  const std::string& button2NameKey, Callback button2Callback) {
   std::vector<ButtonSpec> buttons{{greenButtonGO.get(), button1NameKey, std::move(button1Callback)}};
   if (!button2NameKey.empty()) buttons.push_back({greenButtonGO.get(), button2NameKey, std::move(button2Callback)});
+  // Back key: "hide only" (no callback after the dialog hides).
   Present({headerKey, true}, {messageKey, true}, std::move(buttons), nullptr, true);
 }
 
@@ -192,6 +193,7 @@ void BasePopupPanel::ShowNotEnoughMoneyWarning(int moneyCount, bool needSoftCurr
 void BasePopupPanel::ShowCloseApplicationConfirmation() {
   ShowMessage("dialogs_exit", "dialogs_wanna_quit", "dialogs_exit", [] { GuiNeighbours::quit().CloseApplication(); },
               "dialogs_keep_playing", nullptr);
+  // Back key: "hide only"; the stored callback is the dialog's own Hide.
   onGlobalEcapeButtonClickCallback = [this] { Hide(); };
 }
 

@@ -45,7 +45,8 @@ class BasePopupPanel : public BaseGUIPanel {
 
   /// Green "common_ok"; the back key hides and runs okCallback.
   void ShowMessage(const std::string& headerKey, const std::string& messageKey, Callback okCallback);
-  /// Green button1; green button2 only when its key is not empty; the back key only hides.
+  /// Green button1; green button2 only when its key is not empty; back key "hide only": it hides
+  /// the dialog and runs neither callback.
   void ShowMessage(const std::string& headerKey, const std::string& messageKey, const std::string& button1NameKey,
                    Callback button1Callback, const std::string& button2NameKey, Callback button2Callback);
   /// Ready texts; green "common_ok"; the back key hides and runs okCallback.

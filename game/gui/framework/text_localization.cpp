@@ -75,7 +75,8 @@ void TextLocalizationWithParams::ApplyLocalization() {
     if (formatted) {
       text = std::move(formatted).value();
     } else {
-      eng::Log::Error("Cant format text " + text + " whith parameters.Length=" + std::to_string(parameters->size()));
+      eng::Log::Error(eng::Format("Cant format text {0} whith parameters.Length={1}", text,
+                                  static_cast<int>(parameters->size())));
     }
   }
   Display(uppercase ? ExtensionsCommon::ToUpperLocalized(text) : text);

@@ -96,7 +96,12 @@ TEST_F(TextLocalizationTest, ParametersFormatOrFailLoudly) {
     eng::LogCapture log;
     loc->SetParams(c.params);
     EXPECT_EQ(Shown(loc), c.shown);
-    EXPECT_EQ(log.Count("Cant format text {0} / {1} whith parameters.Length=", eng::LogType::Error), c.formatErrors);
+    // The whole line: the localised text and the number of parameters given.
+    const std::string line = "Cant format text {0} / {1} whith parameters.Length=" + std::to_string(c.params.size());
+    int exact = 0;
+    for (const eng::LogEntry& e : log.entries()) exact += e.type == eng::LogType::Error && e.message == line;
+    EXPECT_EQ(exact, c.formatErrors);
+    EXPECT_EQ(log.Count("Cant format text", eng::LogType::Error), c.formatErrors);
     loc->SetText("forced");
     EXPECT_EQ(Shown(loc), "forced");
   }
