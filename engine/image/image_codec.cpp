@@ -31,28 +31,120 @@ bool DimensionsAllowed(long long width, long long height, const ImageLimits& lim
 
 // ---- PNG ----------------------------------------------------------------------------------------
 
-/// 8-bit sRGB code of a linear intensity in 0..1.
-std::uint8_t SrgbCode(double linear) {
-  const double s = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
-  return static_cast<std::uint8_t>(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
+// 16-bit samples are reduced to 8 bits here with the gamma model libpng's 8-bit reading applies
+// to 8-bit files: the file's gamma (its sRGB or gAMA chunk; a 16-bit file without either is linear,
+// as libpng's reading takes it) is converted to the display's 2.2 power, unless the two are within
+// libpng's threshold of each other, when the stored values pass unchanged. Alpha stays straight,
+// so a fully transparent pixel keeps its colour, as it does in an 8-bit file.
+constexpr png_fixed_point kDisplayGamma = 220000;   // 2.2, the sRGB approximation libpng uses
+constexpr png_fixed_point kSrgbFileGamma = 45455;   // 1/2.2
+constexpr png_fixed_point kLinearFileGamma = PNG_FP_1;
+constexpr png_fixed_point kGammaThreshold = 5000;   // libpng's PNG_GAMMA_THRESHOLD_FIXED
+
+struct Png16Read {
+  std::span<const std::uint8_t> bytes;
+  std::size_t offset = 0;
+  std::vector<png_uint_16>* rgba = nullptr;  ///< width × height × 4 samples, host order
+  png_uint_32 width = 0, height = 0;
+  png_fixed_point fileGamma = kLinearFileGamma;
+  char message[160] = {};
+};
+
+void Png16Error(png_structp png, png_const_charp message) {
+  auto* read = static_cast<Png16Read*>(png_get_error_ptr(png));
+  std::snprintf(read->message, sizeof read->message, "%s", message ? message : "error");
+  png_longjmp(png, 1);
 }
 
-/// libpng's 16-bit linear RGBA (colours premultiplied by alpha) as 8-bit sRGB RGBA with straight
-/// alpha, which is what its 8-bit reading gives.
-void ReduceLinear16(const std::vector<png_uint_16>& wide, std::vector<Color32>& pixels) {
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const png_uint_16* p = &wide[i * 4];
-    const unsigned a = p[3];
-    Color32& out = pixels[i];
-    out.a = static_cast<std::uint8_t>((a * 255u + 32767u) / 65535u);
-    if (a == 0) {
-      out.r = out.g = out.b = 0;
-      continue;
-    }
-    out.r = SrgbCode(static_cast<double>(p[0]) / a);
-    out.g = SrgbCode(static_cast<double>(p[1]) / a);
-    out.b = SrgbCode(static_cast<double>(p[2]) / a);
+void Png16Warning(png_structp, png_const_charp) {}
+
+void Png16Source(png_structp png, png_bytep data, png_size_t n) {
+  auto* read = static_cast<Png16Read*>(png_get_io_ptr(png));
+  if (n > read->bytes.size() - read->offset) png_error(png, "unexpected end of the PNG data");
+  std::memcpy(data, read->bytes.data() + read->offset, n);
+  read->offset += n;
+}
+
+/// Reads the PNG's samples as they are stored, expanded to RGBA at 16 bits (no gamma applied),
+/// and its file gamma. No C++ object lives in this frame: errors leave it by longjmp.
+bool ReadRaw16(Png16Read& read) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, Png16Error, Png16Warning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
   }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &read, Png16Source);
+  png_read_info(png, info);
+  if (png_get_image_width(png, info) != read.width || png_get_image_height(png, info) != read.height ||
+      png_get_bit_depth(png, info) != 16)
+    png_error(png, "the PNG header changed between readings");
+  int intent = 0;
+  png_fixed_point gamma = 0;
+  if (png_get_sRGB(png, info, &intent)) read.fileGamma = kSrgbFileGamma;
+  else if (png_get_gAMA_fixed(png, info, &gamma) && gamma > 0) read.fileGamma = gamma;
+  png_set_expand(png);  // tRNS becomes alpha
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xffff, PNG_FILLER_AFTER);
+  png_set_swap(png);  // host order (the file is big-endian)
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != std::size_t(read.width) * 8) png_error(png, "unexpected PNG row size");
+  // Row by row for every interlace pass, into the caller's buffer (later passes fill in the rows).
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < read.height; ++y)
+      png_read_row(png, reinterpret_cast<png_bytep>(read.rgba->data() + std::size_t(y) * read.width * 4), nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+/// The 8-bit reduction of 16-bit samples under a file gamma (see above).
+class Reduce16 {
+ public:
+  explicit Reduce16(png_fixed_point fileGamma) {
+    // In libpng's fixed-point steps, so that both depths meet the same threshold and exponent.
+    const double product = std::floor(double(fileGamma) * kDisplayGamma / PNG_FP_1 + 0.5);
+    convert_ = product < PNG_FP_1 - kGammaThreshold || product > PNG_FP_1 + kGammaThreshold;
+    exponent_ = std::floor(1e15 / fileGamma / kDisplayGamma + 0.5) / PNG_FP_1;
+  }
+  std::uint8_t operator()(png_uint_16 v) const {
+    if (!convert_) return static_cast<std::uint8_t>((unsigned(v) * 255u + 32767u) / 65535u);
+    return static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 65535.0, exponent_)));
+  }
+
+ private:
+  bool convert_ = false;
+  double exponent_ = 1.0;
+};
+
+/// The 16-bit PNG as 8-bit RGBA; false with `error` set when it cannot be read.
+bool DecodePng16(std::span<const std::uint8_t> bytes, DecodedImage& decoded, std::string& error) {
+  std::vector<png_uint_16> rgba(decoded.pixels.size() * 4);
+  Png16Read read;
+  read.bytes = bytes;
+  read.rgba = &rgba;
+  read.width = static_cast<png_uint_32>(decoded.width);
+  read.height = static_cast<png_uint_32>(decoded.height);
+  if (!ReadRaw16(read)) {
+    error = std::string("PNG: ") + (read.message[0] ? read.message : "cannot read the image");
+    return false;
+  }
+  const Reduce16 colour(read.fileGamma);
+  for (std::size_t i = 0; i < decoded.pixels.size(); ++i) {
+    const png_uint_16* p = &rgba[i * 4];
+    Color32& out = decoded.pixels[i];
+    out.r = colour(p[0]);
+    out.g = colour(p[1]);
+    out.b = colour(p[2]);
+    out.a = static_cast<std::uint8_t>((unsigned(p[3]) * 255u + 32767u) / 65535u);
+  }
+  return true;
 }
 
 // ---- JPEG ---------------------------------------------------------------------------------------
@@ -191,19 +283,17 @@ bool DecodePng(std::span<const std::uint8_t> bytes, DecodedImage& out, std::stri
   decoded.width = static_cast<int>(image.width);
   decoded.height = static_cast<int>(image.height);
   decoded.pixels.assign(static_cast<size_t>(image.width) * image.height, Color32{});
-  bool read = false;
   if ((image.format & PNG_FORMAT_FLAG_LINEAR) != 0) {
     // 16-bit samples: libpng's own reduction to 8 bits gives wrong pixels for interlaced images
-    // (a known fault of Debian 12's libpng), so every 16-bit image is read at 16 bits and reduced
-    // here; an interlaced image and its plain twin then decode alike.
-    image.format = PNG_FORMAT_LINEAR_RGB_ALPHA;
-    std::vector<png_uint_16> wide(decoded.pixels.size() * 4);
-    read = png_image_finish_read(&image, nullptr, wide.data(), 0, nullptr) != 0;
-    if (read) ReduceLinear16(wide, decoded.pixels);
-  } else {
-    image.format = PNG_FORMAT_RGBA;
-    read = png_image_finish_read(&image, nullptr, decoded.pixels.data(), 0, nullptr) != 0;
+    // (a known fault of Debian 12's libpng), so every 16-bit image is read at 16 bits as stored and
+    // reduced here; an interlaced image and its plain twin then decode alike.
+    png_image_free(&image);
+    if (!DecodePng16(bytes, decoded, error)) return false;
+    out = std::move(decoded);
+    return true;
   }
+  image.format = PNG_FORMAT_RGBA;
+  const bool read = png_image_finish_read(&image, nullptr, decoded.pixels.data(), 0, nullptr) != 0;
   if (!read) {
     error = std::string("PNG: ") + image.message;
     png_image_free(&image);
