@@ -108,6 +108,7 @@ Outcome<JsonDocument> JsonDocument::ParseText(const char* data, std::size_t size
     } else {
       copy.reset(new char[size + kJsonPadding]);
       std::memcpy(copy.get(), data, size);
+      std::memset(copy.get() + size, 0, kJsonPadding);  // the parser reads into the padding
       data = copy.get();
     }
   }
@@ -115,13 +116,14 @@ Outcome<JsonDocument> JsonDocument::ParseText(const char* data, std::size_t size
   auto err = p.parse(data, size, parserCopies).get(root);
   if (err == simdjson::STRING_ERROR) {
     // A lone surrogate escape (half of a UTF-16 pair, cut by a sender) reads as U+FFFD.
-    std::string fixed;
-    fixed.reserve(size + kJsonPadding);
-    fixed.assign(data, size);
+    std::string fixed(data, size);
     if (const std::size_t n = ReplaceLoneSurrogateEscapes(fixed); n > 0) {
       Log::Warning(std::to_string(n) + " lone surrogate escape" + (n == 1 ? "" : "s") +
                    " in a JSON text replaced with U+FFFD");
-      err = p.parse(fixed.data(), fixed.size(), fixed.capacity() - fixed.size() < kJsonPadding).get(root);
+      // The parser reads into the padding: it is written (zeros), never left as it was allocated.
+      const std::size_t fixedSize = fixed.size();
+      fixed.append(kJsonPadding, '\0');
+      err = p.parse(fixed.data(), fixedSize, false).get(root);
     }
   }
   if (err != simdjson::SUCCESS) {
