@@ -4,6 +4,10 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -17,6 +21,46 @@ struct OpenAlAudioDevice::Impl {
   int maxVoices = 0;
   int voices = 0;
   bool errorLogged = false;
+
+  // The mix ceiling (see the header).
+  struct VoiceMix {
+    float gain = 0;
+    float staticPeak = 0;
+    std::deque<float> queuedPeaks;  ///< peaks of the queued buffers, oldest first
+    bool sounding = false;
+    float peak() const {
+      float p = staticPeak;
+      for (float q : queuedPeaks) p = std::max(p, q);
+      return p;
+    }
+  };
+  std::unordered_map<ALuint, float> bufferPeaks;
+  std::unordered_map<ALuint, VoiceMix> mix;
+  float mixCeiling = 0.89f;
+  float mixReleaseDbPerSecond = 6.0f;
+  float mixScale = 1.0f;  ///< the listener's gain
+
+  float BufferPeak(ALuint buffer) const {
+    auto it = bufferPeaks.find(buffer);
+    return it == bufferPeaks.end() ? 0.0f : it->second;
+  }
+  /// The scale that keeps the sum of sounding peaks under the ceiling.
+  float TargetScale() const {
+    float sum = 0;
+    for (const auto& [voice, m] : mix)
+      if (m.sounding) sum += m.gain * m.peak();
+    return sum > mixCeiling ? mixCeiling / sum : 1.0f;
+  }
+  void ApplyScale(float scale) {
+    if (scale == mixScale) return;
+    mixScale = scale;
+    alListenerf(AL_GAIN, mixScale);
+  }
+  /// Turns the mix down at once when it would go over the ceiling.
+  void Attack() {
+    const float target = TargetScale();
+    if (target < mixScale) ApplyScale(target);
+  }
 
   /// Logs the first OpenAL error (once per device, so a broken output cannot flood the log).
   void Check(const char* what) {
@@ -58,6 +102,9 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(const OpenAlAudioDevi
   ALCint mono = 0;
   alcGetIntegerv(impl->device, ALC_MONO_SOURCES, 1, &mono);
   impl->maxVoices = mono > 0 ? std::min(mono, settings.maxVoices) : settings.maxVoices;
+  impl->mixCeiling = std::clamp(settings.mixCeiling, 0.01f, 1.0f);
+  impl->mixReleaseDbPerSecond = std::max(settings.mixReleaseDbPerSecond, 0.0f);
+  alListenerf(AL_GAIN, 1.0f);
   alDistanceModel(AL_NONE);
   alDopplerFactor(0.0f);
   alGetError();
@@ -85,12 +132,16 @@ AudioBufferHandle OpenAlAudioDevice::CreateBuffer(std::span<const std::int16_t> 
     alDeleteBuffers(1, &b);
     return 0;
   }
+  int peak = 0;
+  for (std::size_t i = 0; i < frames * std::size_t(channels); ++i) peak = std::max(peak, std::abs(int(samples[i])));
+  impl_->bufferPeaks[b] = float(peak) / 32768.0f;
   return b;
 }
 
 void OpenAlAudioDevice::DestroyBuffer(AudioBufferHandle buffer) {
   ALuint b = buffer;
   alDeleteBuffers(1, &b);
+  impl_->bufferPeaks.erase(b);
   impl_->Check("deleting a buffer");
 }
 
@@ -109,6 +160,7 @@ void OpenAlAudioDevice::DestroyVoice(AudioVoiceHandle voice) {
   alSourceStop(s);
   alSourcei(s, AL_BUFFER, 0);
   alDeleteSources(1, &s);
+  impl_->mix.erase(s);
   --impl_->voices;
   impl_->Check("deleting a source");
 }
@@ -119,6 +171,10 @@ void OpenAlAudioDevice::SetVoiceBuffer(AudioVoiceHandle voice, AudioBufferHandle
   alSourcei(voice, AL_BUFFER, ALint(buffer));
   alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   if (offsetSeconds > 0) alSourcef(voice, AL_SEC_OFFSET, float(offsetSeconds));
+  Impl::VoiceMix& m = impl_->mix[voice];
+  m.sounding = false;  // stopped above
+  m.staticPeak = impl_->BufferPeak(buffer);
+  m.queuedPeaks.clear();
   impl_->Check("attaching a buffer");
 }
 
@@ -127,6 +183,10 @@ void OpenAlAudioDevice::QueueBuffer(AudioVoiceHandle voice, AudioBufferHandle bu
   alGetSourcei(voice, AL_SOURCE_TYPE, &type);
   if (type == AL_STATIC) alSourcei(voice, AL_BUFFER, 0);
   alSourcei(voice, AL_LOOPING, AL_FALSE);
+  Impl::VoiceMix& m = impl_->mix[voice];
+  if (type == AL_STATIC) m.staticPeak = 0;
+  m.queuedPeaks.push_back(impl_->BufferPeak(buffer));
+  impl_->Attack();
   ALuint b = buffer;
   alSourceQueueBuffers(voice, 1, &b);
   impl_->Check("queueing a buffer");
@@ -140,6 +200,8 @@ int OpenAlAudioDevice::UnqueueProcessed(AudioVoiceHandle voice, std::span<AudioB
   std::vector<ALuint> done(static_cast<std::size_t>(n));
   alSourceUnqueueBuffers(voice, n, done.data());
   impl_->Check("unqueueing buffers");
+  std::deque<float>& queued = impl_->mix[voice].queuedPeaks;
+  queued.erase(queued.begin(), queued.begin() + std::min<std::ptrdiff_t>(n, std::ptrdiff_t(queued.size())));
   for (int i = 0; i < n; ++i) out[std::size_t(i)] = done[std::size_t(i)];
   return n;
 }
@@ -148,11 +210,15 @@ void OpenAlAudioDevice::ResetVoice(AudioVoiceHandle voice) {
   alSourceStop(voice);
   alSourceRewind(voice);
   alSourcei(voice, AL_BUFFER, 0);
+  impl_->mix[voice] = Impl::VoiceMix{impl_->mix[voice].gain};
   impl_->Check("resetting a source");
 }
 
 void OpenAlAudioDevice::SetVoiceParams(AudioVoiceHandle voice, const AudioVoiceParams& p) {
-  alSourcef(voice, AL_GAIN, std::clamp(p.gain, 0.0f, 1.0f));
+  const float gain = std::clamp(p.gain, 0.0f, 1.0f);
+  impl_->mix[voice].gain = gain;
+  impl_->Attack();  // the mix goes down before the louder voice is heard
+  alSourcef(voice, AL_GAIN, gain);
   alSourcef(voice, AL_PITCH, std::max(p.pitch, 0.0001f));
   alSourcei(voice, AL_SOURCE_RELATIVE, p.headRelative ? AL_TRUE : AL_FALSE);
   ALfloat pos[3] = {0, 0, 0};
@@ -162,11 +228,14 @@ void OpenAlAudioDevice::SetVoiceParams(AudioVoiceHandle voice, const AudioVoiceP
 }
 
 void OpenAlAudioDevice::Play(AudioVoiceHandle voice) {
+  impl_->mix[voice].sounding = true;
+  impl_->Attack();
   alSourcePlay(voice);
   impl_->Check("playing a source");
 }
 
 void OpenAlAudioDevice::Pause(AudioVoiceHandle voice) {
+  impl_->mix[voice].sounding = false;
   alSourcePause(voice);
   impl_->Check("pausing a source");
 }
@@ -193,6 +262,11 @@ void OpenAlAudioDevice::SetListenerPose(const AudioListenerPose& pose) {
   impl_->Check("placing the listener");
 }
 
-void OpenAlAudioDevice::Update(float /*realDelta*/) {}
+void OpenAlAudioDevice::Update(float realDelta) {
+  const float target = impl_->TargetScale();
+  if (target <= impl_->mixScale) return impl_->ApplyScale(target);
+  const float dt = realDelta > 0 ? realDelta : 0.0f;
+  impl_->ApplyScale(std::min(target, impl_->mixScale * std::pow(10.0f, impl_->mixReleaseDbPerSecond * dt / 20.0f)));
+}
 
 }  // namespace eng

@@ -7,6 +7,12 @@
 // itself), so positions only pan. Mono buffers are panned; stereo buffers play as they are.
 // Positions are converted from the engine's left-handed axes (z forward) to OpenAL's right-handed
 // ones (z backward). Main thread only; OpenAL Soft mixes on its own thread.
+//
+// The mix never clips: every buffer's peak is measured when it is made, and the sum over sounding
+// voices of gain × peak of what they play is kept under `mixCeiling` by the listener's gain. It
+// drops at once when a voice starts or grows louder (before the change is heard) and comes back
+// towards 1 at `mixReleaseDbPerSecond` in Update once the sum allows. A single voice at full gain
+// of a full-scale buffer thus plays at the ceiling; quieter mixes are left as they are.
 #include <memory>
 #include <string>
 
@@ -19,6 +25,10 @@ struct OpenAlAudioDeviceSettings {
   std::string deviceName;
   /// Upper bound of voices (the device may offer fewer).
   int maxVoices = 64;
+  /// Largest sum of voice peaks, linear full scale (0.89: about -1 dBFS, room for resampling).
+  float mixCeiling = 0.89f;
+  /// How fast the mix comes back up after it was turned down, dB/s.
+  float mixReleaseDbPerSecond = 6.0f;
 };
 
 class OpenAlAudioDevice final : public AudioDevice {

@@ -246,5 +246,73 @@ TEST_F(OpenAlWaveTest, MusicStreamsAcrossBufferBoundariesAndItsLoopWithoutAGap) 
   EXPECT_GT(outMin, 0.3 * refMin) << "a gap at " << double(where - first) / rate << " s into the music";
 }
 
+/// Every sample of the written file, both channels, as 16-bit codes.
+std::vector<std::int16_t> ReadInterleaved() {
+  std::ifstream in(WaveFile(), std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string error;
+  auto clip = AudioClip::FromEncoded("out", std::move(bytes), AudioClipLoadType::DecompressOnLoad, &error);
+  if (!clip) {
+    ADD_FAILURE() << "no wave output: " << error;
+    return {};
+  }
+  return {clip->pcm().begin(), clip->pcm().end()};
+}
+
+// A ride's loudest moment: the engine at full throttle, a skid and the ride music, each at full
+// volume. Their sum would go far past full scale; the device keeps the mix under it, so no sample
+// of either channel is clipped, and the mix is still loud.
+TEST_F(OpenAlWaveTest, ARideMixOfEngineSkidAndMusicNeverClips) {
+  World world;
+  AudioSystem& system = AudioSystem::Of(world);
+  Open(system);
+  ASSERT_NE(system.device(), nullptr);
+  world.CreateGameObject("Camera")->AddComponent<AudioListener>();
+  AudioListener::SetVolume(1.0f);
+  struct Voice {
+    const char* clip;
+    AudioClipLoadType load;
+    float pitch;
+  };
+  const Voice voices[] = {{"Audio/engine_on", AudioClipLoadType::DecompressOnLoad, 1.8f},
+                          {"Audio/skid_asphalt_1", AudioClipLoadType::DecompressOnLoad, 1.0f},
+                          {"Audio/Music/music_ride_1", AudioClipLoadType::Streaming, 1.0f}};
+  std::vector<AudioSource*> sources;
+  float peakSum = 0;
+  for (const Voice& v : voices) {
+    auto* src = world.CreateGameObject(v.clip)->AddComponent<AudioSource>();
+    src->SetPlayOnAwake(false);
+    src->SetClip(AudioClips::Load(v.clip, v.load));
+    ASSERT_NE(src->clip(), nullptr) << v.clip;
+    src->SetLoop(true);
+    src->SetPitch(v.pitch);
+    src->SetVolume(1.0f);
+    src->Play();
+    sources.push_back(src);
+    auto whole = AudioClips::Load(v.clip);
+    int peak = 0;
+    for (std::int16_t x : whole->pcm()) peak = std::max(peak, std::abs(int(x)));
+    peakSum += float(peak) / 32768.0f;
+  }
+  ASSERT_GT(peakSum, 1.5f) << "the voices together could clip";
+  RunRealTime(world, 2.0);
+  for (AudioSource* src : sources) src->Stop();
+  world.StepFrame(1 / 60.0f, 1 / 60.0f);
+  system.SetDevice(nullptr);
+
+  const std::vector<std::int16_t> out = ReadInterleaved();
+  ASSERT_GT(out.size(), 44100u);
+  int peak = 0, clipped = 0;
+  double squares = 0;
+  for (std::int16_t x : out) {
+    peak = std::max(peak, std::abs(int(x)));
+    clipped += x >= 32767 || x <= -32767;
+    squares += double(x) * x;
+  }
+  EXPECT_EQ(clipped, 0) << "samples at full scale";
+  EXPECT_LT(peak / 32768.0, 0.95) << "peak of the mix, full scale 1";
+  EXPECT_GT(std::sqrt(squares / double(out.size())) / 32768.0, 0.05) << "the mix is still heard";
+}
+
 }  // namespace
 }  // namespace eng::testing
