@@ -27,6 +27,7 @@ std::filesystem::path AssetsDir(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kvserver::RouteEngineLog();
   // Block the stop signals in every thread; main waits for them below.
   sigset_t stop;
   sigemptyset(&stop);

@@ -6,6 +6,8 @@
 
 #include <sodium.h>
 
+#include "engine/core/log.h"
+
 namespace kvserver {
 
 namespace {
@@ -103,6 +105,17 @@ std::string MaskUser(std::string_view userId) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%02x%02x%02x", out[0], out[1], out[2]);
   return std::string("u#") + hex;
+}
+
+void RouteEngineLog() {
+  eng::Log::SetEchoToStderr(false);
+  eng::Log::Subscribe([](const eng::LogEntry& e) {
+    const LogLevel level = e.type == eng::LogType::Log       ? LogLevel::Info
+                           : e.type == eng::LogType::Warning ? LogLevel::Warn
+                                                             : LogLevel::Error;
+    if (e.origin.empty()) Log(level, "engine", {{"msg", e.message}});
+    else Log(level, "engine", {{"msg", e.message}, {"origin", e.origin}});
+  });
 }
 
 void ResetLogging() {

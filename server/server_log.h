@@ -29,5 +29,10 @@ void SetLogLevel(LogLevel level);
 std::string MaskUser(std::string_view userId);
 /// Resets the sink and level (the test fixtures' reset).
 void ResetLogging();
+/// Writes what the engine's shared log receives (the game code the server runs logs there) as
+/// lines of this log, event=engine with the entry's text as msg (and its origin, if any), and turns
+/// that log's own standard-error lines off, so every line of the server keeps this form. For the
+/// server program's main; call it once, before anything logs.
+void RouteEngineLog();
 
 }  // namespace kvserver
