@@ -402,9 +402,10 @@ TEST(PayloadRulesTest, EmptyProxyIsOneSharedPayloadWithOneSharedObject) {
   EXPECT_TRUE(first->empty());
 }
 
-TEST(PayloadRulesTest, ToStringIsTheDumpOfTheWrittenObject) {
+TEST(PayloadRulesTest, ToStringIsTheOneLineDumpOfTheWrittenObject) {
   const Protocol::MoneyStateProxy money(120, 5, 3);
-  EXPECT_EQ(money.ToString(), money.toServerObject()->Dump());
+  EXPECT_EQ(money.ToString(), money.toServerObject()->DumpLine());
+  EXPECT_EQ(money.ToString().find('\n'), std::string::npos) << "one log line";
   EXPECT_NE(money.ToString().find("soft"), std::string::npos);
 }
 
