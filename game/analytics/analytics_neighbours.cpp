@@ -1,13 +1,14 @@
 #include "game/analytics/analytics_neighbours.h"
 
+
 #include "engine/core/services.h"
+#include "game/core/neighbour_slot.h"
 
 namespace game {
 namespace {
 
 struct State {
-  StandInAnalyticsGame standIn;
-  IAnalyticsGame* game = nullptr;
+  NeighbourSlot<IAnalyticsGame, StandInAnalyticsGame> game;
   eng::Event<AnalyticsRideState> rideStateChanged;
   eng::Event<std::string> adsShowed;
   eng::Event<> interstitialOpened;
@@ -22,9 +23,9 @@ State& S() {
 
 KV_JOIN_RESET("analytics neighbours", eng::ResetOrder::Game, [] { AnalyticsNeighbours::Reset(); });
 
-IAnalyticsGame& AnalyticsNeighbours::game() { return S().game ? *S().game : S().standIn; }
-void AnalyticsNeighbours::SetGame(IAnalyticsGame* game) { S().game = game; }
-StandInAnalyticsGame& AnalyticsNeighbours::standInGame() { return S().standIn; }
+IAnalyticsGame& AnalyticsNeighbours::game() { return S().game.get(); }
+void AnalyticsNeighbours::SetGame(IAnalyticsGame* game) { S().game.Set(game); }
+StandInAnalyticsGame& AnalyticsNeighbours::standInGame() { return S().game.fallback(); }
 eng::Event<AnalyticsRideState>& AnalyticsNeighbours::onRideStateChanged() { return S().rideStateChanged; }
 eng::Event<std::string>& AnalyticsNeighbours::onAdsShowed() { return S().adsShowed; }
 eng::Event<>& AnalyticsNeighbours::onInterstitialOpened() { return S().interstitialOpened; }

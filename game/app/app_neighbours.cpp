@@ -5,6 +5,7 @@
 #include "engine/core/services.h"
 #include "game/progress/gd_manager.h"
 #include "engine/core/world.h"
+#include "game/core/neighbour_slot.h"
 #include "game/core/pref_keys.h"
 #include "game/core/time_helper.h"
 #include "game/core/try_catch_prefs.h"
@@ -27,13 +28,10 @@ class DirectorOverGDManager final : public IGameDirector {
 };
 
 struct Neighbours {
-  ScriptedConnection connection;
-  RecordingStartScreens screens;
-  StoredGameDirector director;
+  NeighbourSlot<IConnectAndLogin, ScriptedConnection> connection;
+  NeighbourSlot<IStartScreens, RecordingStartScreens> screens;
+  NeighbourSlot<IGameDirector, StoredGameDirector> director;
   DirectorOverGDManager gdDirector;
-  IConnectAndLogin* connectionOverride = nullptr;
-  IStartScreens* screensOverride = nullptr;
-  IGameDirector* directorOverride = nullptr;
 };
 
 std::unique_ptr<Neighbours>& Holder() {
@@ -92,25 +90,19 @@ void StoredGameDirector::SetLastSelectedTrackId(int trackId) {
   TryCatchPrefs::SetInt(PrefKeys::kLastSelectedTrackId, trackId);
 }
 
-IConnectAndLogin& AppNeighbours::connection() {
-  Neighbours& n = Get();
-  return n.connectionOverride ? *n.connectionOverride : n.connection;
-}
-IStartScreens& AppNeighbours::startScreens() {
-  Neighbours& n = Get();
-  return n.screensOverride ? *n.screensOverride : n.screens;
-}
+IConnectAndLogin& AppNeighbours::connection() { return Get().connection.get(); }
+IStartScreens& AppNeighbours::startScreens() { return Get().screens.get(); }
 IGameDirector& AppNeighbours::gameDirector() {
   Neighbours& n = Get();
-  if (n.directorOverride) return *n.directorOverride;
-  return FindGDManager() ? static_cast<IGameDirector&>(n.gdDirector) : n.director;
+  if (IGameDirector* set = n.director.set()) return *set;
+  return FindGDManager() ? static_cast<IGameDirector&>(n.gdDirector) : n.director.fallback();
 }
-void AppNeighbours::SetConnection(IConnectAndLogin* c) { Get().connectionOverride = c; }
-void AppNeighbours::SetStartScreens(IStartScreens* s) { Get().screensOverride = s; }
-void AppNeighbours::SetGameDirector(IGameDirector* d) { Get().directorOverride = d; }
-ScriptedConnection& AppNeighbours::scriptedConnection() { return Get().connection; }
-RecordingStartScreens& AppNeighbours::recordingStartScreens() { return Get().screens; }
-StoredGameDirector& AppNeighbours::storedGameDirector() { return Get().director; }
+void AppNeighbours::SetConnection(IConnectAndLogin* c) { Get().connection.Set(c); }
+void AppNeighbours::SetStartScreens(IStartScreens* s) { Get().screens.Set(s); }
+void AppNeighbours::SetGameDirector(IGameDirector* d) { Get().director.Set(d); }
+ScriptedConnection& AppNeighbours::scriptedConnection() { return Get().connection.fallback(); }
+RecordingStartScreens& AppNeighbours::recordingStartScreens() { return Get().screens.fallback(); }
+StoredGameDirector& AppNeighbours::storedGameDirector() { return Get().director.fallback(); }
 void AppNeighbours::Reset() { Holder().reset(); }
 
 }  // namespace game

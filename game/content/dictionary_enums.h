@@ -5,7 +5,7 @@
 
 #include "engine/core/enum_table.h"
 // Kinds that the game-server payloads carry too: BattleModeType, PurchaseType, PrizeType.
-#include "game/online/protocol/payload_enums.h"
+#include "game/core/payload_enums.h"
 
 namespace game {
 

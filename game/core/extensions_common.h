@@ -16,7 +16,7 @@
 
 #include "engine/data/text_format.h"
 #include "engine/math/vector3.h"
-#include "game/online/protocol/payload_enums.h"
+#include "game/core/payload_enums.h"
 #include "game/online/protocol/protocol_payloads.h"
 
 namespace game {

@@ -1,19 +1,18 @@
 #include "game/identity/identity_neighbours.h"
 
+
 #include "engine/core/log.h"
 #include "engine/core/safe_call.h"
 #include "engine/core/services.h"
+#include "game/core/neighbour_slot.h"
 
 namespace game {
 namespace {
 
 struct State {
-  RecordingIdentityDialogs dialogs;
-  StandInIdentityDirector director;
-  MemoryKeychain keychain;
-  IIdentityDialogs* dialogsSet = nullptr;
-  IIdentityDirector* directorSet = nullptr;
-  IKeychain* keychainSet = nullptr;
+  NeighbourSlot<IIdentityDialogs, RecordingIdentityDialogs> dialogs;
+  NeighbourSlot<IIdentityDirector, StandInIdentityDirector> director;
+  NeighbourSlot<IKeychain, MemoryKeychain> keychain;
   std::function<void()> dropper;
   int dropped = 0;
 };
@@ -79,9 +78,9 @@ std::string MemoryKeychain::GetString(const std::string& key) const {
   return it == values.end() ? std::string() : it->second;
 }
 
-IIdentityDialogs& IdentityNeighbours::dialogs() { return S().dialogsSet ? *S().dialogsSet : S().dialogs; }
-IIdentityDirector& IdentityNeighbours::director() { return S().directorSet ? *S().directorSet : S().director; }
-IKeychain& IdentityNeighbours::keychain() { return S().keychainSet ? *S().keychainSet : S().keychain; }
+IIdentityDialogs& IdentityNeighbours::dialogs() { return S().dialogs.get(); }
+IIdentityDirector& IdentityNeighbours::director() { return S().director.get(); }
+IKeychain& IdentityNeighbours::keychain() { return S().keychain.get(); }
 
 void IdentityNeighbours::DropServerConnection() {
   ++S().dropped;
@@ -93,13 +92,13 @@ void IdentityNeighbours::DropServerConnection() {
   eng::SafeCall(drop);
 }
 
-void IdentityNeighbours::SetDialogs(IIdentityDialogs* dialogs) { S().dialogsSet = dialogs; }
-void IdentityNeighbours::SetDirector(IIdentityDirector* director) { S().directorSet = director; }
-void IdentityNeighbours::SetKeychain(IKeychain* keychain) { S().keychainSet = keychain; }
+void IdentityNeighbours::SetDialogs(IIdentityDialogs* dialogs) { S().dialogs.Set(dialogs); }
+void IdentityNeighbours::SetDirector(IIdentityDirector* director) { S().director.Set(director); }
+void IdentityNeighbours::SetKeychain(IKeychain* keychain) { S().keychain.Set(keychain); }
 void IdentityNeighbours::SetConnectionDropper(std::function<void()> dropper) { S().dropper = std::move(dropper); }
-RecordingIdentityDialogs& IdentityNeighbours::recordingDialogs() { return S().dialogs; }
-StandInIdentityDirector& IdentityNeighbours::standInDirector() { return S().director; }
-MemoryKeychain& IdentityNeighbours::memoryKeychain() { return S().keychain; }
+RecordingIdentityDialogs& IdentityNeighbours::recordingDialogs() { return S().dialogs.fallback(); }
+StandInIdentityDirector& IdentityNeighbours::standInDirector() { return S().director.fallback(); }
+MemoryKeychain& IdentityNeighbours::memoryKeychain() { return S().keychain.fallback(); }
 int IdentityNeighbours::droppedConnections() { return S().dropped; }
 void IdentityNeighbours::Reset() { S() = State{}; }
 

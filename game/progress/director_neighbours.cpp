@@ -6,18 +6,16 @@
 #include "engine/core/services.h"
 #include "game/content/asset_bundles_loader.h"
 #include "game/core/dependency_injector.h"
+#include "game/core/neighbour_slot.h"
 #include "game/progress/special_offers_controller.h"
 
 namespace game {
 namespace {
 
 struct Neighbours {
-  RecordingDirectorScreens screens;
-  RecordingDirectorApp app;
-  SpecialOffersController offers;
-  IDirectorScreens* screensOverride = nullptr;
-  IDirectorApp* appOverride = nullptr;
-  SpecialOffersController* offersOverride = nullptr;
+  NeighbourSlot<IDirectorScreens, RecordingDirectorScreens> screens;
+  NeighbourSlot<IDirectorApp, RecordingDirectorApp> app;
+  NeighbourSlot<SpecialOffersController, SpecialOffersController> offers;
 };
 
 std::unique_ptr<Neighbours>& Holder() {
@@ -101,23 +99,14 @@ bool RecordingDirectorApp::TryExitRideToGarage() {
   return true;
 }
 
-IDirectorScreens& DirectorNeighbours::screens() {
-  Neighbours& n = Get();
-  return n.screensOverride ? *n.screensOverride : n.screens;
-}
-IDirectorApp& DirectorNeighbours::app() {
-  Neighbours& n = Get();
-  return n.appOverride ? *n.appOverride : n.app;
-}
-SpecialOffersController& DirectorNeighbours::specialOffers() {
-  Neighbours& n = Get();
-  return n.offersOverride ? *n.offersOverride : n.offers;
-}
-void DirectorNeighbours::SetScreens(IDirectorScreens* s) { Get().screensOverride = s; }
-void DirectorNeighbours::SetApp(IDirectorApp* a) { Get().appOverride = a; }
-void DirectorNeighbours::SetSpecialOffers(SpecialOffersController* o) { Get().offersOverride = o; }
-RecordingDirectorScreens& DirectorNeighbours::recordingScreens() { return Get().screens; }
-RecordingDirectorApp& DirectorNeighbours::recordingApp() { return Get().app; }
+IDirectorScreens& DirectorNeighbours::screens() { return Get().screens.get(); }
+IDirectorApp& DirectorNeighbours::app() { return Get().app.get(); }
+SpecialOffersController& DirectorNeighbours::specialOffers() { return Get().offers.get(); }
+void DirectorNeighbours::SetScreens(IDirectorScreens* s) { Get().screens.Set(s); }
+void DirectorNeighbours::SetApp(IDirectorApp* a) { Get().app.Set(a); }
+void DirectorNeighbours::SetSpecialOffers(SpecialOffersController* o) { Get().offers.Set(o); }
+RecordingDirectorScreens& DirectorNeighbours::recordingScreens() { return Get().screens.fallback(); }
+RecordingDirectorApp& DirectorNeighbours::recordingApp() { return Get().app.fallback(); }
 void DirectorNeighbours::Reset() { Holder().reset(); }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/services.h"
+#include "game/core/neighbour_slot.h"
 #include "game/physics/extensions.h"
 #include "game/progress/tutorial_step.h"
 
@@ -10,9 +11,8 @@ namespace game {
 namespace {
 
 struct State {
-  RecordingTutorialScreens screens;
-  ITutorialScreens* screensOverride = nullptr;
-  ITutorialRide* ride = nullptr;
+  NeighbourSlot<ITutorialScreens, RecordingTutorialScreens> screens;
+  NeighbourSlot<ITutorialRide> ride;
 };
 
 State& S() {
@@ -76,19 +76,14 @@ bool RecordingTutorialRide::ShowClippingZones() {
 
 void RecordingTutorialRide::ExitFromRaceToGarage() { calls.push_back("RideManager.ExitFromRaceToGarage"); }
 
-ITutorialScreens& TutorialNeighbours::screens() { return S().screensOverride ? *S().screensOverride : S().screens; }
-ITutorialRide* TutorialNeighbours::ride() { return S().ride; }
-void TutorialNeighbours::SetScreens(ITutorialScreens* screens) { S().screensOverride = screens; }
-void TutorialNeighbours::SetRide(ITutorialRide* ride) { S().ride = ride; }
+ITutorialScreens& TutorialNeighbours::screens() { return S().screens.get(); }
+ITutorialRide* TutorialNeighbours::ride() { return S().ride.get(); }
+void TutorialNeighbours::SetScreens(ITutorialScreens* screens) { S().screens.Set(screens); }
+void TutorialNeighbours::SetRide(ITutorialRide* ride) { S().ride.Set(ride); }
 void TutorialNeighbours::ClearRide(ITutorialRide* ride) {
-  if (S().ride == ride) S().ride = nullptr;
+  if (S().ride.get() == ride) S().ride.Set(nullptr);
 }
-RecordingTutorialScreens& TutorialNeighbours::recordingScreens() { return S().screens; }
-void TutorialNeighbours::Reset() {
-  State& s = S();
-  s.screens = RecordingTutorialScreens{};
-  s.screensOverride = nullptr;
-  s.ride = nullptr;
-}
+RecordingTutorialScreens& TutorialNeighbours::recordingScreens() { return S().screens.fallback(); }
+void TutorialNeighbours::Reset() { S() = State{}; }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/core/services.h"
 #include "engine/core/world.h"
+#include "game/core/neighbour_slot.h"
 #include "game/ride/car/game_car_hooks.h"
 #include "game/ride/car/gd_vehicle_factory.h"
 #include "game/ride/stand_ins/ride_screens_stand_in.h"
@@ -13,13 +14,10 @@ namespace game {
 namespace {
 
 struct Neighbours {
-  Neighbours() { InstallGameCarHooks(factory.hooks); }
-  RecordingRideScreens screens;
-  RecordingRideServices services;
-  GDVehicleFactory factory;
-  IRideScreens* screensOverride = nullptr;
-  IRideServices* servicesOverride = nullptr;
-  IRideVehicleFactory* factoryOverride = nullptr;
+  Neighbours() { InstallGameCarHooks(factory.fallback().hooks); }
+  NeighbourSlot<IRideScreens, RecordingRideScreens> screens;
+  NeighbourSlot<IRideServices, RecordingRideServices> services;
+  NeighbourSlot<IRideVehicleFactory, GDVehicleFactory> factory;
   std::function<std::vector<TrackConfigHolder*>()> finder;
 };
 
@@ -37,18 +35,9 @@ KV_JOIN_RESET("ride neighbours", eng::ResetOrder::Game, [] { RideNeighbours::Res
 
 }  // namespace
 
-IRideScreens& RideNeighbours::screens() {
-  Neighbours& n = Get();
-  return n.screensOverride ? *n.screensOverride : n.screens;
-}
-IRideVehicleFactory& RideNeighbours::vehicleFactory() {
-  Neighbours& n = Get();
-  return n.factoryOverride ? *n.factoryOverride : n.factory;
-}
-IRideServices& RideNeighbours::services() {
-  Neighbours& n = Get();
-  return n.servicesOverride ? *n.servicesOverride : n.services;
-}
+IRideScreens& RideNeighbours::screens() { return Get().screens.get(); }
+IRideVehicleFactory& RideNeighbours::vehicleFactory() { return Get().factory.get(); }
+IRideServices& RideNeighbours::services() { return Get().services.get(); }
 
 std::vector<TrackConfigHolder*> RideNeighbours::trackConfigs() {
   Neighbours& n = Get();
@@ -56,16 +45,16 @@ std::vector<TrackConfigHolder*> RideNeighbours::trackConfigs() {
   return eng::World::current().FindObjectsOfType<TrackConfigHolder>();
 }
 
-void RideNeighbours::SetScreens(IRideScreens* screens) { Get().screensOverride = screens; }
-void RideNeighbours::SetVehicleFactory(IRideVehicleFactory* factory) { Get().factoryOverride = factory; }
-void RideNeighbours::SetServices(IRideServices* services) { Get().servicesOverride = services; }
+void RideNeighbours::SetScreens(IRideScreens* screens) { Get().screens.Set(screens); }
+void RideNeighbours::SetVehicleFactory(IRideVehicleFactory* factory) { Get().factory.Set(factory); }
+void RideNeighbours::SetServices(IRideServices* services) { Get().services.Set(services); }
 void RideNeighbours::SetTrackConfigFinder(std::function<std::vector<TrackConfigHolder*>()> finder) {
   Get().finder = std::move(finder);
 }
 
-RecordingRideScreens& RideNeighbours::recordingScreens() { return Get().screens; }
-RecordingRideServices& RideNeighbours::recordingServices() { return Get().services; }
-GDVehicleFactory& RideNeighbours::gameVehicleFactory() { return Get().factory; }
+RecordingRideScreens& RideNeighbours::recordingScreens() { return Get().screens.fallback(); }
+RecordingRideServices& RideNeighbours::recordingServices() { return Get().services.fallback(); }
+GDVehicleFactory& RideNeighbours::gameVehicleFactory() { return Get().factory.fallback(); }
 void RideNeighbours::Reset() { Holder().reset(); }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/core/services.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "game/core/neighbour_slot.h"
 #include "game/online/connection/server_manager.h"
 
 namespace game {
@@ -35,18 +36,13 @@ class ServerManagerReconnectSource final : public IReconnectSource {
 };
 
 struct Slots {
-  FakeWallet wallet;
-  FakeRewardedAds ads;
-  RecordingQuit quit;
-  RecordingChestOpenings chests;
-  IWallet* walletSet = nullptr;
-  IRewardedAds* adsSet = nullptr;
-  IApplicationQuit* quitSet = nullptr;
-  IChestOpenings* chestsSet = nullptr;
-  IConnectionEvents* connectionSet = nullptr;
-  ServerManagerReconnectSource serverReconnect;
-  IReconnectSource* reconnectSet = nullptr;
-  eng::AddressOpener* openerSet = nullptr;
+  NeighbourSlot<IWallet, FakeWallet> wallet;
+  NeighbourSlot<IRewardedAds, FakeRewardedAds> ads;
+  NeighbourSlot<IApplicationQuit, RecordingQuit> quit;
+  NeighbourSlot<IChestOpenings, RecordingChestOpenings> chests;
+  NeighbourSlot<IConnectionEvents> connection;
+  NeighbourSlot<IReconnectSource, ServerManagerReconnectSource> reconnect;
+  NeighbourSlot<eng::AddressOpener> opener;
 };
 
 Slots& slots() {
@@ -58,30 +54,29 @@ Slots& slots() {
 
 KV_JOIN_RESET("gui neighbours", eng::ResetOrder::Game, [] { GuiNeighbours::Reset(); });
 
-IWallet& GuiNeighbours::wallet() { return slots().walletSet ? *slots().walletSet : slots().wallet; }
-IRewardedAds& GuiNeighbours::ads() { return slots().adsSet ? *slots().adsSet : slots().ads; }
-IApplicationQuit& GuiNeighbours::quit() { return slots().quitSet ? *slots().quitSet : slots().quit; }
-IChestOpenings& GuiNeighbours::chestOpenings() { return slots().chestsSet ? *slots().chestsSet : slots().chests; }
-IConnectionEvents* GuiNeighbours::connectionEvents() { return slots().connectionSet; }
-IReconnectSource& GuiNeighbours::reconnectSource() {
-  return slots().reconnectSet ? *slots().reconnectSet : slots().serverReconnect;
-}
+IWallet& GuiNeighbours::wallet() { return slots().wallet.get(); }
+IRewardedAds& GuiNeighbours::ads() { return slots().ads.get(); }
+IApplicationQuit& GuiNeighbours::quit() { return slots().quit.get(); }
+IChestOpenings& GuiNeighbours::chestOpenings() { return slots().chests.get(); }
+IConnectionEvents* GuiNeighbours::connectionEvents() { return slots().connection.get(); }
+IReconnectSource& GuiNeighbours::reconnectSource() { return slots().reconnect.get(); }
 eng::AddressOpener& GuiNeighbours::addressOpener() {
-  return slots().openerSet ? *slots().openerSet : eng::Platform::addresses();
+  eng::AddressOpener* set = slots().opener.get();
+  return set ? *set : eng::Platform::addresses();
 }
 
-void GuiNeighbours::SetWallet(IWallet* wallet) { slots().walletSet = wallet; }
-void GuiNeighbours::SetAds(IRewardedAds* ads) { slots().adsSet = ads; }
-void GuiNeighbours::SetQuit(IApplicationQuit* quit) { slots().quitSet = quit; }
-void GuiNeighbours::SetChestOpenings(IChestOpenings* chests) { slots().chestsSet = chests; }
-void GuiNeighbours::SetConnectionEvents(IConnectionEvents* events) { slots().connectionSet = events; }
-void GuiNeighbours::SetReconnectSource(IReconnectSource* source) { slots().reconnectSet = source; }
-void GuiNeighbours::SetAddressOpener(eng::AddressOpener* opener) { slots().openerSet = opener; }
+void GuiNeighbours::SetWallet(IWallet* wallet) { slots().wallet.Set(wallet); }
+void GuiNeighbours::SetAds(IRewardedAds* ads) { slots().ads.Set(ads); }
+void GuiNeighbours::SetQuit(IApplicationQuit* quit) { slots().quit.Set(quit); }
+void GuiNeighbours::SetChestOpenings(IChestOpenings* chests) { slots().chests.Set(chests); }
+void GuiNeighbours::SetConnectionEvents(IConnectionEvents* events) { slots().connection.Set(events); }
+void GuiNeighbours::SetReconnectSource(IReconnectSource* source) { slots().reconnect.Set(source); }
+void GuiNeighbours::SetAddressOpener(eng::AddressOpener* opener) { slots().opener.Set(opener); }
 
-FakeWallet& GuiNeighbours::fakeWallet() { return slots().wallet; }
-FakeRewardedAds& GuiNeighbours::fakeAds() { return slots().ads; }
-RecordingQuit& GuiNeighbours::recordingQuit() { return slots().quit; }
-RecordingChestOpenings& GuiNeighbours::recordingChestOpenings() { return slots().chests; }
+FakeWallet& GuiNeighbours::fakeWallet() { return slots().wallet.fallback(); }
+FakeRewardedAds& GuiNeighbours::fakeAds() { return slots().ads.fallback(); }
+RecordingQuit& GuiNeighbours::recordingQuit() { return slots().quit.fallback(); }
+RecordingChestOpenings& GuiNeighbours::recordingChestOpenings() { return slots().chests.fallback(); }
 
 void GuiNeighbours::Reset() { slots() = Slots{}; }
 

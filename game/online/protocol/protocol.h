@@ -34,7 +34,7 @@
 #include "game/online/protocol/battle_payloads.h"
 #include "game/online/protocol/common_payloads.h"
 #include "game/online/protocol/economy_payloads.h"
-#include "game/online/protocol/payload_enums.h"
+#include "game/core/payload_enums.h"
 #include "game/online/protocol/protocol_payloads.h"
 #include "game/online/protocol/quest_payloads.h"
 #include "game/online/requests/base_request.h"

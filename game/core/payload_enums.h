@@ -1,6 +1,7 @@
 #pragma once
-// Enumerations that travel as int keys of the protocol's payloads. Values outside the named ones are
-// kept as received and written back unchanged.
+// Enumerations that travel as int keys of the protocol's payloads and that the game dictionary's
+// records share (so they sit below both). Values outside the named ones are kept as received and
+// written back unchanged.
 #include <cstdint>
 
 #include "engine/core/enum_table.h"
