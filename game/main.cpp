@@ -64,6 +64,8 @@
 #include "game/progress/local_store_catalogue.h"
 #include "game/devtools/ride_demo.h"
 #include "game/content/track/content_bundles.h"
+#include "game/garage/home/garage_canvas.h"
+#include "game/garage/showroom/showroom_car.h"
 #include "game/stage/content_preview.h"
 #include "game/stage/stand_in_scene.h"
 
@@ -245,8 +247,8 @@ int main(int argc, char** argv) {
     if (content) game::ContentBundles::RegisterScenes(world);
     world.RegisterScene("Garage", [content](eng::Scene&) {
       if (!content || !game::ContentBundles::BuildScene("Garage")) game::BuildStandInSceneObjects();
-      else eng::GameObject::Create("ShowroomCar")->AddComponent<game::StandInShowroomCar>();
-      eng::GameObject::Create("GarageCanvas")->AddComponent<game::GarageStandInCanvas>();
+      else game::AddShowroomToGarageScene();
+      game::GarageCanvas::Spawn();
     });
     game::TimeHelper::Spawn();
     if (devGui) game::DeveloperGui::Install(world);

@@ -37,7 +37,9 @@
 #include "game/gui/framework/panel_checks.h"
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/tutorial/gui_tutorial_screens.h"
-#include "game/progress/garage_stand_in.h"
+#include "game/garage/home/garage_canvas.h"
+#include "game/garage/home/garage_templates.h"
+#include "game/progress/director_neighbours.h"
 #include "game/progress/tutorial_manager.h"
 
 namespace game {
@@ -65,25 +67,12 @@ void MakeMainCanvas(eng::GameObject* go) {
 
 }  // namespace
 
-void GarageStandInCanvas::Awake() { MakeMainCanvas(gameObject()); }
-
-void GarageStandInCanvas::Start() {
-  States::HideLoadingScreen();
-  eng::Log::Info("Garage scene ready");
-  // The garage screens are up a second later: the director's garage source says so.
-  eng::Ref<GarageStandInCanvas> self(this);
-  TimeHelper::AddCallback(kGarageGUILoadedDelay, [self] {
-    if (!self.get()) return;
-    GDManager* gd = eng::World::current().FindObjectOfType<GDManager>();
-    if (GarageScreensStandIn* garage = gd ? gd->garageScreens() : nullptr) garage->GarageGUILoaded();
-  });
-}
-
 void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
   eng::World& world = eng::World::current();
   // The platform services' main-thread answers (games service, store, review) arrive at its pump.
   if (!world.GetSystem<eng::PlatformSystem>()) world.AddSystem(std::make_unique<eng::PlatformSystem>());
   RegisterFrameworkPanelTemplates(world);
+  RegisterGaragePanelTemplates(world);
   world.RegisterTemplate(std::string(States::loadingScreenTemplatePath), [] {
     eng::GameObject* screen = eng::GameObject::Create("LoadingScreenCanvasKV");
     eng::GameObject::Create("ProgressBar", screen->transform())->AddComponent<LoadingProgressBar>();
@@ -124,6 +113,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     // The game director after the connection (it takes the connection's protocol when it wakes) and
     // before the states (its dictionary listener runs before the login's); one a test made stays.
     DirectorNeighbours::SetApp(&AppDirectorStates::instance());
+    DirectorNeighbours::SetGarageScreens(&GarageCanvas::screens());
     if (!eng::World::current().FindObjectOfType<GDManager>()) GDManager::Spawn();
     // The real services the screens and the ride call, on the director's account and protocol.
     GameServices::Install(*eng::World::current().FindObjectOfType<GDManager>());
@@ -169,7 +159,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
   });
   if (!world.CanLoadScene(GarageState::GARAGE_SCENE_NAME))
     world.RegisterScene(std::string(GarageState::GARAGE_SCENE_NAME), [](eng::Scene&) {
-      eng::GameObject::Create("GarageCanvas")->AddComponent<GarageStandInCanvas>();
+      GarageCanvas::Spawn();
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The game's start-up content: the state machine's template, the loading screen template, the
-// start scene and, until the garage content exists, a stand-in "Garage" scene.
+// screens' templates, the start scene and, unless the game registers its own, a "Garage" scene
+// holding only the garage canvas.
 //
 //   "States"    States
 //     "Root"      RootState
@@ -17,7 +18,6 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/core/component.h"
 #include "game/app/live_connection.h"
 
 namespace game {
@@ -26,20 +26,9 @@ inline constexpr std::string_view kStatesTemplatePath = "States/States";
 inline constexpr std::string_view kStartSceneName = "Start";
 
 /// Registers the templates and the start scene in the current world, and the platform services'
-/// pump (eng::PlatformSystem) unless it has one; the stand-in "Garage" scene
-/// too unless one is registered. With `server`, the start scene also makes the live connection to
+/// pump (eng::PlatformSystem) unless it has one; a "Garage" scene of the garage canvas alone
+/// unless one is registered. The account controllers know the garage screens as the garage canvas's. With `server`, the start scene also makes the live connection to
 /// that game server (LiveConnection); without, the start state logs in through the stand-in.
 void RegisterAppStartUp(std::optional<LiveConnectionSettings> server = std::nullopt);
-
-/// The stand-in garage screen: the garage's main canvas (a canvas at the panels' reference
-/// resolution, tagged "MAIN_CANVAS", the screens the registry opens go under it), hides the loading
-/// screen once the garage scene is up, and a second of real time later tells the director's garage
-/// source that the garage screens are up.
-class GarageStandInCanvas : public eng::Component {
- public:
-  static constexpr float kGarageGUILoadedDelay = 1.0f;
-  void Awake() override;
-  void Start() override;
-};
 
 }  // namespace game

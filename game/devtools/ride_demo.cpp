@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "game/app/app_setup.h"
 #include "game/app/garage_state.h"
+#include "game/garage/home/garage_canvas.h"
 #include "game/app/ride_state.h"
 #include "game/content/db.h"
 #include "game/content/track_meta.h"
@@ -43,7 +44,7 @@ void RideDemo::OnDisable() {
 }
 
 bool RideDemo::GarageIsUp() const {
-  return dynamic_cast<GarageState*>(States::current()) && eng::World::current().FindObjectOfType<GarageStandInCanvas>();
+  return dynamic_cast<GarageState*>(States::current()) && eng::World::current().FindObjectOfType<GarageCanvas>();
 }
 
 void RideDemo::Fail(const std::string& why) {

@@ -7,6 +7,7 @@
 #include "game/content/asset_bundles_loader.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/neighbour_slot.h"
+#include "game/progress/garage_stand_in.h"
 #include "game/progress/special_offers_controller.h"
 
 namespace game {
@@ -16,6 +17,7 @@ struct Neighbours {
   NeighbourSlot<IDirectorScreens, RecordingDirectorScreens> screens;
   NeighbourSlot<IDirectorApp, RecordingDirectorApp> app;
   NeighbourSlot<SpecialOffersController, SpecialOffersController> offers;
+  NeighbourSlot<IGarageScreens, GarageScreensStandIn> garage;
 };
 
 std::unique_ptr<Neighbours>& Holder() {
@@ -107,6 +109,9 @@ void DirectorNeighbours::SetApp(IDirectorApp* a) { Get().app.Set(a); }
 void DirectorNeighbours::SetSpecialOffers(SpecialOffersController* o) { Get().offers.Set(o); }
 RecordingDirectorScreens& DirectorNeighbours::recordingScreens() { return Get().screens.fallback(); }
 RecordingDirectorApp& DirectorNeighbours::recordingApp() { return Get().app.fallback(); }
+IGarageScreens& DirectorNeighbours::garageScreens() { return Get().garage.get(); }
+void DirectorNeighbours::SetGarageScreens(IGarageScreens* screens) { Get().garage.Set(screens); }
+GarageScreensStandIn& DirectorNeighbours::garageScreensStandIn() { return Get().garage.fallback(); }
 void DirectorNeighbours::Reset() { Holder().reset(); }
 
 }  // namespace game

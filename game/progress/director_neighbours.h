@@ -17,6 +17,8 @@
 namespace game {
 
 class SpecialOffersController;
+class IGarageScreens;
+class GarageScreensStandIn;
 
 /// The screens the director opens.
 class IDirectorScreens {
@@ -103,13 +105,18 @@ class DirectorNeighbours {
   /// The offer controller the director uses while no purchase manager is in the scene: the one
   /// set, else its own.
   static SpecialOffersController& specialOffers();
+  /// The garage screens the account controllers are made with: the one set (the garage canvas's),
+  /// else a recording stand-in.
+  static IGarageScreens& garageScreens();
   /// Replaces a service (not owned); none goes back to the stand-in.
   static void SetScreens(IDirectorScreens* screens);
   static void SetApp(IDirectorApp* app);
   static void SetSpecialOffers(SpecialOffersController* offers);
+  static void SetGarageScreens(IGarageScreens* screens);
   /// The stand-ins themselves.
   static RecordingDirectorScreens& recordingScreens();
   static RecordingDirectorApp& recordingApp();
+  static GarageScreensStandIn& garageScreensStandIn();
   static void Reset();
 };
 

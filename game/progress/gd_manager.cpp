@@ -119,7 +119,7 @@ void GDManager::CreateControllers() {
   CustomizationManager* customization = DI::DependencyInjector::Resolve<CustomizationManager>();
   DecalsManager* decals = DI::DependencyInjector::Resolve<DecalsManager>();
   if (!progressScreens_) progressScreens_ = std::make_unique<ProgressScreensStandIn>(user);
-  if (!garageScreens_) garageScreens_ = std::make_unique<GarageScreensStandIn>();
+  garageScreens_ = &DirectorNeighbours::garageScreens();
   if (!progressAnalytics_) progressAnalytics_ = std::make_unique<AnalyticsHelperProgressAnalytics>();
   DropControllers();
   // The wallet is there from construction; the chests need the cards, so those come first.
@@ -128,7 +128,7 @@ void GDManager::CreateControllers() {
   carsController_ = std::make_unique<CarsController>(
       CarsControllerServices{&p, &user, customization, decals, progressScreens_.get(), progressAnalytics_.get()});
   shopItemsController_ = std::make_unique<ShopItemsController>(ShopItemsControllerServices{
-      &p, &user, cardsController_.get(), progressScreens_.get(), garageScreens_.get(), progressAnalytics_.get()});
+      &p, &user, cardsController_.get(), progressScreens_.get(), garageScreens_, progressAnalytics_.get()});
   rateUsController_ = std::make_unique<RateUsController>(RateUsControllerServices{
       &user, &eng::Platform::review(),
       [this] {
@@ -137,12 +137,12 @@ void GDManager::CreateControllers() {
       },
       ClientBuildVersion});
   dailyBonusController_ = std::make_unique<DailyBonusController>(DailyBonusControllerServices{
-      &p, &user, carsController_.get(), customization, garageScreens_.get(), nullptr, [] {
+      &p, &user, carsController_.get(), customization, garageScreens_, nullptr, [] {
         const TutorialManager* tutorial = DI::DependencyInjector::Resolve<TutorialManager>();
         return tutorial ? &tutorial->globalTutorialStepsData() : nullptr;
       }});
   seasonsController_ = std::make_unique<SeasonsController>(SeasonsControllerServices{
-      &p, &user, carsController_.get(), chestsController_.get(), garageScreens_.get(), nullptr,
+      &p, &user, carsController_.get(), chestsController_.get(), garageScreens_, nullptr,
       [](std::shared_ptr<Protocol::SpecialOfferProxy> offer) { DirectorNeighbours::specialOffers().AddSpecialOffer(offer); }});
   leaderboardsController_ =
       std::make_unique<LeaderboardsController>(LeaderboardsControllerSettings{}, *seasonsController_, &eng::Platform::games());

@@ -55,7 +55,6 @@ class CustomizationManager;
 class DailyBonusController;
 class DB;
 class DecalsManager;
-class GarageScreensStandIn;
 class LeaderboardsController;
 class RateUsController;
 class SeasonsController;
@@ -151,8 +150,8 @@ class GDManager : public eng::Component, public IConnectionDirector, public IIde
   SeasonsController* seasonsController() const { return seasonsController_.get(); }
   LeaderboardsController* leaderboardsController() const { return leaderboardsController_.get(); }
   BattlePassController* battlePassController() const { return battlePassController_.get(); }
-  /// The garage screens' source the controllers listen to (the stand-in until the garage canvas exists).
-  GarageScreensStandIn* garageScreens() const { return garageScreens_.get(); }
+  /// The garage screens the controllers were made with (DirectorNeighbours::garageScreens()).
+  IGarageScreens* garageScreens() const { return garageScreens_; }
   /// The analytics the controllers report to.
   IProgressAnalytics* progressAnalytics() const { return progressAnalytics_.get(); }
   /// The screens the account controllers call: the money checks and the chest openings. Until one
@@ -298,7 +297,7 @@ class GDManager : public eng::Component, public IConnectionDirector, public IIde
 
   // The controllers' neighbours until the real screens exist.
   std::unique_ptr<IProgressScreens> progressScreens_;
-  std::unique_ptr<GarageScreensStandIn> garageScreens_;
+  IGarageScreens* garageScreens_ = nullptr;
   std::unique_ptr<IProgressAnalytics> progressAnalytics_;
 
   std::unique_ptr<UserDataController> userDataController_ = std::make_unique<UserDataController>();

@@ -45,57 +45,9 @@ eng::GameObject* FindInScenes(std::string_view name) {
 
 }  // namespace
 
-void StandInShowroomCar::Start() { PlaceCarOnStand(vehicle); }
-
 void RequireTrackSceneTypes() {
   [[maybe_unused]] volatile auto config = &TrackConfigHolder::IsValid;
   [[maybe_unused]] volatile auto spline = &SplinePointsHolder::GetSpline;
-}
-
-BaseVehicle* PlaceCarOnStand(const std::string& vehicle) {
-  eng::GameObject* stand = FindInScenes("CarStand");
-  if (!stand) {
-    eng::Log::Error("The garage has no CarStand");
-    return nullptr;
-  }
-  GlobalOverallSettings();
-  // The engine sounds and tyre effects the dictionary's cars name, as in a ride.
-  CarSoundTemplates::Register(eng::World::current());
-  RideEffectsTemplates::Register(eng::World::current());
-  DB* db = DI::DependencyInjector::Resolve<DB>();
-  GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
-  const int carId = gd ? gd->lastSelectedCarId() : -1;
-  VehicleMeta meta;
-  std::shared_ptr<ProtocolPayloads::CarProxy> owned;
-  if (const VehicleMeta* selected = db ? db->GetVehicleById(carId) : nullptr) {
-    meta = *selected;
-    CarsController* cars = ExtensionsCommon::carsController();
-    owned = cars ? cars->GetCarData(carId) : nullptr;
-  } else {
-    eng::Log::Warning("The garage has no dictionary car " + std::to_string(carId) + "; it shows " + vehicle);
-    meta.vehicleSettingsName = vehicle;
-    if (db)
-      for (const VehicleMeta* v : db->GetAllVehicles())
-        if (v->vehicleSettingsName == vehicle) {
-          meta = *v;
-          break;
-        }
-  }
-  eng::Transform* at = stand->transform();
-  BaseVehicle* car = RideNeighbours::gameVehicleFactory().CreateVehicle(meta, at->position(), at->rotation(), true,
-                                                                        std::move(owned));
-  if (!car) return nullptr;
-  car->transform()->SetParent(at, true);
-  if (auto* script = car->gameObject()->GetComponent<MainVehicleScript>()) {
-    // It stands still on its own input record, and silent.
-    InputDataHolder* input = script->MakeOwnInputRecord();
-    input->forcedPermanentFrontHandbreak = true;
-    input->forcedPermanentRearHandbreak = true;
-    car->inputData = input;
-    script->Mute(true, false);
-    if (gd) gd->SetGarageCarInstance(script);
-  }
-  return car;
 }
 
 bool ShowContentScene(const ContentPreviewSettings& s) {

@@ -383,16 +383,6 @@ void RegisterFrameworkPanelTemplates(eng::World& world) {
         ->gameObject();
   });
   RegisterPanelTemplate<ReconnectPanel>(world, [&world] { return BuildReconnectPanel(world); });
-  RegisterPanelTemplate<GarageBottomPanel>(world, [&world] {
-    auto* panel = PanelRoot<GarageBottomPanel>(world, eng::Color(0, 0, 0, 0));
-    auto* rt = static_cast<eng::RectTransform*>(panel->transform());
-    rt->SetAnchors({0, 0}, {1, 0});
-    rt->SetPivot({.5f, 0});
-    rt->SetSizeDelta({0, 140});
-    panel->gameObject()->GetComponent<eng::Image>()->SetColor(GuiStyle::kBar);
-    panel->gameObject()->SetActive(false);
-    return panel->gameObject();
-  });
 }
 
 }  // namespace game

@@ -23,12 +23,6 @@
 
 namespace game {
 
-void GarageBottomPanel::ShowStorePanel(int storeSection) {
-  lastStoreSection = storeSection;
-  ++storeRequests;
-  eng::Log::Info("ShowStorePanel section=" + std::to_string(storeSection));
-}
-
 void EarnedRewardPanel::ShowRewardPanel(int soft, int hard, int carId, int bpExp, bool blueprint, bool membership,
                                         bool leagueUnlocked, bool seasonReward, bool bpPremium, std::function<void()> onClose) {
   guiItems.clear();
@@ -217,7 +211,6 @@ void NotEnoughMoneyPanel::SetupData(int soft, int hard) {
 
 }  // namespace game
 
-KV_COMPONENT(game::GarageBottomPanel, "GarageBottomPanel");
 KV_COMPONENT(game::EarnedRewardPanel, "EarnedRewardPanel");
 KV_COMPONENT(game::NotEnoughMoneyPanel, "NotEnoughMoneyPanel");
 KV_COMPONENT(game::FreeMoneyPanel, "FreeMoneyPanel");

@@ -1,7 +1,8 @@
 #pragma once
-// The screens the framework itself opens: the garage bottom bar's store entry (its least), the
-// reward popup, the not-enough-money screen, the free-money screen (its least), the reconnect
-// screen and the membership info (its least). Main thread only.
+// The screens the framework itself opens: the reward popup, the not-enough-money screen, the
+// free-money screen (its least), the reconnect screen and the membership info (its least). The
+// garage bottom bar, through which the store opens, is the garage's own
+// (game/garage/home/garage_bottom_panel.h). Main thread only.
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/platform/desktop_store.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
+#include "game/garage/home/garage_bottom_panel.h"
 #include "game/gui/framework/base_gui_panel.h"
 #include "game/gui/framework/loot_cells.h"
 #include "game/gui/framework/text_localization.h"
@@ -18,15 +20,6 @@ namespace game {
 
 /// Store sections, the argument of `GUIManager.ShowStore`.
 enum class StoreGUISection : int { CARS = 0, CHESTS = 1, GEMS = 2, COINS = 3, SPECIAL_OFFERS = 4, FREE = 5 };
-
-/// The garage's bottom bar; here only its store entry.
-class GarageBottomPanel : public BaseGUIPanel {
- public:
-  /// Opens the store at a section (records it; -1 before the first call).
-  virtual void ShowStorePanel(int storeSection);
-  int lastStoreSection = -1;
-  int storeRequests = 0;
-};
 
 /// The reward popup: one row of loot cells for what the server granted (money, battle-pass
 /// experience, cars, the membership and the premium pass), and a callback run when the player

@@ -13,6 +13,8 @@
 #include "game/core/dependency_injector.h"
 #include "game/core/panel_names.h"
 #include "game/core/type_name.h"
+#include "game/garage/chests/chest_gui_items.h"
+#include "game/garage/home/main_chest_panel.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/tutorial/tutorial_panels.h"
@@ -129,11 +131,11 @@ void GuiTutorialScreens::ShowRestrict(const std::optional<std::string>& elementI
 }
 
 bool GuiTutorialScreens::FirstChestCellHoldsChest() {
-  GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
-  ChestsController* chests = gd ? gd->chestsController() : nullptr;
-  if (!chests || chests->slots().empty() || !chests->slots().front())
+  GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>();
+  MainChestPanel* home = gui ? gui->GetPanelFromInstances<MainChestPanel>() : nullptr;
+  if (!home || home->GetChestGUIItems().empty() || !home->GetChestGUIItems().front())
     throw std::runtime_error("MainChestPanel has no chest cell");
-  return chests->FindChestBySlotId(chests->slots().front()->id) != nullptr;
+  return home->GetChestGUIItems().front()->GetChestInstance() != nullptr;
 }
 
 void GuiTutorialScreens::ShowDialogue(const std::vector<TutorialRideStepDialogue>& pages, int startIndex) {

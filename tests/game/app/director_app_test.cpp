@@ -17,7 +17,7 @@
 #include "game/identity/user_id_helper.h"
 #include "game/content/db.h"
 #include "game/progress/daily_bonus_controller.h"
-#include "game/progress/garage_stand_in.h"
+#include "game/garage/home/garage_canvas.h"
 #include "game/progress/gd_manager.h"
 #include "game/progress/iap_manager.h"
 #include "game/progress/tutorial_manager.h"
@@ -88,10 +88,10 @@ TEST_F(DirectorAppTest, TheDailyBonusIsAskedOnlyOnceTheStartSceneTutorialIsFinis
   bonus.InitDictionaryInfo(*DI::DependencyInjector::Resolve<DB>());
   bonus.SetNextDailyBonusInMs(0);
   ASSERT_FALSE(tutorial->globalTutorialStepsData().tutorialFinished());
-  gd->garageScreens()->GarageGUILoaded();
+  GarageCanvas::RaiseGarageGUILoaded();
   EXPECT_EQ(asked, 0);
   tutorial->SetTutorialFinished();
-  gd->garageScreens()->GarageGUILoaded();
+  GarageCanvas::RaiseGarageGUILoaded();
   EXPECT_EQ(asked, 1);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "game/core/locale_table.h"
 #include "game/gui/framework/panel_checks.h"
+#include "game/garage/home/garage_templates.h"
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/framework/text_localization.h"
 
@@ -44,6 +45,7 @@ void GuiTest::SetUp() {
   PanelChecks::SetProblemHandler([](const std::string& problem) { ADD_FAILURE() << problem; });
   world = std::make_unique<eng::World>();
   RegisterFrameworkPanelTemplates(*world);
+  RegisterGaragePanelTemplates(*world);
   eng::GameObject* boot = world->CreateGameObject("GUIManager");
   manager = boot->AddComponent<GUIManager>();
   world->DontDestroyOnLoad(boot);

@@ -1,7 +1,7 @@
 #pragma once
 // The screen test kit: a headless world with the panel registry on a kept boot object, a scene
 // "Screens" whose main canvas (tagged "MAIN_CANVAS", 1920x1080 reference) holds the panels, the
-// framework's templates, the English texts of the shipped table, and fakes of the neighbouring
+// framework's and the garage's templates, the English texts of the shipped table, and fakes of the neighbouring
 // services (wallet, ads, quit, chest openings, connection loss) installed in GuiNeighbours, and a
 // recording address opener as the platform's. Screens
 // are driven through the event system with `ui()` (clicks, taps, keys) and the back key with

@@ -8,6 +8,7 @@
 #include "engine/physics/physics.h"
 #include "game/app/app_neighbours.h"
 #include "game/app/app_setup.h"
+#include "game/garage/home/garage_canvas.h"
 #include "game/app/garage_state.h"
 #include "game/app/ride_state.h"
 #include "game/content/db.h"
@@ -78,7 +79,7 @@ void RideTest::SetUp() {
   GlobalOverallSettings();
   TimeHelper::Spawn();
   world->RegisterScene("Garage", [](eng::Scene&) {
-    eng::GameObject::Create("GarageCanvas")->AddComponent<GarageStandInCanvas>();
+    GarageCanvas::Spawn();
   });
   // Car 2's sound object: the ride's sound hook gives it a car sound with the default clips.
   world->RegisterTemplate("Test/RideCarSound", [this] { return world->CreateGameObject("RideCarSound"); });
@@ -105,7 +106,7 @@ bool RideTest::StepUntil(const std::function<bool()>& done, int maxFrames) {
 
 bool RideTest::InGarage() const {
   return dynamic_cast<GarageState*>(States::current()) != nullptr &&
-         world->FindObjectOfType<GarageStandInCanvas>() != nullptr;
+         world->FindObjectOfType<GarageCanvas>() != nullptr;
 }
 
 void RideTest::ReachGarage() {

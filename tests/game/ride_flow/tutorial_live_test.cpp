@@ -19,6 +19,7 @@
 #include "engine/web/web_system.h"
 #include "game/app/director_app.h"
 #include "game/app/app_setup.h"
+#include "game/garage/home/garage_canvas.h"
 #include "game/app/garage_state.h"
 #include "game/app/live_connection.h"
 #include "game/app/ride_state.h"
@@ -68,7 +69,7 @@ class TutorialLiveTest : public test::CoreTest {
     ASSERT_TRUE(ContentBundles::LoadBuiltIn());
     ContentBundles::RegisterScenes(*world);
     world->RegisterScene("Garage", [](eng::Scene&) {
-      eng::GameObject::Create("GarageCanvas")->AddComponent<GarageStandInCanvas>();
+      GarageCanvas::Spawn();
     });
     world->RegisterScene(std::string(RideState::RIDE_COMMON_SCENE_NAME), [](eng::Scene&) {
       ContentBundles::BuildScene(RideState::RIDE_COMMON_SCENE_NAME);
@@ -118,7 +119,7 @@ class TutorialLiveTest : public test::CoreTest {
   }
   RideManager* ride() const { return world->FindObjectOfType<RideManager>(); }
   bool InGarage() const {
-    return dynamic_cast<GarageState*>(States::current()) && world->FindObjectOfType<GarageStandInCanvas>();
+    return dynamic_cast<GarageState*>(States::current()) && world->FindObjectOfType<GarageCanvas>();
   }
   /// Leaves every tutorial page as a player would: a press once its delay has passed.
   void ReadDialogue(int& pagesRead) {

@@ -1,6 +1,7 @@
 // The garage's showroom car on the shipped garage scene: the director's selected car built by the
 // game's car factory like a ride's (sound, customisation from the owned record), standing on the
-// stand with both handbrakes and its sound muted; a selected car the dictionary lacks.
+// stand with both handbrakes, stiff springs, frozen yaw and roll and its sound muted; a respawn
+// replacing it; a selected car the dictionary lacks; the calming of the settled car.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,7 +31,10 @@
 #include "game/ride/car_sound.h"
 #include "game/ride/input_manager.h"
 #include "game/ride/ride_neighbours.h"
-#include "game/stage/content_preview.h"
+#include "game/garage/showroom/showroom_car.h"
+#include "engine/physics/rigidbody.h"
+#include "game/physics/settings/settings_proxy.h"
+#include "game/physics/settings/vehicle_settings.h"
 #include "tests/game/core/core_test_support.h"
 #include "tests/game/progress/progress_test_support.h"
 
@@ -59,10 +63,10 @@ class ShowroomCarTest : public test::CoreTest {
     CoreTest::TearDown();
   }
 
-  /// Loads the garage with the showroom car stand-in, as the game does, and lets it settle.
+  /// Loads the garage with its showroom, as the game does, and lets the car settle.
   MainVehicleScript* ShowGarage() {
     EXPECT_TRUE(world->LoadScene("Garage"));
-    eng::GameObject::Create("ShowroomCar")->AddComponent<StandInShowroomCar>();
+    AddShowroomToGarageScene();
     for (int i = 0; i < 30; ++i) world->StepFrame(1.0f / 50, 1.0f / 50);
     return gd->garageCarInstance<MainVehicleScript>();
   }
@@ -118,17 +122,63 @@ TEST_F(ShowroomCarTest, TheSelectedOwnedCarIsTheGameFactorysCarOnTheStand) {
   EXPECT_LT(car->rigidbody()->velocity().magnitude(), 0.5f);
 }
 
-TEST_F(ShowroomCarTest, ASelectedCarTheDictionaryLacksShowsTheStandInsTuningRecord) {
+TEST_F(ShowroomCarTest, ASelectedCarTheDictionaryLacksLeavesTheStandEmpty) {
   gd->SetLastSelectedCarId(777);
   eng::LogCapture log;
-  MainVehicleScript* script = ShowGarage();
-  ASSERT_NE(script, nullptr);
-  EXPECT_TRUE(log.Contains("The garage has no dictionary car 777; it shows kestrel_s13"));
-  // The dictionary's car of that tuning record, not owned: its defaults and no level bonus.
-  EXPECT_EQ(script->vehicleMeta().id, 1);
-  ASSERT_NE(script->customizationController(), nullptr);
-  EXPECT_EQ(script->customizationController()->carProxy(), nullptr);
-  EXPECT_FLOAT_EQ(script->GetTotalDriftPointsCoef(), script->vehicleMeta().driftPointsCoef);
+  EXPECT_EQ(ShowGarage(), nullptr);
+  EXPECT_TRUE(log.Contains("BikeSpawner: no dictionary vehicle 777"));
+  EXPECT_EQ(world->FindObjectOfType<BaseVehicle>(), nullptr);
+}
+
+TEST_F(ShowroomCarTest, TheShowroomCarStandsStiffMayOnlyPitchAndIsReplacedByARespawn) {
+  MainVehicleScript* first = ShowGarage();
+  ASSERT_NE(first, nullptr);
+  BaseVehicle* car = first->baseVehicle();
+  EXPECT_FALSE(car->isFrozen());
+  EXPECT_EQ(int(car->rigidbody()->constraints()), 96);
+  auto* proxy = car->gameObject()->GetComponent<SettingsProxy>();
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_FLOAT_EQ(proxy->settings.vehicleSettings->frontSuspensionSettings->spring, 20000.0f);
+  EXPECT_FLOAT_EQ(proxy->settings.vehicleSettings->rearSuspensionSettings->damperRelaxation, 7000.0f);
+  EXPECT_FLOAT_EQ(car->frontSuspensionSettings()->spring, 20000.0f) << "the car's own record";
+  EXPECT_NE(first->gameObject()->GetComponent<GarageCarAntishaker>(), nullptr);
+
+  // A screen asks for another car: the old one goes at the end of the frame, the new one is the director's.
+  BikeSpawner* spawner = world->FindObjectOfType<BikeSpawner>();
+  ASSERT_NE(spawner, nullptr);
+  spawner->RespawnVehicle(*db->GetVehicleById(2));
+  world->StepFrame(1.0f / 50, 1.0f / 50);
+  MainVehicleScript* second = gd->garageCarInstance<MainVehicleScript>();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->vehicleMeta().id, 2);
+  EXPECT_EQ(world->FindObjectsOfType<BaseVehicle>().size(), 1u);
+
+  // The stand moves sideways: the car's x and z follow it, its height is its own.
+  eng::Transform* stand = Stand();
+  const float height = second->baseVehicle()->transform()->position().y;
+  stand->SetPosition(stand->position() + eng::Vector3(1.5f, 0, -0.5f));
+  world->StepFrame(1.0f / 50, 1.0f / 50);
+  const eng::Vector3 p = second->baseVehicle()->transform()->position();
+  EXPECT_NEAR(p.x, stand->position().x, 1e-4f);
+  EXPECT_NEAR(p.z, stand->position().z, 1e-4f);
+  EXPECT_NEAR(p.y, height, 0.1f);
+}
+
+TEST_F(ShowroomCarTest, TheAntishakerEasesTheDragsOnlyAfterTwoRealSeconds) {
+  eng::GameObject* go = world->CreateGameObject("Body");
+  auto* body = go->AddComponent<eng::Rigidbody>();
+  body->SetDrag(0);
+  body->SetAngularDrag(0);
+  go->AddComponent<GarageCarAntishaker>();
+  world->StepFrame(0.5f, 0.5f);  // starts
+  for (int i = 0; i < 3; ++i) world->StepFrame(0.5f, 0.5f);
+  EXPECT_FLOAT_EQ(body->drag(), 0.0f) << "1.5 s in";
+  world->StepFrame(0.5f, 0.5f);
+  world->StepFrame(0.5f, 0.5f);
+  EXPECT_GT(body->drag(), 0.0f);
+  EXPECT_LT(body->drag(), 10.0f);
+  EXPECT_NEAR(body->angularDrag() / body->drag(), 3.0f, 1e-4f) << "the same fraction of both differences";
 }
 
 TEST_F(ShowroomCarTest, ARideAfterTheGarageDrivesItsCarWithThePlayersInput) {

@@ -1,0 +1,428 @@
+#include "game/garage/home/garage_templates.h"
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/ui/builtin_look.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "game/content/db.h"
+#include "game/garage/chests/chest_gui_items.h"
+#include "game/garage/home/car_text_data_subpanel.h"
+#include "game/garage/home/garage_bottom_panel.h"
+#include "game/garage/home/main_chest_panel.h"
+#include "game/garage/home/main_top_panel.h"
+#include "game/garage/home/player_name_panel.h"
+#include "game/garage/home/rotation_helper_panel.h"
+#include "game/gui/framework/panel_templates.h"
+#include "game/gui/framework/text_localization.h"
+#include "game/gui/tutorial/tutorial_panels.h"
+#include "game/progress/tutorial_manager.h"
+
+namespace game {
+namespace {
+
+using namespace PanelLayout;
+using eng::Vector2;
+
+const eng::Color kClear(0, 0, 0, 0), kBar(0.08f, 0.09f, 0.13f, 0.92f), kYellow(0.96f, 0.72f, 0.12f),
+    kGreen(0.2f, 0.72f, 0.36f), kBlue(0.22f, 0.5f, 0.92f), kInk(0.08f, 0.09f, 0.12f), kBody(0.92f, 0.93f, 0.96f),
+    kMuted(0.62f, 0.66f, 0.74f), kGems(0.35f, 0.85f, 1.0f), kCoins(1.0f, 0.88f, 0.25f), kHeader(1.0f, 0.84f, 0.3f),
+    kSlot(0.12f, 0.14f, 0.2f, 0.94f), kBadge(0.9f, 0.2f, 0.2f);
+
+/// A rounded back over the whole parent.
+eng::Image* Rounded(eng::Transform* parent, const std::string& name, const eng::Color& color, bool raycast = false) {
+  eng::RectTransform* rt = Stretch(parent, name);
+  auto* image = rt->gameObject()->AddComponent<eng::Image>();
+  eng::BuiltinLook::Apply(*image, eng::LookSprite::Button);
+  image->SetColor(color);
+  image->raycastTarget = raycast;
+  return image;
+}
+
+eng::GameObject* Icon(eng::Transform* parent, const std::string& name, eng::LookIcon icon, Vector2 anchor, Vector2 position,
+                      float size) {
+  eng::RectTransform* rt = Box(parent, name, anchor, anchor, {.5f, .5f}, position, {size, size});
+  auto* image = rt->gameObject()->AddComponent<eng::Image>();
+  eng::BuiltinLook::Apply(*image, icon);
+  image->raycastTarget = false;
+  return rt->gameObject();
+}
+
+/// A rounded button bound to `method`, with an optional label key.
+template <class T>
+eng::RectTransform* ButtonBox(eng::Transform* parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
+                              const eng::Color& color, T* target, const char* methodName, void (T::*method)(),
+                              const std::string& key = "", float fontSize = 36, const eng::Color& ink = kInk) {
+  eng::RectTransform* rt = Box(parent, name, anchor, anchor, {.5f, .5f}, position, size);
+  auto* image = rt->gameObject()->AddComponent<eng::Image>();
+  eng::BuiltinLook::Apply(*image, eng::LookSprite::Button);
+  image->SetColor(color);
+  rt->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(target, methodName, method);
+  if (!key.empty()) LocalizedLabel(rt, "Label", key, fontSize, ink, true);
+  return rt;
+}
+
+eng::Text* TextBox(eng::Transform* parent, const std::string& name, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size,
+                   float fontSize, const eng::Color& color, eng::TextAnchor alignment = eng::TextAnchor::MiddleCenter) {
+  eng::RectTransform* box = Box(parent, name + "Box", anchor, anchor, pivot, position, size);
+  return Label(box, name, fontSize, color, alignment, {0, 0});
+}
+
+/// A marker the tutorial can highlight on its parent.
+void Marker(eng::RectTransform* target, std::string_view id) {
+  auto* aim = target->gameObject()->AddComponent<TutorialGUIPointerAim>();
+  aim->elementID = std::string(id);
+  aim->targetTransform = target;
+  aim->targetButton = target->gameObject()->GetComponent<eng::Button>();
+}
+
+// --- background, catcher, friends -----------------------------------------------------------------
+
+eng::GameObject* BuildBackground(eng::World& world) {
+  auto* panel = PanelRoot<MainBackgroundPanel>(world, kClear);
+  panel->gameObject()->GetComponent<eng::Image>()->raycastTarget = false;
+  eng::RectTransform* main = Stretch(panel->transform(), "mainBackGO");
+  Fill(main->gameObject(), eng::Color(0.07f, 0.08f, 0.12f))->raycastTarget = false;
+  panel->mainBackGO = main->gameObject();
+  eng::RectTransform* queue = Stretch(panel->transform(), "battleQueueBackGO");
+  Fill(queue->gameObject(), eng::Color(0.1f, 0.06f, 0.14f))->raycastTarget = false;
+  panel->battleQueueBackGO = queue->gameObject();
+  queue->gameObject()->SetActive(false);
+  panel->gameObject()->SetActive(false);
+  return panel->gameObject();
+}
+
+eng::GameObject* BuildCatcher(eng::World& world) {
+  // Clear but catching the pointer over the whole screen, behind the other garage screens.
+  auto* panel = PanelRoot<RotationHelperPanel>(world, kClear);
+  panel->gameObject()->SetActive(false);
+  return panel->gameObject();
+}
+
+// --- bottom bar -----------------------------------------------------------------------------------
+
+eng::GameObject* BuildBottomBar(eng::World& world) {
+  auto* panel = PanelRoot<GarageBottomPanel>(world, kBar);
+  auto* rt = static_cast<eng::RectTransform*>(panel->transform());
+  rt->SetAnchors({0, 0}, {1, 0});
+  rt->SetPivot({.5f, 0});
+  rt->SetSizeDelta({0, 140});
+  struct Entry {
+    const char* name;
+    const char* method;
+    void (GarageBottomPanel::*click)();
+    const char* key;
+    eng::LookIcon icon;
+  };
+  const Entry entries[GarageBottomPanel::kButtonsCount] = {
+      {"GarageButton", "OnGarageButtonClick", &GarageBottomPanel::OnGarageButtonClick, "garage_tab_customize", eng::LookIcon::Settings},
+      {"UpgradesButton", "OnUpgradesButtonClick", &GarageBottomPanel::OnUpgradesButtonClick, "garage_tab_cars", eng::LookIcon::Car},
+      {"MainScreenButton", "OnMainScreenButtonClick", &GarageBottomPanel::OnMainScreenButtonClick, "garage_tab_home", eng::LookIcon::Cups},
+      {"MarketButton", "OnMarketButtonClick", &GarageBottomPanel::OnMarketButtonClick, "garage_tab_store", eng::LookIcon::Gems},
+      {"SingleplayerButton", "OnSingleplayerButtonClick", &GarageBottomPanel::OnSingleplayerButtonClick, "garage_tab_single", eng::LookIcon::ArrowRight},
+  };
+  for (int i = 0; i < GarageBottomPanel::kButtonsCount; ++i) {
+    const Entry& e = entries[i];
+    const float x = (i + 0.5f) / GarageBottomPanel::kButtonsCount;
+    eng::RectTransform* b = Box(rt, e.name, {x, .5f}, {x, .5f}, {.5f, .5f}, {0, 0}, {250, 124});
+    auto* hit = Fill(b->gameObject(), kClear);
+    (void)hit;
+    auto* button = b->gameObject()->AddComponent<eng::Button>();
+    button->onClick.AddPersistentListener(panel, e.method, e.click);
+    eng::Image* active = Rounded(b, "activeImage", eng::Color(0.22f, 0.26f, 0.36f));
+    eng::RectTransform* line = Box(b, "activeLineImage", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {-40, 8});
+    Fill(line->gameObject(), kYellow)->raycastTarget = false;
+    Icon(b, "Icon", e.icon, {.5f, .5f}, {0, 16}, 56);
+    LocalizedLabel(Box(b, "LabelBox", {0, 0}, {1, 0}, {.5f, 0}, {0, 6}, {0, 40}), "Label", e.key, 26, kBody, true);
+    auto& slot = panel->mainButtons[i];
+    slot.button = button;
+    slot.activeImage = active->gameObject();
+    slot.activeLineImage = line->gameObject();
+    active->gameObject()->SetActive(false);
+    line->gameObject()->SetActive(false);
+    if (i == GarageBottomPanel::kUpgradesButton || i == GarageBottomPanel::kStoreButton) {
+      eng::RectTransform* badge = Box(b, i == 1 ? "upgradesBadgeGO" : "offersBadgeGO", {1, 1}, {1, 1}, {.5f, .5f}, {-46, -18}, {44, 44});
+      Rounded(badge, "Back", kBadge);
+      eng::Text* count = Label(badge, "Count", 26, eng::Color(1, 1, 1), eng::TextAnchor::MiddleCenter, {0, 0});
+      badge->gameObject()->SetActive(false);
+      if (i == 1) {
+        panel->upgradesBadgeGO = badge->gameObject();
+        panel->upgradesBadgeText = count;
+      } else {
+        panel->offersBadgeGO = badge->gameObject();
+        panel->offersBadgeText = count;
+      }
+    }
+  }
+  panel->gameObject()->SetActive(false);
+  return panel->gameObject();
+}
+
+// --- top bar --------------------------------------------------------------------------------------
+
+eng::GameObject* BuildTopBar(eng::World& world) {
+  auto* panel = PanelRoot<MainTopPanel>(world, kBar);
+  auto* rt = static_cast<eng::RectTransform*>(panel->transform());
+  rt->SetAnchors({0, 1}, {1, 1});
+  rt->SetPivot({.5f, 1});
+  rt->SetSizeDelta({0, 120});
+  // The profile: avatar, name and rating, one button.
+  eng::RectTransform* profile = ButtonBox(rt, "ProfileButton", {0, .5f}, {250, 0}, {460, 104}, eng::Color(0.16f, 0.18f, 0.26f),
+                                          panel, "OnPlayerNameOrAvatarClick", &MainTopPanel::OnPlayerNameOrAvatarClick);
+  eng::RectTransform* avatar = Box(profile, "Avatar", {0, .5f}, {0, .5f}, {0, .5f}, {8, 0}, {88, 88});
+  Fill(avatar->gameObject(), eng::Color(0.3f, 0.33f, 0.42f))->raycastTarget = false;
+  eng::RectTransform* picture = Stretch(avatar, "avatarImage", {4, 4});
+  panel->avatarImage = picture->gameObject()->AddComponent<eng::RawImage>();
+  panel->avatarImage->SetColor(kClear);
+  panel->avatarImage->raycastTarget = false;
+  panel->userNameText = TextBox(profile, "userNameText", {0, .5f}, {0, 0}, {112, 0}, {330, 50}, 36, kBody, eng::TextAnchor::MiddleLeft);
+  Icon(profile, "CupIcon", eng::LookIcon::Cups, {0, .5f}, {130, -24}, 34);
+  panel->ratingText = TextBox(profile, "ratingText", {0, .5f}, {0, 1}, {154, 0}, {280, 44}, 30, kHeader, eng::TextAnchor::MiddleLeft);
+  // The membership marks beside the profile.
+  eng::RectTransform* verified = Box(rt, "membershipIndicator", {0, .5f}, {0, .5f}, {.5f, .5f}, {520, 0}, {150, 50});
+  Rounded(verified, "Back", kHeader);
+  LocalizedLabel(verified, "Label", "common_membership", 22, kInk, true);
+  verified->gameObject()->SetActive(false);
+  panel->membershipIndicatorsGO.emplace_back(verified->gameObject());
+  eng::RectTransform* unverified = ButtonBox(rt, "membershipNotVerifyedIndicator", {0, .5f}, {520, 0}, {150, 50}, kMuted, panel,
+                                             "OnMembershipVerificationButtonClick",
+                                             &MainTopPanel::OnMembershipVerificationButtonClick, "common_membership", 22);
+  unverified->gameObject()->SetActive(false);
+  panel->membershipNotVerifyedIndicatorsGO.emplace_back(unverified->gameObject());
+  // Right: coins, gems with the store's plus, free money, cloud, network, cheats.
+  auto money = [&](const char* name, eng::LookIcon icon, float x, const eng::Color& color, eng::Ref<eng::Text>& text) {
+    eng::RectTransform* box = ButtonBox(rt, name, {1, .5f}, {x, 0}, {250, 72}, eng::Color(0.05f, 0.06f, 0.09f, 0.9f), panel,
+                                        "OnBuyIAPsButtonClick", &MainTopPanel::OnBuyIAPsButtonClick);
+    Icon(box, "Icon", icon, {0, .5f}, {36, 0}, 52);
+    text = TextBox(box, "Value", {0, .5f}, {0, .5f}, {70, 0}, {130, 60}, 34, color, eng::TextAnchor::MiddleLeft);
+    eng::RectTransform* plus = Box(box, "Plus", {1, .5f}, {1, .5f}, {.5f, .5f}, {-26, 0}, {40, 40});
+    Rounded(plus, "Back", kGreen);
+    Label(plus, "Label", 32, kInk, eng::TextAnchor::MiddleCenter, {0, 0})->SetText("+");
+  };
+  money("SoftMoney", eng::LookIcon::Coins, -440, kCoins, panel->softCurrencyText);
+  money("HardMoney", eng::LookIcon::Gems, -170, kGems, panel->hardCurrencyText);
+  eng::RectTransform* free = ButtonBox(rt, "FreeMoneyButton", {1, .5f}, {-660, 0}, {160, 72}, kYellow, panel, "OnFreeMoneyButtonClick",
+                                       &MainTopPanel::OnFreeMoneyButtonClick, "garage_free_coins", 24);
+  (void)free;
+  eng::RectTransform* cloud = ButtonBox(rt, "cloudPanelGO", {1, .5f}, {-800, 0}, {110, 72}, kBlue, panel, "OnCloudButtonClick",
+                                        &MainTopPanel::OnCloudButtonClick, "garage_cloud", 22);
+  cloud->gameObject()->SetActive(false);
+  panel->cloudPanelGO = cloud->gameObject();
+  eng::RectTransform* network = ButtonBox(rt, "networkButtonGO", {1, .5f}, {-910, 0}, {90, 72}, kMuted, panel, "OnNetworkButtonClick",
+                                          &MainTopPanel::OnNetworkButtonClick, "garage_network", 22);
+  network->gameObject()->SetActive(false);
+  panel->networkButtonGO = network->gameObject();
+  eng::RectTransform* cheats = Box(rt, "cheatsButtonGO", {1, .5f}, {1, .5f}, {.5f, .5f}, {-960, 0}, {60, 60});
+  cheats->gameObject()->SetActive(false);
+  panel->cheatsButtonGO = cheats->gameObject();
+  panel->gameObject()->SetActive(false);
+  return panel->gameObject();
+}
+
+// --- chest slot -----------------------------------------------------------------------------------
+
+eng::GameObject* BuildChestSlot(eng::Transform* parent, int index) {
+  eng::RectTransform* rt = Box(parent, "ChestSlot" + std::to_string(index), {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {300, 230});
+  auto* size = rt->gameObject()->AddComponent<eng::LayoutElement>();
+  size->preferredWidth = size->minWidth = 300;
+  size->preferredHeight = size->minHeight = 230;
+  auto* item = rt->gameObject()->AddComponent<ChestGUIItem>();
+  // The empty slot.
+  eng::RectTransform* empty = Stretch(rt, "chestNotAvailableGO");
+  Rounded(empty, "Back", eng::Color(0.1f, 0.11f, 0.16f, 0.7f));
+  LocalizedLabel(empty, "Label", "chest_slot_empty", 28, kMuted, true);
+  item->chestNotAvailableGO = empty->gameObject();
+  // The chest: back, picture, name, then the controls of each state.
+  eng::RectTransform* chest = Stretch(rt, "chestAvailableGO");
+  item->chestAvailableGO = chest->gameObject();
+  eng::Image* back = Rounded(chest, "MainButton", kSlot, true);
+  back->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(item, "OnMainChestButtonClick",
+                                                                                &ChestGUIItem::OnMainChestButtonClick);
+  eng::RectTransform* glow = Stretch(chest, "openNowBackGO", {-6, -6});
+  Rounded(glow, "Glow", eng::Color(1.0f, 0.78f, 0.2f, 0.85f));
+  glow->SetAsFirstSibling();
+  item->openNowBackGO = glow->gameObject();
+  Icon(chest, "ChestShape", eng::LookIcon::Chest, {.5f, 1}, {0, -96}, 110);
+  eng::RectTransform* picture = Box(chest, "chestIconImage", {.5f, 1}, {.5f, 1}, {.5f, .5f}, {0, -96}, {130, 110});
+  item->chestIconImage = picture->gameObject()->AddComponent<eng::RawImage>();
+  item->chestIconImage->SetColor(kClear);
+  item->chestIconImage->raycastTarget = false;
+  eng::RectTransform* blink = Box(chest, "blinkAnimationTargetImage", {.5f, 1}, {.5f, 1}, {.5f, .5f}, {0, -96}, {130, 110});
+  item->blinkAnimationTargetImage = Fill(blink->gameObject(), eng::Color(1, 1, 1, 0));
+  item->blinkAnimationTargetImage->raycastTarget = false;
+  eng::Text* name = TextBox(chest, "chestNameValueTextLoc", {.5f, 1}, {.5f, 1}, {0, -6}, {284, 36}, 26, kBody);
+  auto* nameLoc = name->gameObject()->AddComponent<TextLocalization>();
+  nameLoc->uppercase = true;
+  item->chestNameValueTextLoc = nameLoc;
+  item->chestLeagueValueText = TextBox(chest, "chestLeagueValueText", {.5f, 1}, {.5f, 1}, {0, -40}, {284, 26}, 20, kMuted);
+  item->debugStateValueText = TextBox(chest, "debugStateValueText", {0, 0}, {0, 0}, {0, 0}, {10, 10}, 1, kClear);
+  item->debugStateValueText->gameObject()->SetActive(false);
+  // Closed: the lock and the whole unlock time, the unlock button.
+  eng::GameObject* lock = Icon(chest, "lockIcon", eng::LookIcon::Lock, {0, 1}, {34, -78}, 40);
+  item->lockIcon = lock->GetComponent<eng::Image>();
+  eng::RectTransform* total = Box(chest, "totalOpenTimeGO", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 66}, {284, 32});
+  item->totalOpenTimeValueText = Label(total, "totalOpenTimeValueText", 26, kBody, eng::TextAnchor::MiddleCenter, {0, 0});
+  item->totalOpenTimeGO = total->gameObject();
+  eng::RectTransform* unlock = ButtonBox(chest, "startUnlockButtonGO", {.5f, 0}, {0, 34}, {220, 52}, kGreen, item,
+                                         "OnStartUnlockChestButtonClick", &ChestGUIItem::OnStartUnlockChestButtonClick,
+                                         "chest_unlock", 28);
+  item->startUnlockButtonGO = unlock->gameObject();
+  // Opening: the time left and the two ways to open at once.
+  eng::RectTransform* timer = Box(chest, "openingTimerGO", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 62}, {284, 44});
+  item->timerValueText = Label(timer, "timerValueText", 30, kHeader, eng::TextAnchor::MiddleCenter, {0, 0});
+  item->openingTimerGO = timer->gameObject();
+  eng::RectTransform* instant = ButtonBox(chest, "instantOpenButtonGO", {.5f, 0}, {0, 34}, {220, 52}, kBlue, item,
+                                          "OnInstantOpenChestButtonClick", &ChestGUIItem::OnInstantOpenChestButtonClick);
+  Icon(instant, "GemsIcon", eng::LookIcon::Gems, {0, .5f}, {34, 0}, 36);
+  item->instantOpenCostValueText = TextBox(instant, "instantOpenCostValueText", {.5f, .5f}, {.5f, .5f}, {20, 0}, {140, 48}, 30, kInk);
+  item->instantOpenButtonGO = instant->gameObject();
+  eng::RectTransform* ad = ButtonBox(chest, "adsInstantOpenButtonGO", {.5f, 0}, {0, 34}, {220, 52}, kYellow, item,
+                                     "OnAdsInstantOpenChestButtonClick", &ChestGUIItem::OnAdsInstantOpenChestButtonClick,
+                                     "chest_open_by_video", 24);
+  item->adsInstantOpenButtonGO = ad->gameObject();
+  // Finished: collect.
+  eng::RectTransform* open = ButtonBox(chest, "openNowButtonGO", {.5f, 0}, {0, 40}, {240, 64}, kYellow, item,
+                                       "OnOpenNowChestButtonClick", &ChestGUIItem::OnOpenNowChestButtonClick,
+                                       "chestinfo_open_now", 30);
+  item->openNowButtonGO = open->gameObject();
+  for (eng::GameObject* go : {instant->gameObject(), ad->gameObject(), open->gameObject(), glow->gameObject(),
+                              timer->gameObject(), total->gameObject(), unlock->gameObject()})
+    go->SetActive(false);
+  chest->gameObject()->SetActive(false);
+  return rt->gameObject();
+}
+
+// --- home screen ----------------------------------------------------------------------------------
+
+eng::GameObject* BuildHome(eng::World& world) {
+  // Clear and letting the pointer through to the drag catcher, except on its controls.
+  auto* panel = PanelRoot<MainChestPanel>(world, kClear);
+  panel->gameObject()->GetComponent<eng::Image>()->raycastTarget = false;
+  eng::Transform* root = panel->transform();
+  // The four slots in a row above the bottom bar.
+  eng::RectTransform* row = Box(root, "centralChestsParent", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 156}, {1260, 230});
+  auto* group = row->gameObject()->AddComponent<eng::HorizontalLayoutGroup>();
+  group->spacing = 20;
+  group->childForceExpandWidth = group->childForceExpandHeight = false;
+  panel->centralChestsParent = row->gameObject();
+  for (int i = 0; i < MainChestPanel::CENTER_SLOTS_COUNT; ++i) {
+    eng::GameObject* slot = BuildChestSlot(row, i);
+    if (i == 0) Marker(static_cast<eng::RectTransform*>(slot->transform()), TutorialManager::kStarterChest);
+  }
+  // The play button on the right, the free-roam button above the slots.
+  eng::RectTransform* play = ButtonBox(root, "PlayButton", {1, 0}, {-220, 490}, {340, 130}, kYellow, panel, "OnPlayButtonClick",
+                                       &MainChestPanel::OnPlayButtonClick, "main_play", 52);
+  Marker(play, TutorialManager::kMainPlayButton);
+  eng::RectTransform* area = Box(root, "FreeroamArea", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 366}, {0, 0});
+  eng::RectTransform* holder = Box(area, "freeroamButtonPanel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {336, -268}, {300, 100});
+  panel->freeroamButtonPanel = holder;
+  ButtonBox(holder, "FreeroamButton", {.5f, .5f}, {0, 0}, {300, 100}, kBlue, panel, "OnFreeroamButtonClick",
+            &MainChestPanel::OnFreeroamButtonClick, "main_freeroam", 34, kBody);
+  eng::GameObject* pointer = Icon(holder, "freeroamPointerGO", eng::LookIcon::ArrowDown, {.5f, 1}, {0, 40}, 56);
+  pointer->GetComponent<eng::Image>()->SetColor(kHeader);
+  panel->freeroamPointerGO = pointer;
+  // The free-money offer on the left.
+  eng::RectTransform* freeMoney = Box(root, "freeSoftCurrencyPanelGO", {0, 0}, {0, 0}, {.5f, .5f}, {200, 490}, {300, 110});
+  Rounded(freeMoney, "Back", eng::Color(0.2f, 0.55f, 0.3f, 0.95f));
+  Icon(freeMoney, "CoinsIcon", eng::LookIcon::Coins, {0, .5f}, {50, 0}, 64);
+  LocalizedLabel(Box(freeMoney, "LabelBox", {0, 0}, {1, 1}, {.5f, .5f}, {40, 0}, {-90, 0}), "Label", "garage_free_coins", 30, kBody, true);
+  freeMoney->gameObject()->SetActive(false);
+  panel->freeSoftCurrencyPanelGO = freeMoney->gameObject();
+  // The selected car's texts, top left under the top bar.
+  eng::RectTransform* texts = Box(root, "carTextDataSubpanel", {0, 1}, {0, 1}, {0, 1}, {40, -140}, {560, 200});
+  auto* car = texts->gameObject()->AddComponent<CarTextDataSubpanel>();
+  car->carNameText = TextBox(texts, "carNameText", {0, 1}, {0, 1}, {0, 0}, {560, 64}, 52, kBody, eng::TextAnchor::MiddleLeft);
+  car->carNameText->transform()->parent()->GetComponent<eng::RectTransform>()->SetPivot({0, 1});
+  car->carRarityText = TextBox(texts, "carRarityText", {0, 1}, {0, 1}, {0, -70}, {560, 40}, 30, kHeader, eng::TextAnchor::MiddleLeft);
+  eng::Text* level = TextBox(texts, "carLevelText", {0, 1}, {0, 1}, {0, -114}, {560, 40}, 30, kBody, eng::TextAnchor::MiddleLeft);
+  auto* levelLoc = level->gameObject()->AddComponent<TextLocalizationWithParams>();
+  levelLoc->key = "common_level_param";
+  car->carLevelText = levelLoc;
+  car->driftPointsBonusText = TextBox(texts, "driftPointsBonusText", {0, 1}, {0, 1}, {0, -158}, {560, 40}, 30, kGems,
+                                      eng::TextAnchor::MiddleLeft);
+  panel->carTextDataSubpanel = car;
+  panel->gameObject()->SetActive(false);
+  return panel->gameObject();
+}
+
+// --- player name ----------------------------------------------------------------------------------
+
+eng::GameObject* BuildAvatarCell(eng::Transform* parent) {
+  eng::RectTransform* rt = Box(parent, "UserIconCell", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {150, 150});
+  auto* size = rt->gameObject()->AddComponent<eng::LayoutElement>();
+  size->preferredWidth = size->minWidth = 150;
+  size->preferredHeight = size->minHeight = 150;
+  auto* cell = rt->gameObject()->AddComponent<UserIconGUIItem>();
+  Fill(rt->gameObject(), eng::Color(0.2f, 0.23f, 0.3f));
+  rt->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(cell, "OnSelectButtonClick",
+                                                                              &UserIconGUIItem::OnSelectButtonClick);
+  eng::RectTransform* border = Stretch(rt, "selectedBorderGO", {-6, -6});
+  Fill(border->gameObject(), kYellow)->raycastTarget = false;
+  border->SetAsFirstSibling();
+  border->gameObject()->SetActive(false);
+  cell->selectedBorderGO = border->gameObject();
+  eng::RectTransform* picture = Stretch(rt, "userIconImage", {8, 8});
+  cell->userIconImage = picture->gameObject()->AddComponent<eng::RawImage>();
+  cell->userIconImage->raycastTarget = false;
+  return rt->gameObject();
+}
+
+eng::GameObject* BuildPlayerName(eng::World& world) {
+  auto* panel = PanelRoot<PlayerNamePanel>(world);
+  eng::RectTransform* window = Window(panel->transform(), {1240, 860});
+  LocalizedLabel(Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -30}, {-80, 90}), "Text", "player_name_header", 60, kHeader, true);
+  // The name field with its rules, and the save button.
+  eng::RectTransform* fieldBox = Box(window, "userNameInputField", {.5f, 1}, {.5f, 1}, {.5f, 1}, {-130, -150}, {760, 100});
+  Fill(fieldBox->gameObject(), eng::Color(0.05f, 0.06f, 0.09f));
+  auto* field = fieldBox->gameObject()->AddComponent<eng::InputField>();
+  eng::Text* text = Label(fieldBox, "inputText", 48, eng::Color(1, 1, 1), eng::TextAnchor::MiddleLeft, {24, 0});
+  field->textComponent = text;
+  field->onValueChanged.AddPersistentListener(panel, "OnNameFieldChanged", &PlayerNamePanel::OnNameFieldChanged);
+  panel->userNameInputField = field;
+  panel->inputText = text;
+  eng::RectTransform* save = ButtonBox(window, "saveButton", {.5f, 1}, {400, -200}, {300, 100}, kGreen, panel,
+                                       "OnChangeNameButtonClick", &PlayerNamePanel::OnChangeNameButtonClick, "common_save", 40);
+  panel->saveButton = save->GetComponent<eng::Button>();
+  panel->saveButton->SetInteractable(false);
+  LocalizedLabel(Box(window, "Rules", {.5f, 1}, {.5f, 1}, {.5f, 1}, {0, -262}, {1100, 50}), "Text", "player_name_rules", 30, kMuted);
+  // The avatars: three a row.
+  LocalizedLabel(Box(window, "AvatarsHeader", {.5f, 1}, {.5f, 1}, {.5f, 1}, {0, -320}, {1100, 56}), "Text", "player_name_avatar", 40,
+                 kBody, true);
+  eng::RectTransform* grid = Box(window, "AvatarsSubpanel", {.5f, 1}, {.5f, 1}, {.5f, 1}, {0, -390}, {1020, 170});
+  auto* avatars = grid->gameObject()->AddComponent<AvatarsSubpanel>();
+  eng::RectTransform* cells = Stretch(grid, "cellsParent");
+  auto* layout = cells->gameObject()->AddComponent<eng::HorizontalLayoutGroup>();
+  layout->spacing = 24;
+  layout->childForceExpandWidth = layout->childForceExpandHeight = false;
+  avatars->cellsParent = cells->gameObject();
+  avatars->cellTemplate = BuildAvatarCell(grid);
+  avatars->cellTemplate->SetActive(false);
+  ButtonBox(window, "CloseButton", {.5f, 0}, {0, 90}, {320, 100}, kYellow, panel, "OnCloseButtonClick",
+            &PlayerNamePanel::OnCloseButtonClick, "common_ok", 40);
+  panel->gameObject()->SetActive(false);
+  return panel->gameObject();
+}
+
+}  // namespace
+
+void RegisterGaragePanelTemplates(eng::World& world) {
+  RegisterPanelTemplate<MainBackgroundPanel>(world, [&world] { return BuildBackground(world); });
+  RegisterPanelTemplate<RotationHelperPanel>(world, [&world] { return BuildCatcher(world); });
+  RegisterPanelTemplate<GarageBottomPanel>(world, [&world] { return BuildBottomBar(world); });
+  RegisterPanelTemplate<MainTopPanel>(world, [&world] { return BuildTopBar(world); });
+  RegisterPanelTemplate<MainChestPanel>(world, [&world] { return BuildHome(world); });
+  RegisterPanelTemplate<PlayerNamePanel>(world, [&world] { return BuildPlayerName(world); });
+  RegisterPanelTemplate<FriendsPanel>(world, [&world] {
+    auto* panel = PanelRoot<FriendsPanel>(world, kClear);
+    panel->gameObject()->SetActive(false);
+    return panel->gameObject();
+  });
+}
+
+}  // namespace game
