@@ -317,7 +317,9 @@ RuleOutcome InstantOpen(RuleContext& ctx, std::int32_t slotId, bool watchedAd) {
   const auto* type = chest ? ctx.db.GetChestTypeById(chest->dictId) : nullptr;
   if (!type) return Answer(out, false);
   std::int32_t cost = watchedAd ? 0 : type->instantUnlockHardCost;
-  if (watchedAd && a.pendingAdId == 0) return Answer(out, false);
+  // A watched video opens a chest whose unlock has started, and only that chest: the chest leaves
+  // its slot, so each chest is opened by a video at most once. An ad handed out meanwhile is used up.
+  if (watchedAd && !chest->isOpening) return Answer(out, false);
   if (!Afford(a, 0, cost)) return Answer(out, false);
   if (watchedAd) a.pendingAdId = 0;
   Take(a, 0, cost);
@@ -827,7 +829,7 @@ const RuleRow kRules[] = {
   {"initiate_chest_opening_request", &InitiateChestOpening, "the chest in the slot starts unlocking for unlockTimeSec (members: subscriptionChestOpenTimePercent) when fewer than maxSimultaneouslyOpenedChests are unlocking; else the chest unchanged"},
   {"finish_chest_opening_request", &FinishChestOpening, "opens the chest when its unlock time has passed on the server clock (or it needs none); loot below"},
   {"instantly_open_chest_request", &InstantlyOpenChest, "opens the chest at once for instantUnlockHardCost hard currency"},
-  {"instantly_open_chest_new_request", &InstantlyOpenChestNew, "as above; hasWatchedAd opens it free when an ad was handed out (and uses the ad up)"},
+  {"instantly_open_chest_new_request", &InstantlyOpenChestNew, "as above; hasWatchedAd opens an unlocking chest free (and uses up an ad handed out)"},
   {"buy_car_request", &BuyCar, "an enabled, not owned car (membership cars: AvailableDuringSub ones to members only) for costSoft (or costHard with buyForHard), cups at least costCup (not taken); level 1 with its default look"},
   {"upgrade_car_request", &UpgradeCar, "owned car: cardsCountPerLevel[level-1] cards and softMoneyPerLevel[level-1] soft taken, level + 1 (UpgradeCarTimes quests + 1); refused at the top level or short of either"},
   {"buy_customization_request", &BuyCustomization, "an enabled item not yet owned for that owned car, costSoftCurrency (or costHardCurrency with payHardMoney)"},

@@ -51,10 +51,6 @@ T* Child(eng::GameObject* parent, const char* name) {
   return go->AddComponent<T>();
 }
 
-}  // namespace
-
-namespace {
-
 /// Makes `go` a scene's main canvas: a canvas at the panels' reference resolution, tagged
 /// "MAIN_CANVAS", that the screen registry opens its screens under.
 void MakeMainCanvas(eng::GameObject* go) {

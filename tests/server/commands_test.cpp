@@ -212,6 +212,24 @@ TEST_F(ChestTest, AChestOpensOnlyWhenItsTimerHasRunOnTheServerClock) {
   EXPECT_FALSE(Finish(3)->success);  // the slot is empty now
 }
 
+TEST_F(ChestTest, AWatchedVideoOpensAnUnlockingChestFreeOnceWithoutAnAdTicket) {
+  auto byVideo = [&] {
+    return d_.Ask<Protocol::ChestOpeningResultProxy>("instantly_open_chest_new_request",
+                                                     Body(Protocol::InstantlyOpenChestProxy(3, true)),
+                                                     "instantly_open_chest_new_response");
+  };
+  EXPECT_FALSE(byVideo()->success) << "a chest whose unlock has not started";
+  ASSERT_TRUE(d_.Ask<Protocol::ChestProxy>("initiate_chest_opening_request", Body(Protocol::IdProxy(3)),
+                                           "initiate_chest_opening_response"));
+  auto opened = byVideo();
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(opened->success);
+  EXPECT_EQ(opened->openedChestDictId, 3);
+  EXPECT_GE(opened->moneyState->hard, settings_.startHard) << "free";
+  EXPECT_FALSE(byVideo()->success) << "the chest has left its slot";
+  EXPECT_TRUE(d_.State().chests.empty());
+}
+
 TEST_F(ChestTest, InstantOpeningIsPaidInHardAndTheFreeChestWaitsForItsTimer) {
   auto paid = d_.Ask<Protocol::ChestOpeningResultProxy>("instantly_open_chest_request", Body(Protocol::IdProxy(3)),
                                                         "instantly_open_chest_response");

@@ -20,9 +20,9 @@ namespace {
 // lands: the test fails while a listed name has a template, so the list only shrinks.
 const std::set<std::string> kScreensToCome = {
     // the garage's centre panels
-    "MainChestPanel", "CarsAndUpgradesPanel", "SuperMainCustomizationPanel", "SelectRideModePanel", "SelectLeaguePanel",
-    "StorePanel", "CardInfoPanel", "ChestInfoPanel", "ShopChestInfoPanel", "SelectTrainingTrackPanel", "FriendsPanel",
-    "CarMissionsPanel", "MainFreeRoamPanel", "BattlePassPanel",
+    "CarsAndUpgradesPanel", "SuperMainCustomizationPanel", "SelectRideModePanel", "SelectLeaguePanel", "StorePanel",
+    "CardInfoPanel", "ChestInfoPanel", "ShopChestInfoPanel", "SelectTrainingTrackPanel", "CarMissionsPanel",
+    "MainFreeRoamPanel", "BattlePassPanel",
     // the tutorial's watched screens and the ride's
     "BattleQueuePanel", "InputPanel", "RideFinishedV2Panel", "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
     "TrackLoadingInfoPanel", "RidePauseMenuPanel", "MiniMapPanel", "RideTopPanel", "RideFinishedPanel",
