@@ -112,6 +112,11 @@ RecordingDirectorApp& DirectorNeighbours::recordingApp() { return Get().app.fall
 IGarageScreens& DirectorNeighbours::garageScreens() { return Get().garage.get(); }
 void DirectorNeighbours::SetGarageScreens(IGarageScreens* screens) { Get().garage.Set(screens); }
 GarageScreensStandIn& DirectorNeighbours::garageScreensStandIn() { return Get().garage.fallback(); }
-void DirectorNeighbours::Reset() { Holder().reset(); }
+void DirectorNeighbours::Reset() {
+  // Controllers built before a reset may still hold the stand-ins (a test's director goes with its
+  // world, after the reset): the previous set stays alive until the next reset.
+  static std::unique_ptr<Neighbours> previous;
+  previous = std::move(Holder());
+}
 
 }  // namespace game

@@ -255,13 +255,13 @@ TEST_F(DecalsRendererTest, ABakeOfAnEmptySlotReadsOnTheNextFrameAndCallsBackOneL
   });
   auto rigs = manager->bakingRenderers();
   ASSERT_EQ(rigs.size(), 1u);
-  eng::GameObject* rig = rigs[0]->gameObject();
+  eng::Ref<eng::GameObject> rig = rigs[0]->gameObject();
   EXPECT_TRUE(rig->activeSelf());
   for (frame = 1; frame <= 5 && calledAt < 0; ++frame) Frame();
   EXPECT_EQ(calledAt, 3);  // frame 1: nothing to wait for; frame 2: read; frame 3: called back
   EXPECT_EQ(got, nullptr);  // no drawing device here: nothing to read
-  EXPECT_FALSE(rig->activeSelf());
-  EXPECT_TRUE(rig->destroyPending());
+  // The rig is let go once it has called back: gone already, or going at the end of this frame.
+  EXPECT_TRUE(!rig || (!rig->activeSelf() && rig->destroyPending()));
 }
 
 TEST_F(DecalsRendererTest, AnImageThatNeverArrivesDelaysTheBakeByTenRealSeconds) {

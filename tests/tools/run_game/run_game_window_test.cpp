@@ -145,9 +145,14 @@ TEST(RunGameWindowTest, TheGamePlaysUntilItsWindowIsClosedAndASecondStartRefuses
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
     if (v.rfind("DISPLAY=", 0) && v.rfind("WAYLAND_DISPLAY=", 0) && v.rfind("KV_PERSISTENT_DIR=", 0) &&
-        v.rfind("KV_RUN_DATA_DIR=", 0))
+        v.rfind("KV_RUN_DATA_DIR=", 0) && v.rfind("ASAN_OPTIONS=", 0))
       env.push_back(v);
   }
+  // Under the address sanitizer the windowed game's GL driver leaves allocations behind in a module
+  // it has unloaded by the exit, which no suppression can name; the game's own leaks are checked by
+  // the in-process tests.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
   env.push_back("DISPLAY=" + display.display());
   env.push_back("SDL_VIDEODRIVER=x11");
   env.push_back("SDL_AUDIODRIVER=dummy");
