@@ -113,6 +113,18 @@ class LocalServerBattleTest : public ::testing::Test {
   void StartRace();
   /// Drives each own car along x at `speed` m/s for `frames` ticks of real time.
   void Drive(int frames, const float (&speed)[2]);
+  /// Each client sends its result (`points` drift points) at the tick after its current one and
+  /// finishes there.
+  void SendResults(const int (&points)[2]) {
+    for (int i = 0; i < 2; ++i) {
+      Client& c = clients[i];
+      auto result = std::make_shared<Protocol::BattleResultProxy>();
+      result->dp = points[i];
+      result->lastDataId = c.battle->currentLocalTick() + 1;
+      c.manager->protocol().battleResultRequest().Request(result);
+      c.battle->SetFinishPlayerTick(c.battle->currentLocalTick() + 1);
+    }
+  }
   ~LocalServerBattleTest() override {
     for (Client& c : clients)
       if (c.battle) c.battle->SetRide(nullptr);
@@ -206,14 +218,7 @@ TEST_F(LocalServerBattleTest, TwoClientsOnOneMachineRaceEachOtherAndGetTheirRewa
 
   // Results: the faster one drifted more.
   const int points[2] = {300, 500};
-  for (int i = 0; i < 2; ++i) {
-    Client& c = clients[i];
-    auto result = std::make_shared<Protocol::BattleResultProxy>();
-    result->dp = points[i];
-    result->lastDataId = c.battle->currentLocalTick() + 1;
-    c.manager->protocol().battleResultRequest().Request(result);
-    c.battle->SetFinishPlayerTick(c.battle->currentLocalTick() + 1);
-  }
+  SendResults(points);
   ASSERT_TRUE(PumpUntil([&] { return clients[0].reward && clients[1].reward; }));
   EXPECT_FALSE(clients[0].reward->won);
   EXPECT_TRUE(clients[1].reward->won);
@@ -250,14 +255,7 @@ TEST_F(LocalServerBattleTest, ALossyJitteryNetworkCostsTheOpponentOnlyAFewTicks)
     EXPECT_GT(me.battle->raceHistory()->hasDataForTicks(), 35) << "no tick was lost for good";
   }
   const int points[2] = {300, 500};
-  for (int i = 0; i < 2; ++i) {
-    Client& c = clients[i];
-    auto result = std::make_shared<Protocol::BattleResultProxy>();
-    result->dp = points[i];
-    result->lastDataId = c.battle->currentLocalTick() + 1;
-    c.manager->protocol().battleResultRequest().Request(result);
-    c.battle->SetFinishPlayerTick(c.battle->currentLocalTick() + 1);
-  }
+  SendResults(points);
   ASSERT_TRUE(PumpUntil([&] { return clients[0].reward && clients[1].reward; }));
   EXPECT_TRUE(clients[1].reward->won);
   for (Client& c : clients) EXPECT_TRUE(c.battle->raceHistory()->isCompleted()) << c.user;
