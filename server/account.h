@@ -7,12 +7,19 @@
 // Stored as one typed object (engine/net codec): { "state": <UserStateProxy>, "srv": { ... } }.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/net/typed_object.h"
 #include "server/payload_defaults.h"
 
 namespace kvserver {
+
+/// Money a watched video may still add after a finished ride or mission.
+struct AdBonusTicket {
+  std::int32_t soft = 0;
+  std::int32_t hard = 0;
+};
 
 struct Account {
   std::int64_t id = 0;        ///< the server user id (also the login answer's user id)
@@ -33,6 +40,11 @@ struct Account {
   bool freshLogin = false;
   std::int32_t pendingAdId = 0;        ///< the ad handed out by "initiate_adv_request"; 0: none
   bool tutorialDone = false;
+  /// Runtime only, never stored: the video bonus of the last finished mission, grind ride and
+  /// league duel of this session, each taken once by its "..._ad_bonus_request"; none before.
+  std::optional<AdBonusTicket> missionAdBonus;
+  std::optional<AdBonusTicket> grindAdBonus;
+  std::optional<AdBonusTicket> duelAdBonus;
 
   /// The state with every derived duration filled in for `nowMs`.
   Protocol::UserStateProxy StateForClient(std::int64_t nowMs) const;

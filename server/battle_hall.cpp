@@ -205,6 +205,12 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
     Player* me = nullptr;
     Battle* b = BattleOf(session, &me);
     if (b && b->room) {
+      // A grind ride's result offers its video bonus once.
+      if (command == "battle_result_request" && b->grind)
+        if (Account* a = hooks_.account(session)) {
+          const auto* grind = db_.GetDictionaryGameModeMetaByType(game::BattleModeType::Grind);
+          a->grindAdBonus = AdBonusTicket{grind ? grind->adBonusSoft : 0, grind ? grind->adBonusHard : 0};
+        }
       LeaveRoom(*b, *me);  // free roam has no results: the player leaves the room
     } else if (b && !me->result) {
       if (command == "battle_result_request") {
@@ -482,6 +488,11 @@ void BattleHall::Finish(std::uint64_t id) {
       reward.newSpecialOffer->dictId = -1;
     }
     reward.reward = std::make_shared<Protocol::MoneyStateProxy>(soft, hard, cup);
+    // The result screen's video bonus, won or lost: once for this duel.
+    const auto* duelMode = db_.GetDictionaryGameModeMetaByType(game::BattleModeType::LeagueDuel);
+    const AdBonusTicket adBonus{duelMode ? duelMode->adBonusSoft : 0, duelMode ? duelMode->adBonusHard : 0};
+    a->duelAdBonus = adBonus;
+    reward.pendingAdReward = std::make_shared<Protocol::MoneyStateProxy>(adBonus.soft, adBonus.hard, 0);
     reward.ratingChange = rating;
     reward.moneyState = std::make_shared<Protocol::MoneyStateProxy>(m.soft, m.hard, m.cup);
     reward.comboPoints = a->state.comboPoints;

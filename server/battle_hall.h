@@ -11,7 +11,9 @@
 //   "a" car states       -> "b" with the last tick received; the newest state is relayed to the others
 //   battle_result_request -> battle_result_response; when every player has reported (or conceded,
 //                           left, or the league's maxRaceDurationSec passed): an empty "d" closes the
-//                           history and each player gets "battle_reward_event"
+//                           history and each player gets "battle_reward_event", whose pendingAdReward
+//                           (the LeagueDuel mode's adBonusSoft/Hard) "multiplayer_ad_bonus_request"
+//                           may take once
 //
 // A battle whose player leaves before the race starts is called off: every other player gets
 // "force_garage_event". A player whose session is lost during the race stays in it for
@@ -26,7 +28,8 @@
 // id, its password, an owned car, a free place) adds the player: "battle_start_event" with everyone
 // to it, "player_joined_event" to the others; a room already racing starts the newcomer at its
 // "ready_to_battle_request". A result, a concession or the end of the session leaves the room
-// ("player_left_event"); the last player closes it. Rooms have no bot, no time limit, no rewards;
+// ("player_left_event"); the last player closes it. A result in a room made with gameMode Grind (a
+// private grind ride) lets "grind_ad_bonus_request" pay the Grind mode's video bonus once. Rooms have no bot, no time limit, no rewards;
 // making or joining one counts for JoinFreeRoamTimes quests. The bot drives its car with the game's vehicle physics (bot_driver.h: a circle of 40 m on a flat
 // ground, not the battle's track, which the server does not have); when its tuning record cannot be
 // built it falls back to a scripted circle. Its drift points come from the seeded generator (the

@@ -89,6 +89,7 @@ TO BattleHall::CreateRoom(int session, const TO& request) {
   room->id = nextBattleId_++;
   room->room = true;
   room->mode = game::BattleModeType::Freeride;
+  room->grind = s.gameMode == game::BattleModeType::Grind;
   room->roomId = std::int32_t(room->id);
   room->league = a->state.league;
   room->trackId = s.trackId;

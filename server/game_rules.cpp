@@ -19,6 +19,10 @@ namespace {
 using TO = eng::net::TypedObject;
 using Money = Protocol::MoneyStateProxy;
 
+/// The multipliers of the duel result screen's video bonus gauge.
+constexpr std::int32_t kMinAdMultiplier = 2;
+constexpr std::int32_t kMaxAdMultiplier = 4;
+
 std::shared_ptr<Money> Wallet(const Account& a) { return std::make_shared<Money>(a.state.moneyState->soft, a.state.moneyState->hard, a.state.moneyState->cup); }
 std::shared_ptr<Money> Amount(std::int32_t soft, std::int32_t hard, std::int32_t cup = 0) { return std::make_shared<Money>(soft, hard, cup); }
 
@@ -494,14 +498,48 @@ RuleOutcome FinishAdv(RuleContext& ctx, const TO&) {
   return AdBonus(ctx, c ? c->watchedAdRewardSoft : 0, c ? c->watchedAdRewardHard : 0);
 }
 
-RuleOutcome GrindAdBonus(RuleContext& ctx, const TO&) {
-  const auto* m = ctx.db.GetDictionaryGameModeMetaByType(game::BattleModeType::Grind);
-  return AdBonus(ctx, m ? m->adBonusSoft : 0, m ? m->adBonusHard : 0);
+/// The video bonus of a finished ride: granted once per ride, and only after one has finished.
+RuleOutcome RideAdBonus(RuleContext& ctx, std::optional<AdBonusTicket>& ticket, std::int32_t multiplier = 2) {
+  Account& a = ctx.account;
+  Protocol::BonusResultProxy out;
+  out.moneyState = Wallet(a);
+  if (!ticket) return Answer(out, false);
+  const std::int32_t soft = (multiplier - 1) * ticket->soft, hard = ticket->hard;
+  ticket.reset();
+  Give(a, soft, hard);
+  out.success = true;
+  out.gotMoney = Amount(soft, hard);
+  out.moneyState = Wallet(a);
+  return Answer(out, true);
 }
 
-RuleOutcome MultiplayerAdBonus(RuleContext& ctx, const TO&) {
-  const auto* m = ctx.db.GetDictionaryGameModeMetaByType(game::BattleModeType::LeagueDuel);
-  return AdBonus(ctx, m ? m->adBonusSoft : 0, m ? m->adBonusHard : 0);
+RuleOutcome GrindAdBonus(RuleContext& ctx, const TO&) { return RideAdBonus(ctx, ctx.account.grindAdBonus); }
+
+RuleOutcome MultiplayerAdBonus(RuleContext& ctx, const TO& request) {
+  // The multiplier the player stopped the result screen's gauge on; one the gauge cannot show is
+  // refused and leaves the bonus to take.
+  auto req = Read<Protocol::IdProxy>(request);
+  if (!req || req->id < kMinAdMultiplier || req->id > kMaxAdMultiplier) {
+    Protocol::BonusResultProxy out;
+    out.moneyState = Wallet(ctx.account);
+    return Answer(out, false);
+  }
+  return RideAdBonus(ctx, ctx.account.duelAdBonus, req->id);
+}
+
+RuleOutcome MissionAdBonus(RuleContext& ctx, const TO&) {
+  Account& a = ctx.account;
+  Protocol::MissionRewardProxy out;
+  out.moneyState = Wallet(a);
+  if (!a.missionAdBonus) return Answer(out, false);
+  const AdBonusTicket bonus = *a.missionAdBonus;
+  a.missionAdBonus.reset();
+  Give(a, bonus.soft, bonus.hard);
+  out.success = true;
+  out.softMoney = bonus.soft;
+  out.hardMoney = bonus.hard;
+  out.moneyState = Wallet(a);
+  return Answer(out, true);
 }
 
 RuleOutcome OnceBonus(RuleContext& ctx, bool& taken, std::int32_t soft, std::int32_t hard) {
@@ -555,6 +593,8 @@ RuleOutcome MissionComplete(RuleContext& ctx, const TO& request) {
       (first ? mission->firstCompletedReward : mission->secondPlusCompletedReward).value_or(game::MissionReward{});
   Give(a, reward.softCurrency, reward.hardCurrency);
   if (first) car->lastCompletedMissionId = mission->id;
+  a.missionAdBonus.reset();
+  if (mission->adBonus) a.missionAdBonus = AdBonusTicket{mission->adBonus->softCurrency, mission->adBonus->hardCurrency};
   out.success = true;
   out.softMoney = reward.softCurrency;
   out.hardMoney = reward.hardCurrency;
@@ -841,8 +881,9 @@ const RuleRow kRules[] = {
   {"get_cpromo_reward_request", &CrossPromo, "crossPromoRewardHard once per account"},
   {"change_user_icon_request", &ChangeUserIcon, "an icon of the dictionary; else the current icon"},
   {"mission_complete_request", &MissionComplete, "a mission of the owned car at or above minCarLevel: first reward the first time, the other after; a reward chest into a free slot; CompleteSingleMissions quests + 1"},
-  {"grind_ad_bonus_request", &GrindAdBonus, "the Grind mode's adBonusSoft/Hard once per ad handed out"},
-  {"multiplayer_ad_bonus_request", &MultiplayerAdBonus, "the LeagueDuel mode's adBonusSoft/Hard once per ad handed out"},
+  {"mission_ad_bonus_request", &MissionAdBonus, "the adBonus of the mission completed last in this session, once"},
+  {"grind_ad_bonus_request", &GrindAdBonus, "the Grind mode's adBonusSoft/Hard once per grind ride finished in this session"},
+  {"multiplayer_ad_bonus_request", &MultiplayerAdBonus, "once per league duel finished in this session: (id - 1) times its pendingAdReward soft and its hard, for a multiplier id of 2..4; another id is refused"},
   {"fb_like_request", &FbLike, "fbLikeRewardSoft/Hard once per account"},
   {"subscription_status_request", &SubscriptionStatus, "membership status on the server clock"},
   {"daily_bonus_request", &DailyBonus, "when minDailyBonusIntervalS has passed since the last: the day's bonus (days wrap); a car already owned pays its compensation"},

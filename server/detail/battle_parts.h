@@ -59,6 +59,8 @@ struct BattleHall::Battle {
   /// rewards; it ends when its last player leaves.
   bool room = false;
   game::BattleModeType mode = game::BattleModeType::LeagueDuel;
+  /// A room made for a private grind ride (listed and run as free roam).
+  bool grind = false;
   std::int32_t roomId = 0;
   std::string name;
   std::string password;
