@@ -36,11 +36,14 @@
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/panel_checks.h"
 #include "game/gui/framework/panel_templates.h"
+#include "game/gui/ride/gui_ride_screens.h"
+#include "game/gui/ride/ride_panel_templates.h"
 #include "game/gui/tutorial/gui_tutorial_screens.h"
 #include "game/garage/home/garage_canvas.h"
 #include "game/garage/home/garage_templates.h"
 #include "game/progress/director_neighbours.h"
 #include "game/progress/tutorial_manager.h"
+#include "game/ride/ride_neighbours.h"
 
 namespace game {
 namespace {
@@ -68,6 +71,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
   // The platform services' main-thread answers (games service, store, review) arrive at its pump.
   if (!world.GetSystem<eng::PlatformSystem>()) world.AddSystem(std::make_unique<eng::PlatformSystem>());
   RegisterFrameworkPanelTemplates(world);
+  RegisterRidePanelTemplates(world);
   RegisterGaragePanelTemplates(world);
   world.RegisterTemplate(std::string(States::loadingScreenTemplatePath), [] {
     eng::GameObject* screen = eng::GameObject::Create("LoadingScreenCanvasKV");
@@ -100,6 +104,8 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     // The start screens' canvas (the dialogs before the garage go under it); it goes with the scene.
     MakeMainCanvas(eng::GameObject::Create("StartCanvas"));
     IdentityNeighbours::SetDialogs(&PopupIdentityDialogs::instance());
+    // The ride asks for its screens by name: those with a template through the registry.
+    RideNeighbours::SetScreens(&GuiRideScreens::instance());
     // Analytics with the attribution tokens of this installation's configuration.
     eng::GameObject* attribution = eng::GameObject::Create("AttributionHelper");
     attribution->AddComponent<DontDestroy>();

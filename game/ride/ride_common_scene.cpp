@@ -3,6 +3,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/rect_transform.h"
+#include "game/gui/framework/base_canvas.h"
+#include "game/gui/framework/gui_manager.h"
+#include "game/gui/framework/panel_templates.h"
 #include "game/ride/car/car_visual_templates.h"
 #include "game/ride/cameras_manager.h"
 #include "game/ride/car_sound_templates.h"
@@ -42,6 +48,12 @@ void BuildRideCommonObjects() {
   eng::GameObject* cameras = eng::GameObject::Create("CamerasManager");
   cameras->AddComponent<eng::AudioListener>();
   cameras->AddComponent<CamerasManager>();
+  // The ride's main canvas: the screen registry opens the ride's screens under it.
+  eng::GameObject* canvas = eng::World::current().CreateGameObject<eng::RectTransform>("RidingCanvas");
+  canvas->AddComponent<eng::Canvas>();
+  canvas->AddComponent<eng::CanvasScaler>()->referenceResolution = PanelLayout::kReferenceResolution;
+  canvas->SetTag(std::string(GUIManager::MAIN_CANVAS_TAG));
+  canvas->AddComponent<RidingCanvas>();
 }
 
 void RegisterRideCommonScene() {
