@@ -82,7 +82,15 @@ SpecialOffersController& OfferController() {
 
 }  // namespace
 
+void GDManager::UnbindCustomization() {
+  // The customisation manager outlives the controllers: it lets go of those it was given here.
+  if (DI::DependencyInjector::IsCached<CustomizationManager>())
+    if (CustomizationManager* customization = DI::DependencyInjector::Resolve<CustomizationManager>())
+      if (carsController_ && customization->services().cars == carsController_.get()) customization->SetServices({});
+}
+
 void GDManager::DropControllers() {
+  UnbindCustomization();
   battlePassController_.reset();
   leaderboardsController_.reset();
   seasonsController_.reset();
@@ -149,6 +157,9 @@ void GDManager::CreateControllers() {
   battlePassController_ = std::make_unique<BattlePassController>(
       BattlePassControllerServices{&p, &user, rateUsController_.get(), nullptr});
   cardsController_->SetCarsController(carsController_.get());
+  if (customization)
+    customization->SetServices(
+        CustomizationManagerServices{&p, &user, carsController_.get(), progressScreens_.get(), m_db.get()});
 }
 
 void GDManager::SetProgressScreens(std::unique_ptr<IProgressScreens> screens) {
@@ -268,6 +279,7 @@ void GDManager::Unsubscribe() {
 
 void GDManager::OnDestroy() {
   Unsubscribe();
+  UnbindCustomization();
   if (DB* db = m_db.get()) db->onLoadDictionaries.Remove(this, &GDManager::OnLoadDictionaries);
   if (&IdentityNeighbours::director() == static_cast<IIdentityDirector*>(this)) IdentityNeighbours::SetDirector(nullptr);
 }

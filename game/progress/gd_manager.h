@@ -248,6 +248,8 @@ class GDManager : public eng::Component, public IConnectionDirector, public IIde
   void CreateControllers();
   /// Drops the account controllers, last made first (each may hold on to those made before it).
   void DropControllers();
+  /// The customisation manager forgets the controllers when it was bound to these.
+  void UnbindCustomization();
   /// A protocol of someone else's is going away: let go of its events and of the controllers that
   /// hold handlers on it, while it still lives.
   void OnProtocolDestroying();
