@@ -418,6 +418,43 @@ RuleOutcome BuyCustomization(RuleContext& ctx, const TO& request) {
   return Answer(out, true);
 }
 
+RuleOutcome BuyCustomizationArray(RuleContext& ctx, const TO& request) {
+  Account& a = ctx.account;
+  auto req = Read<Protocol::BuyCustomizationArrayProxy>(request);
+  Protocol::BuyCustomizationArrayResultProxy out;
+  out.moneyState = Wallet(a);
+  if (!req || req->toBuy.empty()) return Answer(out, false);
+  // Every item is checked, and the sum priced, before anything is taken: all of them or none.
+  std::int64_t soft = 0, hard = 0;
+  Protocol::ProxyList<Protocol::CustomizationProxy> bought;
+  auto owned = [&](std::int32_t itemId, std::int32_t carId) {
+    for (const auto& list : {std::cref(a.state.customizations), std::cref(bought)})
+      for (const auto& c : list.get())
+        if (c->dictId == itemId && c->carId == carId) return true;
+    return false;
+  };
+  for (const auto& entry : req->toBuy) {
+    if (!entry || !entry->customization) return Answer(out, false);
+    const std::int32_t carId = entry->customization->carId;
+    const auto* item = ctx.db.GetCustomizationItemById(entry->customization->dictId);
+    if (!item || !item->enabled || !FindCar(a, carId) || owned(item->id, carId)) return Answer(out, false);
+    // An item priced in one currency only is never given for nothing in the other.
+    const bool priceless = entry->payHardMoney ? item->costHardCurrency <= 0 : item->costSoftCurrency <= 0;
+    const bool pricedOtherwise = entry->payHardMoney ? item->costSoftCurrency > 0 : item->costHardCurrency > 0;
+    if (priceless && pricedOtherwise) return Answer(out, false);
+    soft += entry->payHardMoney ? 0 : std::max(0, item->costSoftCurrency);
+    hard += entry->payHardMoney ? std::max(0, item->costHardCurrency) : 0;
+    bought.push_back(std::make_shared<Protocol::CustomizationProxy>(item->id, carId));
+  }
+  if (!Afford(a, soft, hard)) return Answer(out, false);
+  Take(a, std::int32_t(soft), std::int32_t(hard));
+  a.state.customizations.insert(a.state.customizations.end(), bought.begin(), bought.end());
+  out.success = true;
+  out.customization = std::move(bought);
+  out.moneyState = Wallet(a);
+  return Answer(out, true);
+}
+
 bool OwnsItem(Account& a, std::int32_t carId, std::int32_t itemId, const game::DB& db) {
   if (itemId == 0) return true;
   const auto* item = db.GetCustomizationItemById(itemId);
@@ -873,6 +910,7 @@ const RuleRow kRules[] = {
   {"buy_car_request", &BuyCar, "an enabled, not owned car (membership cars: AvailableDuringSub ones to members only) for costSoft (or costHard with buyForHard), cups at least costCup (not taken); level 1 with its default look"},
   {"upgrade_car_request", &UpgradeCar, "owned car: cardsCountPerLevel[level-1] cards and softMoneyPerLevel[level-1] soft taken, level + 1 (UpgradeCarTimes quests + 1); refused at the top level or short of either"},
   {"buy_customization_request", &BuyCustomization, "an enabled item not yet owned for that owned car, costSoftCurrency (or costHardCurrency with payHardMoney)"},
+  {"buy_cusarr_request", &BuyCustomizationArray, "several items in one purchase, each by the rules of buy_customization_request in the currency asked for it (an item with a price only in the other currency is refused), no pair twice: every item and the summed price, or nothing"},
   {"change_customization_request", &ChangeCustomization, "every item id 0, free, or owned for the car; else the car unchanged"},
   {"change_suspension_request", &ChangeSuspension, "values in thousandths inside the car's slider ranges; else the car unchanged"},
   {"get_special_offer_status_request", &SpecialOfferStatus, "the offer's time left on the server clock (0 when not running)"},

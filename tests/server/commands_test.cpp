@@ -1,6 +1,8 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,48 @@ class RichAccountTest : public ServerFixture {
   }
   Driver d_;
 };
+
+// Several items in one purchase, on one account (20000 soft, 400 hard, car 1 owned): each item by
+// the one-item rules in the currency asked, all or nothing.
+TEST_F(RichAccountTest, SeveralItemsAreBoughtTogetherOrNotAtAll) {
+  struct Step {
+    std::string what;
+    std::vector<std::tuple<int, int, bool>> items;  // (item, car, pay hard)
+    bool success;
+    std::int32_t soft, hard;
+    std::size_t owned;
+  };
+  const Step steps[] = {
+      {"two soft items", {{103, 1, false}, {302, 1, false}}, true, 16000, 400, 2},
+      {"two hard items", {{108, 1, true}, {4, 1, true}}, true, 16000, 335, 4},
+      {"one of them owned already", {{2, 1, false}, {103, 1, false}}, false, 16000, 335, 4},
+      {"a hard-only item asked in soft", {{1, 1, false}, {4, 1, false}}, false, 16000, 335, 4},
+      {"the same item twice", {{2, 1, false}, {2, 1, false}}, false, 16000, 335, 4},
+      {"a car not owned", {{2, 2, false}}, false, 16000, 335, 4},
+      {"an unknown item", {{2, 1, false}, {999, 1, false}}, false, 16000, 335, 4},
+      {"nothing", {}, false, 16000, 335, 4},
+      {"9000 soft of 16000", {{3, 1, false}, {2, 1, false}}, true, 7000, 335, 6},
+      {"8000 soft of 7000", {{202, 1, false}, {203, 1, false}}, false, 7000, 335, 6},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    Protocol::ProxyList<Protocol::BuyCustomizationProxy> toBuy;
+    for (const auto& [item, car, hard] : s.items)
+      toBuy.push_back(std::make_shared<Protocol::BuyCustomizationProxy>(
+          hard, std::make_shared<Protocol::CustomizationProxy>(item, car)));
+    auto got = d_.Ask<Protocol::BuyCustomizationArrayResultProxy>(
+        "buy_cusarr_request", Body(Protocol::BuyCustomizationArrayProxy(toBuy)), "buy_cusarr_response");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->success, s.success);
+    EXPECT_EQ(got->customization.size(), s.success ? s.items.size() : 0u);
+    EXPECT_EQ(got->moneyState->soft, s.soft);
+    EXPECT_EQ(got->moneyState->hard, s.hard);
+    Protocol::UserStateProxy state = d_.State();
+    EXPECT_EQ(state.moneyState->soft, s.soft);
+    EXPECT_EQ(state.moneyState->hard, s.hard);
+    EXPECT_EQ(state.customizations.size(), s.owned);
+  }
+}
 
 TEST_F(RichAccountTest, BuyingACarTakesItsPriceAndAddsItOnce) {
   auto bought = d_.Ask<Protocol::BuyCarResultProxy>("buy_car_request", Body(Protocol::BuyRequestProxy(2, false)), "buy_car_response");
