@@ -11,12 +11,12 @@
 #include "game/gui/framework/panel_templates.h"
 #include "game/ride/car/car_visual_templates.h"
 #include "game/ride/cameras_manager.h"
+#include "game/ride/count_down_stage.h"
 #include "game/ride/car_sound_templates.h"
 #include "game/ride/input_manager.h"
 #include "game/ride/missions/mission_object_templates.h"
 #include "game/ride/ride_effects_templates.h"
 #include "game/ride/ride_manager.h"
-#include "game/ride/stand_ins/count_down_stand_in.h"
 #include "game/ride/tutorial_ride_templates.h"
 #include "game/ride/zones/ride_mode_templates.h"
 
@@ -26,9 +26,7 @@ void BuildRideCommonObjects() {
   eng::GameObject* checkPoints = eng::GameObject::Create("CheckPointManager");
   checkPoints->AddComponent<RideManager::CheckPointManager>();
   eng::GameObject* rideGo = eng::GameObject::Create("RideManager");
-  eng::GameObject* countDown = eng::GameObject::Create("StartCountDown", rideGo->transform());
-  countDown->AddComponent<CountDownAnimatorStandIn>();
-  countDown->SetActive(false);
+  eng::GameObject* countDown = BuildStartCountDown(rideGo->transform());
   auto* ride = rideGo->AddComponent<RideManager>();
   ride->startCountDownObject = countDown;
   // The tyre smoke per surface and the skidmark strip every car's effects use.

@@ -23,7 +23,7 @@
 #include "game/ride/track_config_from_layout.h"
 #include "game/core/panel_names.h"
 #include "game/ride/ride_neighbours.h"
-#include "game/ride/stand_ins/count_down_stand_in.h"
+#include "game/ride/start_count_down_animator.h"
 #include "game/ride/scoring/car_position_simulator.h"
 #include "game/ride/spline_points_holder.h"
 #include "game/ride/track_config_holder.h"
@@ -227,10 +227,10 @@ void RideModeBaseController::OnSetStartCountDownState() {
   eng::Log::Info("OnSetStartCountDownState");
   RideManager* ride = m_rideManager.get();
   eng::GameObject* countDown = ride ? ride->startCountDownObject.get() : nullptr;
-  CountDownAnimatorStandIn* animator = nullptr;
+  StartCountDownAnimator* animator = nullptr;
   if (countDown) {
     countDown->SetActive(true);
-    animator = countDown->GetComponent<CountDownAnimatorStandIn>();
+    animator = countDown->GetComponent<StartCountDownAnimator>();
   }
   eng::Ref<RideManager> rideRef(ride);
   eng::Ref<eng::GameObject> countDownRef(countDown);

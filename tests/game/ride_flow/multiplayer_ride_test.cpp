@@ -19,7 +19,7 @@
 #include "game/physics/settings/body_settings.h"
 #include "game/ride/scoring/car_position_simulator.h"
 #include "game/ride/scoring/drift_points_controller.h"
-#include "game/ride/stand_ins/count_down_stand_in.h"
+#include "game/ride/start_count_down_animator.h"
 #include "game/ride/stand_ins/track_config_stand_in.h"
 #include "game/ride/zones/special_zone.h"
 #include "game/ride/zones/special_zones_checker.h"
@@ -33,9 +33,9 @@ using test::OnlineRideTest;
 
 class MultiplayerRideTest : public OnlineRideTest {
  protected:
-  CountDownAnimatorStandIn* countdown() const {
+  StartCountDownAnimator* countdown() const {
     eng::GameObject* go = ride()->GetStartCountDownObject();
-    return go ? go->GetComponent<CountDownAnimatorStandIn>() : nullptr;
+    return go ? go->GetComponent<StartCountDownAnimator>() : nullptr;
   }
 };
 
@@ -85,9 +85,9 @@ TEST_F(MultiplayerRideTest, TheCountdownLastsFiveForARacerAboveZeroAndThreeOther
     EXPECT_EQ(battle()->oppCars().size() + (battle()->playerCar() ? 1u : 0u), c.players.size());
     StartRace();
     std::vector<int> digits;
-    for (int d = c.ticks; d >= 1; --d) digits.push_back(d);
+    for (int d = c.ticks; d >= 1; --d) digits.push_back(5 - d);  // the entry of digit d among 5 .. 1
     ASSERT_NE(countdown(), nullptr);
-    EXPECT_EQ(countdown()->shownDigits(), digits);
+    EXPECT_EQ(countdown()->shownEntries(), digits);
     EXPECT_TRUE(battle()->isBattleInProgress());
     const std::vector<std::string> order = {"stateChanged loading", "trackLoaded", "stateChanged startCountDown",
                                             "stateChanged riding"};

@@ -14,7 +14,7 @@
 #include "game/ride/input_manager.h"
 #include "game/ride/ride_mode_base_controller.h"
 #include "game/ride/ride_neighbours.h"
-#include "game/ride/stand_ins/count_down_stand_in.h"
+#include "game/ride/start_count_down_animator.h"
 #include "game/ride/stand_ins/track_config_stand_in.h"
 #include "game/ride/track_config_holder.h"
 #include "ride_flow_test_support.h"
@@ -49,8 +49,8 @@ TEST_F(RideLifecycleTest, SinglePlayerRideRaisesItsEventsInOrderAndLeavesForTheG
   EXPECT_EQ(r->trackConfigHolder()->gameObject()->name(), "cfg_a");
   EXPECT_EQ(world->Find("cfg_other"), nullptr);
   EXPECT_NEAR(r->playerVehicleInst()->transform()->position().x, -6.0f, 0.5f);
-  auto* countDown = r->GetStartCountDownObject()->GetComponent<CountDownAnimatorStandIn>();
-  EXPECT_EQ(countDown->shownDigits(), (std::vector<int>{3, 2, 1}));
+  auto* countDown = r->GetStartCountDownObject()->GetComponent<StartCountDownAnimator>();
+  EXPECT_EQ(countDown->shownEntries(), (std::vector<int>{2, 3, 4})) << "the digits 3, 2 and 1 of five";
   EXPECT_FALSE(r->GetStartCountDownObject()->activeSelf());
 
   auto* checkPoints = world->FindObjectOfType<RideManager::CheckPointManager>();

@@ -244,6 +244,7 @@ TEST_F(TutorialRideTest, ADriftThroughAClippingZoneEntersItOnlyOnceTheZonesAreSh
   };
   tutorial->tutorialData().tutorialRideDataHolder.tutorialClippingZonePrefabPath = std::string(kTestDriftZonesPath);
   StartRiding(RideMode::TUTORIAL, 0);
+  Step();  // one riding frame: the drift scorer has read the car's place on the spline
   ASSERT_TRUE(StepUntil([&] { return controller()->clippingZonesInstance() != nullptr; }));
   SpecialZonesChecker* checker = controller()->spZonesChecker();
   ASSERT_NE(checker, nullptr);
