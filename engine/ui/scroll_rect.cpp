@@ -46,8 +46,9 @@ void ScrollRect::SetNormalizedPosition(Vector2 p) {
   Bounds(cMin, cSize, vMin, vSize);
   Vector2 delta(0, 0);
   for (int a = 0; a < 2; ++a) {
-    float range = std::max(0.0f, cSize[a] - vSize[a]);
-    float wantMin = vMin[a] - std::clamp(p[a], 0.0f, 1.0f) * range;
+    float range = cSize[a] - vSize[a];
+    // Content smaller than the viewport stays at its start: the left edge, or the top.
+    float wantMin = range <= 0 ? (a == 1 ? vMin[a] - range : vMin[a]) : vMin[a] - std::clamp(p[a], 0.0f, 1.0f) * range;
     delta[a] = wantMin - cMin[a];
   }
   RectTransform* c = content.get();

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes the garage's built-in pictures that the dictionary names: the chest pictures
-(GUI/Chests/chest_1 .. chest_7) and the player avatars (GUI/UserIcons/userIcon_1 .. userIcon_6).
+(GUI/Chests/chest_1 .. chest_7), the player avatars (GUI/UserIcons/userIcon_1 .. userIcon_6) and
+the car pictures of the car cards and card loot (GUI/Cards/car_<id> and card_car_<id>).
 
 Simple shapes drawn in code with the standard library only, byte for byte the same on every run:
 a chest is a rounded box with a lid, bands and a lock in its type's colours; an avatar is a disc
-with a helmet and visor in its own colours.
+with a helmet and visor in its own colours; a car is a side view of a coupe in its own paint, with
+its roof line and stance set per car.
 
     python3 tools/garage_pictures/make_garage_pictures.py assets/GUI
 """
@@ -38,22 +40,34 @@ AVATARS = {
 }
 
 
-def png(path, pixel):
+def png(path, pixel, width=S, height=S):
     rows = bytearray()
-    for y in range(S):
+    for y in range(height):
         rows.append(0)
-        for x in range(S):
+        for x in range(width):
             rows.extend(pixel(x + 0.5, y + 0.5))
 
     def chunk(kind, data):
         c = struct.pack(">I", len(data)) + kind + data
         return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", S, S, 8, 6, 0, 0, 0))
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
+
+# car id: (paint, roof height 0..1, ride height in pixels)
+CARS = {
+    1: ((220, 60, 50), 0.55, 0),
+    2: ((240, 240, 245), 0.45, 2),
+    3: ((40, 110, 220), 0.5, -2),
+    4: ((250, 190, 30), 0.4, 0),
+    5: ((30, 170, 110), 0.35, -4),
+    6: ((150, 60, 200), 0.3, -4),
+    34: ((120, 120, 130), 0.9, 10),
+}
+CAR_W, CAR_H = 320, 200
 
 
 def rounded_box(x, y, x0, y0, x1, y1, r):
@@ -116,11 +130,47 @@ def avatar_pixel(back, helmet, visor):
     return pixel
 
 
+def car_pixel(paint, roof, ride):
+    ground = 168 - ride
+    wheels = ((78, ground - 4), (242, ground - 4))
+
+    def pixel(x, y):
+        colour, alpha = (0, 0, 0), 0
+        # a soft shadow under the car
+        shadow = ((x - 160) / 140) ** 2 + ((y - 176) / 10) ** 2
+        if shadow < 1:
+            colour, alpha = (0, 0, 0), int(90 * (1 - shadow))
+        body = rounded_box(x, y, 24, ground - 58, 296, ground - 10, 16)
+        # the cabin: a trapezoid whose top follows the roof height
+        top = ground - 58 - 22 - 40 * roof
+        inset = (ground - 58 - y) / max(1.0, ground - 58 - top)
+        cabin = top < y < ground - 50 and 96 + 34 * inset < x < 236 - 26 * inset
+        if body < 0 or cabin:
+            colour = shade(paint, 1.15 - 0.35 * (y - top) / (ground - top))
+            if cabin and y > top + 5 and 104 + 34 * inset < x < 228 - 26 * inset and abs(x - 166) > 3:
+                colour = (40, 60, 80) if y < ground - 62 else colour
+            if body < 0 and body > -2.5:
+                colour = shade(colour, 0.6)
+            if abs(y - (ground - 36)) < 1.5 and 40 < x < 280:
+                colour = shade(paint, 0.7)
+            alpha = 255
+        for wx, wy in wheels:
+            r = math.hypot(x - wx, y - wy)
+            if r < 30:
+                colour, alpha = ((30, 30, 34) if r > 17 else (190, 192, 200) if r > 6 else (90, 90, 96)), 255
+        return (*colour, alpha)
+
+    return pixel
+
+
 def main(folder):
     for cid, (body, bands) in CHESTS.items():
         png(os.path.join(folder, "Chests", "chest_%d.png" % cid), chest_pixel(body, bands))
     for aid, colours in AVATARS.items():
         png(os.path.join(folder, "UserIcons", "userIcon_%d.png" % aid), avatar_pixel(*colours))
+    for cid, (paint, roof, ride) in CARS.items():
+        for name in ("car_%d.png" % cid, "card_car_%d.png" % cid):
+            png(os.path.join(folder, "Cards", name), car_pixel(paint, roof, ride), CAR_W, CAR_H)
 
 
 if __name__ == "__main__":

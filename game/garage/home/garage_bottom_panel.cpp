@@ -7,6 +7,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "game/content/db.h"
+#include "game/garage/cars/cars_and_upgrades_panel.h"
 #include "game/garage/home/garage_canvas.h"
 #include "game/garage/home/main_chest_panel.h"
 #include "game/garage/home/rotation_helper_panel.h"
@@ -123,7 +124,10 @@ void GarageBottomPanel::OnUpgradesButtonClick() {
   Activate();
   eng::Log::Info("OnUpgradesButtonClick");
   SelectMainButton(kUpgradesButton);
-  ShowCentrePanelByName("CarsAndUpgradesPanel");
+  if (GUIManager* gui = m_guiManager.get()) {
+    gui->HideCenterPanels(false);
+    gui->Show<CarsAndUpgradesPanel>();
+  }
 }
 
 void GarageBottomPanel::OnMainScreenButtonClick() {

@@ -12,6 +12,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "game/content/db.h"
+#include "game/garage/cars/cars_templates.h"
 #include "game/garage/chests/chest_gui_items.h"
 #include "game/garage/home/car_text_data_subpanel.h"
 #include "game/garage/home/garage_bottom_panel.h"
@@ -418,6 +419,7 @@ void RegisterGaragePanelTemplates(eng::World& world) {
   RegisterPanelTemplate<MainTopPanel>(world, [&world] { return BuildTopBar(world); });
   RegisterPanelTemplate<MainChestPanel>(world, [&world] { return BuildHome(world); });
   RegisterPanelTemplate<PlayerNamePanel>(world, [&world] { return BuildPlayerName(world); });
+  RegisterCarsPanelTemplates(world);
   RegisterPanelTemplate<FriendsPanel>(world, [&world] {
     auto* panel = PanelRoot<FriendsPanel>(world, kClear);
     panel->gameObject()->SetActive(false);

@@ -157,6 +157,13 @@ TEST_F(LayoutTest, AScrollViewClampsItsContentAndReportsNormalisedPositions) {
   EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0, 1e-4);
   ui.Scroll({200, 100}, 1);  // one wheel step up: back towards the top
   EXPECT_NEAR(content->anchoredPosition().y, 180, 1e-3);
+  // Content shorter than the view stays at the top whatever position is asked for.
+  content->SetSizeDelta({0, 60});
+  for (float set : {0.0f, 0.5f, 1.0f}) {
+    scroll->SetVerticalNormalizedPosition(set);
+    EXPECT_NEAR(content->anchoredPosition().y, 0, 1e-3) << set;
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1, 1e-4) << set;
+  }
 }
 
 }  // namespace

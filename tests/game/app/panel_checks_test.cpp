@@ -20,8 +20,7 @@ namespace {
 // lands: the test fails while a listed name has a template, so the list only shrinks.
 const std::set<std::string> kScreensToCome = {
     // the garage's centre panels
-    "CarsAndUpgradesPanel", "SuperMainCustomizationPanel", "SelectRideModePanel", "SelectLeaguePanel", "StorePanel",
-    "CardInfoPanel", "ChestInfoPanel", "ShopChestInfoPanel", "SelectTrainingTrackPanel", "CarMissionsPanel",
+    "SuperMainCustomizationPanel", "SelectRideModePanel", "SelectLeaguePanel", "StorePanel", "ChestInfoPanel", "ShopChestInfoPanel", "SelectTrainingTrackPanel", "CarMissionsPanel",
     "MainFreeRoamPanel", "BattlePassPanel",
     // the tutorial's watched screens and the ride's
     "BattleQueuePanel", "InputPanel", "RideFinishedV2Panel", "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
