@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/image/image_codec.h"
 #include "engine/web/http_client.h"
 #include "engine/web/web_request.h"
 #include "tests/server/raw_connection.h"
@@ -92,6 +94,53 @@ TEST_F(WebTest, IdleConnectionsDoNotHoldUpTheDictionary) {
   int open = 0;
   for (auto& c : idle) open += c->ClosedWithin(std::chrono::milliseconds(0)) ? 0 : 1;
   EXPECT_EQ(open, 20);
+}
+
+TEST_F(WebTest, ServesTheTrackPicturesUnderTheImageAddressAndNothingOutsideIt) {
+  StopServer();
+  settings_.imagesDir = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Images";
+  StartServer();
+  eng::HttpClientSettings hs;
+  hs.caBundlePath = server_->caCertificateFile().string();
+  eng::HttpClient http(hs);
+  auto fetch = [&](const std::string& url) {
+    auto request = eng::WebRequest::Get(url);
+    EXPECT_TRUE(http.Send(request));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!request->isDone() && std::chrono::steady_clock::now() < end) {
+      http.Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return request;
+  };
+  auto dictionary = fetch(server_->dictionaryUrl());
+  ASSERT_EQ(dictionary->responseCode(), 200);
+  const std::string text(dictionary->bytes().begin(), dictionary->bytes().end());
+  std::smatch base;
+  ASSERT_TRUE(std::regex_search(text, base, std::regex(R"re("imagesBaseURL":\s*"([^"]+)")re")));
+  EXPECT_TRUE(base[1].str().starts_with(server_->dictionaryUrl().substr(0, server_->dictionaryUrl().find('/', 8))))
+      << base[1];
+  // Every track picture the dictionary names is a picture under that address.
+  const std::regex pictureKey(R"re("backTexturePath":\s*"([^"]+)")re");
+  std::set<std::string> pictures;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pictureKey); it != std::sregex_iterator(); ++it)
+    pictures.insert((*it)[1]);
+  ASSERT_GE(pictures.size(), 10u);
+  for (const std::string& path : pictures) {
+    SCOPED_TRACE(path);
+    auto picture = fetch(base[1].str() + path);
+    ASSERT_EQ(picture->responseCode(), 200);
+    eng::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(eng::DecodeImage(picture->bytes(), image, error)) << error;
+    EXPECT_GT(image.width, image.height);
+  }
+  // Addresses that climb out of the picture folder, or name what is not a picture, find nothing.
+  for (const char* path : {"%2e%2e/%2e%2e/Dictionary/dictionaries_korvessa.json", "..%2f..%2fSettings/overallSettings.txt",
+                           "tracks/%2e%2e/%2e%2e/%2e%2e/CMakeLists.txt", "tracks/", "tracks", "%2fetc%2fpasswd"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(fetch(base[1].str() + path)->responseCode(), 404);
+  }
 }
 
 }  // namespace
