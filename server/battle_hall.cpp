@@ -204,13 +204,15 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
     std::string refusal;
     Player* me = nullptr;
     Battle* b = BattleOf(session, &me);
-    if (b && b->room) {
-      // A grind ride's result offers its video bonus once.
-      if (command == "battle_result_request" && b->grind)
-        if (Account* a = hooks_.account(session)) {
-          const auto* grind = db_.GetDictionaryGameModeMetaByType(game::BattleModeType::Grind);
-          a->grindAdBonus = AdBonusTicket{grind ? grind->adBonusSoft : 0, grind ? grind->adBonusHard : 0};
-        }
+    if (b && b->room && b->grind && command == "battle_result_request") {
+      // A grind ride's result pays its points and offers its video bonus once.
+      if (Account* a = hooks_.account(session)) {
+        const auto* grind = db_.GetDictionaryGameModeMetaByType(game::BattleModeType::Grind);
+        a->grindAdBonus = AdBonusTicket{grind ? grind->adBonusSoft : 0, grind ? grind->adBonusHard : 0};
+      }
+      refusal = GrindResult(*b, *me, request);
+      LeaveRoom(*b, *me);
+    } else if (b && b->room) {
       LeaveRoom(*b, *me);  // free roam has no results: the player leaves the room
     } else if (b && !me->result) {
       if (command == "battle_result_request") {

@@ -28,9 +28,11 @@
 // id, its password, an owned car, a free place) adds the player: "battle_start_event" with everyone
 // to it, "player_joined_event" to the others; a room already racing starts the newcomer at its
 // "ready_to_battle_request". A result, a concession or the end of the session leaves the room
-// ("player_left_event"); the last player closes it. A result in a room made with gameMode Grind (a
-// private grind ride) lets "grind_ad_bonus_request" pay the Grind mode's video bonus once. Rooms have no bot, no time limit, no rewards;
-// making or joining one counts for JoinFreeRoamTimes quests. The bot drives its car with the game's vehicle physics (bot_driver.h: a circle of 40 m on a flat
+// ("player_left_event"); the last player closes it. Rooms have no bot, no time limit, no rewards;
+// making or joining one counts for JoinFreeRoamTimes quests. A room asked for with gameMode Grind
+// is the maker's private grind ride ("battle_start_event" with Grind; never listed nor joined):
+// its "battle_result_request" pays the Grind mode's reward for the points ("battle_reward_event"),
+// lets "grind_ad_bonus_request" pay the Grind mode's video bonus once, and ends it. The bot drives its car with the game's vehicle physics (bot_driver.h: a circle of 40 m on a flat
 // ground, not the battle's track, which the server does not have); when its tuning record cannot be
 // built it falls back to a scripted circle. Its drift points come from the seeded generator (the
 // server does not score drifts). Runs on the server's network thread only.
@@ -105,6 +107,10 @@ class BattleHall {
   eng::net::TypedObject CreateRoom(int session, const eng::net::TypedObject& request);
   eng::net::TypedObject JoinRoom(int session, const eng::net::TypedObject& request);
   eng::net::TypedObject ListRooms(const eng::net::TypedObject& request);
+  /// The result of a grind ride: the Grind mode's softRewardPer1000Dp for the points (a result
+  /// the car cannot have driven in the ride's time counts as none; members get the ride reward
+  /// percent on it), the closing world state and "battle_reward_event". The refusal, if any.
+  std::string GrindResult(Battle& b, Player& me, const eng::net::TypedObject& request);
   /// The player leaves its room ("player_left_event" to the others); the last one closes it.
   void LeaveRoom(Battle& b, Player& me);
   /// JoinFreeRoamTimes quests + 1 for the session's account ("qdelta_evt").

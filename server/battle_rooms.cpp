@@ -2,12 +2,15 @@
 // "l_cb_rq", joined with "join_custom_battle_request" and left by a result, a concession or the end of
 // the session. See battle_hall.h.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/net/codec.h"
+#include "game/content/common_settings.h"
 #include "game/content/quest_dict_entity.h"
 #include "server/battle_hall.h"
 #include "server/detail/battle_parts.h"
 #include "server/quest_book.h"
+#include "server/result_checks.h"
 #include "server/server_log.h"
 
 namespace kvserver {
@@ -88,14 +91,19 @@ TO BattleHall::CreateRoom(int session, const TO& request) {
   auto room = std::make_unique<Battle>();
   room->id = nextBattleId_++;
   room->room = true;
-  room->mode = game::BattleModeType::Freeride;
+  // A grind room is the maker's own ride: private, paid by its drift points at its result.
   room->grind = s.gameMode == game::BattleModeType::Grind;
+  room->mode = room->grind ? game::BattleModeType::Grind : game::BattleModeType::Freeride;
   room->roomId = std::int32_t(room->id);
   room->league = a->state.league;
   room->trackId = s.trackId;
   room->name = name.empty() ? "Room " + std::to_string(room->roomId) : name;
-  room->password = password;
-  room->nonPublic = s.nonPublic;
+  if (room->grind) {
+    room->nonPublic = true;  // never listed, and joined by no one (JoinRoom)
+  } else {
+    room->password = password;
+    room->nonPublic = s.nonPublic;
+  }
   room->maxPlayers = s.maxPlayers;
   room->collisions = s.collisions;
   Player me;
@@ -105,7 +113,8 @@ TO BattleHall::CreateRoom(int session, const TO& request) {
   room->players.push_back(std::move(me));
   Battle& b = *room;
   battles_[room->id] = std::move(room);
-  Log(LogLevel::Info, "room_made", {{"room", std::to_string(b.roomId)}, {"track", std::to_string(b.trackId)}});
+  Log(LogLevel::Info, "room_made", {{"room", std::to_string(b.roomId)}, {"track", std::to_string(b.trackId)},
+                                    {"mode", b.mode == game::BattleModeType::Grind ? "grind" : "freeride"}});
   Protocol::SuccessProxy out;
   out.success = true;
   // Answered first, then the room starts as a battle of one.
@@ -116,7 +125,7 @@ TO BattleHall::CreateRoom(int session, const TO& request) {
     if (it == battles_.end()) return;
     for (const auto& p : it->second->players)
       if (p.session == session && !p.left) SendBattleStart(*it->second, p);
-    CountFreeRoam(session);
+    if (it->second->mode != game::BattleModeType::Grind) CountFreeRoam(session);
   });
   return WritePayload(out);
 }
@@ -130,7 +139,8 @@ TO BattleHall::JoinRoom(int session, const TO& request) {
   }
   if (!a || !req) return Refusal("not a room");
   auto it = std::find_if(battles_.begin(), battles_.end(), [&](const auto& e) {
-    return e.second->room && !e.second->finished && e.second->roomId == req->id;
+    return e.second->room && !e.second->finished && e.second->roomId == req->id &&
+           e.second->mode != game::BattleModeType::Grind;
   });
   if (it == battles_.end()) return Refusal("no such room");
   Battle& b = *it->second;
@@ -189,6 +199,61 @@ TO BattleHall::ListRooms(const TO& request) {
   }
   out.lastPage = first + kRoomsPerPage >= rooms.size();
   return WritePayload(out);
+}
+
+std::string BattleHall::GrindResult(Battle& b, Player& me, const TO& request) {
+  if (me.left || me.result) return "result already given";
+  Account* a = hooks_.account(me.session);
+  try {
+    me.result.emplace(request);
+  } catch (const Protocol::PayloadError&) {
+    me.result.emplace();
+  }
+  const double rideSeconds = double(b.tick) / std::max(1, settings_.ticksPerSec);
+  const auto& car = me.info && me.info->car ? me.info->car : nullptr;
+  std::string refusal = ImplausibleResult(db_, *me.result, car ? car->dictId : 0, car ? car->level : 1, b.trackId,
+                                          rideSeconds, RaceCheckLimits{.slackS = settings_.resultSlackS});
+  if (!refusal.empty()) {
+    Log(LogLevel::Warn, "result_refused", {{"battle", std::to_string(b.id)}, {"account", std::to_string(me.accountId)},
+                                           {"dp", std::to_string(me.result->dp)}, {"race_s", std::to_string(rideSeconds)},
+                                           {"why", refusal}});
+    me.result.emplace();
+  }
+  if (!a) return refusal;
+  const auto* mode = db_.GetDictionaryGameModeMetaByType(game::BattleModeType::Grind);
+  const std::int64_t per1000 = mode ? std::max(0, mode->softRewardPer1000Dp) : 0;
+  std::int32_t soft = std::int32_t(std::min<std::int64_t>(std::int64_t(std::max(0, me.result->dp)) * per1000 / 1000, INT32_MAX));
+  const game::CommonSettings* common = db_.GetCommonSettings();
+  if (common && a->membershipActive && hooks_.nowMs() < a->membershipEndsAt)
+    soft = std::int32_t(std::nearbyint(float(common->subscriptionRaceRewardPercent) * 0.01f * float(soft)));
+  auto& m = *a->state.moneyState;
+  const std::int32_t before = m.soft;
+  m.soft = std::int32_t(std::clamp<std::int64_t>(std::int64_t(m.soft) + soft, 0, INT32_MAX));
+  a->state.allTimeSoftMoney += m.soft - before;
+  Protocol::BattleRewardProxy reward;
+  auto mine = std::make_shared<Protocol::PlayerResultProxy>();
+  mine->playerNum = me.playerNum;
+  mine->dp = me.result->dp;
+  mine->comboPoints = me.result->comboPoints;
+  mine->time = me.result->time;
+  mine->rating = a->state.rating;
+  reward.playerResults.push_back(mine);
+  reward.reward = std::make_shared<Protocol::MoneyStateProxy>(m.soft - before, 0, 0);
+  reward.moneyState = std::make_shared<Protocol::MoneyStateProxy>(m.soft, m.hard, m.cup);
+  reward.leagueUpReward = std::make_shared<Protocol::MoneyStateProxy>(0, 0, 0);
+  reward.newSpecialOffer = std::make_shared<Protocol::SpecialOfferProxy>();
+  reward.newSpecialOffer->dictId = -1;
+  reward.comboPoints = a->state.comboPoints;
+  reward.allTimeWins = a->state.allTimeWins;
+  if (!hooks_.commit(*a)) {
+    m.soft = before;  // nothing is announced that was not stored
+    return "store failed";
+  }
+  Log(LogLevel::Info, "grind_reward", {{"battle", std::to_string(b.id)}, {"account", std::to_string(me.accountId)},
+                                       {"dp", std::to_string(me.result->dp)}, {"soft", std::to_string(soft)}});
+  hooks_.send(me.session, "d", WorldBatch(b, me, std::int32_t(kWorldHistoryTicks), true), false);
+  hooks_.send(me.session, "battle_reward_event", WritePayload(reward), false);
+  return refusal;
 }
 
 void BattleHall::LeaveRoom(Battle& b, Player& me) {

@@ -59,7 +59,8 @@ struct BattleHall::Battle {
   /// rewards; it ends when its last player leaves.
   bool room = false;
   game::BattleModeType mode = game::BattleModeType::LeagueDuel;
-  /// A room made for a private grind ride (listed and run as free roam).
+  /// A room made for the maker's private grind ride (mode Grind): never listed nor joined; its
+  /// result pays the Grind reward.
   bool grind = false;
   std::int32_t roomId = 0;
   std::string name;

@@ -125,5 +125,56 @@ TEST_F(RoomsTest, RoomsRefuseWhatTheyCannotHoldAndAskForTheirPassword) {
                                              "create_custom_battle_response")->success);
 }
 
+// A grind room is the maker's own ride: never listed nor joined, and its result pays the Grind
+// mode's soft money per 1000 points (12 in the shipped dictionary), nothing for a refused result.
+TEST_F(RoomsTest, AGrindRoomIsAPrivateRideWhoseResultPaysTheGrindReward) {
+  struct Case {
+    std::string what;
+    std::int32_t dp;
+    std::int32_t paid;
+  };
+  const Case cases[] = {{"points a second's drifting can give", 500, 6},
+                        {"a thousand and a bit", 1999, 23},
+                        {"points no car can score", 10'000'000, 0}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Driver d, other;
+    ASSERT_TRUE(d.Login(server_->connectionSettings(), "grinder-" + std::to_string(n)));
+    ASSERT_TRUE(other.Login(server_->connectionSettings(), "onlooker-" + std::to_string(n++)));
+    auto settings = std::make_shared<Protocol::BattleSettingsProxy>(false, game::BattleModeType::Grind, "mine", "", 2, true, 7);
+    ASSERT_TRUE(d.Ask<Protocol::SuccessProxy>("create_custom_battle_request",
+                                              WritePayload(Protocol::CreateCustomBattleProxy(1, settings)),
+                                              "create_custom_battle_response")->success);
+    auto started = d.WaitFor("battle_start_event");
+    ASSERT_TRUE(started);
+    Protocol::BattleInfoProxy info(*started);
+    EXPECT_EQ(info.gameMode, game::BattleModeType::Grind);
+    EXPECT_EQ(info.trackId, 7);
+    auto all = other.Ask<Protocol::ShortCustomBattleInfoPageProxy>(
+        "l_cb_rq", WritePayload(Protocol::ListCustomBattlesProxy(game::BattleModeType::Unused, false, false, "", 0)), "l_cb_rs");
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->a.empty());
+    EXPECT_FALSE(Join(other, n)->success);  // the room ids count the rooms made: this one is n
+    ASSERT_TRUE(d.Request("ready_to_battle_request", {}, "ready_to_battle_response"));
+    ASSERT_TRUE(d.WaitFor("race_start_event"));
+    Protocol::BattleResultProxy result;
+    result.dp = c.dp;
+    result.driftTimeSec = 1;
+    result.rodeDistanceMeters = 20;
+    result.time = 1.0f;
+    ASSERT_TRUE(d.Request("battle_result_request", WritePayload(result), "battle_result_response"));
+    auto raw = d.WaitFor("battle_reward_event");
+    ASSERT_TRUE(raw);
+    Protocol::BattleRewardProxy reward(*raw);
+    ASSERT_TRUE(reward.reward);
+    EXPECT_EQ(reward.reward->soft, c.paid);
+    EXPECT_EQ(reward.reward->hard, 0);
+    EXPECT_EQ(reward.moneyState->soft, settings_.startSoft + c.paid);
+    ASSERT_EQ(reward.playerResults.size(), 1u);
+    EXPECT_EQ(reward.playerResults[0]->dp, c.paid > 0 ? c.dp : 0);
+  }
+}
+
 }  // namespace
 }  // namespace kvserver::test
