@@ -52,12 +52,33 @@ inline constexpr eng::Color kCoins{1.0f, 0.88f, 0.25f};
 /// Gem amounts and the gems mark.
 inline constexpr eng::Color kGems{0.35f, 0.85f, 1.0f};
 
+// The ride's screens (drawn over the track) -------------------------------------------------------
+/// The on-screen pedals and steer buttons, released (see-through) and pressed.
+inline constexpr eng::Color kControlGas{0.2f, 0.72f, 0.36f, 0.55f};
+inline constexpr eng::Color kControlBrake{0.9f, 0.25f, 0.2f, 0.55f};
+inline constexpr eng::Color kControlHandbrake{0.96f, 0.72f, 0.12f, 0.55f};
+inline constexpr eng::Color kControlSteer{0.62f, 0.64f, 0.7f, 0.5f};
+inline constexpr eng::Color kControlPressed{1, 1, 1, 0.85f};
+/// The smooth throttle's level bar.
+inline constexpr eng::Color kControlLevel{1, 1, 1, 0.35f};
+/// Behind the head-up display's read-outs.
+inline constexpr eng::Color kHudBack{0, 0, 0, 0.45f};
+/// The head-up display's values and labels.
+inline constexpr eng::Color kHudText{1, 1, 1, 1};
+inline constexpr eng::Color kHudLabel{0.75f, 0.8f, 0.9f, 1};
+/// The running drift's title and the tachometer bar.
+inline constexpr eng::Color kHudAccent{1.0f, 0.55f, 0.1f, 1};
+/// The wrong-way and connection warnings.
+inline constexpr eng::Color kHudWarning{0.95f, 0.15f, 0.12f, 0.85f};
+
 // Font sizes (canvas units) ------------------------------------------------------------------------
 inline constexpr float kTitleFontSize = 56;
 inline constexpr float kBodyFontSize = 40;
 inline constexpr float kButtonFontSize = 40;
 inline constexpr float kSmallFontSize = 32;
 inline constexpr float kCaptionFontSize = 24;
+/// The head-up display's big read-outs (speed, running drift).
+inline constexpr float kHudBigFontSize = 72;
 
 // Spacings and sizes (canvas units) ----------------------------------------------------------------
 /// From a window's top edge to its header line's top.

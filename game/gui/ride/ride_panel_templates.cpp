@@ -2,6 +2,8 @@
 
 namespace game {
 
-void RegisterRidePanelTemplates(eng::World&) {}
+void RegisterInputPanelTemplate(eng::World& world);
+
+void RegisterRidePanelTemplates(eng::World& world) { RegisterInputPanelTemplate(world); }
 
 }  // namespace game

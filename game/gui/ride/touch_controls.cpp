@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
 #include "engine/math/quaternion.h"
@@ -43,6 +44,7 @@ void PointerEventsCatcher::UpdateScreenRect() {
     yMax = std::max(yMax, c.y);
   }
   screenRect_ = eng::Rect(xMin, yMin, xMax - xMin, yMax - yMin);
+  rectScreenSize_ = {eng::Screen::width(), eng::Screen::height()};
 }
 
 void PointerEventsCatcher::Start() {
@@ -55,8 +57,12 @@ void PointerEventsCatcher::Start() {
 }
 
 void PointerEventsCatcher::Update() {
+  // A window resized since the box was taken has moved the zone on the screen.
+  if (rectScreenSize_ != std::pair{eng::Screen::width(), eng::Screen::height()}) UpdateScreenRect();
   pointers_.clear();
   for (const eng::Touch& t : eng::Input::touches()) pointers_.push_back(t.position);
+  // On the desktop the held left mouse button is one more touch.
+  if (eng::Input::GetMouseButton(0)) pointers_.push_back(eng::Input::mousePosition());
   pressed_ = false;
   float percent = 0;
   for (const eng::Vector2& p : pointers_) {

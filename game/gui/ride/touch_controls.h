@@ -2,8 +2,8 @@
 // The on-screen driving controls' touch parts, feeding the player's input (InputManager's targets).
 //
 // PointerEventsCatcher: a touch zone (a pedal or a steer button). It does not use the event
-// system's pointer events: every frame it polls the frame's touches (on the desktop the left mouse
-// button is one touch) and takes the first whose screen position falls inside `screenRect`
+// system's pointer events: every frame it polls the frame's touches (and on the desktop the held left
+// mouse button as one more) and takes the first whose screen position falls inside `screenRect`
 // (xMin <= x < xMax, yMin <= y < yMax); the height of that touch in the zone is its percent.
 //   - a steer zone (`changeSteer`): on the first frame of a press the steer target starts from the
 //     present steer, then each frame moves toward `steer_when_pressed` by the fraction
@@ -15,7 +15,8 @@
 //   - handbrake zones hold the front or rear handbrake while pressed.
 // The zone's image shows `activeColor` while pressed and `baseColor` released. `screenRect` is the
 // bounding box of the zone's world corners (screen pixels on the overlay canvas), taken when the
-// zone starts and by UpdateScreenRect. A disabled zone produces nothing.
+// zone starts, by UpdateScreenRect and again when the screen's size has changed (a resized window
+// moves the zone). A disabled zone produces nothing.
 //
 // SteeringWheelGUIController: the wheel turned by dragging. A press or drag at the pointer sets the
 // wheel's angle from the up direction to the pointer (0 straight above the centre, ±90 at or below
@@ -27,6 +28,7 @@
 //
 // Units: screen pixels, degrees, steer and throttle −1..1, frame time in game seconds (a paused game
 // moves no steer). Main thread only.
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -104,6 +106,7 @@ class PointerEventsCatcher : public eng::Component {
   InputManager* input() const;
 
   eng::Rect screenRect_;
+  std::pair<int, int> rectScreenSize_{0, 0};
   float m_startYSizeSmoothIndicator = 0;
   bool pressed_ = false;
   bool lastPressed_ = false;

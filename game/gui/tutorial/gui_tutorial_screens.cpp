@@ -17,10 +17,10 @@
 #include "game/garage/home/main_chest_panel.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/panel_templates.h"
+#include "game/gui/ride/input_panel.h"
 #include "game/gui/tutorial/tutorial_panels.h"
 #include "game/progress/chests_controller.h"
 #include "game/progress/gd_manager.h"
-#include "game/ride/ride_neighbours.h"
 
 namespace game {
 namespace {
@@ -42,8 +42,6 @@ constexpr ShownPanelRow kShownPanels[] = {
   for (const ShownPanelRow& row : kShownPanels) PanelNames::Declare("GuiTutorialScreens.OnPanelShown", {row.typeName});
   return int(std::size(kShownPanels));
 }();
-constexpr std::string_view kInputPanel = "InputPanel";
-KV_PANEL_NAMES(kIlluminated, "GuiTutorialScreens.IlluminateControl", kInputPanel);
 
 const eng::HandlerKey kShownKey = eng::HandlerKey::Of("GuiTutorialScreens.OnPanelShown");
 
@@ -149,8 +147,10 @@ void GuiTutorialScreens::ShowSelectControlsType() { ShowPanel<SelectControlsType
 bool GuiTutorialScreens::IsSelectControlsTypeActive() const { return Active<SelectControlsTypePanel>(); }
 
 bool GuiTutorialScreens::IlluminateControl(int controlType) {
-  if (!RideNeighbours::screens().IsActive(kInputPanel)) return false;
-  eng::Log::Info("InputPanel.IlluminateControl " + std::to_string(controlType));
+  GUIManager* gui = Gui();
+  InputPanel* input = gui ? gui->GetPanelFromInstances<InputPanel>() : nullptr;
+  if (!input || !input->gameObject()->activeInHierarchy()) return false;
+  input->IlluminateControl(EditableControlItem::ControlType(controlType));
   return true;
 }
 

@@ -7,9 +7,8 @@
 // time a panel of one of these names is shown, onTutorialPanelShown is raised with its event. The
 // queue screen's tutorial state, until that screen exists, is a log line
 // ("BattleQueuePanel.SetTutorialState"). The first chest cell is the chest in the first slot of
-// the director's chest controller (none: the lookup fails). The ride input screen's illumination
-// is told to the ride screens' registry when an "InputPanel" is active there
-// (RideNeighbours::screens), as the log line "InputPanel.IlluminateControl <type>".
+// the director's chest controller (none: the lookup fails). The illumination of a ride control goes
+// to the registry's InputPanel while it is shown (false, and nothing, when it is not).
 // Main thread only.
 #include "engine/core/event.h"
 #include "game/progress/tutorial_neighbours.h"

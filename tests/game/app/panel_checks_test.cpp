@@ -23,7 +23,7 @@ const std::set<std::string> kScreensToCome = {
     "SuperMainCustomizationPanel", "SelectRideModePanel", "SelectLeaguePanel", "StorePanel", "ChestInfoPanel", "ShopChestInfoPanel", "SelectTrainingTrackPanel", "CarMissionsPanel",
     "MainFreeRoamPanel", "BattlePassPanel",
     // the tutorial's watched screens and the ride's
-    "BattleQueuePanel", "InputPanel", "RideFinishedV2Panel", "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
+    "BattleQueuePanel", "RideFinishedV2Panel", "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
     "TrackLoadingInfoPanel", "RidePauseMenuPanel", "MiniMapPanel", "RideTopPanel", "RideFinishedPanel",
 };
 
