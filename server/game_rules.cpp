@@ -470,15 +470,16 @@ RuleOutcome ChangeCustomization(RuleContext& ctx, const TO& request) {
   auto req = Read<Protocol::ChangeCustomizationProxy>(request);
   auto car = req ? FindCar(a, req->carId) : nullptr;
   if (!car) return Answer(Protocol::CarProxy{}, false);
-  for (std::int32_t id : {req->frontRimDictId, req->rearRimDictId, req->bodyColorDictId, req->frontWheelColorId,
-                          req->rearWheelColorId, req->smokeDictId})
-    if (!OwnsItem(a, car->dictId, id, ctx.db)) return Answer(Protocol::CarProxy(game::payload_io::Write(*car)), false);
-  car->frontRimDictId = req->frontRimDictId;
-  car->rearRimDictId = req->rearRimDictId;
-  car->bodyColorDictId = req->bodyColorDictId;
-  car->frontWheelColorId = req->frontWheelColorId;
-  car->rearWheelColorId = req->rearWheelColorId;
-  car->smokeDictId = req->smokeDictId;
+  // -1 keeps the car's value of that part (the client always sends the smoke so, and the record's
+  // own -1 for a part it never set).
+  const std::pair<std::int32_t, std::int32_t*> parts[] = {
+      {req->frontRimDictId, &car->frontRimDictId},       {req->rearRimDictId, &car->rearRimDictId},
+      {req->bodyColorDictId, &car->bodyColorDictId},     {req->frontWheelColorId, &car->frontWheelColorId},
+      {req->rearWheelColorId, &car->rearWheelColorId},   {req->smokeDictId, &car->smokeDictId}};
+  for (const auto& [id, field] : parts)
+    if (id != -1 && !OwnsItem(a, car->dictId, id, ctx.db)) return Answer(Protocol::CarProxy(game::payload_io::Write(*car)), false);
+  for (const auto& [id, field] : parts)
+    if (id != -1) *field = id;
   return Answer(Protocol::CarProxy(game::payload_io::Write(*car)), true);
 }
 
@@ -911,7 +912,7 @@ const RuleRow kRules[] = {
   {"upgrade_car_request", &UpgradeCar, "owned car: cardsCountPerLevel[level-1] cards and softMoneyPerLevel[level-1] soft taken, level + 1 (UpgradeCarTimes quests + 1); refused at the top level or short of either"},
   {"buy_customization_request", &BuyCustomization, "an enabled item not yet owned for that owned car, costSoftCurrency (or costHardCurrency with payHardMoney)"},
   {"buy_cusarr_request", &BuyCustomizationArray, "several items in one purchase, each by the rules of buy_customization_request in the currency asked for it (an item with a price only in the other currency is refused), no pair twice: every item and the summed price, or nothing"},
-  {"change_customization_request", &ChangeCustomization, "every item id 0, free, or owned for the car; else the car unchanged"},
+  {"change_customization_request", &ChangeCustomization, "every item id 0, free, or owned for the car, -1 keeping the car's value; else the car unchanged"},
   {"change_suspension_request", &ChangeSuspension, "values in thousandths inside the car's slider ranges; else the car unchanged"},
   {"get_special_offer_status_request", &SpecialOfferStatus, "the offer's time left on the server clock (0 when not running)"},
   {"initiate_adv_request", &InitiateAdv, "hands out a new ad id (one at a time)"},

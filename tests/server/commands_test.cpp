@@ -195,6 +195,40 @@ TEST_F(RichAccountTest, BuyingACarTakesItsPriceAndAddsItOnce) {
   EXPECT_EQ(state.moneyState->hard, 50);
 }
 
+// The look of car 1 (stock rims 1, graphite 102, white smoke 201, silver wheels 301) changed as the
+// garage sends it: every part filled, -1 for the smoke and for parts the record never set.
+TEST_F(RichAccountTest, ALookChangeTakesOwnedOrFreePartsAndMinusOneKeepsAPart) {
+  auto buy = d_.Ask<Protocol::BuyCustomizationResultProxy>(
+      "buy_customization_request", Body(Protocol::BuyCustomizationProxy(false, std::make_shared<Protocol::CustomizationProxy>(103, 1))),
+      "buy_customization_response");
+  ASSERT_TRUE(buy);
+  EXPECT_TRUE(buy->success);
+  struct Case {
+    const char* what;
+    Protocol::ChangeCustomizationProxy change;
+    bool success;
+    std::int32_t front, rear, body, frontWheel, rearWheel, smoke;  // the car afterwards
+  } cases[] = {
+      {"the bought red, smoke -1", {1, 1, 1, 103, 301, 301, -1}, true, 1, 1, 103, 301, 301, 201},
+      {"rims 4 (hard) not bought, on the rear", {1, 1, 4, 103, 301, 301, -1}, false, 1, 1, 103, 301, 301, 201},
+      {"rims 2 not bought", {1, 2, 2, -1, -1, -1, -1}, false, 1, 1, 103, 301, 301, 201},
+      {"every part -1", {1, -1, -1, -1, -1, -1, -1}, true, 1, 1, 103, 301, 301, 201},
+      {"free white, the rest kept", {1, -1, -1, 101, -1, -1, -1}, true, 1, 1, 101, 301, 301, 201},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto car = d_.Ask<Protocol::CarProxy>("change_customization_request", Body(c.change), "change_customization_response");
+    ASSERT_TRUE(car);
+    EXPECT_EQ(car->dictId, 1);
+    Protocol::UserStateProxy state = d_.State();
+    const auto& saved = *state.cars.front();
+    EXPECT_EQ(std::tie(saved.frontRimDictId, saved.rearRimDictId, saved.bodyColorDictId, saved.frontWheelColorId,
+                       saved.rearWheelColorId, saved.smokeDictId),
+              std::tie(c.front, c.rear, c.body, c.frontWheel, c.rearWheel, c.smoke));
+    EXPECT_EQ(car->bodyColorDictId, c.body) << "the answer is the car as stored";
+  }
+}
+
 class ChestTest : public ServerFixture {
  protected:
   // An account whose centre slot 3 holds a silver chest (type 3, 10800 s to unlock).
