@@ -1,6 +1,7 @@
 #include "server/account_store.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,7 @@ AccountStore::AccountStore(const std::filesystem::path& file) {
 }
 
 void AccountStore::CheckpointLoop(std::filesystem::path file) {
+  pthread_setname_np(pthread_self(), "kv-checkpoint");
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     Log(LogLevel::Error, "db_error", {{"op", "checkpoint_open"}, {"why", db ? sqlite3_errmsg(db) : "out of memory"}});
@@ -199,10 +201,12 @@ AccountStore::~AccountStore() {
   }
   checkpointWake_.notify_all();
   if (checkpointer_.joinable()) checkpointer_.join();
+  for (sqlite3_stmt* s : cached_) sqlite3_finalize(s);
   sqlite3_close(db_);  // the last connection: checkpoints what is left
 }
 
 std::optional<AccountStore::StoredPassword> AccountStore::PasswordOf(std::string_view login) {
+  std::lock_guard lock(mutex_);
   Statement s(db_, "SELECT salt, pass_hash, pwhash FROM accounts WHERE login = ?1");
   if (!s) return StoredPassword{};  // unreadable: matches no password
   s.Text(1, Key(login));
@@ -236,6 +240,7 @@ std::string AccountStore::HashPassword(std::string_view password) {
 }
 
 bool AccountStore::UpgradePassword(std::string_view login, const std::string& pwhash) {
+  std::lock_guard lock(mutex_);
   if (pwhash.empty()) return false;
   Statement s(db_, "UPDATE accounts SET pwhash = ?1, salt = x'', pass_hash = x'' WHERE login = ?2");
   if (!s) return false;
@@ -252,6 +257,7 @@ std::optional<std::int64_t> AccountStore::Create(std::string_view login, std::st
 std::optional<std::int64_t> AccountStore::CreateHashed(std::string_view login, const std::string& pwhash,
                                                        const Account& initial) {
   if (pwhash.empty()) return std::nullopt;
+  std::lock_guard lock(mutex_);
   eng::net::Bytes data = initial.Encode();
   Statement s(db_, "INSERT INTO accounts (login, salt, pass_hash, pwhash, data) VALUES (?1, x'', x'', ?2, ?3)");
   if (!s) return std::nullopt;
@@ -266,6 +272,7 @@ std::optional<std::int64_t> AccountStore::CreateHashed(std::string_view login, c
 }
 
 std::optional<Account> AccountStore::Load(std::string_view login) {
+  std::lock_guard lock(mutex_);
   Statement s(db_, "SELECT id, data FROM accounts WHERE login = ?1");
   if (!s) return std::nullopt;
   s.Text(1, Key(login));
@@ -281,69 +288,118 @@ std::optional<Account> AccountStore::Load(std::string_view login) {
   }
 }
 
+AccountWrite AccountWrite::Of(const Account& account, std::string_view storeTransaction) {
+  AccountWrite w;
+  w.accountId = account.id;
+  w.data = account.Encode();
+  w.storeTransaction = std::string(storeTransaction);
+  return w;
+}
+
 bool AccountStore::Save(const Account& account, std::string_view storeTransaction) {
-  eng::net::Bytes data = account.Encode();
-  const bool withTransaction = !storeTransaction.empty();
-  if (withTransaction && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    Log(LogLevel::Error, "db_error", {{"op", "begin"}, {"why", sqlite3_errmsg(db_)}});
-    return false;
-  }
-  auto rollback = [&](const char* op) {
-    if (std::string_view(op) == "receipt")
-      Log(LogLevel::Warn, "receipt_replayed", {{"transaction", std::string(storeTransaction.substr(0, 128))}});
-    else
-      Log(LogLevel::Error, "db_error", {{"op", op}, {"why", sqlite3_errmsg(db_)}});
-    if (withTransaction) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-  };
-  if (withTransaction) {
-    Statement t(db_, "INSERT INTO store_transactions (id, account) VALUES (?1, ?2)");
-    if (!t) return rollback("save");
-    t.Text(1, storeTransaction);
-    t.Int(2, account.id);
-    if (sqlite3_step(t.stmt) != SQLITE_DONE) return rollback("receipt");
-  }
-  Statement s(db_, "UPDATE accounts SET data = ?1 WHERE id = ?2");
-  if (!s) return rollback("save");
-  s.Blob(1, data.data(), data.size());
-  s.Int(2, account.id);
-  if (sqlite3_step(s.stmt) != SQLITE_DONE || sqlite3_changes(db_) != 1) return rollback("save");
-  if (withTransaction && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollback("commit");
-  return true;
+  return SaveAll({AccountWrite::Of(account, storeTransaction)})[0];
 }
 
 bool AccountStore::SaveWithDecals(const Account& account, const StoredDecals& decals) {
-  eng::net::Bytes data = account.Encode();
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    Log(LogLevel::Error, "db_error", {{"op", "begin"}, {"why", sqlite3_errmsg(db_)}});
-    return false;
+  AccountWrite w = AccountWrite::Of(account);
+  w.decals = decals;
+  return SaveAll({std::move(w)})[0];
+}
+
+namespace {
+enum CachedSlot { kBegin, kCommit, kRollback, kSavepoint, kRelease, kRollbackTo, kInsertTransaction, kDecals, kUpdate, kSlots };
+}  // namespace
+
+sqlite3_stmt* AccountStore::Cached(int slot, const char* sql) {
+  if (cached_.empty()) cached_.assign(kSlots, nullptr);
+  sqlite3_stmt*& stmt = cached_[std::size_t(slot)];
+  if (!stmt && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    return nullptr;
   }
-  auto rollback = [&](const char* op) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  return stmt;
+}
+
+std::vector<bool> AccountStore::SaveAll(const std::vector<AccountWrite>& writes) {
+  std::lock_guard lock(mutex_);
+  std::vector<bool> ok(writes.size(), false);
+  if (writes.empty()) return ok;
+  auto run = [&](int slot, const char* sql) {
+    sqlite3_stmt* s = Cached(slot, sql);
+    const bool done = s && sqlite3_step(s) == SQLITE_DONE;
+    if (s) sqlite3_reset(s);
+    return done;
+  };
+  if (!run(kBegin, "BEGIN IMMEDIATE")) {
+    Log(LogLevel::Error, "db_error", {{"op", "begin"}, {"why", sqlite3_errmsg(db_)}});
+    return ok;
+  }
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    if (!run(kSavepoint, "SAVEPOINT one_write")) {
+      Log(LogLevel::Error, "db_error", {{"op", "savepoint"}, {"why", sqlite3_errmsg(db_)}});
+      continue;
+    }
+    ok[i] = WriteOne(writes[i]);
+    if (!ok[i] && sqlite3_get_autocommit(db_)) {
+      // Some errors (a full disk, an I/O error) take the whole transaction back: nothing of the
+      // group is in the file then.
+      ok.assign(writes.size(), false);
+      return ok;
+    }
+    if (!ok[i]) run(kRollbackTo, "ROLLBACK TO one_write");
+    run(kRelease, "RELEASE one_write");
+  }
+  if (!run(kCommit, "COMMIT")) {
+    Log(LogLevel::Error, "db_error", {{"op", "commit"}, {"why", sqlite3_errmsg(db_)}});
+    run(kRollback, "ROLLBACK");
+    ok.assign(writes.size(), false);
+  }
+  return ok;
+}
+
+bool AccountStore::WriteOne(const AccountWrite& w) {
+  auto fail = [&](const char* op) {
     Log(LogLevel::Error, "db_error", {{"op", op}, {"why", sqlite3_errmsg(db_)}});
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   };
-  {
-    Statement d(db_, "INSERT OR REPLACE INTO car_decals (account, car, version, data) VALUES (?1, ?2, ?3, ?4)");
-    if (!d) return rollback("decals");
-    d.Int(1, decals.userId);
-    d.Int(2, decals.carId);
-    d.Int(3, decals.version);
-    d.Blob(4, decals.data.data(), decals.data.size());
-    if (sqlite3_step(d.stmt) != SQLITE_DONE) return rollback("decals");
+  auto done = [](sqlite3_stmt* s) {
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_reset(s);
+    return ok;
+  };
+  if (!w.storeTransaction.empty()) {
+    sqlite3_stmt* t = Cached(kInsertTransaction, "INSERT INTO store_transactions (id, account) VALUES (?1, ?2)");
+    if (!t) return fail("save");
+    sqlite3_bind_text(t, 1, w.storeTransaction.data(), int(w.storeTransaction.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(t, 2, w.accountId);
+    if (!done(t)) {
+      Log(LogLevel::Warn, "receipt_replayed", {{"transaction", w.storeTransaction.substr(0, 128)}});
+      return false;
+    }
   }
-  {
-    Statement s(db_, "UPDATE accounts SET data = ?1 WHERE id = ?2");
-    if (!s) return rollback("save");
-    s.Blob(1, data.data(), data.size());
-    s.Int(2, account.id);
-    if (sqlite3_step(s.stmt) != SQLITE_DONE || sqlite3_changes(db_) != 1) return rollback("save");
+  if (w.decals) {
+    sqlite3_stmt* d =
+        Cached(kDecals, "INSERT OR REPLACE INTO car_decals (account, car, version, data) VALUES (?1, ?2, ?3, ?4)");
+    if (!d) return fail("decals");
+    sqlite3_bind_int64(d, 1, w.decals->userId);
+    sqlite3_bind_int64(d, 2, w.decals->carId);
+    sqlite3_bind_int64(d, 3, w.decals->version);
+    sqlite3_bind_blob(d, 4, w.decals->data.data(), int(w.decals->data.size()), SQLITE_TRANSIENT);
+    if (!done(d)) return fail("decals");
   }
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollback("commit");
+  sqlite3_stmt* u = Cached(kUpdate, "UPDATE accounts SET data = ?1 WHERE id = ?2");
+  if (!u) return fail("save");
+  sqlite3_bind_blob(u, 1, w.data.data(), int(w.data.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(u, 2, w.accountId);
+  if (!done(u) || sqlite3_changes(db_) != 1) return fail("save");
   return true;
 }
 
 std::optional<StoredDecals> AccountStore::LoadDecals(std::int64_t userId, std::int32_t carId) {
+  std::lock_guard lock(mutex_);
   Statement s(db_, "SELECT version, data FROM car_decals WHERE account = ?1 AND car = ?2");
   if (!s) {
     Log(LogLevel::Error, "db_error", {{"op", "load_decals"}, {"why", sqlite3_errmsg(db_)}});
@@ -362,6 +418,7 @@ std::optional<StoredDecals> AccountStore::LoadDecals(std::int64_t userId, std::i
 }
 
 bool AccountStore::IsBanned(std::string_view login) {
+  std::lock_guard lock(mutex_);
   Statement s(db_, "SELECT banned FROM accounts WHERE login = ?1");
   if (!s) return false;
   s.Text(1, Key(login));
@@ -369,6 +426,7 @@ bool AccountStore::IsBanned(std::string_view login) {
 }
 
 bool AccountStore::SetBanned(std::string_view login, bool banned) {
+  std::lock_guard lock(mutex_);
   Statement s(db_, "UPDATE accounts SET banned = ?1 WHERE login = ?2");
   if (!s) return false;
   s.Int(1, banned ? 1 : 0);
@@ -377,6 +435,7 @@ bool AccountStore::SetBanned(std::string_view login, bool banned) {
 }
 
 std::int64_t AccountStore::Count() {
+  std::lock_guard lock(mutex_);
   Statement s(db_, "SELECT COUNT(*) FROM accounts");
   if (!s || sqlite3_step(s.stmt) != SQLITE_ROW) return 0;
   return sqlite3_column_int64(s.stmt, 0);

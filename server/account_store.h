@@ -11,7 +11,9 @@
 // names and hashes are bound parameters, never part of the SQL text. The file, its WAL and the key
 // are made readable by the owner only.
 //
-// One thread at a time (the server's network thread); the store's own checkpoint thread aside.
+// Threading: any thread; calls are taken one at a time (a lock of the store's own), so the server's
+// network thread and its commit thread (commit_queue.h) share one connection. The store's own
+// checkpoint thread has a connection of its own.
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "server/account.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kvserver {
 
@@ -36,6 +39,20 @@ struct StoredDecals {
   std::int32_t carId = 0;
   std::int32_t version = 0;
   eng::net::Bytes data;
+};
+
+/// One account's commit: its encoded form (Account::Encode) and what goes with it in the same
+/// transaction.
+struct AccountWrite {
+  std::int64_t accountId = 0;
+  eng::net::Bytes data;
+  /// A store transaction recorded with it; the write fails when that was recorded before (by any
+  /// account). Empty: none.
+  std::string storeTransaction;
+  /// Decals of one of its cars, replacing the car's earlier ones.
+  std::optional<StoredDecals> decals;
+
+  static AccountWrite Of(const Account& account, std::string_view storeTransaction = {});
 };
 
 class AccountStore {
@@ -73,6 +90,10 @@ class AccountStore {
   /// Commits the account and the decals of one of its cars (replacing the car's earlier ones) in
   /// one transaction; false on a database error (nothing changed then).
   bool SaveWithDecals(const Account& account, const StoredDecals& decals);
+  /// Commits the writes in one transaction (a group commit), each in a savepoint of its own: per
+  /// write, true when it is committed. A write that fails is taken back alone (the others go on);
+  /// when the transaction itself cannot begin or commit, none is committed.
+  std::vector<bool> SaveAll(const std::vector<AccountWrite>& writes);
   /// The stored decals of that user's car; none when there are none (or on a database error, logged).
   std::optional<StoredDecals> LoadDecals(std::int64_t userId, std::int32_t carId);
   bool IsBanned(std::string_view login);
@@ -90,7 +111,14 @@ class AccountStore {
   /// waits for one (the commits' own connection never checkpoints).
   void CheckpointLoop(std::filesystem::path file);
 
+  /// One write inside the open transaction (its savepoint taken back when it fails).
+  bool WriteOne(const AccountWrite& write);
+  /// A statement of the write path, prepared once; reset for its next use.
+  sqlite3_stmt* Cached(int slot, const char* sql);
+
+  std::mutex mutex_;  ///< one call at a time on `db_`
   sqlite3* db_ = nullptr;
+  std::vector<sqlite3_stmt*> cached_;
   std::vector<unsigned char> loginKey_;
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;

@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include <pthread.h>
+
 #include <asio.hpp>
 #include <sodium.h>
 
@@ -23,6 +25,7 @@
 #include "game/content/db.h"
 #include "server/account_store.h"
 #include "server/battle_hall.h"
+#include "server/commit_queue.h"
 #include "server/game_rules.h"
 #include "server/payload_defaults.h"
 #include "server/server_log.h"
@@ -84,6 +87,9 @@ struct GameServer::Impl {
     bool pending = false;
     /// A login is being checked (on the hashing threads); frames wait in the reader meanwhile.
     bool loginPending = false;
+    /// A change of its account is being committed (on the commit thread): its answer, and every
+    /// frame after it, wait until the commit is in the file.
+    bool commitPending = false;
     /// When it connected (steady clock): the oldest session without a login gives way first.
     std::chrono::steady_clock::time_point openedAt;
     /// Bytes this session holds in its frame reader, counted in `heldBytes`.
@@ -113,6 +119,8 @@ struct GameServer::Impl {
   std::shared_ptr<const ServerClock> clock;
   game::DB db;
   std::unique_ptr<AccountStore> store;
+  /// Account commits, grouped, on a thread of their own; made at start, emptied and joined at stop.
+  std::unique_ptr<CommitQueue> commits;
   std::unique_ptr<eng::LocalWebServer> web;
   std::string dictUrl;
   std::string hostsUrl;
@@ -213,6 +221,7 @@ struct GameServer::Impl {
         web->SetContent(std::string("/") + name + ".json", hosts, "application/json");
       hostsUrl = web->httpsUrl("/clusters_dev_hosts.json");
     }
+    commits = std::make_unique<CommitQueue>(*store, [this](std::function<void()> fn) { asio::post(io, std::move(fn)); });
     BattleHall::Hooks hooks;
     hooks.send = [this](int session, const std::string& cmd, const TypedObject& params, bool preferUdp) {
       if (auto s = Find(session)) SendToSession(s, cmd, params, preferUdp);
@@ -230,7 +239,10 @@ struct GameServer::Impl {
     Accept();
     ReceiveDatagram();
     running = true;
-    thread = std::thread([this] { io.run(); });
+    thread = std::thread([this] {
+      pthread_setname_np(pthread_self(), "kv-net");
+      io.run();
+    });
     Log(LogLevel::Info, "ready", {{"tcp", std::to_string(tcpPortValue)}, {"udp", std::to_string(udpPortValue)},
                                   {"dictionary", dictUrl}, {"hosts", hostsUrl},
                                   {"ca", web ? web->caCertificateFile().string() : ""},
@@ -333,8 +345,10 @@ struct GameServer::Impl {
       for (auto& s : all) CloseSession(s, "server stopped");
       hall.reset();
     });
-    // Hashes under way finish; their answers find their sessions closed.
+    // Hashes under way finish; their answers find their sessions closed. Commits under way go into
+    // the file (their answers are not sent: the sessions are closed).
     hashPool->join();
+    commits.reset();
     work.reset();
     io.stop();
     thread.join();
@@ -507,7 +521,7 @@ struct GameServer::Impl {
   /// reading) until it is decided, so requests keep their order behind it.
   void ProcessFrames(const SessionPtr& s) {
     try {
-      while (s->open && !s->loginPending) {
+      while (s->open && !s->loginPending && !s->commitPending) {
         std::optional<eng::net::Frame> frame = s->reader.Next();
         if (!frame) break;
         HandleFrame(s, std::move(*frame));
@@ -517,7 +531,7 @@ struct GameServer::Impl {
       CloseSession(s, "protocol error");
       return;
     }
-    if (s->open && !s->loginPending && TrackReader(s)) StartRead(s);
+    if (s->open && !s->loginPending && !s->commitPending && TrackReader(s)) StartRead(s);
   }
 
   void HandleFrame(const SessionPtr& s, eng::net::Frame&& frame) {
@@ -600,6 +614,9 @@ struct GameServer::Impl {
       Log(LogLevel::Info, "password_rehashed", {{"user", MaskUser(name)}});
     }
     loginFailures.erase(name);
+    // A session of this user taking over from an older one reads the account with the older
+    // one's last change in it.
+    if (loggedIn.count(name)) commits->Flush();
     if (store->IsBanned(name)) return RefuseLogin(s, kBanned, "banned", name);
     std::optional<Account> account = store->Load(name);
     if (!account) return RefuseLogin(s, kStoreFailed, "account unreadable", name);
@@ -675,14 +692,11 @@ struct GameServer::Impl {
     return t;
   }
 
-  bool Commit(Account& a, std::string_view storeTransaction = {}) {
-    bool ok = store->Save(a, storeTransaction);
-    if (ok) Count([](ServerStats& c) { c.commits += 1; });
-    return ok;
-  }
+  /// Commits the account and waits for it (behind every commit queued before).
+  bool Commit(Account& a, std::string_view storeTransaction = {}) { return CommitNow(AccountWrite::Of(a, storeTransaction)); }
 
-  bool CommitWithDecals(Account& a, const StoredDecals& decals) {
-    bool ok = store->SaveWithDecals(a, decals);
+  bool CommitNow(AccountWrite write) {
+    bool ok = commits->CommitNow(std::move(write));
     if (ok) Count([](ServerStats& c) { c.commits += 1; });
     return ok;
   }
@@ -728,28 +742,57 @@ struct GameServer::Impl {
         Reload(s);
         out.answer = command == kStoreReceiptCommand ? StoreRefusal(*s->account) : DefaultAnswerOf(command);
       }
-      if (out.changed && !(out.decals ? CommitWithDecals(*s->account, *out.decals)
-                                      : Commit(*s->account, out.storeTransaction))) {
-        Reload(s);
-        out.answer = command == kStoreReceiptCommand ? StoreRefusal(*s->account) : DefaultAnswerOf(command);
-        out.events.clear();
+      answerCommand = command == kStoreReceiptCommand ? std::string(kStoreReceiptAnswer)
+                                                      : std::string(AnswerCommandOf(command).value_or(""));
+      if (out.changed) {
+        AccountWrite write = AccountWrite::Of(*s->account, out.storeTransaction);
+        write.decals = std::move(out.decals);
+        if (!viaUdp && !s->commitPending) {
+          // The commit thread takes it (grouped with the other sessions' commits); the answer and
+          // the session's next frames wait for it.
+          s->commitPending = true;
+          auto later = std::make_shared<RuleOutcome>(std::move(out));
+          commits->Submit(std::move(write), [this, s, command, answerCommand, fault, later](bool ok) {
+            s->commitPending = false;
+            if (ok) Count([](ServerStats& c) { c.commits += 1; });
+            if (!s->open || !s->account) return;  // closed or taken over meanwhile: nothing is answered
+            if (!ok) RefuseAfterFailedCommit(s, command, *later);
+            Answer(s, answerCommand, std::move(later->answer), std::move(later->events), false, fault);
+            ProcessFrames(s);
+          });
+          return;
+        }
+        if (!CommitNow(std::move(write))) RefuseAfterFailedCommit(s, command, out);
       }
       answer = std::move(out.answer);
       events = std::move(out.events);
-      answerCommand = command == kStoreReceiptCommand ? std::string(kStoreReceiptAnswer)
-                                                      : std::string(AnswerCommandOf(command).value_or(""));
     } else if (auto a = AnswerCommandOf(command)) {
       answer = DefaultAnswerOf(command);
       answerCommand = std::string(*a);
     } else if (!IsClientCommand(command)) {
       Log(LogLevel::Warn, "unknown_command", {{"session", std::to_string(s->id)}, {"command", command.substr(0, 64)}});
     }
-    // Events follow their answer; a dropped answer leaves its events to go alone.
-    if (!answer || answerCommand.empty() || fault.drop) {
+    if (answer) Answer(s, answerCommand, std::move(*answer), std::move(events), viaUdp, fault);
+    else
+      for (const auto& e : events) SendToSession(s, e.command, e.params, false);
+  }
+
+  /// The account put back as stored and the rule's answer turned into a refusal (no events).
+  void RefuseAfterFailedCommit(const SessionPtr& s, const std::string& command, RuleOutcome& out) {
+    Reload(s);
+    out.answer = command == kStoreReceiptCommand ? StoreRefusal(*s->account) : DefaultAnswerOf(command);
+    out.events.clear();
+  }
+
+  /// Sends a request's answer and then its events (the fault controls may drop or delay it; a
+  /// dropped answer leaves its events to go alone).
+  void Answer(const SessionPtr& s, const std::string& answerCommand, TypedObject answer, std::vector<RuleEvent> events,
+              bool viaUdp, const CommandFault& fault) {
+    if (answerCommand.empty() || fault.drop) {
       for (const auto& e : events) SendToSession(s, e.command, e.params, false);
       return;
     }
-    auto send = [this, s, answerCommand, answer = std::move(*answer), viaUdp, events = std::move(events)] {
+    auto send = [this, s, answerCommand, answer = std::move(answer), viaUdp, events = std::move(events)] {
       if (!s->open) return;
       if (viaUdp) SendDatagram(s, answerCommand, answer);
       else SendToSession(s, answerCommand, answer, false);

@@ -11,10 +11,12 @@
 //   server.SetFault("buy_car_request", {.drop = true});
 //   server.Stop();
 //
-// Threading: the network, the rules, the battles and the account file all run on the server's one
-// network thread, so an account is never touched by two requests at once and answers leave in the
-// order their requests came (unless a fault delays one). Every public member may be called from
-// any thread; the actions post to the network thread and wait for it.
+// Threading: the network, the rules and the battles run on the server's one network thread
+// ("kv-net"), so an account is never touched by two requests at once and answers leave in the
+// order their requests came (unless a fault delays one). Commits go to a commit thread of their
+// own ("kv-commit", grouped: commit_queue.h); a session waits for its commit before its next frame
+// is read. Every public member may be called from any thread; the actions post to the network
+// thread and wait for it.
 //
 // An answered change is never lost: a request that changes the account is committed to the file
 // before its answer is written to the socket; a commit that fails puts the account back as stored

@@ -87,6 +87,16 @@ std::optional<eng::net::TypedObject> Driver::WaitFor(const std::string& command,
   return found;
 }
 
+std::vector<eng::net::ExtensionResponseEvent> Driver::Next(std::size_t count, std::chrono::milliseconds timeout) {
+  PumpUntil([&] { return inbox_.size() >= count; }, timeout);
+  std::vector<eng::net::ExtensionResponseEvent> out;
+  while (!inbox_.empty() && out.size() < count) {
+    out.push_back(std::move(inbox_.front()));
+    inbox_.pop_front();
+  }
+  return out;
+}
+
 int Driver::CountFor(const std::string& command, std::chrono::milliseconds duration) {
   PumpUntil([] { return false; }, duration);
   int n = 0;

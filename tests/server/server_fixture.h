@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,9 @@ class Driver {
                                                std::chrono::milliseconds timeout = std::chrono::seconds(5));
   /// Pumps for `duration` and counts the messages of `command` received meanwhile.
   int CountFor(const std::string& command, std::chrono::milliseconds duration);
+  /// The next `count` messages (answers and events alike) in the order they came; fewer on time-out.
+  std::vector<eng::net::ExtensionResponseEvent> Next(std::size_t count,
+                                                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
   /// The typed answer of a request; fails the test when it does not read.
   template <class P>
   std::optional<P> Ask(const std::string& command, const eng::net::TypedObject& params, const std::string& answer) {

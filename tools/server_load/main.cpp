@@ -27,6 +27,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -225,8 +226,9 @@ void RunUntil(asio::io_context& io, const std::function<bool()>& done, std::chro
 }
 
 /// CPU seconds (user + system) the process has used.
-double CpuSeconds(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+/// CPU seconds (user and system) of the process, or of one thread with a "/proc/<pid>/task/<tid>" path.
+double CpuSecondsAt(const std::string& procPath) {
+  std::ifstream f(procPath + "/stat");
   std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   auto close = all.rfind(')');
   if (close == std::string::npos) return -1;
@@ -238,6 +240,21 @@ double CpuSeconds(pid_t pid) {
     if (i == 15) stime = std::atol(field.c_str());
   }
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+double CpuSeconds(pid_t pid) { return CpuSecondsAt("/proc/" + std::to_string(pid)); }
+
+/// CPU seconds of the server's threads by thread name (threads of one name added up).
+std::map<std::string, double> ThreadCpuSeconds(pid_t pid) {
+  std::map<std::string, double> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream comm(e.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    out[name] += CpuSecondsAt(e.path().string());
+  }
+  return out;
 }
 
 long StatusKb(pid_t pid, const char* key) {
@@ -320,6 +337,7 @@ int main(int argc, char** argv) {
   startMore();
   RunUntil(io, [&] { return loginsDecided == clients; }, std::chrono::seconds(120));
 
+  const std::map<std::string, double> threadsBefore = ThreadCpuSeconds(pid);
   auto t0 = Clock::now();
   int answeredTotal = 0, sentTotal = 0;
   const int wanted = loggedInCount * requests;
@@ -368,6 +386,15 @@ int main(int argc, char** argv) {
   }
   RunUntil(io, [&] { return answeredTotal >= wanted; }, std::chrono::seconds(600));
   double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  // Each server thread's busy share of the run: its CPU time over the run's wall time.
+  std::string busy;
+  for (const auto& [name, after] : ThreadCpuSeconds(pid)) {
+    auto before = threadsBefore.find(name);
+    const double share = (after - (before == threadsBefore.end() ? 0.0 : before->second)) / seconds;
+    char item[96];
+    std::snprintf(item, sizeof item, "%s%s:%.0f%%", busy.empty() ? "" : ",", name.c_str(), 100.0 * share);
+    busy += item;
+  }
   // Anything that still comes was answered twice.
   RunUntil(io, [] { return false; }, std::chrono::seconds(1));
   long rss = StatusKb(pid, "VmRSS:"), peak = StatusKb(pid, "VmHWM:");
@@ -429,6 +456,7 @@ int main(int argc, char** argv) {
   std::printf("clients=%d logged_in=%d requests_sent=%d answered=%d lost=%d answered_twice=%d wrong=%d "
               "names_lost_after_run=%d\n",
               clients, loggedIn, sent, answered, sent - answered, extra, wrong, lostNames);
+  std::printf("server_busy=%s\n", busy.c_str());
   std::printf("seconds=%.2f answers_per_s=%.0f p50_ms=%.2f p99_ms=%.2f max_ms=%.2f server_rss_kb=%ld server_peak_rss_kb=%ld "
               "server_cpu_s=%.2f server_exit=%d\n",
               seconds, double(answered) / seconds, pct(0.50), pct(0.99), all.empty() ? 0.0 : all.back(), rss, peak, cpu,

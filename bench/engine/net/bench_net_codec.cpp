@@ -8,6 +8,10 @@
 //
 // "Build" cases include making the typed object from the game's records (what a payload's write
 // does); "Read" cases include reading every field back out by key.
+//
+// "FrameReader_ValuesPerFrame" reads one frame of that many values through a frame reader:
+//
+//   build/bench/engine/net/bench_net_codec --benchmark_filter=FrameReader
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -207,6 +211,27 @@ void BM_Typed_RoundTripFrame(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(size);
 }
 
+// One request frame from a client holding `range(0)` values (an array of empty objects, the most
+// values a frame's bytes can hold), read through a frame reader whose value cap is just above it:
+// what the largest frame a server lets through costs the thread that reads it.
+void BM_FrameReader_ValuesPerFrame(benchmark::State& state) {
+  const std::size_t values = std::size_t(state.range(0));
+  TypedArray items;
+  for (std::size_t i = 0; i + 1 < values; ++i) items.AddEmpty();
+  TypedObject params;
+  params.PutArray("items", std::move(items));
+  eng::net::FrameLimits limits;
+  limits.values.maxValues = values + 8;
+  const Bytes frame = eng::net::EncodeExtensionFrame(eng::net::FrameType::Extension, "r", params, limits);
+  for (auto _ : state) {
+    eng::net::FrameReader reader(limits);
+    reader.Append(frame);
+    auto f = reader.Next();
+    benchmark::DoNotOptimize(&f);
+  }
+  state.counters["bytes"] = static_cast<double>(frame.size());
+}
+
 void BM_Msgpack_Encode(benchmark::State& state) {
   const WorldState world = MakeWorld();
   msgpack::sbuffer buf;
@@ -304,6 +329,7 @@ BENCHMARK(BM_Typed_BuildAndEncode);
 BENCHMARK(BM_Typed_Decode);
 BENCHMARK(BM_Typed_DecodeAndRead);
 BENCHMARK(BM_Typed_RoundTripFrame);
+BENCHMARK(BM_FrameReader_ValuesPerFrame)->Arg(16384)->Arg(262143)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Msgpack_Encode);
 BENCHMARK(BM_Msgpack_Decode);
 BENCHMARK(BM_Msgpack_DecodeAndRead);
