@@ -225,7 +225,7 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
         const double raceSeconds = double(b->tick) / std::max(1, settings_.ticksPerSec);
         const auto& car = me->info && me->info->car ? me->info->car : nullptr;
         refusal = ImplausibleResult(db_, *me->result, car ? car->dictId : 0, car ? car->level : 1, b->trackId, raceSeconds,
-                                    RaceCheckLimits{.slackS = settings_.resultSlackS});
+                                    RaceCheckLimits{.slackS = settings_.resultSlackS}, b->lapMeters);
         if (!refusal.empty()) {
           Log(LogLevel::Warn, "result_refused", {{"battle", std::to_string(b->id)}, {"player", std::to_string(me->playerNum)},
                                                  {"account", std::to_string(me->accountId)}, {"dp", std::to_string(me->result->dp)},
@@ -269,6 +269,23 @@ std::optional<TO> BattleHall::Handle(int session, std::string_view command, cons
   return std::nullopt;
 }
 
+double BattleHall::LapMetersOf(std::int32_t trackId) {
+  const auto* track = db_.GetTrackById(trackId);
+  if (!track || track->goldTATime > 0 || track->sceneName.empty()) return 0;
+  const auto key = std::make_pair(track->sceneName, track->configPrefabName);
+  if (auto it = lapMeters_.find(key); it != lapMeters_.end()) return it->second;
+  if (!botDriver_ || (botDriver_->trackScene() != track->sceneName && botDriver_->carCount() == 0)) {
+    botDriver_.reset();  // one driver at a time: its world is the engine's current world
+    botDriver_ = std::make_unique<BotDriver>(track->sceneName, track->configPrefabName);
+    botDriverStart_ = std::chrono::steady_clock::now();
+  }
+  if (botDriver_->trackScene() != track->sceneName) return 0;  // bots drive another track: measured later
+  const double meters = botDriver_->LapMeters(track->configPrefabName);
+  lapMeters_[key] = meters;
+  Log(LogLevel::Info, "track_measured", {{"track", std::to_string(trackId)}, {"lap_m", std::to_string(std::int64_t(meters))}});
+  return meters;
+}
+
 void BattleHall::Match(std::vector<int> sessions, bool withBot) {
   auto battle = std::make_unique<Battle>();
   battle->id = nextBattleId_++;
@@ -284,6 +301,7 @@ void BattleHall::Match(std::vector<int> sessions, bool withBot) {
     std::uniform_int_distribution<std::size_t> pick(0, league->tracks.size() - 1);
     battle->trackId = league->tracks[pick(rng_)];
   }
+  battle->lapMeters = LapMetersOf(battle->trackId);
   std::int32_t num = 0;
   for (int s : sessions) {
     Account* a = hooks_.account(s);

@@ -134,8 +134,15 @@ class BattleHall {
   std::map<int, std::int32_t> queuedCar_;
   std::map<std::uint64_t, std::unique_ptr<Battle>> battles_;
   std::uint64_t nextBattleId_ = 1;
+  /// Length of a lap of the track along its racing line, m, for a track without a time-attack time;
+  /// 0 when it has one or it cannot be measured. Measured once per scene and configuration in the
+  /// bots' world (which is made on that track when no bot drives another one).
+  double LapMetersOf(std::int32_t trackId);
+
   /// The bots' physics world, made with the first bot.
   std::unique_ptr<BotDriver> botDriver_;
+  /// Measured lap lengths, m, by track scene and configuration (0: cannot be measured).
+  std::map<std::pair<std::string, std::string>, double> lapMeters_;
   std::chrono::steady_clock::time_point botDriverStart_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -97,6 +97,7 @@ TO BattleHall::CreateRoom(int session, const TO& request) {
   room->roomId = std::int32_t(room->id);
   room->league = a->state.league;
   room->trackId = s.trackId;
+  room->lapMeters = LapMetersOf(room->trackId);
   room->name = name.empty() ? "Room " + std::to_string(room->roomId) : name;
   if (room->grind) {
     room->nonPublic = true;  // never listed, and joined by no one (JoinRoom)
@@ -212,7 +213,7 @@ std::string BattleHall::GrindResult(Battle& b, Player& me, const TO& request) {
   const double rideSeconds = double(b.tick) / std::max(1, settings_.ticksPerSec);
   const auto& car = me.info && me.info->car ? me.info->car : nullptr;
   std::string refusal = ImplausibleResult(db_, *me.result, car ? car->dictId : 0, car ? car->level : 1, b.trackId,
-                                          rideSeconds, RaceCheckLimits{.slackS = settings_.resultSlackS});
+                                          rideSeconds, RaceCheckLimits{.slackS = settings_.resultSlackS}, b.lapMeters);
   if (!refusal.empty()) {
     Log(LogLevel::Warn, "result_refused", {{"battle", std::to_string(b.id)}, {"account", std::to_string(me.accountId)},
                                            {"dp", std::to_string(me.result->dp)}, {"race_s", std::to_string(rideSeconds)},

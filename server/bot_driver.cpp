@@ -99,14 +99,22 @@ struct BotDriver::Impl {
     world.StepFrame(0.02f, 0.02f);  // colliders into physics
     const game::TrackConfigObjects cfg = game::TrackLayout::Find(game::TrackLayout::FindConfig(configName));
     if (cfg.spawnMarkers.empty() || !cfg.splinePointsHolder) return "configuration without markers or spline";
-    const auto spline = game::TrackLayout::SplineControlPoints(cfg.splinePointsHolder->transform());
-    if (spline.size() < 4) return "configuration without a spline";
-    for (int k = 0; k <= kLineSamples; ++k) line.push_back(game::TrackLayout::SplinePoint(spline, float(k) / kLineSamples));
-    along.push_back(0);
-    for (int k = 1; k <= kLineSamples; ++k)
-      along.push_back(along.back() + (line[std::size_t(k)] - line[std::size_t(k - 1)]).magnitude());
+    if (!RacingLine(cfg, line, along)) return "configuration without a spline";
     for (eng::GameObject* m : cfg.spawnMarkers) markers.push_back(m->transform());
     return {};
+  }
+
+  /// The configuration's racing line, kLineSamples + 1 points, and the distance along it to each;
+  /// false when it has no spline.
+  static bool RacingLine(const game::TrackConfigObjects& cfg, std::vector<eng::Vector3>& points, std::vector<double>& at) {
+    if (!cfg.splinePointsHolder) return false;
+    const auto spline = game::TrackLayout::SplineControlPoints(cfg.splinePointsHolder->transform());
+    if (spline.size() < 4) return false;
+    for (int k = 0; k <= kLineSamples; ++k) points.push_back(game::TrackLayout::SplinePoint(spline, float(k) / kLineSamples));
+    at.push_back(0);
+    for (int k = 1; k <= kLineSamples; ++k)
+      at.push_back(at.back() + (points[std::size_t(k)] - points[std::size_t(k - 1)]).magnitude());
+    return true;
   }
 
   void SteerOnCircle(Car& c) {
@@ -247,6 +255,14 @@ double BotDriver::Distance(int id) const {
 std::size_t BotDriver::carCount() const { return impl_->cars.size(); }
 
 bool BotDriver::onTrack() const { return !impl_->line.empty(); }
+
+double BotDriver::LapMeters(std::string_view configName) const {
+  if (!onTrack()) return 0;
+  std::vector<eng::Vector3> points;
+  std::vector<double> at;
+  const game::TrackConfigObjects cfg = game::TrackLayout::Find(game::TrackLayout::FindConfig(configName));
+  return Impl::RacingLine(cfg, points, at) ? at.back() : 0;
+}
 
 const std::string& BotDriver::trackScene() const { return impl_->trackScene; }
 

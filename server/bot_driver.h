@@ -49,6 +49,9 @@ class BotDriver {
   double Distance(int id) const;
   /// True when the cars drive the track given at construction (not the flat fallback).
   bool onTrack() const;
+  /// Length of one lap along the racing line of that configuration of the loaded track, m; 0 when
+  /// the driver is on the flat ground or the configuration has no spline.
+  double LapMeters(std::string_view configName) const;
   /// The track scene asked for at construction (empty for none).
   const std::string& trackScene() const;
   std::size_t carCount() const;

@@ -41,15 +41,16 @@ double MaxDriftPointsPerSecond(const game::DB& db, std::int32_t carDictId, std::
          std::max(coef, 0.0);
 }
 
-double ShortestLapSeconds(const game::DB& db, std::int32_t trackId) {
+double ShortestLapSeconds(const game::DB& db, std::int32_t trackId, double lapMeters, const RaceCheckLimits& limits) {
   const auto* track = db.GetTrackById(trackId);
-  if (!track || track->goldTATime <= 0) return 0.0;
-  return 0.5 * double(track->goldTATime) / double(std::max(track->lapsCount, 1));
+  if (track && track->goldTATime > 0) return 0.5 * double(track->goldTATime) / double(std::max(track->lapsCount, 1));
+  if (lapMeters > 0 && limits.topSpeedMps > 0) return lapMeters / limits.topSpeedMps;
+  return 0.0;
 }
 
 std::string ImplausibleResult(const game::DB& db, const Protocol::BattleResultProxy& result, std::int32_t carDictId,
                               std::int32_t carLevel, std::int32_t trackId, double raceSeconds,
-                              const RaceCheckLimits& limits) {
+                              const RaceCheckLimits& limits, double lapMeters) {
   const double seconds = std::max(raceSeconds, 0.0) + limits.slackS;
   auto text = [](double v) { return std::to_string(std::int64_t(std::floor(v))); };
   if (result.dp < 0) return "negative drift points";
@@ -61,7 +62,7 @@ std::string ImplausibleResult(const game::DB& db, const Protocol::BattleResultPr
     return "drift time " + std::to_string(result.driftTimeSec) + " s longer than the race's " + text(seconds) + " s";
   if (double(result.rodeDistanceMeters) > limits.topSpeedMps * seconds)
     return "distance " + std::to_string(result.rodeDistanceMeters) + " m beyond top speed in " + text(seconds) + " s";
-  if (const double lap = ShortestLapSeconds(db, trackId); lap > 0 && double(result.lapsRidden) * lap > seconds)
+  if (const double lap = ShortestLapSeconds(db, trackId, lapMeters, limits); lap > 0 && double(result.lapsRidden) * lap > seconds)
     return std::to_string(result.lapsRidden) + " laps cannot be driven in " + text(seconds) + " s";
   return {};
 }

@@ -25,14 +25,17 @@ struct RaceCheckLimits {
 /// The most drift points a second the car `carDictId` at `level` can score.
 double MaxDriftPointsPerSecond(const game::DB& db, std::int32_t carDictId, std::int32_t level);
 
-/// Shortest time one lap of the track can be driven, s; 0 when the track gives no time-attack time
-/// to go by (half its gold time per lap).
-double ShortestLapSeconds(const game::DB& db, std::int32_t trackId);
+/// Shortest time one lap of the track can be driven, s: half its gold time-attack time per lap when
+/// it has one, else its lap's length along the racing line (`lapMeters`, m; 0: not known) at the
+/// top speed; 0 when neither is there to go by.
+double ShortestLapSeconds(const game::DB& db, std::int32_t trackId, double lapMeters = 0,
+                          const RaceCheckLimits& limits = {});
 
-/// Empty when `result` could have been driven in `raceSeconds` with that car on that track;
-/// otherwise the reason it could not (one line of text).
+/// Empty when `result` could have been driven in `raceSeconds` with that car on that track (whose
+/// lap is `lapMeters` long along its racing line; 0: not known); otherwise the reason it could not
+/// (one line of text).
 std::string ImplausibleResult(const game::DB& db, const Protocol::BattleResultProxy& result, std::int32_t carDictId,
                               std::int32_t carLevel, std::int32_t trackId, double raceSeconds,
-                              const RaceCheckLimits& limits = {});
+                              const RaceCheckLimits& limits = {}, double lapMeters = 0);
 
 }  // namespace kvserver

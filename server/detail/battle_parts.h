@@ -44,6 +44,9 @@ struct BattleHall::Battle {
   std::uint64_t id = 0;
   std::int32_t league = 0;
   std::int32_t trackId = 0;
+  /// Length of a lap of the track along its racing line, m (0: not known); for tracks without a
+  /// time-attack time to go by.
+  double lapMeters = 0;
   std::vector<Player> players;
   bool started = false;
   bool finished = false;

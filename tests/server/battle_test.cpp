@@ -299,6 +299,8 @@ TEST_F(BattleTest, ImplausibleResultsAreRefusedWithAReasonAndLogged) {
       {"points a second's drifting can give", result(500, 1, 20, 0), ""},
       {"more drifting than racing", result(100, 500, 20, 0), "drift time 500 s longer"},
       {"faster than any car", result(100, 1, 50'000, 0), "distance 50000 m beyond top speed"},
+      // The duel track has no time-attack time: its lap's length along the racing line decides.
+      {"a lap quicker than top speed on the duel track", result(100, 1, 20, 1), "1 laps cannot be driven in"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -325,7 +327,7 @@ TEST_F(BattleTest, ImplausibleResultsAreRefusedWithAReasonAndLogged) {
   std::lock_guard lock(linesMutex);
   int refused = 0;
   for (const auto& l : lines) refused += l.find("event=result_refused") != std::string::npos ? 1 : 0;
-  EXPECT_EQ(refused, 3);
+  EXPECT_EQ(refused, 4);
 }
 
 TEST(ResultChecks, TheMostPointsASecondFollowTheScoringAndTheCar) {
@@ -342,14 +344,41 @@ TEST(ResultChecks, TheMostPointsASecondFollowTheScoringAndTheCar) {
   // An unknown car is held to the best car there is.
   EXPECT_GE(MaxDriftPointsPerSecond(db, 9999, 1), MaxDriftPointsPerSecond(db, 6, 5));
   EXPECT_GT(MaxDriftPointsPerSecond(db, 9999, 1), MaxDriftPointsPerSecond(db, 1, 1));
-  // The beginner league's track: no time-attack time; a three-lap track with a 75 s gold time.
-  EXPECT_EQ(ShortestLapSeconds(db, 5), 0.0);
+}
+
+// The shortest lap: half the gold time-attack time a lap when the track has one, else the lap's
+// length along its racing line at the top speed (100 m/s); unchecked when neither is known.
+TEST(ResultChecks, LapsAreHeldToTheGoldTimeOrTheLapsLengthAtTopSpeed) {
+  game::DB db;
+  std::ifstream in(std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_TRUE(db.FinishLoadDictionaries(text.str()));
+  struct Case {
+    const char* what;
+    std::int32_t track;
+    double lapMeters, raceSeconds;
+    std::int32_t laps;
+    const char* why;
+  };
+  // Track 1: three laps, 75 s gold (12.5 s a lap); track 5, the beginner league's: no time-attack time.
+  const Case cases[] = {
+      {"gold time: two laps in 30 s", 1, 0, 30.0, 2, ""},
+      {"gold time: two laps in 20 s", 1, 0, 20.0, 2, "2 laps cannot be driven in 22 s"},
+      {"gold time wins over the length", 1, 5000, 30.0, 2, ""},
+      {"no gold time: 800 m laps, three in 22 s", 5, 800, 22.0, 3, ""},
+      {"no gold time: 800 m laps, three in 20 s", 5, 800, 20.0, 3, "3 laps cannot be driven in 22 s"},
+      {"no gold time, no length: not checked", 5, 0, 1.0, 50, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Protocol::BattleResultProxy r;
+    r.lapsRidden = c.laps;
+    EXPECT_EQ(ImplausibleResult(db, r, 1, 1, c.track, c.raceSeconds, {}, c.lapMeters), c.why);
+  }
   EXPECT_NEAR(ShortestLapSeconds(db, 1), 12.5, 1e-9);
-  Protocol::BattleResultProxy laps;
-  laps.lapsRidden = 2;
-  EXPECT_EQ(ImplausibleResult(db, laps, 1, 1, 1, 30.0), "");
-  EXPECT_EQ(ImplausibleResult(db, laps, 1, 1, 1, 20.0), "2 laps cannot be driven in 22 s");
-  EXPECT_EQ(ImplausibleResult(db, laps, 1, 1, 5, 1.0), "") << "no time-attack time: laps are not checked";
+  EXPECT_NEAR(ShortestLapSeconds(db, 5, 800), 8.0, 1e-9);
+  EXPECT_EQ(ShortestLapSeconds(db, 5), 0.0);
 }
 
 }  // namespace

@@ -79,11 +79,24 @@ TEST(BotDriverTest, BotsOnThePortTrackStayOnTheRoadAlongTheSpline) {
   }
 }
 
+// A lap's length is the racing line's of the configuration asked for, whichever one the cars drive.
+TEST(BotDriverTest, LapLengthsAreTheRacingLinesOfTheTracksConfigurations) {
+  BotDriver port("track_port", "cfg_battle");
+  ASSERT_TRUE(port.onTrack());
+  const double battle = port.LapMeters("cfg_battle"), timeAttack = port.LapMeters("cfg_time_attack");
+  EXPECT_GT(battle, 200.0);
+  EXPECT_LT(battle, 20000.0);
+  EXPECT_GT(timeAttack, 200.0);
+  EXPECT_NE(battle, timeAttack);
+  EXPECT_EQ(port.LapMeters("cfg_none"), 0.0);
+}
+
 TEST(BotDriverTest, ATrackThatCannotBeLoadedFallsBackToTheCircle) {
   for (const char* scene : {"no_such_track", "../track_canyon"}) {
     SCOPED_TRACE(scene);
     BotDriver driver(scene, "cfg_battle");
     EXPECT_FALSE(driver.onTrack());
+    EXPECT_EQ(driver.LapMeters("cfg_battle"), 0.0);
     int car = driver.AddCar("grip_sedan");
     ASSERT_GE(car, 0);
     for (int step = 1; step <= 12; ++step) driver.AdvanceTo(step * 0.25);
