@@ -12,7 +12,7 @@
 #include "game/core/dependency_injector.h"
 #include "game/gui/framework/progress_adapters.h"
 #include "game/progress/gd_manager.h"
-#include "game/progress/progress_stand_ins.h"
+#include "game/garage/chests/chest_opening_screens.h"
 #include "game/progress/tutorial_manager.h"
 #include "game/ride/ride_manager.h"
 
@@ -159,8 +159,9 @@ void GameServices::InstallAll(GDManager& director, const GameServicesSettings& s
   AdsManager::onInterstitialOpened().Remove(kAnalyticsForwardKey);
   AdsManager::onInterstitialOpened().Add(kAnalyticsForwardKey,
                                          [] { AnalyticsNeighbours::onInterstitialOpened().SafeInvoke(); });
-  director.SetProgressScreens(
-      std::make_unique<GuiProgressScreens>(std::make_unique<ProgressScreensStandIn>(*director.userDataController())));
+  director.SetProgressScreens(std::make_unique<GuiProgressScreens>(std::make_unique<ChestOpeningScreens>()));
+  chestOpenings_ = std::make_unique<ChestPrizeOpenings>(director);
+  GuiNeighbours::SetChestOpenings(chestOpenings_.get());
 }
 
 void GameServices::OnDestroy() {
@@ -168,6 +169,7 @@ void GameServices::OnDestroy() {
   if (&GuiNeighbours::wallet() == wallet_.get()) GuiNeighbours::SetWallet(nullptr);
   if (&GuiNeighbours::ads() == ads_.get()) GuiNeighbours::SetAds(nullptr);
   if (&GuiNeighbours::quit() == quit_.get()) GuiNeighbours::SetQuit(nullptr);
+  if (&GuiNeighbours::chestOpenings() == chestOpenings_.get()) GuiNeighbours::SetChestOpenings(nullptr);
   if (&RideNeighbours::services() == ride_.get()) RideNeighbours::SetServices(nullptr);
   if (&AppNeighbours::startScreens() == startScreens_.get()) AppNeighbours::SetStartScreens(nullptr);
   if (&AnalyticsNeighbours::game() == analytics_.get()) AnalyticsNeighbours::SetGame(nullptr);

@@ -6,7 +6,8 @@
 //     service with the build's ad settings) unless it was started already,
 //   - quitting: the director's `GDManager::CloseApplication`,
 //   - the account controllers' screens: `GuiProgressScreens` (money checks through the screen
-//     registry; chest openings still to the account's stand-in until that screen exists),
+//     registry; chest openings on the chest-opening screen, one after the other),
+//   - the chest openings of granted prizes: the director's chests controller (`ChestPrizeOpenings`),
 //   - the ride's services (`GameRideServices`): the tutorial manager, the ads manager's
 //     interstitial, the battle concede sent on the director's protocol and the one-shot sounds
 //     of the sound manager,
@@ -76,6 +77,7 @@ class GameServices : public eng::Component {
   std::unique_ptr<IWallet> wallet_;
   std::unique_ptr<IRewardedAds> ads_;
   std::unique_ptr<IApplicationQuit> quit_;
+  std::unique_ptr<IChestOpenings> chestOpenings_;
   std::unique_ptr<GameRideServices> ride_;
   std::unique_ptr<IAnalyticsGame> analytics_;
   std::unique_ptr<PopupStartScreens> startScreens_;

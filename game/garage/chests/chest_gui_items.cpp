@@ -9,6 +9,7 @@
 #include "game/content/db.h"
 #include "game/content/chest_type_meta.h"
 #include "game/content/loader_helper.h"
+#include "game/garage/chests/chest_info_panel.h"
 #include "game/core/extensions_common.h"
 #include "game/core/utils_common.h"
 #include "game/gui/framework/gui_manager.h"
@@ -248,9 +249,7 @@ bool ChestGUIItem::CheckTap(const char* handler, State wanted) {
 
 void ChestGUIItem::OnMainChestButtonClick() {
   if (!m_chest) return;
-  // The chest's details screen comes with its own screens; until then the tap is only noted.
-  GUIManager* gui = m_guiManager.get();
-  if (!gui || !gui->FindByTypeName("ChestInfoPanel")) eng::Log::Info("ChestInfoPanel.SetupScript " + m_chest->ToString());
+  if (GUIManager* gui = m_guiManager.get()) gui->Show<ChestInfoPanel>()->SetupScript(m_chest);
 }
 
 void ChestGUIItem::OnStartUnlockChestButtonClick() {

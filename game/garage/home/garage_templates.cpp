@@ -14,6 +14,7 @@
 #include "game/content/db.h"
 #include "game/garage/cars/cars_templates.h"
 #include "game/garage/chests/chest_gui_items.h"
+#include "game/garage/chests/chest_templates.h"
 #include "game/garage/home/car_text_data_subpanel.h"
 #include "game/garage/home/garage_bottom_panel.h"
 #include "game/garage/home/main_chest_panel.h"
@@ -413,6 +414,7 @@ eng::GameObject* BuildPlayerName(eng::World& world) {
 }  // namespace
 
 void RegisterGaragePanelTemplates(eng::World& world) {
+  RegisterChestPanelTemplates(world);
   RegisterPanelTemplate<MainBackgroundPanel>(world, [&world] { return BuildBackground(world); });
   RegisterPanelTemplate<RotationHelperPanel>(world, [&world] { return BuildCatcher(world); });
   RegisterPanelTemplate<GarageBottomPanel>(world, [&world] { return BuildBottomBar(world); });

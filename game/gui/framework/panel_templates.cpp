@@ -360,6 +360,8 @@ eng::GameObject* BuildStorePurchaseDialog(eng::World& world) {
 
 }  // namespace
 
+eng::GameObject* PanelLayout::LootCell(eng::Transform* parent) { return BuildLootCell(parent); }
+
 void RegisterFrameworkPanelTemplates(eng::World& world) {
   RegisterPanelTemplate<StorePurchaseDialogPanel>(world, [&world] { return BuildStorePurchaseDialog(world); });
   RegisterPanelTemplate<BasePopupPanel>(world, [&world] { return BuildPopup(world); });

@@ -105,6 +105,9 @@ struct ScrollListParts {
 ScrollListParts ScrollList(eng::Transform* parent, const std::string& name, eng::Vector2 position, eng::Vector2 size,
                            bool horizontal, const std::string& contentName = "Content");
 
+/// The loot cell of the reward displays (a ChestLootGUIItem, 200 x 290, left-anchored), active.
+eng::GameObject* LootCell(eng::Transform* parent);
+
 }  // namespace PanelLayout
 
 /// Registers the framework's templates (the dialog and the shared screens) on the world.
