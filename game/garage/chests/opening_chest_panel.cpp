@@ -12,7 +12,9 @@
 #include "game/core/time_helper.h"
 #include "game/garage/chests/chest_animation_renderer.h"
 #include "game/gui/framework/loot_cells.h"
-#include "game/ride/ride_neighbours.h"
+#include "engine/audio/audio_source.h"
+#include "game/core/dependency_injector.h"
+#include "game/core/settings_manager.h"
 
 namespace game {
 namespace {
@@ -130,7 +132,7 @@ eng::Routine OpeningChestPanel::Sequence() {
   while (isWaitingForClickToOpenChest) co_await eng::WaitForEndOfFrame{};
   // 5. Open.
   StopCoroutine(idleJumps_);
-  if (openChestSound) RideNeighbours::services().PlayOneShot(openChestSound, transform()->position(), openChestSoundVolume);
+  PlayOpenSound();
   if (ChestAnimationRenderer* renderer = chestRendererInst ? chestRendererInst->GetComponent<ChestAnimationRenderer>() : nullptr)
     renderer->PlayOpenChest();
   co_await WaitRealSeconds(delayBeforeHideChestSec);
@@ -165,6 +167,13 @@ eng::Routine OpeningChestPanel::Sequence() {
   // 10.
   co_await WaitRealSeconds(kSettleSeconds);
   cardsFlyFinished = true;
+}
+
+void OpeningChestPanel::PlayOpenSound() {
+  // The sound manager's one-shot: nothing plays while the player has the sound off.
+  SettingsManager* settings = DI::DependencyInjector::Resolve<SettingsManager>();
+  if (!openChestSound || !settings || !settings->isSoundOn()) return;
+  eng::AudioSource::PlayClipAtPoint(openChestSound, transform()->position(), openChestSoundVolume);
 }
 
 eng::Routine OpeningChestPanel::IdleJumps() {

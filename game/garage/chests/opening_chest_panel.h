@@ -129,6 +129,7 @@ class OpeningChestPanel : public BaseGUIPanel {
   eng::Routine FlyCell(eng::Ref<eng::RectTransform> cell);
   void SpawnCell(int lootType, int value, int count);
   void DestroyRig();
+  void PlayOpenSound();
 
   eng::RoutineHandle idleJumps_;
   std::shared_ptr<ActionHolder> continueCallback_;
