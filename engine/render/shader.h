@@ -2,7 +2,9 @@
 // Shaders are named surface models; the renderer knows each by its table entry below. A material
 // names its shader; Shader::Find looks one up by name (null when unknown). Properties a shader reads:
 //   "_Color" (tint), "_MainTex" (with its offset and scale), and for the car paint "_DecalTex" laid
-//   over the body through the second texture coordinates, tinted parts by "_CustomizeColor".
+//   over the body through the second texture coordinates; once the paint colours "_HColor" and
+//   "_SColor" are set, the body's colour runs from "_SColor" (unlit) to "_HColor" (fully lit) times
+//   "_CustomizeColor" (white when unset) in place of the tint and texture.
 #include <string_view>
 
 namespace eng {

@@ -72,6 +72,17 @@ eng::GameObject* BuildWheel(const VehicleTemplates::WheelTemplate& t) {
   return root;
 }
 
+// The rim items' models: "Rims/<style>", a root "rims_<style>" holding the rim's parts, sized for
+// the shipped wheels' radius between 0.31 and 0.33 m.
+constexpr float kRimItemRadius = 0.32f;
+
+eng::GameObject* BuildRimItem(const std::string& style) {
+  eng::GameObject* root = eng::GameObject::Create(std::string(CarModels::kRimPrefix) + style);
+  root->SetLayer(eng::Layers::NameToLayer("Vehicle"));
+  CarModels::AttachRim(root, style, kRimItemRadius);
+  return root;
+}
+
 }  // namespace
 
 std::span<const VehicleTemplates::BodyTemplate> VehicleTemplates::bodies() { return kBodies; }
@@ -82,6 +93,9 @@ void VehicleTemplates::RegisterBuiltIn(eng::World& world) {
     if (!world.HasTemplate(t.path)) world.RegisterTemplate(std::string(t.path), [&t] { return BuildBody(t); });
   for (const WheelTemplate& t : kWheels)
     if (!world.HasTemplate(t.path)) world.RegisterTemplate(std::string(t.path), [&t] { return BuildWheel(t); });
+  for (const std::string& style : CarModels::rimItems())
+    if (const std::string path = "Rims/" + style; !world.HasTemplate(path))
+      world.RegisterTemplate(path, [style] { return BuildRimItem(style); });
 }
 
 }  // namespace game

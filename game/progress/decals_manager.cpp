@@ -11,6 +11,10 @@
 #include <filesystem>
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/core/safe_call.h"
+#include "engine/data/text_format.h"
+#include "game/progress/cars_controller.h"
+#include "game/progress/decals_cache_controller.h"
 #include "game/progress/decals_renderer_script.h"
 
 namespace game {
@@ -56,8 +60,34 @@ DecalsManager::DecalsManager() : blank_(std::make_shared<eng::Texture2D>(1, 1)) 
 
 DecalsManager::~DecalsManager() = default;
 
+void DecalsManager::OnLogin(std::int64_t innerServerUserId) {
+  cacheController_ = std::make_unique<DecalsCacheController>();
+  cacheController_->Initialize(innerServerUserId);
+}
+
+void DecalsManager::GetDecalsData(std::int64_t userId, int carDictId, int decalsVersion, DecalsCallback callback) {
+  eng::Log::Info(eng::Format("GetDecalsData userId={0} carDictId={1} decalsVersion={2}", userId, carDictId,
+                             decalsVersion));
+  if (cacheController_)
+    if (std::shared_ptr<DecalsData> cached = cacheController_->TryGetDecalsData(userId, carDictId, decalsVersion)) {
+      eng::Log::Info("Loaded from cache!");
+      eng::SafeCall(callback, cached);
+    }
+  if (!cars_) {
+    eng::Log::Error("GetDecalsData: no cars controller to ask the server");
+    return;
+  }
+  cars_->LoadDecalsDataForCar(userId, carDictId, std::move(callback));
+}
+
 void DecalsManager::SaveDecalsDataForCarLocal(std::int64_t userId, int carDictId, int decalVersion,
                                               std::shared_ptr<DecalsData> decals) {
+  if (cacheController_ && decals) {
+    // The ring writes its text from a copy: the caller's decals keep their values.
+    DecalsData copy = *decals;
+    cacheController_->SetDecalsData(userId, carDictId, decalVersion, copy);
+    cacheController_->SaveDecalsCache();
+  }
   cache_[{userId, carDictId}] = CachedDecals{decalVersion, std::move(decals)};
 }
 

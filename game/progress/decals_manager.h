@@ -7,7 +7,11 @@
 //     texture on a car's VehicleDecalsTarget ("_DecalTex"), and the player's baked textures as PNG
 //     files "player_decals_<car id>.png" in the persistent data folder. Each PNG has a side record
 //     ("player_decals_<car id>.png.owner": user, car, decal version); a PNG whose record is missing
-//     or names another user, car or version counts as missing.
+//     or names another user, car or version counts as missing;
+//   * the decal cache controller of the logged-in player, made anew at every login (OnLogin); before
+//     the first login there is none and every cache lookup misses (writes are dropped);
+//   * GetDecalsData: a cached design at once, and in every case the server's answer later (through
+//     the cars controller, which caches every answer here with SaveDecalsDataForCarLocal).
 // Main thread only.
 #include <cstdint>
 #include <functional>
@@ -27,6 +31,8 @@
 namespace game {
 
 class CancellationTokenSource;
+class CarsController;
+class DecalsCacheController;
 class DecalsRendererScript;
 
 class DecalsManager {
@@ -43,10 +49,24 @@ class DecalsManager {
     std::shared_ptr<DecalsData> decals;
   };
 
+  using DecalsCallback = std::function<void(std::shared_ptr<DecalsData>)>;
+
   DecalsManager();
   ~DecalsManager();
 
-  /// Caches the decals of that user's car under that version (replacing what was cached for the car).
+  /// A successful login of that player: a new cache controller, its rings read from the preferences.
+  void OnLogin(std::int64_t innerServerUserId);
+  /// The logged-in player's cache; none before the first login.
+  DecalsCacheController* decalsCacheController() const { return cacheController_.get(); }
+  /// The cars controller that asks the server for decals; the game director sets it.
+  void SetCarsController(CarsController* cars) { cars_ = cars; }
+  CarsController* carsController() const { return cars_; }
+
+  /// The cached design of (user, car, version) at once when there is one, then the server's (the
+  /// callback may run twice). Without a cars controller only the cache answers (logged).
+  void GetDecalsData(std::int64_t userId, int carDictId, int decalsVersion, DecalsCallback callback);
+  /// Caches the decals of that user's car under that version (replacing what was cached for the car)
+  /// for the run and in the logged-in player's cache, which is stored at once.
   void SaveDecalsDataForCarLocal(std::int64_t userId, int carDictId, int decalVersion,
                                  std::shared_ptr<DecalsData> decals);
   /// The cached decals of that user's car; none when nothing is cached.
@@ -86,6 +106,8 @@ class DecalsManager {
   };
 
   std::map<std::pair<std::int64_t, int>, CachedDecals> cache_;
+  std::unique_ptr<DecalsCacheController> cacheController_;
+  CarsController* cars_ = nullptr;
   std::shared_ptr<eng::Texture2D> blank_;
   eng::Ref<eng::GameObject> bakingTemplate_;
   std::vector<BakingCopy> baking_;

@@ -87,6 +87,9 @@ void GDManager::UnbindCustomization() {
   if (DI::DependencyInjector::IsCached<CustomizationManager>())
     if (CustomizationManager* customization = DI::DependencyInjector::Resolve<CustomizationManager>())
       if (carsController_ && customization->services().cars == carsController_.get()) customization->SetServices({});
+  if (DI::DependencyInjector::IsCached<DecalsManager>())
+    if (DecalsManager* decals = DI::DependencyInjector::Resolve<DecalsManager>())
+      if (carsController_ && decals->carsController() == carsController_.get()) decals->SetCarsController(nullptr);
 }
 
 void GDManager::DropControllers() {
@@ -157,6 +160,7 @@ void GDManager::CreateControllers() {
   battlePassController_ = std::make_unique<BattlePassController>(
       BattlePassControllerServices{&p, &user, rateUsController_.get(), nullptr});
   cardsController_->SetCarsController(carsController_.get());
+  if (decals) decals->SetCarsController(carsController_.get());
   if (customization)
     customization->SetServices(
         CustomizationManagerServices{&p, &user, carsController_.get(), progressScreens_.get(), m_db.get()});
@@ -305,6 +309,10 @@ void GDManager::OnLoadDictionaries() {
 
 void GDManager::SetupInitialUserState(std::shared_ptr<Protocol::UserStateProxy> state) {
   ApplyInitialUserState(state);
+  // Every login reads the player's decal caches afresh.
+  if (state)
+    if (DecalsManager* decals = DI::DependencyInjector::Resolve<DecalsManager>())
+      decals->OnLogin(userDataController_->innerServerUserId);
 }
 
 void GDManager::SetupInitialUserStateOnReconnect(std::shared_ptr<Protocol::UserStateProxy> state) {

@@ -295,6 +295,14 @@ class GlDevice : public RenderDevice {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, decal ? TextureOf(decal) : Transparent());
         glActiveTexture(GL_TEXTURE0);
+        // Painted once both paint colours are set; until then the tint and texture as any surface.
+        const bool painted = mat.HasProperty("_HColor") && mat.HasProperty("_SColor");
+        glUniform1i(p.painted, painted ? 1 : 0);
+        if (painted) {
+          Uniform3(p.customize, mat.HasProperty("_CustomizeColor") ? mat.GetColor("_CustomizeColor") : Color::white);
+          Uniform3(p.highlight, mat.GetColor("_HColor"));
+          Uniform3(p.shadow, mat.GetColor("_SColor"));
+        }
       } else {
         glUniform4f(p.decalST, 1, 1, 0, 0);
       }

@@ -56,20 +56,31 @@ uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
 uniform vec3 uCamPos;
+uniform int uPainted;
+uniform vec3 uCustomize;
+uniform vec3 uHighlight;
+uniform vec3 uShadow;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(uMainTex, vUv) * uColor;
 #ifdef VERTEX_COLOR
   c *= vColor;
 #endif
-#ifdef DECAL
-  vec4 d = texture(uDecalTex, vUv2);
-  c.rgb = mix(c.rgb, d.rgb, d.a);
-#endif
+  vec3 light = vec3(1.0);
+  float ndl = 1.0;
 #ifdef LIT
   vec3 n = normalize(vNormal);
-  float ndl = max(dot(n, -uLightDir), 0.0);
-  c.rgb *= uAmbient + uLightColor * ndl;
+  ndl = max(dot(n, -uLightDir), 0.0);
+  light = uAmbient + uLightColor * ndl;
+#endif
+#ifdef DECAL
+  // A painted body: from the shadow colour to the highlight colour with the light, times the
+  // customise tint; the decals are lit over it like any surface.
+  vec3 surface = uPainted != 0 ? mix(uShadow, uHighlight, ndl) * uCustomize : c.rgb * light;
+  vec4 d = texture(uDecalTex, vUv2);
+  c.rgb = mix(surface, d.rgb * light, d.a);
+#else
+  c.rgb *= light;
 #endif
   if (uFogMode != 0) {
     float dist = length(vWorld - uCamPos);
@@ -217,6 +228,10 @@ const SceneProgram& Programs::Scene(unsigned features) {
   p.fogMode = u("uFogMode");
   p.fogColor = u("uFogColor");
   p.fogParams = u("uFogParams");
+  p.painted = u("uPainted");
+  p.customize = u("uCustomize");
+  p.highlight = u("uHighlight");
+  p.shadow = u("uShadow");
   glUseProgram(p.id);
   glUniform1i(p.mainTex, 0);
   glUniform1i(p.decalTex, 1);

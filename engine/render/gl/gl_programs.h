@@ -19,6 +19,7 @@ struct SceneProgram {
   GLuint id = 0;
   GLint model, viewProj, normalMat, mainST, decalST, camRight, camUp, camPos;
   GLint mainTex, decalTex, color, lightDir, lightColor, ambient, fogMode, fogColor, fogParams;
+  GLint painted, customize, highlight, shadow;
 };
 
 struct SkyProgram {

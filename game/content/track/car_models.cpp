@@ -171,29 +171,50 @@ struct WheelShape {
   bool moto;
   float width, rimRadius;
   int spokes;
+  float spokeLength;  ///< times the rim's radius
+  float spokeWidth;   ///< m, around the wheel
+};
+
+/// The rim styles by name: the wheels' own and the rim items'. Unknown names look like "rim_17".
+struct RimStyle {
+  std::string_view name;
+  int spokes;
+  float spokeLength, spokeWidth;
+};
+constexpr RimStyle kRimStyles[] = {
+    {"rim_17", 5, 1.8f, 0.07f}, {"rim_18", 6, 1.9f, 0.04f}, {"moto_17", 5, 1.8f, 0.07f},
+    {"rim_1", 5, 1.8f, 0.07f},  {"rim_2", 6, 1.9f, 0.04f},  {"rim_3", 10, 1.92f, 0.025f},
+    {"rim_4", 3, 1.7f, 0.12f},
 };
 
 WheelShape ShapeOf(std::string_view rim, float radius) {
   const bool moto = rim == "moto_17";
-  return {moto, moto ? 0.14f : 0.24f, radius * (moto ? 0.7f : 0.64f), rim == "rim_18" ? 6 : 5};
+  RimStyle style = kRimStyles[0];
+  for (const RimStyle& s : kRimStyles)
+    if (s.name == rim) style = s;
+  return {moto, moto ? 0.14f : 0.24f, radius * (moto ? 0.7f : 0.64f), style.spokes, style.spokeLength, style.spokeWidth};
 }
 
 const Quaternion kAxle = Quaternion::Euler(0, 0, 90);
 
-/// The tyre, and (under "car_rim") the hub and the rim's disc.
-void AppendWheelBase(MeshBuilder& b, const WheelShape& w, float radius) {
+/// The tyre.
+void AppendTyre(MeshBuilder& b, const WheelShape& w, float radius) {
   b.UseMaterial("car_tyre");
   b.Append(*eng::ProceduralMesh::Cylinder(radius, w.width, 24), Matrix4x4::TRS({}, kAxle, {1, 1, 1}));
+}
+
+/// The hub and the rim's disc.
+void AppendRimDisc(MeshBuilder& b, const WheelShape& w) {
   b.UseMaterial("car_rim");
   b.Append(*eng::ProceduralMesh::Cylinder(w.rimRadius * 0.3f, w.width + 0.02f, 12), Matrix4x4::TRS({}, kAxle, {1, 1, 1}));
   b.Append(*eng::ProceduralMesh::Cylinder(w.rimRadius, w.width * 0.3f, 24),
            Matrix4x4::TRS({w.width * 0.36f, 0, 0}, kAxle, {1, 1, 1}));
 }
 
-void AppendSpokes(MeshBuilder& b, const WheelShape& w, std::string_view rim) {
+void AppendSpokes(MeshBuilder& b, const WheelShape& w) {
   for (int s = 0; s < w.spokes; ++s) {
     const float angle = 360.0f * float(s) / float(w.spokes);
-    b.Append(*eng::ProceduralMesh::Box({0.04f, w.rimRadius * (rim == "rim_18" ? 1.9f : 1.8f), rim == "rim_18" ? 0.04f : 0.07f}),
+    b.Append(*eng::ProceduralMesh::Box({0.04f, w.rimRadius * w.spokeLength, w.spokeWidth}),
              Matrix4x4::TRS({w.width * 0.5f + 0.005f, 0, 0}, Quaternion::Euler(angle, 0, 0), {1, 1, 1}));
   }
 }
@@ -237,8 +258,10 @@ std::shared_ptr<eng::Texture2D> RimBlurStrip() {
 std::shared_ptr<eng::Mesh> CarModels::WheelMesh(std::string_view rim, float radius) {
   const WheelShape w = ShapeOf(rim, radius);
   return Cached(WheelKey("wheel", rim, radius), [&](MeshBuilder& b) {
-    AppendWheelBase(b, w, radius);
-    AppendSpokes(b, w, rim);
+    AppendTyre(b, w, radius);
+    AppendRimDisc(b, w);
+    b.UseMaterial("car_rim");
+    AppendSpokes(b, w);
   });
 }
 
@@ -329,29 +352,45 @@ bool CarModels::AttachBody(eng::GameObject* root, std::string_view recordName) {
   return true;
 }
 
-void CarModels::AttachWheel(eng::GameObject* rim, std::string_view rimName, float radius) {
+void CarModels::AttachWheel(eng::GameObject* visual, std::string_view rimName, float radius) {
   const WheelShape w = ShapeOf(rimName, radius);
-  rim->AddComponent<eng::MeshFilter>()->mesh =
-      Cached(WheelKey("wheel_base", rimName, radius), [&](MeshBuilder& b) { AppendWheelBase(b, w, radius); });
-  rim->AddComponent<eng::MeshRenderer>()->SetSharedMaterials(Materials("car_tyre,car_rim"));
+  visual->AddComponent<eng::MeshFilter>()->mesh =
+      Cached(WheelKey("wheel_tyre", rimName, radius), [&](MeshBuilder& b) { AppendTyre(b, w, radius); });
+  visual->AddComponent<eng::MeshRenderer>()->SetSharedMaterials(Materials("car_tyre"));
+  eng::GameObject* rim = eng::GameObject::Create(std::string(kRimPrefix) + std::string(rimName), visual->transform());
+  rim->SetLayer(visual->layer());
+  AttachRim(rim, rimName, radius);
+}
+
+void CarModels::AttachRim(eng::GameObject* root, std::string_view rimName, float radius) {
+  const WheelShape w = ShapeOf(rimName, radius);
+  auto part = [&](const char* name, const std::shared_ptr<eng::Mesh>& mesh, std::shared_ptr<eng::Material> material) {
+    eng::GameObject* object = eng::GameObject::Create(name, root->transform());
+    object->AddComponent<eng::MeshFilter>()->mesh = mesh;
+    object->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(std::move(material));
+    object->SetLayer(root->layer());
+    return object;
+  };
+  part("rim", Cached(WheelKey("wheel_rim", rimName, radius), [&](MeshBuilder& b) { AppendRimDisc(b, w); }),
+       Materials("car_rim")[0]);
   // The spokes, and the motion-blurred disc that stands in for them at speed (hidden at rest).
-  eng::GameObject* spokes = eng::GameObject::Create("spokes", rim->transform());
-  spokes->AddComponent<eng::MeshFilter>()->mesh =
-      Cached(WheelKey("wheel_spokes", rimName, radius), [&](MeshBuilder& b) {
-        b.UseMaterial("car_rim");
-        AppendSpokes(b, w, rimName);
-      });
-  spokes->AddComponent<eng::MeshRenderer>()->SetSharedMaterials(Materials("car_rim"));
-  eng::GameObject* cap = eng::GameObject::Create("cap", rim->transform());
-  cap->transform()->SetLocalPosition({w.width * 0.5f + 0.01f, 0, 0});
-  cap->transform()->SetLocalRotation(kAxle);
-  cap->AddComponent<eng::MeshFilter>()->mesh = eng::ProceduralMesh::Cylinder(w.rimRadius * 0.98f, 0.01f, 24);
+  part("spokes", Cached(WheelKey("wheel_spokes", rimName, radius), [&](MeshBuilder& b) {
+         b.UseMaterial("car_rim");
+         AppendSpokes(b, w);
+       }),
+       Materials("car_rim")[0]);
   auto blur = std::make_shared<eng::Material>("Standard");
   blur->SetTexture("_MainTex", RimBlurStrip());
   blur->SetTextureScale("_MainTex", {0.25f, 1});
-  cap->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(blur);
+  eng::GameObject* cap = part("cap", eng::ProceduralMesh::Cylinder(w.rimRadius * 0.98f, 0.01f, 24), blur);
+  cap->transform()->SetLocalPosition({w.width * 0.5f + 0.01f, 0, 0});
+  cap->transform()->SetLocalRotation(kAxle);
   cap->SetActive(false);
-  for (eng::GameObject* part : {spokes, cap}) part->SetLayer(rim->layer());
+}
+
+const std::vector<std::string>& CarModels::rimItems() {
+  static const std::vector<std::string> items = {"rim_1", "rim_2", "rim_3", "rim_4"};
+  return items;
 }
 
 }  // namespace game

@@ -50,7 +50,7 @@ class CarModels {
   /// The materials of the body mesh's sub-meshes, in order, joined with commas.
   static std::string BodyMaterials(const CarModelDesc& model);
   /// A rolling wheel: tyre and rim sub-meshes, axle along x. Variants "rim_17" (five spokes),
-  /// "rim_18" (six thin spokes), "moto_17" (a narrow motorcycle wheel).
+  /// "rim_18" (six thin spokes), "moto_17" (a narrow motorcycle wheel), and the rim items' styles.
   static std::shared_ptr<eng::Mesh> WheelMesh(std::string_view rim, float radius);
 
   /// Gives a vehicle body object its visual: "Body" (tag "body_colored") drawing the model, on a
@@ -58,8 +58,16 @@ class CarModels {
   /// rolls into drifts), on a motorcycle a direct child; and the markers "DriverPoint",
   /// "LightsFront", "LightsRear" and "DecalPivot". False when the record has no model.
   static bool AttachBody(eng::GameObject* root, std::string_view recordName);
-  /// Gives a wheel's rolling visual its mesh.
-  static void AttachWheel(eng::GameObject* rim, std::string_view rimName, float radius);
+  /// Names of rim models start with it; a wheel visual has exactly one such child.
+  static constexpr std::string_view kRimPrefix = "rims_";
+  /// Gives a wheel's rolling visual its tyre and, as the child "rims_" + rimName, its rim.
+  static void AttachWheel(eng::GameObject* visual, std::string_view rimName, float radius);
+  /// Gives a rim model its parts: "rim" (hub and disc), "spokes" and the hidden motion-blurred disc
+  /// "cap". Styles: "rim_17", "rim_18", "moto_17" and the rim items "rim_1" (five spokes), "rim_2"
+  /// (six thin), "rim_3" (ten fine), "rim_4" (three wide); another name looks like "rim_17".
+  static void AttachRim(eng::GameObject* root, std::string_view rimName, float radius);
+  /// The styles of the rim items (templates "Rims/" + name).
+  static const std::vector<std::string>& rimItems();
 };
 
 }  // namespace game

@@ -22,6 +22,11 @@
 #include "game/ride/car/game_car_hooks.h"
 #include "game/ride/car/gd_vehicle_factory.h"
 #include "game/ride/car/main_vehicle_script.h"
+#include "game/ride/skid_smoke_controller.h"
+#include "game/ride/ride_effects_templates.h"
+#include "engine/core/layers.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/content/db.h"
 #include "tests/game/progress/progress_test_support.h"
 
 namespace game {
@@ -244,6 +249,122 @@ TEST_F(CustomizationTest, EveryCarOfTheGameFactoryHasItsController) {
   ASSERT_NE(Controller(moto), nullptr);
   EXPECT_EQ(Controller(moto)->allWheels(),
             (std::vector<Wheel*>{moto->frontWheels()[0], moto->rearWheels()[0]}));
+}
+
+
+// The rim model under a wheel visual (its one "rims_" child) and the colour of its "rim" part.
+eng::Transform* RimOf(Wheel* wheel) {
+  eng::Transform* found = nullptr;
+  int count = 0;
+  for (int i = 0; i < wheel->wheelVisual->childCount(); ++i)
+    if (eng::Transform* child = wheel->wheelVisual->GetChild(i); child->gameObject()->name().starts_with("rims_")) {
+      found = child;
+      ++count;
+    }
+  EXPECT_LE(count, 1) << "one rim per wheel";
+  return found;
+}
+eng::Color RimColour(Wheel* wheel) {
+  eng::Transform* rim = RimOf(wheel);
+  eng::Transform* part = rim ? rim->Find("rim") : nullptr;
+  return part ? part->gameObject()->GetComponent<eng::MeshRenderer>()->materials()[0]->color() : eng::Color::clear;
+}
+const CustomizationItem& Item(int id) { return *DI::DependencyInjector::Resolve<DB>()->GetCustomizationItemById(id); }
+
+TEST_F(CustomizationTest, TheLookComesFromTheRecordWithTheDefaultsWhereItIsUnset) {
+  GDVehicleFactory game;
+  InstallGameCarHooks(game.hooks);
+  RideEffectsTemplates::Register(world);
+  // Car 1's defaults: rims 1/1, body 102, smoke 201, wheel colours 301/301.
+  struct Case {
+    const char* name;
+    bool hasRecord;
+    int body, frontRim, rearRim, frontColour, rearColour, smoke;  // record fields
+    int wantBody, wantFrontRim, wantRearRim, wantFrontColour, wantRearColour, wantSmoke;
+  } cases[] = {
+      {"no record", false, 0, 0, 0, 0, 0, 0, 102, 1, 1, 301, 301, 201},
+      {"record, smoke unset", true, 104, 2, 4, 303, 302, kUnset, 104, 2, 4, 303, 302, 201},
+      {"record, all unset", true, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, 102, 1, 1, 301, 301, 201},
+  };
+  const std::string rimName[] = {"", "rims_rim_1", "rims_rim_2", "rims_rim_3", "rims_rim_4"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<P::CarProxy> record;
+    if (c.hasRecord) {
+      record = Record(1, 1);
+      record->bodyColorDictId = c.body;
+      record->frontRimDictId = c.frontRim;
+      record->rearRimDictId = c.rearRim;
+      record->frontWheelColorId = c.frontColour;
+      record->rearWheelColorId = c.rearColour;
+      record->smokeDictId = c.smoke;
+    }
+    BaseVehicle* car = game.CreateVehicle(Meta(1), {float(built++) * 10, 1, 0}, eng::Quaternion::identity, false, record);
+    ASSERT_NE(car, nullptr);
+    CustomizationController* controller = Controller(car);
+    ASSERT_FALSE(controller->bodyMeshRenderers().empty());
+    for (eng::MeshRenderer* body : controller->bodyMeshRenderers()) {
+      EXPECT_TRUE(body->gameObject()->CompareTag("body_colored"));
+      for (const auto& m : body->materials()) {
+        EXPECT_EQ(m->GetColor("_HColor"), Item(c.wantBody).highlightColor);
+        EXPECT_EQ(m->GetColor("_SColor"), Item(c.wantBody).shadowColor);
+        EXPECT_EQ(m->GetColor("_CustomizeColor"), Item(c.wantBody).customizeColor);
+      }
+    }
+    for (Wheel* w : car->frontWheels()) {
+      ASSERT_NE(RimOf(w), nullptr);
+      EXPECT_TRUE(RimOf(w)->gameObject()->name().starts_with(rimName[c.wantFrontRim])) << RimOf(w)->gameObject()->name();
+      EXPECT_EQ(RimOf(w)->gameObject()->layer(), eng::Layers::NameToLayer("Vehicle"));
+      EXPECT_EQ(RimColour(w), Item(c.wantFrontColour).mainColor);
+    }
+    for (Wheel* w : car->rearWheels()) {
+      ASSERT_NE(RimOf(w), nullptr);
+      EXPECT_TRUE(RimOf(w)->gameObject()->name().starts_with(rimName[c.wantRearRim]));
+      EXPECT_EQ(RimColour(w), Item(c.wantRearColour).mainColor);
+    }
+    SkidSmokeController* smoke = car->gameObject()->GetComponentInChildren<SkidSmokeController>(true);
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_EQ(smoke->smokeParameters.smokeColor, Item(c.wantSmoke).mainColor);
+  }
+}
+
+TEST_F(CustomizationTest, PreviewsRedrawOnlyWhatTheyChange) {
+  BaseVehicle* car = Build(Meta(1), Record(1, 1));
+  CustomizationController* controller = Controller(car);
+  Wheel* front = car->frontWheels()[0];
+  Wheel* rear = car->rearWheels()[0];
+  eng::Transform* rearRim = RimOf(rear);
+
+  controller->ApplyFrontWheelColorCustomizationItem(303);
+  controller->ApplyFrontWheelCustomizationItem(3);
+  controller->ApplyFrontWheelCustomizationItem(4);  // twice in one frame: still one rim
+  EXPECT_TRUE(RimOf(front)->gameObject()->name().starts_with("rims_rim_4"));
+  EXPECT_EQ(RimColour(front), Item(303).mainColor) << "the new rim takes the axle's colour";
+  EXPECT_EQ(RimOf(rear), rearRim) << "the rear rims stay";
+  EXPECT_EQ(RimColour(rear), Item(301).mainColor);
+  EXPECT_EQ(controller->customizationData().frontWheelRimId, 4);
+
+  controller->ApplyBodyColorCustomizationItem(105);
+  EXPECT_EQ(controller->bodyMeshRenderers()[0]->materials()[0]->GetColor("_HColor"), Item(105).highlightColor);
+  controller->ApplyBodyColorCustomizationItem(kUnset);  // the dictionary default
+  EXPECT_EQ(controller->bodyMeshRenderers()[0]->materials()[0]->GetColor("_HColor"), Item(102).highlightColor);
+
+  // A wheel visual without its rim: logged for that wheel, the other wheels still swapped.
+  eng::Transform* lost = RimOf(car->rearWheels()[1]);
+  lost->SetParent(nullptr, true);
+  log.Clear();
+  controller->ApplyRearWheelCustomizationItem(2);
+  EXPECT_EQ(log.Count("Cant find rim go, which name starts with rims_", eng::LogType::Error), 1);
+  EXPECT_TRUE(RimOf(rear)->gameObject()->name().starts_with("rims_rim_2"));
+
+  // Unknown items and models: logged, nothing changed.
+  controller->ApplyFrontWheelCustomizationItem(999);
+  controller->ApplyFrontWheelCustomizationItem(101);  // a paint: no rim model
+  controller->ApplyBodyColorCustomizationItem(998);
+  EXPECT_TRUE(log.Contains("wheelRimItem == null, id=999"));
+  EXPECT_TRUE(log.Contains("wheelRimItem.prefabName is empty, id=101"));
+  EXPECT_TRUE(log.Contains("Cant find BodyColorCustomizationItem id=998"));
+  EXPECT_TRUE(RimOf(front)->gameObject()->name().starts_with("rims_rim_4"));
 }
 
 }  // namespace
