@@ -1,0 +1,171 @@
+// The decal texture a game car loads at its set-up, on a headless OpenGL device: the player's baked
+// PNG when the cache holds the car's version, the cached design baked (and saved as the PNG), else
+// the designs the decals manager delivers (cache, then server), the first finished one winning;
+// a cancelled load leaves the car as it is; before the first login the cache misses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/data/files.h"
+#include "engine/physics/physics.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
+#include "game/content/rs.h"
+#include "game/core/dependency_injector.h"
+#include "game/customisation/customization_controller.h"
+#include "game/physics/base_vehicle.h"
+#include "game/physics/settings/global_overall_settings.h"
+#include "game/progress/decals_cache_controller.h"
+#include "game/progress/decals_renderer_script.h"
+#include "game/ride/car/gd_vehicle_factory.h"
+#include "tests/game/progress/progress_test_support.h"
+
+namespace game {
+namespace {
+
+using P = ProtocolPayloads;
+constexpr int kCar = 1;
+constexpr std::int64_t kPlayer = 77;  // the fixture's login
+
+class DecalsLoadTest : public test::ProgressTest {
+ protected:
+  DecalsLoadTest() {
+    eng::Files::SetDataPath(std::string(KV_SOURCE_DIR) + "/assets");
+    eng::Files::SetPersistentDataPath((dir / "persistent").string());
+    std::filesystem::create_directories(dir / "persistent");
+    eng::RenderDeviceSettings rs;
+    rs.kind = eng::RenderDeviceKind::Headless;
+    rs.width = 320;
+    rs.height = 180;
+    try {
+      world.AddSystem(std::make_unique<eng::RenderSystem>(eng::CreateRenderDevice(rs)));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "no headless GL device: " << e.what();
+    }
+    eng::PhysicsWorld::Of(world);
+    SetGlobalOverallSettings(std::make_shared<OverallSettings>());
+    RS::Init();
+    EXPECT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(test::SampleDictionaryText()));
+    InitDictionary();
+    Login(test::Money(0, 0), {Record(kPlayer, 3)});
+    manager = DI::DependencyInjector::Resolve<DecalsManager>();
+    manager->SetCarsController(&cars);
+    InstallCustomizationHook(factory.hooks);
+  }
+  ~DecalsLoadTest() override {
+    RS::Reset();
+    SetGlobalOverallSettings(nullptr);
+    eng::Files::SetPersistentDataPath("");
+    eng::Files::SetDataPath("");
+  }
+
+  static std::shared_ptr<P::CarProxy> Record(std::int64_t owner, int decalsVersion) {
+    auto car = test::Car(kCar, 1);
+    car->playerId = owner;
+    car->decalsVersion = decalsVersion;
+    return car;
+  }
+  /// A design with one empty slot (bakes at once: no pictures to wait for).
+  static std::shared_ptr<DecalsData> Design() {
+    auto d = std::make_shared<DecalsData>();
+    d->slots->push_back(DecalsSlotData{});
+    return d;
+  }
+  void Cache(std::int64_t owner, int version) {
+    auto d = Design();
+    manager->decalsCacheController()->SetDecalsData(owner, kCar, version, *d);
+  }
+  BaseVehicle* Build(std::shared_ptr<P::CarProxy> record) {
+    BaseVehicle* car = factory.CreateVehicle(*DI::DependencyInjector::Resolve<DB>()->GetVehicleById(kCar),
+                                             {float(built++) * 10, 1, 0}, eng::Quaternion::identity, false,
+                                             std::move(record));
+    EXPECT_NE(car, nullptr);
+    return car;
+  }
+  static CustomizationController* Controller(BaseVehicle* car) {
+    return car->gameObject()->GetComponent<CustomizationController>();
+  }
+  static std::shared_ptr<eng::Texture2D> DecalTexture(BaseVehicle* car) {
+    auto* target = car->gameObject()->GetComponentInChildren<VehicleDecalsTarget>(true);
+    if (!target) return nullptr;
+    return target->gameObject()->GetComponent<eng::MeshRenderer>()->material()->GetTexture("_DecalTex");
+  }
+  void Frames(int n = 10) {
+    for (int i = 0; i < n; ++i) world.StepFrame(0.02f, 0.02f);
+  }
+  void AnswerDecals(std::int64_t owner, int version) {
+    Answer("gdecal_resp", P::FullDecalDataProxy(owner, kCar, version, Design()->SerializeCompressed()));
+  }
+
+  DecalsManager* manager = nullptr;
+  GDVehicleFactory factory;
+  int built = 0;
+};
+
+TEST_F(DecalsLoadTest, BeforeTheFirstLoginTheCacheMissesAndTheServerIsAsked) {
+  EXPECT_EQ(manager->decalsCacheController(), nullptr);
+  BaseVehicle* car = Build(Record(kPlayer, 3));
+  EXPECT_TRUE(log.Contains("LoadDecalsForCar #2.2 userId=77"));
+  EXPECT_EQ(SentCount("gdecal_req"), 1);
+  AnswerDecals(kPlayer, 3);
+  Frames();
+  EXPECT_TRUE(log.Contains("LoadDecalsForCar #2.4 userId=77"));
+  ASSERT_NE(DecalTexture(car), nullptr);
+  EXPECT_EQ(DecalTexture(car)->width(), DecalsRendererScript::kTextureSize);
+  EXPECT_FALSE(Controller(car)->isLoadingDecals());
+}
+
+TEST_F(DecalsLoadTest, ACachedVersionUsesTheBakedPictureOrBakesAndSavesIt) {
+  manager->OnLogin(kPlayer);
+  Cache(kPlayer, 3);
+  // No picture yet: the cached design is baked, put on the car and saved as its picture.
+  BaseVehicle* first = Build(Record(kPlayer, 3));
+  EXPECT_TRUE(log.Contains("LoadDecalsForCar #4.1"));
+  Frames();
+  EXPECT_TRUE(log.Contains("LoadDecalsForCar #4.2"));
+  ASSERT_NE(DecalTexture(first), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(DecalsManager::GetSavedDecalTextureFileName(kCar)));
+  EXPECT_EQ(SentCount("gdecal_req"), 0);
+
+  // The next car of that version wears the saved picture at once.
+  log.Clear();
+  BaseVehicle* second = Build(Record(kPlayer, 3));
+  EXPECT_TRUE(log.Contains("LoadDecalsForCar #2"));
+  EXPECT_FALSE(log.Contains("LoadDecalsForCar #3"));
+  ASSERT_NE(DecalTexture(second), nullptr);
+  EXPECT_EQ(DecalTexture(second)->width(), DecalsRendererScript::kTextureSize);
+  EXPECT_FALSE(Controller(second)->isLoadingDecals());
+  EXPECT_EQ(SentCount("gdecal_req"), 0);
+}
+
+TEST_F(DecalsLoadTest, TheFirstFinishedDesignWinsAndACancelledLoadChangesNothing) {
+  manager->OnLogin(kPlayer);
+  // Another player's car with a cached design: delivered at once and again by the server's answer.
+  Cache(900, 2);
+  BaseVehicle* other = Build(Record(900, 2));
+  EXPECT_EQ(log.Count("LoadDecalsForCar #2.3 userId=900", eng::LogType::Log), 1);
+  EXPECT_EQ(SentCount("gdecal_req"), 1);
+  Frames();
+  const auto worn = DecalTexture(other);
+  ASSERT_NE(worn, nullptr);
+  AnswerDecals(900, 2);
+  Frames();
+  EXPECT_EQ(log.Count("LoadDecalsForCar #2.4 userId=900", eng::LogType::Log), 1) << "the later design is dropped";
+  EXPECT_EQ(DecalTexture(other), worn);
+
+  // Cancelled before the server answers: the answer reaches nothing.
+  BaseVehicle* car = Build(Record(kPlayer, 5));
+  const auto before = DecalTexture(car);
+  Controller(car)->CancelLoadingDecalsIfNeed();
+  AnswerDecals(kPlayer, 5);
+  Frames();
+  EXPECT_EQ(DecalTexture(car), before);
+  EXPECT_FALSE(log.Contains("LoadDecalsForCar #2.4 userId=77"));
+}
+
+}  // namespace
+}  // namespace game
