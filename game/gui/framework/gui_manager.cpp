@@ -11,6 +11,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/net/client_events.h"
+#include "engine/platform/desktop_ads.h"
 #include "engine/platform/desktop_store.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/canvas.h"
@@ -263,6 +264,7 @@ void GUIManager::SubscribeToConnection() {
 void GUIManager::Update() {
   if (gameObject()->world()->input().GetButtonDown(CANCEL_BUTTON_NAME)) ProcessGlobalCancelButtonClick();
   FollowStorePurchaseDialog();
+  FollowAdCard();
 }
 
 void GUIManager::FollowStorePurchaseDialog() {
@@ -274,6 +276,23 @@ void GUIManager::FollowStorePurchaseDialog() {
     if (!GetAnyCanvasGO()) return;
     if ((panel = Show<StorePurchaseDialogPanel>())) panel->Setup(store->dialog());
   } else if (!store->dialog().visible && shown) {
+    panel->Hide();
+  }
+}
+
+void GUIManager::FollowAdCard() {
+  auto* ads = dynamic_cast<eng::DesktopAds*>(&eng::Platform::ads());
+  if (!ads) return;
+  auto* panel = GetPanelFromInstances<AdCardPanel>();
+  const bool shown = panel && panel->gameObject()->activeSelf();
+  const eng::AdCard card = ads->card();
+  if (card.visible) {
+    if (!shown) {
+      if (!GetAnyCanvasGO()) return;
+      panel = Show<AdCardPanel>();
+    }
+    if (panel) panel->Setup(card);
+  } else if (shown) {
     panel->Hide();
   }
 }

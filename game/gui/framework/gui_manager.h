@@ -177,6 +177,8 @@ class GUIManager : public eng::Component {
   void Update() override;
   /// Shows the store's purchase popup while the platform's desktop store waits for the player.
   void FollowStorePurchaseDialog();
+  /// Shows the desktop ads' card while one shows (its countdown redrawn each frame), hides it after.
+  void FollowAdCard();
   void OnDestroy() override;
 
  private:

@@ -358,11 +358,27 @@ eng::GameObject* BuildStorePurchaseDialog(eng::World& world) {
   return panel->gameObject();
 }
 
+/// The desktop ads' card: its title, the countdown message and the close button.
+eng::GameObject* BuildAdCard(eng::World& world) {
+  auto* panel = PanelRoot<AdCardPanel>(world, S::kDimStrong);
+  eng::RectTransform* window = Window(panel->transform(), {1000, 520});
+  panel->titleText = Label(Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -S::kHeaderTop},
+                               {-2 * S::kWindowInset, S::kHeaderHeight}),
+                           "titleText", S::kTitleFontSize, S::kHeaderText);
+  panel->messageText = TextRow(window, "messageText", 0, 110, S::kBodyFontSize, S::kBodyText);
+  ButtonParts close = LabelledButton(window, "CloseButton", S::kNeutral, {0, S::kButtonBottom}, {440, 110});
+  close.button->onClick.AddPersistentListener(panel, "OnCloseButtonClick", &AdCardPanel::OnCloseButtonClick);
+  panel->closeText = close.label;
+  panel->gameObject()->SetActive(false);
+  return panel->gameObject();
+}
+
 }  // namespace
 
 eng::GameObject* PanelLayout::LootCell(eng::Transform* parent) { return BuildLootCell(parent); }
 
 void RegisterFrameworkPanelTemplates(eng::World& world) {
+  RegisterPanelTemplate<AdCardPanel>(world, [&world] { return BuildAdCard(world); });
   RegisterPanelTemplate<StorePurchaseDialogPanel>(world, [&world] { return BuildStorePurchaseDialog(world); });
   RegisterPanelTemplate<BasePopupPanel>(world, [&world] { return BuildPopup(world); });
   RegisterPanelTemplate<NotEnoughMoneyPanel>(world, [&world] {

@@ -202,6 +202,17 @@ void StorePurchaseDialogPanel::OnCancelButtonClick() {
   Hide();
 }
 
+void AdCardPanel::Setup(const eng::AdCard& card) {
+  if (titleText) titleText->SetText(card.title);
+  if (messageText) messageText->SetText(card.message);
+  if (closeText) closeText->SetText(card.closeLabel);
+}
+
+void AdCardPanel::OnCloseButtonClick() {
+  if (auto* ads = dynamic_cast<eng::DesktopAds*>(&eng::Platform::ads()); ads && ads->card().visible) ads->CloseCard();
+  Hide();
+}
+
 void NotEnoughMoneyPanel::SetupData(int soft, int hard) {
   missingSoft = soft;
   missingHard = hard;
@@ -215,5 +226,6 @@ KV_COMPONENT(game::EarnedRewardPanel, "EarnedRewardPanel");
 KV_COMPONENT(game::NotEnoughMoneyPanel, "NotEnoughMoneyPanel");
 KV_COMPONENT(game::FreeMoneyPanel, "FreeMoneyPanel");
 KV_COMPONENT(game::StorePurchaseDialogPanel, "StorePurchaseDialogPanel");
+KV_COMPONENT(game::AdCardPanel, "AdCardPanel");
 KV_COMPONENT(game::ReconnectPanel, "ReconnectPanel");
 KV_COMPONENT(game::SubscriptionInfoPanelV2, "SubscriptionInfoPanelV2");

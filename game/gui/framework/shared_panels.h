@@ -1,6 +1,7 @@
 #pragma once
 // The screens the framework itself opens: the reward popup, the not-enough-money screen, the
-// free-money screen (its least), the reconnect screen and the membership info (its least). The
+// free-money screen (its least), the reconnect screen, the membership info (its least), and the
+// desktop platform's store dialog and ad card, which the registry follows. The
 // garage bottom bar, through which the store opens, is the garage's own
 // (game/garage/home/garage_bottom_panel.h). Main thread only.
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/desktop_ads.h"
 #include "engine/platform/desktop_store.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
@@ -178,6 +180,33 @@ class StorePurchaseDialogPanel : public BaseGUIPanel {
     v("messageText", &StorePurchaseDialogPanel::messageText);
     v("buyText", &StorePurchaseDialogPanel::buyText);
     v("cancelText", &StorePurchaseDialogPanel::cancelText);
+  }
+};
+
+/// The desktop ads' card (engine/platform/desktop_ads.h) over the game while an ad shows: its title,
+/// its countdown message and its close button, whose label tells whether closing still earns the
+/// reward. The screen registry shows it while the platform's desktop ads show a card, redraws it
+/// every frame from the card, and hides it when the card closes. Closing it (the button or the
+/// back key) closes the card: a rewarded ad closed before its countdown ends grants nothing.
+class AdCardPanel : public BaseGUIPanel {
+ public:
+  AdCardPanel() { canReceiveGlobalBackButtonClick = true; }
+
+  eng::Ref<eng::Text> titleText;
+  eng::Ref<eng::Text> messageText;
+  eng::Ref<eng::Text> closeText;
+
+  /// Shows the card's texts.
+  void Setup(const eng::AdCard& card);
+  void OnCloseButtonClick();
+  void OnGlobalBackButtonClick() override { OnCloseButtonClick(); }
+
+  template <class V>
+  static void Fields(V& v) {
+    eng::ReflectBase<BaseGUIPanel>(v);
+    v("titleText", &AdCardPanel::titleText);
+    v("messageText", &AdCardPanel::messageText);
+    v("closeText", &AdCardPanel::closeText);
   }
 };
 

@@ -86,7 +86,7 @@ TEST(ScreenTypesTest, AreRegisteredAndCloneSafely) {
                            "TextLocalization", "TextLocalizationWithParams", "TextLocalizationProjectDefined",
                            "BasePopupPanel", "GarageBottomPanel", "EarnedRewardPanel", "NotEnoughMoneyPanel",
                            "FreeMoneyPanel", "ReconnectPanel", "SubscriptionInfoPanelV2", "ChestLootGUIItem", "BlueprintGUIItem",
-                           "StorePurchaseDialogPanel"}) {
+                           "StorePurchaseDialogPanel", "AdCardPanel"}) {
     const eng::ComponentType* t = eng::TypeRegistry::Find(name);
     ASSERT_NE(t, nullptr) << name << " is not registered";
     EXPECT_EQ(eng::CheckCloneSafety(world, *t), "") << name;
