@@ -75,6 +75,10 @@ bool MainTopPanel::ShouldShowCloudButton() {
   return !(confirmed && confirmed->GetValue()) || !provider->isCloudAvailable();
 }
 
+void MainTopPanel::PlayCupsAnimation() {
+  if (cupAnimator) cupAnimator->Play(kCupsNotEnoughState);
+}
+
 void MainTopPanel::OnEnable() {
   InjectDependencies();
   Subscribe(true);

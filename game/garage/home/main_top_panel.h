@@ -8,13 +8,15 @@
 // screen, the player-name screen, the membership verification message and, with the developer
 // switch on, the server test screen; a screen this build does not have is noted in the log. The
 // cheats button stays hidden; the cloud button shows when the identity provider wants a cloud
-// indicator and cloud saving is unconfirmed or unavailable.
+// indicator and cloud saving is unconfirmed or unavailable. `PlayCupsAnimation` plays the
+// "CupsNotEnough" state of the cups mark's animator (when a car's cups price is not met).
 //
 // `MoneySubpanel` shows both amounts and opens the store's gems section. Main thread only.
 #include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
 #include "game/core/dependency_injector.h"
@@ -39,6 +41,10 @@ class MainTopPanel : public BaseGUIPanel {
   eng::Ref<eng::GameObject> networkButtonGO;
   std::vector<eng::Ref<eng::GameObject>> membershipIndicatorsGO;
   std::vector<eng::Ref<eng::GameObject>> membershipNotVerifyedIndicatorsGO;
+  eng::Ref<eng::Animator> cupAnimator;
+
+  /// The animator state `PlayCupsAnimation` plays.
+  static constexpr const char* kCupsNotEnoughState = "CupsNotEnough";
 
   /// The identity provider wants a cloud indicator and cloud saving is unconfirmed or unavailable.
   static bool ShouldShowCloudButton();
@@ -54,6 +60,7 @@ class MainTopPanel : public BaseGUIPanel {
   void OnUserLevelClick();
   void OnDecalsButtonClick() {}
   void OnRatingChanged(int rating);
+  void PlayCupsAnimation();
 
   void OnEnable() override;
   void OnDisable() override;

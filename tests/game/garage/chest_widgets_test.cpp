@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "engine/core/game_object.h"
@@ -140,6 +141,25 @@ TEST_F(ChestWidgetsTest, TheStartButtonFollowsTheLimitOfUnlockingChests) {
   EXPECT_EQ(Controls(*Slot(3)), "open");
 }
 
+TEST_F(ChestWidgetsTest, ASlotWithAChestBlinksItsFramesThenClearsAndAnEmptyOneNever) {
+  SetUpSlots();
+  // Every slot's first blink within two and a half seconds of game time (a slot looks for its chest
+  // every second until it blinks): the frames seen, and the colour at the end.
+  std::vector<std::set<const eng::Sprite*>> seen(4);
+  for (int step = 0; step < 50; ++step) {
+    for (int i = 0; i < 4; ++i) {
+      const eng::Image& image = *Slot(i)->blinkAnimationTargetImage;
+      if (image.sprite && image.color().a > 0) seen[i].insert(image.sprite.get());
+    }
+    StepSeconds(0.05f);
+  }
+  EXPECT_TRUE(seen[0].empty()) << "the empty slot";
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_GE(seen[i].size(), 6u) << "slot " << i << " plays its frames";
+    EXPECT_EQ(Slot(i)->blinkAnimationTargetImage->color().a, 0.0f) << "slot " << i << " clears after";
+  }
+}
+
 TEST_F(ChestWidgetsTest, AFailedVideoFallsBackToTheGemsButtonAndAWatchedOneOpensWithTheAdFlag) {
   auto hand = std::make_shared<HandAds>();
   AdsManager::InitAdsSdk(hand, AdsSettings{"0123abcd", "rewarded00000001", "interstitial0001"});
@@ -200,13 +220,15 @@ TEST_F(ChestWidgetsTest, RemovedChestLeavesItsSlotEmpty) {
 namespace game::test {
 namespace {
 
-TEST_F(ChestWidgetsTest, CapturesOfTheHomeWithSlotsInEachStateAtBothSizes) {
+TEST_F(ChestWidgetsTest, TheHomeWithSlotsInEachStateLooksRightAtBothSizes) {
   SetUpSlots();
-  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1024, 768}}) {
-    eng::Screen::SetSize(w, h);
+  for (const CaptureSize& size : CaptureSizes()) {
+    // The home placed again for the screen's shape, as a return to it does.
+    eng::Screen::SetSize(size.width, size.height);
     manager->GetPanelFromInstances<GarageBottomPanel>()->ShowMainPanel();
-    const std::string path = Capture("garage_home_" + std::to_string(w) + "x" + std::to_string(h) + ".png", w, h);
-    EXPECT_FALSE(path.empty());
+    const std::string path = Capture("garage_home_" + size.Suffix() + ".png", size.width, size.height);
+    ASSERT_FALSE(path.empty());
+    EXPECT_TRUE(MatchesReferencePng(path, ReferencePngPath("garage_home_" + size.Suffix() + ".png")));
   }
 }
 

@@ -12,6 +12,8 @@
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/ui/ui_test_driver.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
@@ -253,6 +255,29 @@ TEST_F(GarageHomeTest, AMembershipStatusWithAGiftShowsTheRewardEvenWhenInactive)
   auto bare = std::make_shared<Protocol::SubscriptionStatusProxy>();
   gd->userDataController()->setSubscriptionStatus(bare);
   EXPECT_FALSE(reward->gameObject()->activeSelf());
+}
+
+TEST_F(GarageHomeTest, TheCupsMarkPulsesOnceAndComesBackToRest) {
+  Login(UserState());
+  EnterGarage();
+  auto* top = manager->GetPanelFromInstances<MainTopPanel>();
+  ASSERT_NE(top->cupAnimator.get(), nullptr);
+  eng::Transform* mark = top->cupAnimator->transform();
+  top->PlayCupsAnimation();
+  StepSeconds(0.1f, 2);
+  EXPECT_EQ(top->cupAnimator->currentState(), MainTopPanel::kCupsNotEnoughState);
+  EXPECT_GT(mark->localScale().x, 1.2f);
+  StepSeconds(0.1f, 5);
+  EXPECT_NE(top->cupAnimator->currentState(), MainTopPanel::kCupsNotEnoughState);
+  EXPECT_FLOAT_EQ(mark->localScale().x, 1.0f);
+}
+
+TEST_F(GarageHomeTest, TheLeaderboardButtonHidesWhereThePlatformHasNoLeaderboards) {
+  Login(UserState());
+  EnterGarage();
+  eng::GameObject* button = eng::UiTestDriver::FindByName(home()->gameObject(), "LeaderboardButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->activeSelf()) << "this desktop client has no platform leaderboards";
 }
 
 TEST_F(GarageHomeTest, EveryTextKeyOfTheGarageScreensIsInTheEnglishTable) {

@@ -95,12 +95,9 @@ TEST_F(PlayerNameTest, TheAvatarIsSentOnlyWhenItChanged) {
   EXPECT_EQ(gd->userDataController()->iconDictId(), 5);
 }
 
-TEST_F(PlayerNameTest, CapturesOfTheNameScreenAtBothSizes) {
+TEST_F(PlayerNameTest, TheNameScreenLooksRightAtBothSizes) {
   Type("abc");
-  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1024, 768}}) {
-    const std::string path = Capture("garage_name_" + std::to_string(w) + "x" + std::to_string(h) + ".png", w, h);
-    EXPECT_FALSE(path.empty());
-  }
+  ExpectScreensMatchReferences("garage_name");
 }
 
 }  // namespace
