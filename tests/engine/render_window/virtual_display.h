@@ -34,14 +34,16 @@ inline std::string FindXvfb() {
 
 class VirtualDisplay {
  public:
-  bool Start(const std::string& xvfb, std::string& error) {
+  /// Starts Xvfb with one screen of `screen` ("WIDTHxHEIGHTxDEPTH"); windows must fit on it for
+  /// their pixels to be read back.
+  bool Start(const std::string& xvfb, std::string& error, const std::string& screen = "1024x768x24") {
     int fds[2];
     if (pipe(fds) != 0) {
       error = "pipe failed";
       return false;
     }
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                           nullptr};
     if (posix_spawn(&pid_, xvfb.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
       error = "Xvfb could not be started";

@@ -1,6 +1,9 @@
 // `make run` as a person meets it: its script starts the local server and the game, which opens its
 // window on a virtual X server and plays until the window's close button is pressed, then exits 0;
-// a second start meanwhile refuses and leaves the first's server log alone. Skipped without Xvfb.
+// a second start meanwhile refuses and leaves the first's server log alone. A returning player
+// lands on the garage home, whose showroom camera comes to rest at the home's fixed view (a drag
+// there leaves it), and renames themself by typing on the name screen (the server keeps the
+// name). Skipped without Xvfb.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "engine/data/preference_store.h"
+#include "engine/image/image_codec.h"
+#include "server/account.h"
 #include "tests/engine/render_window/virtual_display.h"
 #include "tests/support/unique_temp_dir.h"
 
@@ -26,6 +36,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "tests/engine/render_window/x_injector.h"
 
 extern char** environ;
 
@@ -133,14 +145,8 @@ void PressCloseButton(Display* d, ::Window w) {
   XFlush(d);
 }
 
-TEST(RunGameWindowTest, TheGamePlaysUntilItsWindowIsClosedAndASecondStartRefuses) {
-  const std::string xvfb = eng::testing::FindXvfb();
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
-  eng::testing::VirtualDisplay display;
-  std::string error;
-  ASSERT_TRUE(display.Start(xvfb, error)) << error;
-  const fs::path dir = kvtest::UniqueTempDir("kv-run-game-");
-  // The player's and the server's data in the test's folder; the game on the virtual display.
+/// The environment of a run: the player's and the server's data in `dir`, the game on `display`.
+std::vector<std::string> RunEnvironment(const eng::testing::VirtualDisplay& display, const fs::path& dir) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
@@ -158,6 +164,17 @@ TEST(RunGameWindowTest, TheGamePlaysUntilItsWindowIsClosedAndASecondStartRefuses
   env.push_back("SDL_AUDIODRIVER=dummy");
   env.push_back("KV_PERSISTENT_DIR=" + (dir / "player").string());
   env.push_back("KV_RUN_DATA_DIR=" + (dir / "server").string());
+  return env;
+}
+
+TEST(RunGameWindowTest, TheGamePlaysUntilItsWindowIsClosedAndASecondStartRefuses) {
+  const std::string xvfb = eng::testing::FindXvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
+  eng::testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(xvfb, error)) << error;
+  const fs::path dir = kvtest::UniqueTempDir("kv-run-game-");
+  const std::vector<std::string> env = RunEnvironment(display, dir);
   const int port = FreePort();
   const pid_t first = StartRun(env, port, dir / "first.log");
   ASSERT_GT(first, 0);
@@ -192,6 +209,179 @@ TEST(RunGameWindowTest, TheGamePlaysUntilItsWindowIsClosedAndASecondStartRefuses
   const std::string gameLog = ReadAll(dir / "first.log");
   EXPECT_NE(gameLog.find("Korvessa stopped"), std::string::npos) << gameLog;
   XCloseDisplay(x);
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
+/// A capture of the window's pixels, top row first.
+struct WindowPicture {
+  int width = 0, height = 0;
+  std::vector<eng::Color32> pixels;
+  /// Pixels inside the canvas box (1920 x 1080 units, from the top left) whose colour moved by
+  /// more than 40 of 255 in a channel from `other`'s.
+  int ChangedIn(const WindowPicture& other, int x0, int y0, int x1, int y1) const {
+    const float k = float(width) / 1920.0f;
+    int changed = 0;
+    for (int y = int(y0 * k); y < int(y1 * k) && y < height; ++y)
+      for (int x = int(x0 * k); x < int(x1 * k) && x < width; ++x) {
+        const eng::Color32 a = pixels[std::size_t(y * width + x)], b = other.pixels[std::size_t(y * width + x)];
+        if (std::abs(a.r - b.r) > 40 || std::abs(a.g - b.g) > 40 || std::abs(a.b - b.b) > 40) ++changed;
+      }
+    return changed;
+  }
+};
+
+/// The window's pixels now, also written to `png` for a person to look at.
+WindowPicture CaptureWindow(Display* d, ::Window w, const fs::path& png) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(d, w, &attributes);
+  WindowPicture picture;
+  XImage* image = XGetImage(d, w, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return picture;
+  picture.width = attributes.width;
+  picture.height = attributes.height;
+  picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      picture.pixels[std::size_t(y * picture.width + x)] = eng::Color32{
+          std::uint8_t((p & image->red_mask) >> 16), std::uint8_t((p & image->green_mask) >> 8), std::uint8_t(p & image->blue_mask), 255};
+    }
+  XDestroyImage(image);
+  std::string error;
+  const std::vector<std::uint8_t> bytes = eng::EncodePng(picture.width, picture.height, picture.pixels, error);
+  fs::create_directories(png.parent_path());
+  std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return picture;
+}
+
+/// The name of the one account the run's server stored (empty when there is not exactly one).
+std::string StoredPlayerName(const fs::path& accountFile) {
+  sqlite3* db = nullptr;
+  std::string name;
+  if (sqlite3_open_v2(accountFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* rows = nullptr;
+    int count = 0;
+    if (sqlite3_prepare_v2(db, "SELECT id, login, data FROM accounts", -1, &rows, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(rows) == SQLITE_ROW) {
+        ++count;
+        const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows, 2));
+        const kvserver::Account account = kvserver::Account::Decode(
+            sqlite3_column_int64(rows, 0), reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)),
+            {data, std::size_t(sqlite3_column_bytes(rows, 2))});
+        name = account.state.name.value_or("");
+      }
+      sqlite3_finalize(rows);
+    }
+    if (count != 1) name.clear();
+  }
+  sqlite3_close(db);
+  return name;
+}
+
+TEST(RunGameWindowTest, AReturningPlayerLandsOnTheHomeAndRenamesByKeys) {
+  const std::string xvfb = eng::testing::FindXvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
+  eng::testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(xvfb, error, "1920x1080x24")) << error;  // the whole window on screen
+  const fs::path dir = kvtest::UniqueTempDir("kv-run-home-");
+  // A player who has been through the tutorial on this device: the garage opens on its home.
+  fs::create_directories(dir / "player");
+  {
+    auto prefs = eng::PreferenceStore::Open((dir / "player" / "prefs.db").string());
+    ASSERT_TRUE(prefs.ok());
+    ASSERT_TRUE(prefs.value()->SetString("globalTutorialSteps", R"({"tutorialWasAutoSkipped":true})").ok());
+  }
+  const pid_t run = StartRun(RunEnvironment(display, dir), FreePort(), dir / "game.log");
+  ASSERT_GT(run, 0);
+  RunGuard guard{run};
+  Display* x = XOpenDisplay(display.display().c_str());
+  ASSERT_NE(x, nullptr);
+  ::Window window = 0;
+  for (auto until = Clock::now() + std::chrono::seconds(30); !window && Clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window = FindGameWindow(x);
+  }
+  ASSERT_NE(window, 0u) << ReadAll(dir / "game.log");
+  for (auto until = Clock::now() + std::chrono::seconds(60);
+       ReadAll(dir / "game.log").find("Garage scene ready") == std::string::npos && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_NE(ReadAll(dir / "game.log").find("Garage scene ready"), std::string::npos) << ReadAll(dir / "game.log");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, window, &attributes);
+  ASSERT_NEAR(float(attributes.width) / float(attributes.height), 16.0f / 9.0f, 0.01f) << "the canvas is laid out at 16:9";
+  const float k = float(attributes.width) / 1920.0f;
+  eng::testing::XInjector input(x, window, attributes.height);
+  // Canvas units from the top left to the injector's pixels from the bottom left.
+  auto at = [&](float cx, float cy) { input.MoveTo({cx * k, float(attributes.height) - cy * k}); };
+  auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  auto click = [&](float cx, float cy) {
+    at(cx, cy);
+    pause(150);
+    input.Button(true);
+    pause(150);
+    input.Button(false);
+    pause(400);
+  };
+  auto key = [&](KeySym sym) {
+    input.Key(sym, true);
+    pause(60);
+    input.Key(sym, false);
+    pause(60);
+  };
+  const fs::path pictures = fs::temp_directory_path() / "kv_gui";
+
+  // The home: the showroom camera eases to the home's fixed view and comes to rest there.
+  const int box[4] = {460, 130, 1440, 640};
+  WindowPicture still = CaptureWindow(x, window, pictures / "run_home.png");
+  ASSERT_GT(still.width, 0);
+  bool rested = false;
+  for (auto until = Clock::now() + std::chrono::seconds(20); !rested && Clock::now() < until;) {
+    pause(500);
+    WindowPicture next = CaptureWindow(x, window, pictures / "run_home.png");
+    rested = next.ChangedIn(still, box[0], box[1], box[2], box[3]) < 200;
+    still = std::move(next);
+  }
+  ASSERT_TRUE(rested) << "the showroom never came to rest";
+  // The home's view is a static camera: a drag across the empty middle leaves it where it is (and
+  // opens nothing: a drag's end is no tap on the car).
+  at(560, 600);
+  pause(150);
+  input.Button(true);
+  for (int i = 1; i <= 20; ++i) {
+    pause(40);
+    at(560 + 30.0f * float(i), 600);
+  }
+  pause(100);
+  input.Button(false);
+  pause(1200);
+  const WindowPicture dragged = CaptureWindow(x, window, pictures / "run_home_dragged.png");
+  EXPECT_LT(dragged.ChangedIn(still, box[0], box[1], box[2], box[3]), 200) << "the home's camera holds its view";
+
+  // The name screen from the profile button; the name typed in place of the old one and saved.
+  click(250, 60);
+  pause(500);
+  CaptureWindow(x, window, pictures / "run_name_screen.png");
+  click(830, 310);
+  key(XK_End);
+  for (int i = 0; i < 16; ++i) key(XK_BackSpace);
+  for (KeySym sym : {XK_d, XK_r, XK_i, XK_f, XK_t, XK_e, XK_r, XK_7, XK_7}) key(sym);
+  pause(300);
+  CaptureWindow(x, window, pictures / "run_name_typed.png");
+  click(1360, 310);
+  pause(1000);
+  CaptureWindow(x, window, pictures / "run_name_saved.png");
+  click(960, 880);
+  pause(500);
+  CaptureWindow(x, window, pictures / "run_home_renamed.png");
+
+  PressCloseButton(x, window);
+  EXPECT_EQ(WaitExit(run, 20.0), 0) << ReadAll(dir / "game.log");
+  XCloseDisplay(x);
+  EXPECT_EQ(StoredPlayerName(dir / "server" / "accounts.sqlite"), "drifter77") << ReadAll(dir / "game.log");
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 }
