@@ -24,6 +24,7 @@
 #include "game/garage/home/main_top_panel.h"
 #include "game/garage/home/player_name_panel.h"
 #include "game/garage/home/rotation_helper_panel.h"
+#include "game/gui/framework/developer_switch.h"
 #include "game/gui/framework/shared_panels.h"
 #include "game/gui/framework/text_localization.h"
 #include "game/progress/chests_controller.h"
@@ -255,6 +256,17 @@ TEST_F(GarageHomeTest, AMembershipStatusWithAGiftShowsTheRewardEvenWhenInactive)
   auto bare = std::make_shared<Protocol::SubscriptionStatusProxy>();
   gd->userDataController()->setSubscriptionStatus(bare);
   EXPECT_FALSE(reward->gameObject()->activeSelf());
+}
+
+TEST_F(GarageHomeTest, TheNetworkButtonShowsOnlyWithTheDeveloperSwitchOn) {
+  Login(UserState());
+  for (const bool developer : {false, true}) {
+    DeveloperSwitch::SetEnabled(developer);
+    EnterGarage();
+    auto* top = manager->GetPanelFromInstances<MainTopPanel>();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->networkButtonGO->activeSelf(), developer) << (developer ? "switch on" : "switch off");
+  }
 }
 
 TEST_F(GarageHomeTest, TheCupsMarkPulsesOnceAndComesBackToRest) {
