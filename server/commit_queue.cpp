@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <future>
+#include <memory>
 #include <vector>
 
 namespace kvserver {
@@ -28,6 +29,16 @@ void CommitQueue::Submit(AccountWrite write, Done done) {
     std::lock_guard lock(mutex_);
     queue_.push_back(Entry{std::move(write), std::move(done), nullptr});
     ++handedIn_;
+  }
+  wake_.notify_one();
+}
+
+void CommitQueue::SubmitAll(std::vector<std::pair<AccountWrite, Done>> writes) {
+  if (writes.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [write, done] : writes) queue_.push_back(Entry{std::move(write), std::move(done), nullptr});
+    handedIn_ += writes.size();
   }
   wake_.notify_one();
 }
@@ -78,11 +89,16 @@ void CommitQueue::Run() {
       doneWith_ += group.size();
     }
     finished_.notify_all();
+    auto completions = std::make_shared<std::vector<std::pair<Done, bool>>>();
     for (std::size_t i = 0; i < group.size(); ++i) {
       Entry& e = group[i];
       if (e.wake) e.wake(ok[i]);
-      else if (e.done) post_([done = std::move(e.done), c = bool(ok[i])] { done(c); });
+      else if (e.done) completions->emplace_back(std::move(e.done), ok[i]);
     }
+    if (!completions->empty())
+      post_([completions] {
+        for (auto& [done, committed] : *completions) done(committed);
+      });
     group.clear();
   }
 }

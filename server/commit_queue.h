@@ -1,15 +1,16 @@
 #pragma once
 // Account commits on a thread of their own, as group commits: every write waiting when the thread
 // comes round goes into one transaction (each write in a savepoint of its own, so a write that
-// fails takes back only itself). Writes are committed in the order they were handed in.
+// fails takes back only itself). Writes are committed in the order they were handed in. Writes come
+// encoded (AccountWrite::Of, on the thread that owns the account): only their bytes cross threads.
 //
 //   CommitQueue commits(store, [&io](auto fn) { asio::post(io, std::move(fn)); });
-//   commits.Submit(std::move(write), [](bool committed) { ...answer... });   // network thread
+//   commits.Submit(AccountWrite::Of(account), [](bool committed) { ...answer... });   // network thread
 //   bool ok = commits.CommitNow(std::move(write));                          // waits for it
 //
 // Threading: Submit and CommitNow may be called from any thread. A Submit's completion runs
 // through `post` (on the caller's thread, e.g. the server's network thread) once its write is
-// committed or known to have failed; a committed write is in the file when its completion runs, so
+// committed or known to have failed (one post per group, its completions in order); a committed write is in the file when its completion runs, so
 // an answer sent from the completion cannot be lost by the process dying. The destructor commits
 // what is queued, posts those completions and joins the thread.
 #include <condition_variable>
@@ -18,6 +19,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "server/account_store.h"
 
@@ -35,6 +38,8 @@ class CommitQueue {
 
   /// Queues the write; `done` is posted with whether it was committed.
   void Submit(AccountWrite write, Done done);
+  /// Queues the writes in their order (one wake of the commit thread for all of them).
+  void SubmitAll(std::vector<std::pair<AccountWrite, Done>> writes);
   /// Queues the write behind every one queued before and waits for it: true when committed.
   bool CommitNow(AccountWrite write);
   /// Waits until every write handed in before is committed (or failed); their completions may

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include <pthread.h>
 
@@ -121,6 +122,9 @@ struct GameServer::Impl {
   std::unique_ptr<AccountStore> store;
   /// Account commits, grouped, on a thread of their own; made at start, emptied and joined at stop.
   std::unique_ptr<CommitQueue> commits;
+  /// Commits asked for during this turn of the network thread, handed in together after it (one
+  /// wake of the commit thread for all of them).
+  std::vector<std::pair<AccountWrite, CommitQueue::Done>> toCommit;
   std::unique_ptr<eng::LocalWebServer> web;
   std::string dictUrl;
   std::string hostsUrl;
@@ -348,6 +352,7 @@ struct GameServer::Impl {
     // Hashes under way finish; their answers find their sessions closed. Commits under way go into
     // the file (their answers are not sent: the sessions are closed).
     hashPool->join();
+    RunOnThread([this] { HandInCommits(); });
     commits.reset();
     work.reset();
     io.stop();
@@ -616,7 +621,10 @@ struct GameServer::Impl {
     loginFailures.erase(name);
     // A session of this user taking over from an older one reads the account with the older
     // one's last change in it.
-    if (loggedIn.count(name)) commits->Flush();
+    if (loggedIn.count(name)) {
+      HandInCommits();
+      commits->Flush();
+    }
     if (store->IsBanned(name)) return RefuseLogin(s, kBanned, "banned", name);
     std::optional<Account> account = store->Load(name);
     if (!account) return RefuseLogin(s, kStoreFailed, "account unreadable", name);
@@ -695,7 +703,17 @@ struct GameServer::Impl {
   /// Commits the account and waits for it (behind every commit queued before).
   bool Commit(Account& a, std::string_view storeTransaction = {}) { return CommitNow(AccountWrite::Of(a, storeTransaction)); }
 
+  /// Queues a commit to be handed in after this turn of the network thread.
+  void QueueCommit(AccountWrite write, CommitQueue::Done done) {
+    if (toCommit.empty())
+      asio::post(io, [this] { HandInCommits(); });
+    toCommit.emplace_back(std::move(write), std::move(done));
+  }
+
+  void HandInCommits() { commits->SubmitAll(std::exchange(toCommit, {})); }
+
   bool CommitNow(AccountWrite write) {
+    HandInCommits();  // behind the commits asked for before
     bool ok = commits->CommitNow(std::move(write));
     if (ok) Count([](ServerStats& c) { c.commits += 1; });
     return ok;
@@ -752,7 +770,7 @@ struct GameServer::Impl {
           // the session's next frames wait for it.
           s->commitPending = true;
           auto later = std::make_shared<RuleOutcome>(std::move(out));
-          commits->Submit(std::move(write), [this, s, command, answerCommand, fault, later](bool ok) {
+          QueueCommit(std::move(write), [this, s, command, answerCommand, fault, later](bool ok) {
             s->commitPending = false;
             if (ok) Count([](ServerStats& c) { c.commits += 1; });
             if (!s->open || !s->account) return;  // closed or taken over meanwhile: nothing is answered

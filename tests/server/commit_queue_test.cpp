@@ -90,6 +90,9 @@ TEST(CommitQueueTest, WritesFromManyThreadsAreGroupedAndCompleteInOrderOnceStore
   for (auto& w : writers) w.join();
   // A write through CommitNow waits behind every write queued before it.
   EXPECT_TRUE(commits.CommitNow(AccountWrite::Of(Named(ids[0], "", "n999"))));
+  // A write that fails (an account that is not stored) fails alone.
+  EXPECT_FALSE(commits.CommitNow(AccountWrite::Of(Named(9999, "", "nobody"))));
+  EXPECT_EQ(store.Load("a1")->state.name, "n" + std::to_string(kWritesEach - 1));
   commits.Flush();
   EXPECT_TRUE(mismatches.empty()) << mismatches.front();
   for (int a = 0; a < kAccounts; ++a) {
