@@ -37,6 +37,7 @@
 #include "game/gui/framework/panel_checks.h"
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/ride/gui_ride_screens.h"
+#include "game/gui/ride/ride_flow_templates.h"
 #include "game/gui/ride/ride_panel_templates.h"
 #include "game/gui/tutorial/gui_tutorial_screens.h"
 #include "game/garage/home/garage_canvas.h"
@@ -72,6 +73,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
   if (!world.GetSystem<eng::PlatformSystem>()) world.AddSystem(std::make_unique<eng::PlatformSystem>());
   RegisterFrameworkPanelTemplates(world);
   RegisterRidePanelTemplates(world);
+  RegisterRideFlowPanelTemplates(world);
   RegisterGaragePanelTemplates(world);
   world.RegisterTemplate(std::string(States::loadingScreenTemplatePath), [] {
     eng::GameObject* screen = eng::GameObject::Create("LoadingScreenCanvasKV");

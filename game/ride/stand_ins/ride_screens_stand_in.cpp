@@ -115,20 +115,6 @@ void RecordingRideScreens::ContinueTrackLoading() {
     ride->SetState(RideManager::RideState::startCountDown);
 }
 
-void RecordingRideScreens::PressPauseMenuLeave() {
-  calls.push_back("RidePauseMenuPanel.Leave");
-  RideManager* ride = DI::DependencyInjector::Resolve<RideManager>();
-  GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
-  Hide("RidePauseMenuPanel");
-  if (gd && gd->IsLastSelectedRideModeMultiplayer()) {
-    if (ride) ride->SendBattleConcedeRequest();
-    gd->SetPause(false);
-    return;
-  }
-  if (gd) gd->SetPause(false);
-  if (ride) ride->ExitFromRaceToGarage();
-}
-
 bool RecordingRideServices::IsTutorialModeActive() const {
   const TutorialManager* tutorial = DI::DependencyInjector::Resolve<TutorialManager>();
   return tutorial && tutorial->started() ? tutorial->IsTutorialModeActive() : tutorialModeActive;

@@ -12,8 +12,6 @@
 //     start (OnRaceStart, subscribed to the connection manager's "race_start_event" while the panel
 //     is shown) continues too. Continuing hides the panel and sets the ride state
 //     startCountDown.
-//   - The pause menu's leave button (PressPauseMenuLeave): in an online ride it sends the battle
-//     concede request and unpauses; otherwise it unpauses and leaves for the garage.
 //   - The message popup's button (CloseMessage) closes the oldest open message and runs its callback.
 //   - The earned-reward popup's close button (CloseRewardPanel) runs its callback, then hides it.
 // Main thread only.
@@ -39,7 +37,6 @@ class RecordingRideScreens final : public IRideScreens {
 
   void CloseMissionBrief();
   void OnRaceStart();
-  void PressPauseMenuLeave();
   /// False when no message is open.
   bool CloseMessage();
   /// False when the reward popup is not open.

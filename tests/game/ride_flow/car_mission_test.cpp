@@ -75,7 +75,7 @@ class CarMissionTest : public test::RideTest {
     if (waitRiding) CloseBriefAndRide();
   }
   void CloseBriefAndRide() {
-    screens().CloseMissionBrief();
+    CloseMissionBrief();
     // A mission decided at the first riding frame is finished in that frame.
     ASSERT_TRUE(StepUntil([&] { return ride()->currentRideState() >= RideState::riding; }));
   }

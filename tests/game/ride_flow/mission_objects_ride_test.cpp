@@ -93,7 +93,7 @@ TEST_F(MissionObjectsRideTest, TheCarKnocksConesThatCountOnceAndALavaPatchFailsT
   auto* controller = dynamic_cast<RideModeCarMissionController*>(ride()->rideModeController());
   ASSERT_NE(controller, nullptr);
   ASSERT_TRUE(StepUntil([&] { return ride()->trackIsLoaded(); }));
-  screens().CloseMissionBrief();
+  CloseMissionBrief();
   ASSERT_TRUE(StepUntil([&] { return ride()->currentRideState() == RideState::riding; }));
   for (const std::string& path : mission->missionPrefabs)
     EXPECT_EQ(log.Count(eng::LogType::Error, "Mission object at " + path + " is null!"), 0) << path;

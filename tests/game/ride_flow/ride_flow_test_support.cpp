@@ -9,6 +9,9 @@
 #include "game/app/app_neighbours.h"
 #include "game/app/app_setup.h"
 #include "game/garage/home/garage_canvas.h"
+#include "game/gui/framework/gui_manager.h"
+#include "game/gui/ride/mission_brief_panel.h"
+#include "game/gui/ride/ride_pause_menu_panel.h"
 #include "game/app/garage_state.h"
 #include "game/app/ride_state.h"
 #include "game/content/db.h"
@@ -167,6 +170,19 @@ void RideTest::PassCheckPoint(const std::string& name) {
 }
 
 RideManager* RideTest::ride() const { return world->FindObjectOfType<RideManager>(); }
+void RideTest::CloseMissionBrief() {
+  GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>();
+  MissionBriefPanel* brief = gui ? gui->GetPanelFromInstances<MissionBriefPanel>() : nullptr;
+  ASSERT_TRUE(brief && brief->gameObject()->activeInHierarchy()) << "no mission briefing shown";
+  brief->OnContinueButtonCLick();
+}
+
+RidePauseMenuPanel* RideTest::ShowPauseMenu() {
+  RideNeighbours::screens().Show("RidePauseMenuPanel");
+  GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>();
+  return gui ? gui->GetPanelFromInstances<RidePauseMenuPanel>() : nullptr;
+}
+
 RecordingRideScreens& RideTest::screens() const { return RideNeighbours::recordingScreens(); }
 int RideTest::Count(const std::string& call) const {
   auto& c = screens().calls;

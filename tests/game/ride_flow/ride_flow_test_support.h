@@ -22,6 +22,10 @@
 #include "game/ride/ride_manager.h"
 #include "game/ride/stand_ins/ride_screens_stand_in.h"
 
+namespace game {
+class RidePauseMenuPanel;
+}
+
 namespace game::test {
 
 /// A scored car for the drift-zone tests: its position simulator is fed the states a test gives
@@ -75,6 +79,11 @@ class RideTest : public CoreTest {
   void PassLap();
   /// The local car enters the trigger of the checkpoint object of that name.
   void PassCheckPoint(const std::string& name);
+
+  /// The shown mission briefing's continue button; fails the test when it is not shown.
+  void CloseMissionBrief();
+  /// The pause menu shown through the ride's screens.
+  RidePauseMenuPanel* ShowPauseMenu();
 
   RideManager* ride() const;
   RecordingRideScreens& screens() const;

@@ -14,6 +14,7 @@
 #include "game/ride/input_manager.h"
 #include "game/ride/ride_mode_base_controller.h"
 #include "game/ride/ride_neighbours.h"
+#include "game/gui/ride/ride_pause_menu_panel.h"
 #include "game/ride/start_count_down_animator.h"
 #include "game/ride/stand_ins/track_config_stand_in.h"
 #include "game/ride/track_config_holder.h"
@@ -63,9 +64,10 @@ TEST_F(RideLifecycleTest, SinglePlayerRideRaisesItsEventsInOrderAndLeavesForTheG
                                                      "newLap 2", "finishReached", "stateChanged rideFinished",
                                                      "finishReached late"}));
   EXPECT_FALSE(r->rideModeController()->rideFinishedByTimeout());
-  const std::vector<std::string> panels = {"GUIManager.Show TrackLoadingInfoPanel", "GUIManager.Hide TrackLoadingInfoPanel",
-                                           "GUIManager.Show MiniMapPanel",          "GUIManager.Show RideTopPanel",
-                                           "GUIManager.Show InputPanel",            "GUIManager.Show RideFinishedPanel"};
+  // The loading panel hides itself when the countdown starts.
+  const std::vector<std::string> panels = {"GUIManager.Show TrackLoadingInfoPanel", "GUIManager.Show MiniMapPanel",
+                                           "GUIManager.Show RideTopPanel", "GUIManager.Show InputPanel",
+                                           "GUIManager.Show RideFinishedPanel"};
   EXPECT_EQ(screens().calls, panels);
   EXPECT_EQ(RideNeighbours::recordingServices().calls,
             std::vector<std::string>{"AdsManager.TryLoadInterstitial true"});
@@ -273,8 +275,8 @@ TEST_F(RideLifecycleTest, ThePauseMenuOpensOnAnApplicationPauseOnlyWhileRidingUn
   world->SetApplicationPause(false);
 
   // Single-player leave: unpause and back to the garage.
-  gd->SetPause(true);
-  screens().PressPauseMenuLeave();
+  ASSERT_TRUE(gd->isPaused());
+  ShowPauseMenu()->OnToGarageButtonClick();
   EXPECT_FALSE(gd->isPaused());
   ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
   EXPECT_TRUE(RideNeighbours::recordingServices().calls.back() != "battleConcedeRequest");
@@ -290,9 +292,11 @@ TEST_F(RideLifecycleTest, ThePauseMenuLeaveButtonConcedesAnOnlineRide) {
   ReachGarage();
   StartRiding(RideMode::TIME_ATTACK, 2);
   gd->SetLastSelectedRideMode(RideMode::MULTIPLAYER_DRIFT_KING);  // as an online ride has it
-  gd->SetPause(true);
-  screens().PressPauseMenuLeave();
+  RidePauseMenuPanel* menu = ShowPauseMenu();
+  ASSERT_TRUE(gd->isPaused());
+  menu->OnToGarageButtonClick();
   EXPECT_FALSE(gd->isPaused());
+  EXPECT_TRUE(menu->gameObject()->activeSelf()) << "the menu stays until the server ends the ride";
   EXPECT_EQ(RideNeighbours::recordingServices().calls.back(), "battleConcedeRequest");
   StepSeconds(1.0f);
   EXPECT_NE(ride(), nullptr);  // the server's answer ends an online ride, not the button

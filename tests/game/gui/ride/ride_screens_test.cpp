@@ -45,9 +45,9 @@ TEST_F(RideScreensTest, ARegisteredPanelOpensUnderTheRideCanvasAndGoesWithTheRid
   ASSERT_NE(parent, nullptr);
   EXPECT_NE(parent->gameObject()->GetComponent<RidingCanvas>(), nullptr);
   EXPECT_EQ(parent->gameObject()->tag(), GUIManager::MAIN_CANVAS_TAG);
-  // The ride's own rules still answer for the screens without a template: the stand-in continued
-  // the loading screen, and recorded it beside the registered panel's show.
-  EXPECT_EQ(Count("GUIManager.Hide TrackLoadingInfoPanel"), 1);
+  // Every show is recorded, whichever screen answered it; the loading panel hid itself.
+  EXPECT_EQ(Count("GUIManager.Show TrackLoadingInfoPanel"), 1);
+  EXPECT_FALSE(screens.IsActive("TrackLoadingInfoPanel"));
   EXPECT_EQ(Count("GUIManager.Show TestRideScreenPanel"), 1);
   EXPECT_FALSE(screens.IsActive("RidePauseMenuPanel"));
 
