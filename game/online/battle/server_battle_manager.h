@@ -72,7 +72,10 @@ class ServerBattleManager : public eng::Component {
   }
 
   ServerBattleManager() = default;
-  ServerBattleManager(const ServerBattleManager&) = delete;  // one per ride scene, built there
+  /// A copy takes the settings only: a battle's state is its own ride scene's (one per scene, built
+  /// there), never a clone's.
+  ServerBattleManager(const ServerBattleManager& other)
+      : eng::Component(other), WorldStateBufferSize(other.WorldStateBufferSize) {}
 
   /// The ride the battle runs in (not owned; none: no cars and no pickups are made). The ride's owner
   /// sets none before the ride goes; the finish subscription moves with it.
