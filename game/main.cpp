@@ -66,6 +66,7 @@
 #include "game/content/track/content_bundles.h"
 #include "game/garage/home/garage_canvas.h"
 #include "game/garage/showroom/showroom_car.h"
+#include "game/progress/decals_manager.h"
 #include "game/stage/content_preview.h"
 #include "game/stage/stand_in_scene.h"
 
@@ -251,6 +252,10 @@ int main(int argc, char** argv) {
       game::GarageCanvas::Spawn();
     });
     game::TimeHelper::Spawn();
+    // The decal editor's touch mesh follows the car's body as the showroom's parts do.
+    game::DecalsManager::linkPose = [](eng::GameObject& follower, eng::Transform& target) {
+      follower.AddComponent<game::PositionAndRotationLinker>()->target = &target;
+    };
     if (devGui) game::DeveloperGui::Install(world);
     game::DeveloperSwitch::SetEnabled(devGui);
     // The ride's own objects join the shared ride scene.

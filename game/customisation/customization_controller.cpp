@@ -155,6 +155,10 @@ void CustomizationController::ApplyCustomizationData() {
   ApplySmokeCustomization();
   ApplySuspensionCustomization();
 
+  LoadDecalsAgain();
+}
+
+void CustomizationController::LoadDecalsAgain() {
   CancelLoadingDecalsIfNeed();
   decalsLoading_ = std::make_shared<CancellationTokenSource>();
   LoadDecalsForCar(userId_, vehicleMeta_.id, carProxy_ ? carProxy_->decalsVersion : 0, decalsLoading_);

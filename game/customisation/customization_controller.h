@@ -44,6 +44,7 @@
 #include "engine/image/texture2d.h"
 #include "game/content/vehicle_meta.h"
 #include "game/online/protocol/account_payloads.h"
+#include "game/progress/car_decals_holder.h"
 #include "game/progress/car_look_preview.h"
 
 namespace eng {
@@ -60,7 +61,7 @@ class SkidSmokeController;
 class Wheel;
 struct GDVehicleFactoryHooks;
 
-class CustomizationController : public eng::Component, public ICarLookPreview {
+class CustomizationController : public eng::Component, public ICarLookPreview, public ICarDecalsHolder {
  public:
   /// The value of a customisation record's field that is not set.
   static constexpr std::int32_t NOT_SET = -1;
@@ -99,7 +100,10 @@ class CustomizationController : public eng::Component, public ICarLookPreview {
   void ApplySmokeColorCustomizationItem(int itemId) override;
 
   /// Ends the decal load in progress (its late results are dropped).
-  void CancelLoadingDecalsIfNeed();
+  void CancelLoadingDecalsIfNeed() override;
+  /// A new decal load for the owner, the car and the record's version, as at set-up.
+  void LoadDecalsAgain() override;
+  int decalsCarDictId() const override { return vehicleMeta_.id; }
   /// A decal load is in progress.
   bool isLoadingDecals() const { return decalsLoading_ != nullptr; }
 

@@ -11,7 +11,12 @@
 #include <filesystem>
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/core/layers.h"
 #include "engine/core/safe_call.h"
+#include "engine/physics/collision_mesh.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/render/mesh.h"
+#include "game/progress/car_decals_holder.h"
 #include "engine/data/text_format.h"
 #include "game/progress/cars_controller.h"
 #include "game/progress/decals_cache_controller.h"
@@ -58,7 +63,7 @@ DecalsManager::DecalsManager() : blank_(std::make_shared<eng::Texture2D>(1, 1)) 
   blank_->SetWrapMode(eng::TextureWrapMode::Clamp);
 }
 
-DecalsManager::~DecalsManager() = default;
+DecalsManager::~DecalsManager() { *alive_ = false; }
 
 void DecalsManager::OnLogin(std::int64_t innerServerUserId) {
   cacheController_ = std::make_unique<DecalsCacheController>();
@@ -134,6 +139,164 @@ DecalsRendererScript* DecalsManager::GetNewRendererInstanceForAll() {
   baking_.push_back({slot, renderer});
   renderer->SetupRenderer(blank_);
   return renderer;
+}
+
+// ---- the editor ----
+
+void DecalsManager::SetEditorRenderer(DecalsRendererScript* renderer) {
+  decalsRendererForEditor_ = renderer;
+  if (renderer) renderer->SetupRenderer(blank_);
+}
+
+DecalsRendererScript* DecalsManager::decalsRendererForEditor() const { return decalsRendererForEditor_.get(); }
+
+namespace {
+ICarDecalsHolder* HolderOf(eng::GameObject* car) {
+  if (!car) return nullptr;
+  for (eng::Component* c : car->GetComponents<eng::Component>())
+    if (auto* holder = dynamic_cast<ICarDecalsHolder*>(c)) return holder;
+  return nullptr;
+}
+}  // namespace
+
+bool DecalsManager::SetDecalsEditorModeForVehicle(eng::GameObject* car, std::shared_ptr<DecalsData> decals) {
+  eng::Log::Info("SetDecalsEditorModeForVehicle #1");
+  DecalsRendererScript* editor = decalsRendererForEditor();
+  if (!editor || !car) {
+    eng::Log::Error("SetDecalsEditorModeForVehicle: no editor renderer or no car");
+    return false;
+  }
+  auto* target = car->GetComponentInChildren<VehicleDecalsTarget>(true);
+  auto* filter = target ? target->gameObject()->GetComponent<eng::MeshFilter>() : nullptr;
+  if (!target || !filter || !filter->mesh) {
+    eng::Log::Error("SetDecalsEditorModeForVehicle: the car has no VehicleDecalsTarget with a mesh");
+    return false;
+  }
+  editor->SetCameraActive(true);
+  SetDecalTexture(car, editor->renderTexture());
+
+  if (eng::GameObject* old = decalsMeshGOInstance_.get()) eng::Destroy(old);
+  const eng::Mesh& mesh = *filter->mesh;
+  std::vector<int> triangles;
+  for (int s = 0; s < mesh.subMeshCount(); ++s)
+    for (std::uint32_t i : mesh.triangles(s)) triangles.push_back(int(i));
+  std::string error;
+  auto collision = eng::CollisionMesh::Create(mesh.vertices(), std::move(triangles), mesh.uv2(), &error);
+  eng::GameObject* collider = eng::GameObject::Create(kMeshColliderName);
+  collider->SetLayer(eng::Layers::NameToLayer(DECALS_EDITOR_LAYER));
+  collider->transform()->SetPositionAndRotation(target->transform()->position(), target->transform()->rotation());
+  collider->transform()->SetLocalScale(target->transform()->lossyScale());
+  if (linkPose) linkPose(*collider, *target->transform());
+  if (collision) collider->AddComponent<eng::MeshCollider>()->SetMesh(std::move(collision));
+  else eng::Log::Error("SetDecalsEditorModeForVehicle: the decal mesh has no collision shape: " + error);
+  decalsMeshGOInstance_ = collider;
+
+  currentDecalsData_ = decals ? std::move(decals) : std::make_shared<DecalsData>();
+  currentVehicleForEdit_ = car;
+  ICarDecalsHolder* holder = HolderOf(car);
+  currentCarDictId_ = holder ? holder->decalsCarDictId() : 0;
+  // A late bake of the car's own load must not cover the live texture.
+  if (holder) holder->CancelLoadingDecalsIfNeed();
+  editor->SetupDecalsData(currentDecalsData_);
+  return true;
+}
+
+void DecalsManager::ExitFromEditorModeForVehicle() {
+  if (DecalsRendererScript* editor = decalsRendererForEditor()) editor->SetCameraActive(false);
+  if (eng::GameObject* car = currentVehicleForEdit_.get()) {
+    const std::int64_t player = cacheController_ ? cacheController_->playerUserId() : 0;
+    const auto record = cars_ ? cars_->GetCarData(currentCarDictId_) : nullptr;
+    const int version = record ? record->decalsVersion : 0;
+    // Without a baked picture the car's own decals are loaded again rather than left blank.
+    if (!TryLoadLastLocalSavedDecalsTextureForPlayerCar(car, currentCarDictId_, player, version))
+      if (ICarDecalsHolder* holder = HolderOf(car)) holder->LoadDecalsAgain();
+  }
+  if (eng::GameObject* collider = decalsMeshGOInstance_.get()) eng::Destroy(collider);
+  decalsMeshGOInstance_ = nullptr;
+}
+
+std::shared_ptr<DecalsData> DecalsManager::SaveEditorDecalsDataToCurrentDecalsData() {
+  if (!currentDecalsData_) currentDecalsData_ = std::make_shared<DecalsData>();
+  DecalsRendererScript* editor = decalsRendererForEditor();
+  DecalsSlotData::Layers layers;
+  if (editor)
+    for (const auto& instance : editor->decalsInstances)
+      if (instance && instance->decalData) layers.push_back(instance->decalData);
+  // The slot the renderer shows (lastSelectedSlot clamped), and that index is selected from now on.
+  const int maxSlots = editor ? editor->maxDecalsSlotsCount() : 1;
+  DecalsSlotData& slot = currentDecalsData_->GetLastSelectedSlotSafe(maxSlots);
+  slot.decals = std::move(layers);
+  currentDecalsData_->lastSelectedSlot = int(&slot - currentDecalsData_->slots->data());
+  return currentDecalsData_;
+}
+
+std::shared_ptr<DecalsData> DecalsManager::GetCurrentDecalsData() { return SaveEditorDecalsDataToCurrentDecalsData(); }
+
+void DecalsManager::SetLastSelectedDecalsSlotAndUpdateInstances(int slotIndex) {
+  SaveEditorDecalsDataToCurrentDecalsData();
+  const auto record = cars_ ? cars_->GetCarData(currentCarDictId_) : nullptr;
+  currentDecalsData_->SetLastSelectedSlot(slotIndex, record ? record->slotsCount : 1);
+  if (DecalsRendererScript* editor = decalsRendererForEditor()) editor->SetupDecalsData(currentDecalsData_);
+}
+
+std::shared_ptr<DecalEditorInstance> DecalsManager::AddDecal() {
+  DecalsRendererScript* editor = decalsRendererForEditor();
+  return editor ? editor->AddDecal() : nullptr;
+}
+
+void DecalsManager::RemoveDecal(const std::shared_ptr<DecalEditorInstance>& instance) {
+  if (DecalsRendererScript* editor = decalsRendererForEditor()) editor->RemoveDecal(instance);
+}
+
+std::shared_ptr<DecalEditorInstance> DecalsManager::CopyLayer(const std::shared_ptr<DecalEditorInstance>& instance) {
+  DecalsRendererScript* editor = decalsRendererForEditor();
+  return editor ? editor->CopyLayer(instance) : nullptr;
+}
+
+void DecalsManager::UpdateDecalInstancesPositions() {
+  if (DecalsRendererScript* editor = decalsRendererForEditor()) editor->UpdateDecalInstancesPositions();
+}
+
+void DecalsManager::MoveDecalOrder(const std::shared_ptr<DecalEditorInstance>& instance, int step) {
+  if (DecalsRendererScript* editor = decalsRendererForEditor()) editor->MoveDecalOrder(instance, step);
+}
+
+void DecalsManager::RemoveDecalsByCustomizationIds(const std::vector<int>& itemIds) {
+  DecalsRendererScript* editor = decalsRendererForEditor();
+  if (!editor) return;
+  std::vector<std::shared_ptr<DecalEditorInstance>> doomed;
+  for (const auto& instance : editor->decalsInstances)
+    if (instance && instance->decalData &&
+        std::find(itemIds.begin(), itemIds.end(), instance->decalData->customizationItemId) != itemIds.end())
+      doomed.push_back(instance);
+  for (const auto& instance : doomed) editor->RemoveDecal(instance);
+}
+
+const std::vector<std::shared_ptr<DecalEditorInstance>>& DecalsManager::decalsInstances() const {
+  static const std::vector<std::shared_ptr<DecalEditorInstance>> none;
+  DecalsRendererScript* editor = decalsRendererForEditor();
+  return editor ? editor->decalsInstances : none;
+}
+
+void DecalsManager::SaveCurrentDecals() {
+  std::shared_ptr<DecalsData> decals = SaveEditorDecalsDataToCurrentDecalsData();
+  if (!cars_) {
+    eng::Log::Error("SaveCurrentDecals: no cars controller");
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  cars_->SaveDecalsDataForPlayerCar(currentCarDictId_, *decals,
+                                    [this, alive, decals](std::shared_ptr<Protocol::DecalUpdateResultProxy> answer) {
+                                      if (alive.expired() || !answer || !answer->success) return;
+                                      // The live picture becomes the car's PNG, the decals its cached version.
+                                      if (DecalsRendererScript* editor = decalsRendererForEditor())
+                                        if (auto picture = editor->RenderDecals())
+                                          SaveTextureToFileForPlayerCar(answer->carDictId, *picture,
+                                                                        cacheController_ ? cacheController_->playerUserId() : 0,
+                                                                        answer->decalVersion);
+                                      SaveDecalsDataForCarLocal(cacheController_ ? cacheController_->playerUserId() : 0,
+                                                                answer->carDictId, answer->decalVersion, decals);
+                                    });
 }
 
 std::vector<DecalsRendererScript*> DecalsManager::bakingRenderers() const {

@@ -11,7 +11,14 @@
 //   * the decal cache controller of the logged-in player, made anew at every login (OnLogin); before
 //     the first login there is none and every cache lookup misses (writes are dropped);
 //   * GetDecalsData: a cached design at once, and in every case the server's answer later (through
-//     the cars controller, which caches every answer here with SaveDecalsDataForCarLocal).
+//     the cars controller, which caches every answer here with SaveDecalsDataForCarLocal);
+//   * the decal editor: entering puts the editor renderer's live texture on the car and makes
+//     "DecalsMeshCollider" (layer "DecalsEditor", the decal target's mesh, following the target's
+//     pose) for the touches; the editor's layers are written back into the slot the renderer shows
+//     (lastSelectedSlot clamped to the slots there are and to the dictionary's highest slot count,
+//     which becomes lastSelectedSlot); leaving puts the car's saved PNG back or, without one, loads
+//     the car's decals again; SaveCurrentDecals sends the open design and, once the server takes it,
+//     writes the live picture as the car's PNG and caches the design under the new version.
 // Main thread only.
 #include <cstdint>
 #include <functional>
@@ -32,6 +39,7 @@ namespace game {
 
 class CancellationTokenSource;
 class CarsController;
+class ICarDecalsHolder;
 class DecalsCacheController;
 class DecalsRendererScript;
 
@@ -72,6 +80,41 @@ class DecalsManager {
   /// The cached decals of that user's car; none when nothing is cached.
   const CachedDecals* GetDecalsDataForCarLocal(std::int64_t userId, int carDictId) const;
 
+  // ---- the editor ----
+  static constexpr const char* DECALS_EDITOR_LAYER = "DecalsEditor";
+  static constexpr const char* kMeshColliderName = "DecalsMeshCollider";
+  /// Makes `follower` copy `target`'s world position and rotation every frame (the garage's pose
+  /// linker in the game); unset: the pose is copied once.
+  static inline std::function<void(eng::GameObject& follower, eng::Transform& target)> linkPose;
+
+  /// The editor's live renderer (a scene object of the editor).
+  void SetEditorRenderer(DecalsRendererScript* renderer);
+  DecalsRendererScript* decalsRendererForEditor() const;
+  /// Opens the editor on the car with those decals; false (logged) when the car has no decal target
+  /// or there is no editor renderer.
+  bool SetDecalsEditorModeForVehicle(eng::GameObject* car, std::shared_ptr<DecalsData> decals);
+  void ExitFromEditorModeForVehicle();
+  /// The editor's layers written back, then the open decals.
+  std::shared_ptr<DecalsData> GetCurrentDecalsData();
+  std::shared_ptr<DecalsData> SaveEditorDecalsDataToCurrentDecalsData();
+  /// Writes the layers back, selects the slot (growing the decals to the car's slot count) and
+  /// shows it.
+  void SetLastSelectedDecalsSlotAndUpdateInstances(int slotIndex);
+  std::shared_ptr<DecalEditorInstance> AddDecal();
+  void RemoveDecal(const std::shared_ptr<DecalEditorInstance>& instance);
+  std::shared_ptr<DecalEditorInstance> CopyLayer(const std::shared_ptr<DecalEditorInstance>& instance);
+  void UpdateDecalInstancesPositions();
+  void MoveDecalOrder(const std::shared_ptr<DecalEditorInstance>& instance, int step);
+  /// Removes every layer whose item is in the list.
+  void RemoveDecalsByCustomizationIds(const std::vector<int>& itemIds);
+  const std::vector<std::shared_ptr<DecalEditorInstance>>& decalsInstances() const;
+  /// Sends the open decals of the edited car; on success the live picture becomes its PNG and the
+  /// decals are cached under the answer's version.
+  void SaveCurrentDecals();
+  std::shared_ptr<DecalsData> currentDecalsData() const { return currentDecalsData_; }
+  eng::GameObject* currentVehicleForEdit() const { return currentVehicleForEdit_.get(); }
+  eng::GameObject* decalsMeshGOInstance() const { return decalsMeshGOInstance_.get(); }
+
   // ---- decal textures ----
   /// The blank image: 1 x 1, transparent black.
   const std::shared_ptr<eng::Texture2D>& blankTexture() const { return blank_; }
@@ -108,6 +151,12 @@ class DecalsManager {
   std::map<std::pair<std::int64_t, int>, CachedDecals> cache_;
   std::unique_ptr<DecalsCacheController> cacheController_;
   CarsController* cars_ = nullptr;
+  eng::Ref<DecalsRendererScript> decalsRendererForEditor_;
+  eng::Ref<eng::GameObject> currentVehicleForEdit_;
+  int currentCarDictId_ = 0;
+  eng::Ref<eng::GameObject> decalsMeshGOInstance_;
+  std::shared_ptr<DecalsData> currentDecalsData_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<eng::Texture2D> blank_;
   eng::Ref<eng::GameObject> bakingTemplate_;
   std::vector<BakingCopy> baking_;

@@ -14,6 +14,9 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
+#include "engine/core/layers.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/collision_mesh.h"
 #include "game/content/rs.h"
 #include "game/core/dependency_injector.h"
 #include "game/customisation/customization_controller.h"
@@ -165,6 +168,126 @@ TEST_F(DecalsLoadTest, TheFirstFinishedDesignWinsAndACancelledLoadChangesNothing
   Frames();
   EXPECT_EQ(DecalTexture(car), before);
   EXPECT_FALSE(log.Contains("LoadDecalsForCar #2.4 userId=77"));
+}
+
+
+// ---- the editor ----
+
+std::shared_ptr<DecalData> Layer(float x, int item = -1) {
+  auto d = std::make_shared<DecalData>();
+  d->customizationItemId = item;
+  d->decalPosition = {x, 0};
+  return d;
+}
+
+class DecalsEditorTest : public DecalsLoadTest {
+ protected:
+  DecalsEditorTest() {
+    manager->OnLogin(kPlayer);
+    editor = DecalsRendererScript::BuildRig("EditorDecals");
+    editor->gameObject()->SetActive(true);
+    manager->SetEditorRenderer(editor);
+  }
+  DecalsRendererScript* editor = nullptr;
+};
+
+TEST_F(DecalsEditorTest, TheEditorShowsTheLiveTextureTouchesItsMeshCopyAndLeavesTheCarAsItWas) {
+  BaseVehicle* car = Build(Record(kPlayer, 0));
+  AnswerDecals(kPlayer, 0);  // the car's own load: nothing stored
+  Frames();
+
+  auto decals = Design();
+  decals->slots->at(0).decals->push_back(Layer(2));
+  ASSERT_TRUE(manager->SetDecalsEditorModeForVehicle(car->gameObject(), decals));
+  EXPECT_FALSE(Controller(car)->isLoadingDecals()) << "its own load cancelled";
+  auto* target = car->gameObject()->GetComponentInChildren<VehicleDecalsTarget>(true);
+  auto* material = target->gameObject()->GetComponent<eng::MeshRenderer>()->material();
+  ASSERT_NE(material->FindTexture("_DecalTex"), nullptr);
+  EXPECT_EQ(material->FindTexture("_DecalTex")->renderTexture, editor->renderTexture());
+  eng::GameObject* collider = manager->decalsMeshGOInstance();
+  ASSERT_NE(collider, nullptr);
+  EXPECT_EQ(collider->name(), "DecalsMeshCollider");
+  EXPECT_EQ(collider->layer(), eng::Layers::NameToLayer("DecalsEditor"));
+  ASSERT_NE(collider->GetComponent<eng::MeshCollider>(), nullptr);
+  EXPECT_TRUE(collider->GetComponent<eng::MeshCollider>()->mesh()->hasUV2());
+  EXPECT_LT((collider->transform()->position() - target->transform()->position()).magnitude(), 1e-4f);
+  EXPECT_EQ(manager->decalsInstances().size(), 1u);
+
+  // Leaving without a saved picture loads the car's own decals again (not a blank car), sends nothing.
+  const int saves = SentCount("sdecal_req");
+  const int loads = SentCount("gdecal_req");
+  manager->ExitFromEditorModeForVehicle();
+  EXPECT_EQ(SentCount("sdecal_req"), saves);
+  EXPECT_EQ(SentCount("gdecal_req"), loads + 1);
+  AnswerDecals(kPlayer, 0);
+  Frames();
+  ASSERT_NE(DecalTexture(car), nullptr);
+  EXPECT_EQ(DecalTexture(car)->width(), DecalsRendererScript::kTextureSize);
+  Frames(1);
+  EXPECT_EQ(manager->decalsMeshGOInstance(), nullptr);
+}
+
+TEST_F(DecalsEditorTest, LayersGoBackIntoTheShownSlotAndSlotsGrowToTheCarsCount) {
+  cars.GetCarData(kCar)->slotsCount = 2;
+  BaseVehicle* car = Build(Record(kPlayer, 0));
+  // Decals whose selection points past their one slot: the renderer shows slot 0.
+  auto decals = Design();
+  decals->lastSelectedSlot = 4;
+  ASSERT_TRUE(manager->SetDecalsEditorModeForVehicle(car->gameObject(), decals));
+  manager->AddDecal();
+  auto written = manager->GetCurrentDecalsData();
+  ASSERT_EQ(written->slotCount(), 1u);
+  EXPECT_EQ(written->lastSelectedSlot, 0) << "the slot shown";
+  EXPECT_EQ(written->slots->at(0).layers().size(), 1u);
+
+  // Slot 3 of a car with two: the open slot written back first, then two slots, the second selected.
+  manager->SetLastSelectedDecalsSlotAndUpdateInstances(3);
+  EXPECT_EQ(written->slotCount(), 2u);
+  EXPECT_EQ(written->lastSelectedSlot, 1);
+  EXPECT_EQ(written->slots->at(0).layers().size(), 1u);
+  EXPECT_TRUE(manager->decalsInstances().empty());
+
+  // Layer operations and removal by item.
+  auto a = manager->AddDecal();
+  auto b = manager->CopyLayer(a);
+  a->decalData->customizationItemId = 402;
+  manager->MoveDecalOrder(b, -1);
+  EXPECT_EQ(manager->decalsInstances().front(), b);
+  manager->RemoveDecalsByCustomizationIds({402, 999});
+  ASSERT_EQ(manager->decalsInstances().size(), 1u);
+  EXPECT_EQ(manager->decalsInstances()[0], b);
+}
+
+TEST_F(DecalsEditorTest, ASavedDesignBecomesTheCarsPictureAndItsCachedVersion) {
+  BaseVehicle* car = Build(Record(kPlayer, 0));
+  auto decals = Design();
+  decals->slots->at(0).decals->push_back(Layer(-3));
+  ASSERT_TRUE(manager->SetDecalsEditorModeForVehicle(car->gameObject(), decals));
+  Frames();
+  manager->SaveCurrentDecals();
+  ASSERT_EQ(SentCount("sdecal_req"), 1);
+
+  // Refused: nothing stored.
+  Answer("sdecal_resp", P::DecalUpdateResultProxy(false, kCar, 0));
+  EXPECT_FALSE(std::filesystem::exists(DecalsManager::GetSavedDecalTextureFileName(kCar)));
+  EXPECT_FALSE(manager->decalsCacheController()->HasCachedVersionForPlayerCar(kPlayer, kCar, 1));
+
+  manager->SaveCurrentDecals();
+  Answer("sdecal_resp", P::DecalUpdateResultProxy(true, kCar, 1));
+  EXPECT_EQ(cars.GetCarData(kCar)->decalsVersion, 1);
+  EXPECT_TRUE(manager->decalsCacheController()->HasCachedVersionForPlayerCar(kPlayer, kCar, 1));
+  // Leaving now puts the saved picture back; a new car of that version wears it without a bake.
+  manager->ExitFromEditorModeForVehicle();
+  ASSERT_NE(DecalTexture(car), nullptr);
+  log.Clear();
+  BaseVehicle* next = Build(cars.GetCarData(kCar));
+  EXPECT_TRUE(log.Contains("LoadDecalsForCar #2"));
+  EXPECT_FALSE(log.Contains("LoadDecalsForCar #3"));
+  EXPECT_FALSE(Controller(next)->isLoadingDecals());
+
+  // A new login reads the cache back from the preferences.
+  manager->OnLogin(kPlayer);
+  EXPECT_TRUE(manager->decalsCacheController()->HasCachedVersionForPlayerCar(kPlayer, kCar, 1));
 }
 
 }  // namespace
