@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +146,19 @@ void PressCloseButton(Display* d, ::Window w) {
   XFlush(d);
 }
 
+/// Held by a test while its game runs: two whole games (each drawing its window in software, with
+/// its own server) on one loaded machine starve each other, so these tests take turns.
+struct OneGameAtATime {
+  int fd = -1;
+  OneGameAtATime() {
+    fd = open((fs::temp_directory_path() / "kv-run-game-window.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd >= 0) flock(fd, LOCK_EX);
+  }
+  ~OneGameAtATime() {
+    if (fd >= 0) close(fd);
+  }
+};
+
 /// The environment of a run: the player's and the server's data in `dir`, the game on `display`.
 std::vector<std::string> RunEnvironment(const eng::testing::VirtualDisplay& display, const fs::path& dir) {
   std::vector<std::string> env;
@@ -170,6 +184,7 @@ std::vector<std::string> RunEnvironment(const eng::testing::VirtualDisplay& disp
 TEST(RunGameWindowTest, TheGamePlaysUntilItsWindowIsClosedAndASecondStartRefuses) {
   const std::string xvfb = eng::testing::FindXvfb();
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
+  const OneGameAtATime turn;
   eng::testing::VirtualDisplay display;
   std::string error;
   ASSERT_TRUE(display.Start(xvfb, error)) << error;
@@ -282,6 +297,7 @@ std::string StoredPlayerName(const fs::path& accountFile) {
 TEST(RunGameWindowTest, AReturningPlayerLandsOnTheHomeAndRenamesByKeys) {
   const std::string xvfb = eng::testing::FindXvfb();
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
+  const OneGameAtATime turn;
   eng::testing::VirtualDisplay display;
   std::string error;
   ASSERT_TRUE(display.Start(xvfb, error, "1920x1080x24")) << error;  // the whole window on screen
@@ -338,13 +354,15 @@ TEST(RunGameWindowTest, AReturningPlayerLandsOnTheHomeAndRenamesByKeys) {
   const int box[4] = {460, 130, 1440, 640};
   WindowPicture still = CaptureWindow(x, window, pictures / "run_home.png");
   ASSERT_GT(still.width, 0);
-  bool rested = false;
-  for (auto until = Clock::now() + std::chrono::seconds(20); !rested && Clock::now() < until;) {
+  // At rest: four captures half a second apart alike (one alike pair may only be a slow frame).
+  int alike = 0;
+  for (auto until = Clock::now() + std::chrono::seconds(30); alike < 4 && Clock::now() < until;) {
     pause(500);
     WindowPicture next = CaptureWindow(x, window, pictures / "run_home.png");
-    rested = next.ChangedIn(still, box[0], box[1], box[2], box[3]) < 200;
+    alike = next.ChangedIn(still, box[0], box[1], box[2], box[3]) < 200 ? alike + 1 : 0;
     still = std::move(next);
   }
+  const bool rested = alike >= 4;
   ASSERT_TRUE(rested) << "the showroom never came to rest";
   // The home's view is a static camera: a drag across the empty middle leaves it where it is (and
   // opens nothing: a drag's end is no tap on the car).
