@@ -67,6 +67,7 @@
 #include "game/garage/home/garage_canvas.h"
 #include "game/garage/showroom/showroom_car.h"
 #include "game/progress/decals_manager.h"
+#include "game/ride/car/car_picture_hooks.h"
 #include "game/stage/content_preview.h"
 #include "game/stage/stand_in_scene.h"
 
@@ -265,6 +266,8 @@ int main(int argc, char** argv) {
     });
     // No app store on this machine: the local store sells the in-app products.
     game::InstallLocalStore();
+    // The car pictures show the game's car in the player's look.
+    game::InstallCarPictureHooks();
     game::RegisterAppStartUp(live);
     // The ride manager's part of the director's app: leaving a ride, and whether one is riding.
     game::AppDirectorStates& directorApp = game::AppDirectorStates::instance();

@@ -19,7 +19,11 @@
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/physics/settings/suspension_settings.h"
 #include "game/physics/wheel.h"
+#include "game/ride/car/car_picture_hooks.h"
 #include "game/ride/car/game_car_hooks.h"
+#include "game/ride/car_sound.h"
+#include "game/ride/car_sound_templates.h"
+#include "game/shortcuts/car_picture.h"
 #include "game/ride/car/gd_vehicle_factory.h"
 #include "game/ride/car/main_vehicle_script.h"
 #include "game/ride/skid_smoke_controller.h"
@@ -365,6 +369,25 @@ TEST_F(CustomizationTest, PreviewsRedrawOnlyWhatTheyChange) {
   EXPECT_TRUE(log.Contains("wheelRimItem.prefabName is empty, id=101"));
   EXPECT_TRUE(log.Contains("Cant find BodyColorCustomizationItem id=998"));
   EXPECT_TRUE(RimOf(front)->gameObject()->name().starts_with("rims_rim_4"));
+}
+
+
+TEST_F(CustomizationTest, CarPicturesShowTheGameCarInThePlayersLookAndSilenceIt) {
+  InstallCarPictureHooks();
+  CarSoundTemplates::Register(world);
+  auto record = Record(1, 1);
+  record->bodyColorDictId = 105;
+  record->frontRimDictId = 3;
+  BaseVehicle* car = CarPictureNeighbours::CreateVehicle(Meta(1), {0, 1, 0}, eng::Quaternion::identity, true, *record);
+  ASSERT_NE(car, nullptr);
+  CustomizationController* controller = Controller(car);
+  ASSERT_NE(controller, nullptr) << "the game's car";
+  EXPECT_EQ(controller->customizationData().bodyColorId, 105);
+  EXPECT_TRUE(RimOf(car->frontWheels()[0])->gameObject()->name().starts_with("rims_rim_3"));
+  EXPECT_EQ(controller->userId(), 4242);
+  ASSERT_TRUE(Script(car)->hasCarSound());
+  EXPECT_TRUE(CarPictureNeighbours::MuteCarSound(car->gameObject(), true, false));
+  EXPECT_TRUE(Script(car)->carSound()->muted);
 }
 
 }  // namespace

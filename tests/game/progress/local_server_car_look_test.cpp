@@ -1,6 +1,6 @@
 // Against the local game server: a car bought for soft and one for hard, a car upgraded, the soft
 // car painted, given rims and a lower suspension through the customisation manager, and all of it
-// read back from the account after a new login.
+// read back from the account after a new login; several items bought in one purchase, all or none.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -107,6 +107,33 @@ TEST_F(LocalServerCarLookTest, BoughtUpgradedAndCustomisedCarsAreThereAfterANewL
   EXPECT_TRUE(customization.HasCustomizationItem(2, 104));
   EXPECT_EQ(user.softMoney(), 9'000);
   EXPECT_EQ(user.hardMoney(), 150);
+}
+
+
+TEST_F(LocalServerCarLookTest, SeveralItemsBoughtInOnePurchaseAreOwnedAfterANewLogin) {
+  Login();
+  // Car 1: Crimson (2 500 soft), Gold (25 hard, priced in both: paid hard), Mesh 5 rims (3 000 soft).
+  std::shared_ptr<Protocol::BuyCustomizationArrayResultProxy> result;
+  bool failed = false;
+  customization.BuyItems(1, {103, 108, 2}, [&](auto r) { result = r; }, [&] { failed = true; });
+  ASSERT_TRUE(PumpUntil([&] { return result != nullptr || failed; }));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(result->customization.size(), 3u);
+  EXPECT_EQ(user.softMoney(), 24'500);
+  EXPECT_EQ(user.hardMoney(), 475);
+  // One of them again: the whole purchase is refused, nothing taken.
+  result = nullptr;
+  customization.BuyItems(1, {3, 2}, [&](auto r) { result = r; }, [&] { failed = true; });
+  ASSERT_TRUE(PumpUntil([&] { return failed; }));
+  EXPECT_EQ(user.softMoney(), 24'500);
+
+  manager->Disconnect();
+  Settle();
+  Login();
+  for (int item : {103, 108, 2}) EXPECT_TRUE(customization.HasCustomizationItem(1, item)) << item;
+  EXPECT_FALSE(customization.HasCustomizationItem(1, 3));
+  EXPECT_EQ(user.softMoney(), 24'500);
+  EXPECT_EQ(user.hardMoney(), 475);
 }
 
 }  // namespace
