@@ -3,7 +3,11 @@
 namespace game {
 
 void RegisterInputPanelTemplate(eng::World& world);
+void RegisterRideTopPanelTemplate(eng::World& world);
 
-void RegisterRidePanelTemplates(eng::World& world) { RegisterInputPanelTemplate(world); }
+void RegisterRidePanelTemplates(eng::World& world) {
+  RegisterInputPanelTemplate(world);
+  RegisterRideTopPanelTemplate(world);
+}
 
 }  // namespace game

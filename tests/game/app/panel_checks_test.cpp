@@ -25,7 +25,7 @@ const std::set<std::string> kScreensToCome = {
     "MainFreeRoamPanel", "BattlePassPanel",
     // the tutorial's watched screens and the ride's
     "BattleQueuePanel", "RideFinishedV2Panel", "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
-    "MiniMapPanel", "RideTopPanel", "RideFinishedPanel",
+    "MiniMapPanel", "RideFinishedPanel",
 };
 
 class PanelChecksAppTest : public test::AppTest {};
