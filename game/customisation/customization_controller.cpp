@@ -392,6 +392,10 @@ void CustomizationController::ApplyCarLevelSettings() {
   std::optional<CarAddSettingsForLevel> bonus = vehicleMeta_.GetSummBonusParametersForLevel(level);
   if (!bonus) return;
   script->SetCustomizedDriftPointsCoef(bonus->driftPointsCoefPercent * 0.01f);
+  // This car's own body record (each car loads its own): the drift assist's limits grow once.
+  if (BaseVehicle* car = ownerVehicle_.get())
+    if (BodySettings* body = car->settings())
+      body->cheatPhysicsSettings.ApplyBonus(bonus->maxCheatDABonus, bonus->maxCheatSpeedForwardBonus);
 }
 
 void InstallCustomizationHook(GDVehicleFactoryHooks& hooks) {

@@ -24,7 +24,8 @@
 //      baked; the first texture finished goes on the car and ends the load;
 //   7. the level bonus, only with a record: the summed bonus of the selected level
 //      (ExtensionsCommon::GetSelectedCarLevel) × 0.01 becomes the car component's customised
-//      drift-points coefficient (the car scores with the dictionary's coefficient plus that).
+//      drift-points coefficient (the car scores with the dictionary's coefficient plus that), and the
+//      summed drift-angle and forward-speed bonuses are added once to this car's drift-assist limits.
 // Previews (ICarLookPreview) store one id and redraw only what it changes.
 // Without a record the car keeps its suspension, its cambers and no level bonus ("m_carProxy = null!
 // cant apply car level!" is logged). A travel of 0 or less other than -1 (an absent value reads as 0)

@@ -16,6 +16,7 @@
 #include "game/core/extensions_common.h"
 #include "game/customisation/customization_controller.h"
 #include "game/physics/base_vehicle.h"
+#include "game/physics/settings/body_settings.h"
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/physics/settings/suspension_settings.h"
 #include "game/physics/wheel.h"
@@ -99,6 +100,7 @@ TEST_F(CustomizationTest, TheSelectedLevelGivesItsSummedDriftPointsBonus) {
   };
   ExtensionsCommon::SetCarsController(&cars);
   InitDictionary();
+  GDVehicleFactory plain;
   for (const Case& c : cases) {
     SCOPED_TRACE("car " + std::to_string(c.carId) + " level " + std::to_string(c.level) + " picked " +
                  std::to_string(c.picked));
@@ -109,6 +111,16 @@ TEST_F(CustomizationTest, TheSelectedLevelGivesItsSummedDriftPointsBonus) {
     BaseVehicle* car = Build(meta, record);
     ASSERT_NE(car, nullptr);
     EXPECT_NEAR(Script(car)->GetTotalDriftPointsCoef(), meta.driftPointsCoef + c.bonus, 1e-5f);
+    // The drift assist's limits grow by the same level's sums, on this car only.
+    BaseVehicle* reference = plain.CreateVehicle(meta, {-20, 1, float(built++) * 10}, eng::Quaternion::identity, true, nullptr);
+    ASSERT_NE(reference, nullptr);
+    const CheatPhysicsSettings plainCheat = reference->settings()->cheatPhysicsSettings;
+    const int level = c.picked > 0 ? c.picked : c.level;
+    const auto sums = level >= 1 ? meta.GetSummBonusParametersForLevel(level) : std::nullopt;
+    const CheatPhysicsSettings& cheat = car->settings()->cheatPhysicsSettings;
+    EXPECT_NEAR(cheat.maxCheatDA, plainCheat.maxCheatDA + (sums ? sums->maxCheatDABonus : 0.0f), 1e-4f);
+    EXPECT_NEAR(cheat.maxCheatSpeedForward,
+                plainCheat.maxCheatSpeedForward + (sums ? sums->maxCheatSpeedForwardBonus : 0.0f), 1e-4f);
     if (c.logged) {
       EXPECT_TRUE(log.Contains(c.logged));
     }
