@@ -23,6 +23,7 @@ namespace game {
 
 class DB;
 class CarsController;
+struct VehicleMeta;
 
 class ExtensionsCommon {
  public:
@@ -74,6 +75,15 @@ class ExtensionsCommon {
   static int GetSelectedCarLevel(const ProtocolPayloads::CarProxy& car);
   /// Records the choice through the cars controller (logged and dropped without one).
   static void SetSelectedCarLevel(const ProtocolPayloads::CarProxy& car, int level);
+  /// The dictionary vehicle of the record's `dictId`; none when the dictionary lacks it.
+  static const VehicleMeta* GetVehicleMeta(const ProtocolPayloads::CarProxy& car);
+  /// The car's current look item: the record's value, or the vehicle's default when the record has
+  /// -1 (-1 when the vehicle is unknown or has no default look).
+  static int GetBodyColorIdValidated(const ProtocolPayloads::CarProxy& car);
+  static int GetFrontRimIdValidated(const ProtocolPayloads::CarProxy& car);
+  static int GetRearRimIdValidated(const ProtocolPayloads::CarProxy& car);
+  static int GetFrontWheelColorIdValidated(const ProtocolPayloads::CarProxy& car);
+  static int GetRearWheelColorIdValidated(const ProtocolPayloads::CarProxy& car);
   /// For hard currency: the car's hard layer packs are fewer than the dictionary's hard pack
   /// prices; otherwise the same for soft. False without a loaded dictionary.
   static bool HasFreeLayerPack(const ProtocolPayloads::CarProxy& car, bool forHardCurrency);

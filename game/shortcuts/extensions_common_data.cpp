@@ -2,6 +2,7 @@
 #include "engine/core/log.h"
 #include "engine/core/services.h"
 #include "game/content/db.h"
+#include "game/content/vehicle_meta.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/extensions_common.h"
 #include "game/online/protocol/account_payloads.h"
@@ -58,6 +59,38 @@ bool ExtensionsCommon::HasFreeLayerPack(const ProtocolPayloads::CarProxy& car, b
   if (!data || !data->decals) return false;
   if (forHardCurrency) return car.layerPacksHard < int(data->decals->hardLayersPacksCosts.size());
   return car.layerPacksSoft < int(data->decals->softLayersPacksCosts.size());
+}
+
+const VehicleMeta* ExtensionsCommon::GetVehicleMeta(const ProtocolPayloads::CarProxy& car) {
+  DB* db = dbManager();
+  return db ? db->GetVehicleById(car.dictId) : nullptr;
+}
+
+namespace {
+
+/// The record's value, or the vehicle's default of that part when the record has -1.
+int Validated(const ProtocolPayloads::CarProxy& car, int value, int VehicleCustomizationData::*part) {
+  if (value != -1) return value;
+  const VehicleMeta* vehicle = ExtensionsCommon::GetVehicleMeta(car);
+  return vehicle && vehicle->customizationData ? (*vehicle->customizationData).*part : -1;
+}
+
+}  // namespace
+
+int ExtensionsCommon::GetBodyColorIdValidated(const ProtocolPayloads::CarProxy& car) {
+  return Validated(car, car.bodyColorDictId, &VehicleCustomizationData::bodyColorId);
+}
+int ExtensionsCommon::GetFrontRimIdValidated(const ProtocolPayloads::CarProxy& car) {
+  return Validated(car, car.frontRimDictId, &VehicleCustomizationData::frontWheelRimId);
+}
+int ExtensionsCommon::GetRearRimIdValidated(const ProtocolPayloads::CarProxy& car) {
+  return Validated(car, car.rearRimDictId, &VehicleCustomizationData::rearWheelRimId);
+}
+int ExtensionsCommon::GetFrontWheelColorIdValidated(const ProtocolPayloads::CarProxy& car) {
+  return Validated(car, car.frontWheelColorId, &VehicleCustomizationData::frontWheelColorId);
+}
+int ExtensionsCommon::GetRearWheelColorIdValidated(const ProtocolPayloads::CarProxy& car) {
+  return Validated(car, car.rearWheelColorId, &VehicleCustomizationData::rearWheelColorId);
 }
 
 }  // namespace game

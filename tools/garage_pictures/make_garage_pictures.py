@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the garage's built-in pictures that the dictionary names: the chest pictures
 (GUI/Chests/chest_1 .. chest_7), the player avatars (GUI/UserIcons/userIcon_1 .. userIcon_6) and
-the car pictures of the car cards and card loot (GUI/Cards/car_<id> and card_car_<id>).
+the car pictures of the car cards and card loot (GUI/Cards/car_<id> and card_car_<id>) and the rim
+pictures of the customisation rows (GUI/Customization/rim_1 .. rim_4).
 
 Simple shapes drawn in code with the standard library only, byte for byte the same on every run:
 a chest is a rounded box with a lid, bands and a lock in its type's colours; an avatar is a disc
 with a helmet and visor in its own colours; a car is a side view of a coupe in its own paint, with
-its roof line and stance set per car.
+its roof line and stance set per car; a rim is a tyre around a metal rim with its own spoke count
+and finish.
 
     python3 tools/garage_pictures/make_garage_pictures.py assets/GUI
 """
@@ -68,6 +70,14 @@ CARS = {
     34: ((120, 120, 130), 0.9, 10),
 }
 CAR_W, CAR_H = 320, 200
+
+# rim id: (spokes, metal, spoke width in radians)
+RIMS = {
+    1: (5, (180, 184, 192), 0.22),
+    2: (10, (210, 214, 222), 0.1),
+    3: (6, (120, 124, 134), 0.16),
+    4: (8, (220, 180, 70), 0.14),
+}
 
 
 def rounded_box(x, y, x0, y0, x1, y1, r):
@@ -163,11 +173,32 @@ def car_pixel(paint, roof, ride):
     return pixel
 
 
+def rim_pixel(spokes, metal, width):
+    def pixel(x, y):
+        r = math.hypot(x - 128, y - 128)
+        if r > 120:
+            return (0, 0, 0, 0)
+        if r > 92:
+            return (*shade((34, 34, 38), 1.0 + 0.25 * math.cos(math.atan2(y - 128, x - 128) * 24) * 0.2), 255)
+        if r > 84:
+            return (*shade(metal, 1.15), 255)
+        if r < 18:
+            return (*shade(metal, 0.8), 255)
+        a = math.atan2(y - 128, x - 128) % (2 * math.pi / spokes)
+        if min(a, 2 * math.pi / spokes - a) < width:
+            return (*shade(metal, 1.05 - 0.3 * r / 84), 255)
+        return (24, 24, 28, 255)
+
+    return pixel
+
+
 def main(folder):
     for cid, (body, bands) in CHESTS.items():
         png(os.path.join(folder, "Chests", "chest_%d.png" % cid), chest_pixel(body, bands))
     for aid, colours in AVATARS.items():
         png(os.path.join(folder, "UserIcons", "userIcon_%d.png" % aid), avatar_pixel(*colours))
+    for rid, rim in RIMS.items():
+        png(os.path.join(folder, "Customization", "rim_%d.png" % rid), rim_pixel(*rim))
     for cid, (paint, roof, ride) in CARS.items():
         for name in ("car_%d.png" % cid, "card_car_%d.png" % cid):
             png(os.path.join(folder, "Cards", name), car_pixel(paint, roof, ride), CAR_W, CAR_H)

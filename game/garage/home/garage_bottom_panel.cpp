@@ -8,6 +8,7 @@
 #include "engine/render/camera.h"
 #include "game/content/db.h"
 #include "game/garage/cars/cars_and_upgrades_panel.h"
+#include "game/garage/customize/customization_panels.h"
 #include "game/garage/home/garage_canvas.h"
 #include "game/garage/home/main_chest_panel.h"
 #include "game/garage/home/rotation_helper_panel.h"
@@ -102,9 +103,17 @@ void GarageBottomPanel::ShowStorePanel(int storeSection) {
 void GarageBottomPanel::ShowCustomizePanel(int carId) {
   if (mainButtons[kCustomizeButton].selected() && IsCentrePanelActive(kCustomizationPanel)) return;
   eng::Log::Info("OnGarageButtonClick");
+  Activate();
   SelectMainButton(kCustomizeButton);
-  ShowCentrePanelByName(kCustomizationPanel);
-  if (carId >= 0) eng::Log::Info("SuperMainCustomizationPanel.SelectCarById " + std::to_string(carId));
+  GUIManager* gui = m_guiManager.get();
+  if (!gui) return;
+  gui->HideCenterPanels(false);
+  SuperMainCustomizationPanel* frame = gui->Show<SuperMainCustomizationPanel>();
+  frame->ShowMainCustomizationPanel();
+  if (carId >= 0) {
+    eng::Log::Info("SuperMainCustomizationPanel.SelectCarById " + std::to_string(carId));
+    frame->SelectCarById(carId);
+  }
 }
 
 void GarageBottomPanel::CheckIfClickedOnCar(eng::Vector2 screenPosition) {

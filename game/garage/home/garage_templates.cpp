@@ -20,6 +20,7 @@
 #include "engine/ui/text.h"
 #include "game/content/db.h"
 #include "game/garage/cars/cars_templates.h"
+#include "game/garage/customize/customization_templates.h"
 #include "game/garage/chests/chest_gui_items.h"
 #include "game/garage/chests/chest_templates.h"
 #include "game/garage/home/car_text_data_subpanel.h"
@@ -506,6 +507,7 @@ void RegisterGaragePanelTemplates(eng::World& world) {
   RegisterPanelTemplate<MainChestPanel>(world, [&world] { return BuildHome(world); });
   RegisterPanelTemplate<PlayerNamePanel>(world, [&world] { return BuildPlayerName(world); });
   RegisterCarsPanelTemplates(world);
+  RegisterCustomizationPanelTemplates(world);
   RegisterPanelTemplate<FriendsPanel>(world, [&world] {
     auto* panel = PanelRoot<FriendsPanel>(world, kClear);
     panel->gameObject()->SetActive(false);

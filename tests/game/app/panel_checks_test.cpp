@@ -20,8 +20,7 @@ namespace {
 // lands: the test fails while a listed name has a template, so the list only shrinks.
 const std::set<std::string> kScreensToCome = {
     // the garage's centre panels
-    "SuperMainCustomizationPanel", "SelectRideModePanel", "SelectLeaguePanel", "StorePanel", "SelectTrainingTrackPanel",
-    "CarMissionsPanel",
+    "SelectRideModePanel", "SelectLeaguePanel", "StorePanel", "SelectTrainingTrackPanel", "CarMissionsPanel",
     "MainFreeRoamPanel", "BattlePassPanel",
     // the tutorial's watched screens and the ride's
     "BattleQueuePanel", "RideFinishedV2Panel", "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
