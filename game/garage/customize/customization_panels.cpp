@@ -16,6 +16,7 @@
 #include "game/garage/customize/customization_sections.h"
 #include "game/garage/home/garage_bottom_panel.h"
 #include "game/garage/home/garage_canvas.h"
+#include "game/garage/home/main_top_panel.h"
 #include "game/garage/showroom/showroom_car.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/text_localization.h"
@@ -321,7 +322,9 @@ void MainCustomizationPanel::OnBuySubscriptionCarButtonClick() {
 
 void MainCustomizationPanel::PlayCupsAnimation() {
   eng::Log::Info("PlayCupsAnimation");
-  if (cupsAnimator) cupsAnimator->Play("CupsNotEnough");
+  if (cupsAnimator) cupsAnimator->Play(MainTopPanel::kCupsNotEnoughState);
+  GUIManager* gui = m_guiManager.get();
+  if (auto* top = gui ? gui->GetPanelFromInstances<MainTopPanel>() : nullptr) top->PlayCupsAnimation();
 }
 
 // --- stepping through the owned cars -------------------------------------------------------------
