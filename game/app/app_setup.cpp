@@ -39,6 +39,7 @@
 #include "game/gui/ride/gui_ride_screens.h"
 #include "game/gui/ride/ride_flow_templates.h"
 #include "game/gui/ride/ride_panel_templates.h"
+#include "game/gui/ride/ride_result_templates.h"
 #include "game/gui/tutorial/gui_tutorial_screens.h"
 #include "game/garage/home/garage_canvas.h"
 #include "game/garage/home/garage_templates.h"
@@ -74,6 +75,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
   RegisterFrameworkPanelTemplates(world);
   RegisterRidePanelTemplates(world);
   RegisterRideFlowPanelTemplates(world);
+  RegisterRideResultPanelTemplates(world);
   RegisterGaragePanelTemplates(world);
   world.RegisterTemplate(std::string(States::loadingScreenTemplatePath), [] {
     eng::GameObject* screen = eng::GameObject::Create("LoadingScreenCanvasKV");

@@ -23,7 +23,7 @@ const std::set<std::string> kScreensToCome = {
     "SelectRideModePanel", "SelectLeaguePanel", "StorePanel", "SelectTrainingTrackPanel", "CarMissionsPanel",
     "MainFreeRoamPanel", "BattlePassPanel",
     // the tutorial's watched screens and the ride's
-    "BattleQueuePanel", "RideFinishedV2Panel", "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
+    "BattleQueuePanel", "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
     "MiniMapPanel", "RideFinishedPanel",
 };
 

@@ -1,0 +1,140 @@
+#include "game/gui/ride/ride_result_templates.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "game/gui/framework/gui_style.h"
+#include "game/gui/framework/panel_templates.h"
+#include "game/gui/ride/ride_finished_v2_panel.h"
+#include "game/gui/ride/ride_panel_templates.h"
+#include "game/gui/ride/taho_reward_subpanel.h"
+
+namespace game {
+namespace {
+
+using namespace PanelLayout;
+using eng::Vector2;
+
+constexpr eng::Color kGold{1.0f, 0.8f, 0.2f, 1};
+constexpr eng::Color kSilver{0.78f, 0.8f, 0.86f, 1};
+/// The gauge's needle length and marker radius, canvas units.
+constexpr float kNeedleLength = 210, kMarkerRadius = 240;
+
+eng::Text* Cell(eng::Transform* parent, const std::string& name, Vector2 position, Vector2 size,
+                const eng::Color& color = GuiStyle::kBodyText, float fontSize = GuiStyle::kBodyFontSize) {
+  eng::RectTransform* box = Box(parent, name + "Box", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, position, size);
+  return Label(box, name, fontSize, color, eng::TextAnchor::MiddleCenter, {0, 0});
+}
+
+void ResultRow(eng::Transform* window, const char* prefix, float y, eng::Ref<eng::Text>& name, eng::Ref<eng::Text>& combo,
+               eng::Ref<eng::Text>& points, eng::Ref<eng::Text>& rating) {
+  const std::string p = prefix;
+  name = eng::Ref<eng::Text>(Cell(window, p + "Name", {-250, y}, {400, 70}));
+  combo = eng::Ref<eng::Text>(Cell(window, p + "Combo", {80, y}, {180, 70}));
+  points = eng::Ref<eng::Text>(Cell(window, p + "DriftPoints", {270, y}, {200, 70}, GuiStyle::kCoins));
+  rating = eng::Ref<eng::Text>(Cell(window, p + "DeltaRating", {470, y}, {160, 70}, GuiStyle::kInfoText));
+}
+
+/// The gauge: a half dial with the needle at the bottom centre, the sector markers on its rim
+/// (marker 0 at the left end, then every 60 degrees clockwise) and the multipliers between them.
+TahoRewardSubpanel* Gauge(eng::Transform* window) {
+  eng::RectTransform* gauge = Box(window, "TahoRewardSubpanel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-300, -250},
+                                  {560, 320});
+  BoxBack(gauge, "Back", GuiStyle::kInset);
+  auto* taho = gauge->gameObject()->AddComponent<TahoRewardSubpanel>();
+  const Vector2 pivot{0, -130};
+  const float markerTurns[] = {90, 30, -30, -90};  // needle angles pointing at each marker
+  for (int i = 0; i < 4; ++i) {
+    const float a = markerTurns[i] * 3.14159265f / 180;
+    eng::RectTransform* marker = Box(gauge, "AngleMarker_" + std::to_string(i), {.5f, .5f}, {.5f, .5f}, {.5f, .5f},
+                                     pivot + Vector2(-std::sin(a), std::cos(a)) * kMarkerRadius, {14, 14});
+    Fill(marker->gameObject(), GuiStyle::kNeutral);
+    taho->angleMarkersTransforms.emplace_back(marker);
+  }
+  const float labelTurns[] = {60, 0, -60};
+  const char* labels[] = {"x2", "x3", "x4"};
+  for (int i = 0; i < 3; ++i) {
+    const float a = labelTurns[i] * 3.14159265f / 180;
+    Cell(gauge, std::string("Sector_") + labels[i], pivot + Vector2(-std::sin(a), std::cos(a)) * 170, {110, 60},
+         GuiStyle::kHeaderText, GuiStyle::kSmallFontSize)
+        ->SetText(labels[i]);
+  }
+  eng::RectTransform* needle = Box(gauge, "ArrowIcon", {.5f, .5f}, {.5f, .5f}, {.5f, 0}, pivot, {12, kNeedleLength});
+  Fill(needle->gameObject(), GuiStyle::kCancel);
+  eng::RectTransform* tip = Box(needle, "CurrentAngleMarker", {.5f, 1}, {.5f, 1}, {.5f, .5f}, {0, 0}, {4, 4});
+  taho->arrowIcon = eng::Ref<eng::Transform>(needle);
+  taho->currentAngleMarker = eng::Ref<eng::Transform>(tip);
+  Fill(Box(gauge, "ArrowPivot", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, pivot, {36, 36})->gameObject(), GuiStyle::kCancel);
+  return taho;
+}
+
+void BuildRideFinishedV2Panel(eng::World& world) {
+  RegisterRidePanel<RideFinishedV2Panel>(world, [&world] {
+    using P = RideFinishedV2Panel;
+    auto* panel = PanelRoot<P>(world);
+    eng::RectTransform* window = Window(panel->transform(), {1380, 940});
+    panel->trackAndLeagueName = eng::Ref<eng::Text>(Label(
+        Box(window, "HeaderBox", {0, 1}, {1, 1}, {.5f, 1}, {0, -GuiStyle::kHeaderTop}, {-2 * GuiStyle::kWindowInset, GuiStyle::kHeaderHeight}),
+        "trackAndLeagueName", GuiStyle::kTitleFontSize, GuiStyle::kHeaderText));
+    eng::Image* gold = Icon(window, "GoldenCupGroup", eng::LookIcon::Cups, {-590, 175}, 120);
+    gold->SetColor(kGold);
+    panel->goldenCupGroupGO = eng::Ref<eng::GameObject>(gold->gameObject());
+    eng::Image* silver = Icon(window, "SilverCupGroup", eng::LookIcon::Cups, {-590, 175}, 120);
+    silver->SetColor(kSilver);
+    panel->silverCupGroupGO = eng::Ref<eng::GameObject>(silver->gameObject());
+
+    for (const auto& [key, x, w] : {std::tuple{"ridefinished_combo", 80.0f, 180.0f}, std::tuple{"common_dp_short", 270.0f, 200.0f},
+                                    std::tuple{"ridefinished_rating", 470.0f, 160.0f}})
+      LocalizedLabel(Box(window, std::string(key) + "Box", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {x, 270}, {w, 50}), key,
+                     key, GuiStyle::kCaptionFontSize, GuiStyle::kInfoText);
+    ResultRow(window, "winner", 200, panel->winnerName, panel->winnerCombo, panel->winnerDriftPoints,
+              panel->winnerDeltaRating);
+    ResultRow(window, "loser", 120, panel->loserName, panel->loserCombo, panel->loserDriftPoints, panel->loserDeltaRating);
+
+    // The reward won: coins, with a chest when one was won.
+    eng::RectTransform* reward = Box(window, "RewardPanel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, -10}, {900, 110});
+    BoxBack(reward, "Back", GuiStyle::kInset);
+    panel->rewardPanelGO = eng::Ref<eng::GameObject>(reward->gameObject());
+    eng::RectTransform* withChest = Stretch(reward, "RewardChestAvailablePanel");
+    auto* chestIcon = Box(withChest, "RewardChestIcon", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-200, 0}, {96, 96})
+                          ->gameObject()->AddComponent<eng::RawImage>();
+    chestIcon->raycastTarget = false;
+    panel->rewardChestIcon = eng::Ref<eng::RawImage>(chestIcon);
+    Icon(withChest, "CoinsIcon", eng::LookIcon::Coins, {40, 0}, 64);
+    panel->rewardChestAddCoins = eng::Ref<eng::Text>(Cell(withChest, "RewardChestAddCoins", {190, 0}, {240, 80}, GuiStyle::kCoins));
+    withChest->gameObject()->SetActive(false);
+    panel->rewardChestAvailablePanel = eng::Ref<eng::GameObject>(withChest->gameObject());
+    eng::RectTransform* noChest = Stretch(reward, "RewardNoChestPanel");
+    Icon(noChest, "CoinsIcon", eng::LookIcon::Coins, {-80, 0}, 64);
+    panel->rewardNoChestAddCoins = eng::Ref<eng::Text>(Cell(noChest, "RewardNoChestAddCoins", {70, 0}, {240, 80}, GuiStyle::kCoins));
+    panel->rewardNoChestPanel = eng::Ref<eng::GameObject>(noChest->gameObject());
+
+    panel->tahoRewardSubpanel = eng::Ref<TahoRewardSubpanel>(Gauge(window));
+
+    ButtonParts bonus = LabelledButton(window, "AddBonusButton", GuiStyle::kConfirm, {320, -150}, {480, 110}, {.5f, .5f});
+    bonus.button->onClick.AddPersistentListener(panel, "OnAdBonusButtonClick", &P::OnAdBonusButtonClick);
+    panel->addBonusButton = eng::Ref<eng::Button>(bonus.button);
+    panel->addBonusRewardText = eng::Ref<eng::Text>(bonus.label);
+    Icon(window, "BonusCoinsIcon", eng::LookIcon::Coins, {140, -250}, 56);
+    panel->addBonusAddCoins = eng::Ref<eng::Text>(Cell(window, "AddBonusAddCoins", {250, -250}, {170, 70}, GuiStyle::kCoins));
+    Icon(window, "BonusGemsIcon", eng::LookIcon::Gems, {380, -250}, 56);
+    panel->addBonusAddGems = eng::Ref<eng::Text>(Cell(window, "AddBonusAddGems", {480, -250}, {150, 70}, GuiStyle::kGems));
+
+    LocalizedButton(window, "CloseButton", "common_continue", GuiStyle::kCancel, {320, GuiStyle::kButtonBottom})
+        .button->onClick.AddPersistentListener(panel, "OnCloseButtonClick", &P::OnCloseButtonClick);
+    panel->gameObject()->SetActive(false);
+    return panel->gameObject();
+  });
+}
+
+}  // namespace
+
+void RegisterRideResultPanelTemplates(eng::World& world) { BuildRideFinishedV2Panel(world); }
+
+}  // namespace game
