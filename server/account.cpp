@@ -28,6 +28,10 @@ Protocol::UserStateProxy Account::StateForClient(std::int64_t nowMs) const {
   // A deep copy through the writer, so that the caller may change it freely.
   Protocol::UserStateProxy s(game::payload_io::Write(state));
   s.id = id;
+  // Every car of the account is the account's own (the first cars are made before the account has
+  // its id): the client asks for a car's decals by this owner.
+  for (auto& car : s.cars)
+    if (car) car->playerId = id;
   s.nextFreeChestIn = MsLeft(nextFreeChestAt, nowMs);
   s.nextDailyBonusIn = MsLeft(nextDailyBonusAt, nowMs);
   for (auto& chest : s.chests) {

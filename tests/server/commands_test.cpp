@@ -168,6 +168,17 @@ TEST_F(RichAccountTest, SeveralItemsAreBoughtTogetherOrNotAtAll) {
   }
 }
 
+// The client asks for a car's decals by the car's owner: the first cars of a new account and a car
+// bought later both name the account.
+TEST_F(RichAccountTest, EveryCarOfTheStateNamesTheAccountAsItsOwner) {
+  ASSERT_TRUE(d_.Ask<Protocol::BuyCarResultProxy>("buy_car_request", Body(Protocol::BuyRequestProxy(2, false)),
+                                                  "buy_car_response"));
+  const Protocol::UserStateProxy state = d_.State();
+  ASSERT_EQ(state.cars.size(), 2u);
+  EXPECT_NE(state.id, 0);
+  for (const auto& car : state.cars) EXPECT_EQ(car->playerId, state.id) << car->dictId;
+}
+
 TEST_F(RichAccountTest, BuyingACarTakesItsPriceAndAddsItOnce) {
   auto bought = d_.Ask<Protocol::BuyCarResultProxy>("buy_car_request", Body(Protocol::BuyRequestProxy(2, false)), "buy_car_response");
   ASSERT_TRUE(bought);

@@ -138,6 +138,7 @@ TEST_F(DecalsLoadTest, ACachedVersionUsesTheBakedPictureOrBakesAndSavesIt) {
   log.Clear();
   BaseVehicle* second = Build(Record(kPlayer, 3));
   EXPECT_TRUE(log.Contains("LoadDecalsForCar #2"));
+  EXPECT_FALSE(log.Contains("LoadDecalsForCar #2.2"));
   EXPECT_FALSE(log.Contains("LoadDecalsForCar #3"));
   ASSERT_NE(DecalTexture(second), nullptr);
   EXPECT_EQ(DecalTexture(second)->width(), DecalsRendererScript::kTextureSize);
@@ -282,6 +283,7 @@ TEST_F(DecalsEditorTest, ASavedDesignBecomesTheCarsPictureAndItsCachedVersion) {
   log.Clear();
   BaseVehicle* next = Build(cars.GetCarData(kCar));
   EXPECT_TRUE(log.Contains("LoadDecalsForCar #2"));
+  EXPECT_FALSE(log.Contains("LoadDecalsForCar #2.2"));
   EXPECT_FALSE(log.Contains("LoadDecalsForCar #3"));
   EXPECT_FALSE(Controller(next)->isLoadingDecals());
 
