@@ -1,4 +1,5 @@
 #include "tools/track_builder/content_writer.h"
+#include "tools/track_builder/minimap_picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,18 +263,14 @@ std::vector<std::uint8_t> BuildTrackBundle(const TrackDesc& desc, std::string* s
     light->intensity = 0.8f;
     Atmosphere(scene.Root("Atmosphere"), desc);
 
-    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
-    for (const LapSample& s : line.samples) {
-      minX = std::min(minX, s.centre.x), maxX = std::max(maxX, s.centre.x);
-      minZ = std::min(minZ, s.centre.z), maxZ = std::max(maxZ, s.centre.z);
-    }
-    const float m = 20;
+    // The minimap's square (its picture is drawn over the same square).
+    const MapSquare square = MapSquareOf(line);
+    const float cx = square.centreX, cz = square.centreZ, h = square.half;
     GameObject* map = scene.Root(std::string(TrackLayout::kMapPoints));
     auto* points = map->AddComponent<MapPointsHolder>();
-    points->leftBottomPoint = ContentScene::Child(map, "leftBottomPoint", Vector3(minX - m, 0, minZ - m))->transform();
-    points->rightTopPoint = ContentScene::Child(map, "rightTopPoint", Vector3(maxX + m, 0, maxZ + m))->transform();
-    points->semiCenterPoint =
-        ContentScene::Child(map, "semiCenterPoint", Vector3((minX + maxX) * 0.5f, 0, (minZ + maxZ) * 0.5f))->transform();
+    points->leftBottomPoint = ContentScene::Child(map, "leftBottomPoint", Vector3(cx - h, 0, cz - h))->transform();
+    points->rightTopPoint = ContentScene::Child(map, "rightTopPoint", Vector3(cx + h, 0, cz + h))->transform();
+    points->semiCenterPoint = ContentScene::Child(map, "semiCenterPoint", Vector3(cx, 0, cz))->transform();
 
     GameObject* configs = scene.Root(std::string(TrackLayout::kConfigs));
     for (const ConfigDesc& c : desc.configs) Configuration(configs, desc, line, c);

@@ -20,6 +20,7 @@
 #include "game/ride/spline_points_holder.h"
 #include "game/ride/track_config_holder.h"
 #include "tools/track_builder/content_writer.h"
+#include "tools/track_builder/minimap_picture.h"
 #include "game/content/track/mesh_builder.h"
 
 namespace game::trackbuilder {
@@ -171,6 +172,8 @@ std::vector<BuiltFile> BuildShippedContent(const std::vector<std::string>& built
     bool inside = false;
     for (const std::string& b : builtIn) inside = inside || b == t.name;
     out.push_back({inside ? "Bundles/" + t.name + ".kvbundle" : "Bundles/Remote/" + t.name, BuildTrackBundle(t)});
+    // The minimap picture the dictionary names, served under its image address.
+    out.push_back({"Images/tracks/" + t.name + "_minimap.png", BuildMinimapPicture(t)});
   }
   out.push_back({"Bundles/garage.kvbundle", BuildGarageBundle()});
   return out;

@@ -4,10 +4,12 @@ namespace game {
 
 void RegisterInputPanelTemplate(eng::World& world);
 void RegisterRideTopPanelTemplate(eng::World& world);
+void RegisterMiniMapPanelTemplate(eng::World& world);
 
 void RegisterRidePanelTemplates(eng::World& world) {
   RegisterInputPanelTemplate(world);
   RegisterRideTopPanelTemplate(world);
+  RegisterMiniMapPanelTemplate(world);
 }
 
 }  // namespace game

@@ -94,6 +94,7 @@ void RegisterRideTopPanelTemplate(eng::World& world) {
     eng::GameObject* go = world.CreateGameObject<eng::RectTransform>("RideTopPanel");
     static_cast<eng::RectTransform*>(go->transform())->Stretch();
     auto* p = go->AddComponent<RideTopPanel>();
+    p->canReceiveGlobalBackButtonClick = true;  // the back key pauses the ride
     eng::Transform* root = go->transform();
 
     // Top left: points, lap, drift angle; the training ride's previous lap below.

@@ -13,6 +13,7 @@
 #include "engine/render/procedural_mesh.h"
 #include "game/physics/base_vehicle.h"
 #include "game/ride/car/main_vehicle_script.h"
+#include "engine/ui/builtin_look.h"
 #include "game/ride/map_marker.h"
 #include "game/ride/presentation/wheel_visuals.h"
 
@@ -67,7 +68,8 @@ eng::GameObject* BuildWifiIcon() {
 
 eng::GameObject* BuildMapMarker() {
   eng::GameObject* root = eng::GameObject::Create("common_MapMarker");
-  root->AddComponent<MapMarker>();
+  // The opponent's arrow on the minimap, pointing along the car.
+  root->AddComponent<MapMarker>()->markerSprite = eng::BuiltinLook::Get(eng::LookIcon::ArrowUp);
   return root;
 }
 

@@ -24,7 +24,7 @@ const std::set<std::string> kScreensToCome = {
     "MainFreeRoamPanel", "BattlePassPanel",
     // the tutorial's watched screens and the ride's
     "BattleQueuePanel", "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
-    "MiniMapPanel", "RideFinishedPanel",
+    "RideFinishedPanel",
 };
 
 class PanelChecksAppTest : public test::AppTest {};

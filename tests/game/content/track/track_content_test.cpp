@@ -189,7 +189,7 @@ TEST(TrackDictionaryTest, EveryDictionaryTrackNamesAShippedTrackAndConfiguration
 TEST(TrackBuilderTest, RegeneratesEveryShippedFileByteForByte) {
   eng::World world;
   const auto files = trackbuilder::BuildShippedContent(ContentBundles::builtInBundleNames());
-  ASSERT_EQ(files.size(), 3u);
+  ASSERT_EQ(files.size(), 5u);  // three bundles, two minimap pictures
   for (const auto& f : files) {
     SCOPED_TRACE(f.path);
     auto shipped = eng::Files::ReadBytes(eng::Files::Join(eng::Files::dataPath(), f.path));
