@@ -40,6 +40,8 @@
 #include "game/gui/ride/ride_flow_templates.h"
 #include "game/gui/ride/ride_panel_templates.h"
 #include "game/gui/ride/ride_result_templates.h"
+#include "game/gui/ridechoice/gui_director_screens.h"
+#include "game/gui/ridechoice/ride_choice_templates.h"
 #include "game/gui/tutorial/gui_tutorial_screens.h"
 #include "game/garage/home/garage_canvas.h"
 #include "game/garage/home/garage_templates.h"
@@ -77,6 +79,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
   RegisterRideFlowPanelTemplates(world);
   RegisterRideResultPanelTemplates(world);
   RegisterGaragePanelTemplates(world);
+  RegisterRideChoicePanelTemplates(world);
   world.RegisterTemplate(std::string(States::loadingScreenTemplatePath), [] {
     eng::GameObject* screen = eng::GameObject::Create("LoadingScreenCanvasKV");
     eng::GameObject::Create("ProgressBar", screen->transform())->AddComponent<LoadingProgressBar>();
@@ -120,6 +123,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     // before the states (its dictionary listener runs before the login's); one a test made stays.
     DirectorNeighbours::SetApp(&AppDirectorStates::instance());
     DirectorNeighbours::SetGarageScreens(&GarageCanvas::screens());
+    DirectorNeighbours::SetScreens(&GuiDirectorScreens::instance());
     if (!eng::World::current().FindObjectOfType<GDManager>()) GDManager::Spawn();
     // The real services the screens and the ride call, on the director's account and protocol.
     GameServices::Install(*eng::World::current().FindObjectOfType<GDManager>());

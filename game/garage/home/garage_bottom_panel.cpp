@@ -15,6 +15,7 @@
 #include "game/gui/framework/gui_manager.h"
 #include "game/progress/cars_controller.h"
 #include "game/progress/gd_manager.h"
+#include "game/gui/ridechoice/select_ride_mode_panel.h"
 #include "game/online/connection/server_manager.h"
 #include "game/progress/iap_manager.h"
 
@@ -156,7 +157,10 @@ void GarageBottomPanel::OnSingleplayerButtonClick() {
   if (mainButtons[kSingleplayerButton].selected()) return;
   eng::Log::Info("OnSingleplayerButtonClick");
   SelectMainButton(kSingleplayerButton);
-  ShowCentrePanelByName("SelectRideModePanel");
+  if (GUIManager* gui = m_guiManager.get()) {
+    gui->HideCenterPanels(false);
+    gui->Show<SelectRideModePanel>();
+  }
 }
 
 void GarageBottomPanel::RefreshUpgradesBadge() {

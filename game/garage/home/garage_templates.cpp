@@ -26,6 +26,7 @@
 #include "game/garage/home/car_text_data_subpanel.h"
 #include "game/garage/home/garage_bottom_panel.h"
 #include "game/garage/home/home_subpanels.h"
+#include "game/garage/home/season_play_subpanels.h"
 #include "game/garage/home/main_chest_panel.h"
 #include "game/garage/home/main_top_panel.h"
 #include "game/garage/home/player_name_panel.h"
@@ -386,6 +387,30 @@ eng::GameObject* BuildHome(eng::World& world) {
   eng::RectTransform* play = ButtonBox(root, "PlayButton", {1, 0}, {-220, 490}, {340, 130}, S::kCancel, panel, "OnPlayButtonClick",
                                        &MainChestPanel::OnPlayButtonClick, "main_play", 52);
   Marker(play, TutorialManager::kMainPlayButton);
+  // Above it the player's league and rating, and the season box.
+  auto* playBox = play->gameObject()->AddComponent<ButtonPlaySubpanel>();
+  playBox->playButton = play->gameObject()->GetComponent<eng::Button>();
+  eng::Text* leagueType = TextBox(root, "leagueTypeName", {1, 0}, {.5f, .5f}, {-220, 586}, {340, 44}, 32, S::kHeaderText);
+  auto* leagueKey = leagueType->gameObject()->AddComponent<TextLocalization>();
+  leagueKey->key = "league_type_0";
+  leagueKey->uppercase = true;
+  playBox->leagueTypeName = leagueKey;
+  playBox->ratingValue = TextBox(root, "ratingValue", {1, 0}, {.5f, .5f}, {-220, 626}, {340, 40}, 30, S::kBodyText);
+  eng::RectTransform* season = Box(root, "SeasonSubpanel", {1, 0}, {1, 0}, {.5f, .5f}, {-220, 730}, {340, 110});
+  Rounded(season, "Back", kSlot, true);
+  auto* seasonBox = season->gameObject()->AddComponent<SeasonSubpanel>();
+  season->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(seasonBox, "OnMainButtonClick",
+                                                                                  &SeasonSubpanel::OnMainButtonClick);
+  eng::Text* seasonLabel = TextBox(season, "SeasonLabel", {0, 1}, {0, 1}, {20, -8}, {200, 44}, 30, S::kNeutral, eng::TextAnchor::MiddleLeft);
+  auto* seasonKey = seasonLabel->gameObject()->AddComponent<TextLocalization>();
+  seasonKey->key = "season_header";
+  seasonKey->uppercase = true;
+  seasonBox->seasonNumText = TextBox(season, "seasonNumText", {1, 1}, {1, 1}, {-20, -8}, {100, 44}, 34, S::kHeaderText, eng::TextAnchor::MiddleRight);
+  eng::Text* left = TextBox(season, "seasenTimeLeftText", {.5f, 0}, {.5f, 0}, {0, 10}, {300, 44}, 28, S::kBodyText);
+  auto* leftLoc = left->gameObject()->AddComponent<TextLocalizationWithParams>();
+  leftLoc->key = "season_time_left_days";
+  leftLoc->SetParams("0");
+  seasonBox->seasenTimeLeftText = leftLoc;
   eng::RectTransform* area = Box(root, "FreeroamArea", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 366}, {0, 0});
   eng::RectTransform* holder = Box(area, "freeroamButtonPanel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {336, -268}, {300, 100});
   panel->freeroamButtonPanel = holder;

@@ -17,6 +17,7 @@
 #include "game/gui/framework/base_popup_panel.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/gui_neighbours.h"
+#include "game/gui/ridechoice/select_ride_mode_panel.h"
 #include "game/progress/chests_controller.h"
 #include "game/progress/gd_manager.h"
 
@@ -117,7 +118,7 @@ void MainChestPanel::OnBuyButtonClick() {
     eng::Log::Error("Car with id=" + std::to_string(carId) + " is not unlocked!");
     return;
   }
-  eng::Log::Info("SelectRideModePanel.Show");
+  if (GUIManager* gui = m_guiManager.get()) gui->Show<SelectRideModePanel>();
 }
 
 void MainChestPanel::InjectDependencies() { DI::DependencyInjector::InjectObjectsInto(this); }

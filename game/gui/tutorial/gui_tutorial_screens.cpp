@@ -1,5 +1,7 @@
 #include "game/gui/tutorial/gui_tutorial_screens.h"
 
+#include "game/gui/ridechoice/battle_queue_panel.h"
+
 #include <stdexcept>
 #include <string_view>
 
@@ -121,7 +123,11 @@ void GuiTutorialScreens::ShowWelcome(std::function<void()> onContinue) {
 
 void GuiTutorialScreens::ShowBattleRules() { ShowPanel<TutorialBattleRulesPanel>(); }
 
-void GuiTutorialScreens::SetBattleQueueTutorialState() { eng::Log::Info("BattleQueuePanel.SetTutorialState"); }
+void GuiTutorialScreens::SetBattleQueueTutorialState() {
+  GUIManager* gui = Gui();
+  if (BattleQueuePanel* queue = gui ? gui->GetPanelFromInstances<BattleQueuePanel>() : nullptr) queue->SetTutorialState();
+  else eng::Log::Error("BattleQueuePanel.SetTutorialState: no queue screen");
+}
 
 void GuiTutorialScreens::ShowRestrict(const std::optional<std::string>& elementId) {
   auto* p = ShowPanel<TutorialRestrictPanel>();

@@ -5,10 +5,10 @@
 // The screens the tutorial reacts to are those registered under the type names of the garage
 // screens ("BattleQueuePanel", "SelectRideModePanel", "SelectLeaguePanel", "ChestInfoPanel"): each
 // time a panel of one of these names is shown, onTutorialPanelShown is raised with its event. The
-// queue screen's tutorial state, until that screen exists, is a log line
-// ("BattleQueuePanel.SetTutorialState"). The first chest cell is the chest in the first slot of
-// the director's chest controller (none: the lookup fails). The illumination of a ride control goes
-// to the registry's InputPanel while it is shown (false, and nothing, when it is not).
+// queue screen's tutorial state hides its close button (an error line without a queue screen).
+// The first chest cell is the chest in the first slot of the director's chest controller (none:
+// the lookup fails). The illumination of a ride control goes to the registry's InputPanel while it
+// is shown (false, and nothing, when it is not).
 // Main thread only.
 #include "engine/core/event.h"
 #include "game/progress/tutorial_neighbours.h"

@@ -20,10 +20,10 @@ namespace {
 // lands: the test fails while a listed name has a template, so the list only shrinks.
 const std::set<std::string> kScreensToCome = {
     // the garage's centre panels
-    "SelectRideModePanel", "SelectLeaguePanel", "StorePanel", "SelectTrainingTrackPanel", "CarMissionsPanel",
+    "StorePanel", "CarMissionsPanel",
     "MainFreeRoamPanel", "BattlePassPanel",
     // the tutorial's watched screens and the ride's
-    "BattleQueuePanel", "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
+    "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
     "RideFinishedPanel",
 };
 

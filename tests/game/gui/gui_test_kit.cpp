@@ -17,6 +17,7 @@
 #include "game/core/locale_table.h"
 #include "game/gui/framework/panel_checks.h"
 #include "game/garage/home/garage_templates.h"
+#include "game/gui/ridechoice/ride_choice_templates.h"
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/framework/text_localization.h"
 
@@ -46,6 +47,7 @@ void GuiTest::SetUp() {
   world = std::make_unique<eng::World>();
   RegisterFrameworkPanelTemplates(*world);
   RegisterGaragePanelTemplates(*world);
+  RegisterRideChoicePanelTemplates(*world);
   eng::GameObject* boot = world->CreateGameObject("GUIManager");
   manager = boot->AddComponent<GUIManager>();
   world->DontDestroyOnLoad(boot);
