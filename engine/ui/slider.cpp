@@ -59,6 +59,14 @@ void Slider::OnPointerDown(PointerEventData& e) {
 
 void Slider::OnDrag(PointerEventData& e) { FromPointer(e); }
 
+void Slider::OnMove(AxisEventData& e) {
+  if (!IsInteractable() || (e.moveDir != MoveDirection::Left && e.moveDir != MoveDirection::Right)) return;
+  e.used = true;  // left and right move the value, not the selection
+  float step = std::abs(maxValue - minValue) * kKeyStep;
+  if (wholeNumbers) step = std::max(1.0f, std::round(step));
+  SetValue(value_ + (e.moveDir == MoveDirection::Left ? -step : step));
+}
+
 }  // namespace eng
 
 KV_COMPONENT(eng::Slider, "Slider");

@@ -1,7 +1,9 @@
 #pragma once
 // A slider: a value between minValue and maxValue (whole numbers when wholeNumbers), set by
-// pressing or dragging along its box (left to right) or by code. SetValue raises onValueChanged
-// when the value changes; SetValueWithoutNotify never raises it. The fill rect's right anchor and
+// pressing or dragging along its box (left to right), by the left and right arrows while selected
+// (a tenth of the range per press, at least 1 with wholeNumbers; up and down still move the
+// selection) or by code. SetValue raises onValueChanged when the value changes;
+// SetValueWithoutNotify never raises it. The fill rect's right anchor and
 // the handle rect's anchors follow the normalised value. Main thread only.
 #include "engine/core/listener_event.h"
 #include "engine/ui/selectable.h"
@@ -10,7 +12,7 @@ namespace eng {
 
 class RectTransform;
 
-class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
+class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler, public IMoveHandler {
  public:
   float minValue = 0;
   float maxValue = 1;
@@ -28,6 +30,9 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   void OnPointerDown(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
   void OnInitializePotentialDrag(PointerEventData&) override {}
+  void OnMove(AxisEventData& e) override;
+  /// Share of the range one arrow press moves the value.
+  static constexpr float kKeyStep = 0.1f;
 
  private:
   float Clamp(float v) const;

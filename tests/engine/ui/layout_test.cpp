@@ -4,6 +4,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_test_driver.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -101,6 +102,17 @@ TEST_F(LayoutTest, ASliderSetSilentlyRaisesNothingAndFollowsThePointer) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen[1], 1);
   EXPECT_EQ(slider->value(), 8);
+  // Selected, the left and right arrows step it by a tenth of the range (1 here) up to its ends;
+  // up and down leave it alone.
+  world_->GetSystem<UiSystem>()->eventSystem().SetSelected(slider->gameObject());
+  struct Key {
+    const char* key;
+    float value;
+  } keys[] = {{"right", 9}, {"right", 10}, {"right", 10}, {"left", 9}, {"up", 9}};
+  for (const Key& k : keys) {
+    ui.PressKey(k.key);
+    EXPECT_EQ(slider->value(), k.value) << k.key;
+  }
 }
 
 TEST_F(LayoutTest, AToggleGroupKeepsOneTabOn) {

@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/data/files.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/ui_system.h"
 #include "game/content/db.h"
 #include "game/content/track/content_bundles.h"
 #include "game/content/vehicle_meta.h"
@@ -404,6 +405,12 @@ TEST_F(CustomizationScreensTest, SuspensionSlidersMoveTheCarSaveOnlyChangesAndRe
   EXPECT_EQ(Sent("change_suspension_request").size(), 1u) << "unchanged sliders send nothing";
   // A slider moves the car; closing without saving puts the saved height back.
   const float savedFront = susp->frontSuspRangeSlider->value();
+  // The arrow keys move a selected slider, and the car with it (a tenth of 0.1 .. 0.3 m).
+  world->GetSystem<eng::UiSystem>()->eventSystem().SetSelected(susp->frontSuspRangeSlider->gameObject());
+  susp->frontSuspRangeSlider->SetValue(0.2f);
+  ui().PressKey("right");
+  EXPECT_NEAR(susp->frontSuspRangeSlider->value(), 0.22f, 1e-5f);
+  EXPECT_FLOAT_EQ(physics->frontSuspensionSettings()->range, susp->frontSuspRangeSlider->value());
   susp->frontSuspRangeSlider->SetValue(0.12f);
   EXPECT_FLOAT_EQ(physics->frontSuspensionSettings()->range, 0.12f);
   susp->fwCamberSlider->SetValue(3.0f);
