@@ -710,7 +710,9 @@ struct GameServer::Impl {
     toCommit.emplace_back(std::move(write), std::move(done));
   }
 
-  void HandInCommits() { commits->SubmitAll(std::exchange(toCommit, {})); }
+  void HandInCommits() {
+    if (commits && !toCommit.empty()) commits->SubmitAll(std::exchange(toCommit, {}));
+  }
 
   bool CommitNow(AccountWrite write) {
     HandInCommits();  // behind the commits asked for before
