@@ -48,6 +48,13 @@ TEST_F(ChurnTest, AClosedConnectionGivesItsMemoryBackAtOnce) {
     ASSERT_TRUE(c.connected());
     if (i % 2 == 0) c.Send(Hello());
   }
+  {
+    // Connections are taken in in the order they came: once this one is welcomed, every one before
+    // it has been (none is left waiting to be accepted when the counts are read).
+    RawConnection last(server_->tcpPort());
+    last.Send(Hello());
+    ASSERT_TRUE(last.NextFrame(5s));
+  }
   EXPECT_TRUE(WaitUntil([&] { return server_->stats().sessionsOpen == 0 && server_->stats().sessionRecords == 0; }))
       << "open " << server_->stats().sessionsOpen << ", records " << server_->stats().sessionRecords;
   EXPECT_EQ(server_->stats().heldBytes, 0u);
