@@ -184,13 +184,36 @@ void RegisterTutorialPanelTemplates(eng::World& world) {
   });
   RegisterPanelTemplate<SelectControlsTypePanel>(world, [&world] {
     SelectControlsTypePanel* p = nullptr;
-    eng::RectTransform* w = Screen(world, p, "tutorial_controls_header", "tutorial_controls_body", {1400, 560}).window;
-    GreenButton(w, p, "WheelButton", "OnWheelButtonClick", &SelectControlsTypePanel::OnWheelButtonClick,
-                "tutorial_controls_wheel", {-420, 48});
-    GreenButton(w, p, "ArrowsButton", "OnArrowsButtonClick", &SelectControlsTypePanel::OnArrowsButtonClick,
-                "tutorial_controls_arrows", {0, 48});
-    GreenButton(w, p, "TiltButton", "OnTiltButtonClick", &SelectControlsTypePanel::OnTiltButtonClick,
-                "tutorial_controls_tilt", {420, 48});
+    eng::RectTransform* w = Screen(world, p, "tutorial_controls_header", "tutorial_controls_body", {1400, 700}).window;
+    struct TypeButton {
+      const char* name;
+      const char* method;
+      void (SelectControlsTypePanel::*member)();
+      const char* key;
+      ControlsType type;
+      float x;
+    };
+    const TypeButton buttons[] = {
+        {"WheelButton", "OnControlType1ButtonClick", &SelectControlsTypePanel::OnControlType1ButtonClick,
+         "tutorial_controls_wheel", ControlsType::CONTROLS_TYPE_1_STEERING_WHEEL_AND_PEDALS, -420},
+        {"ArrowsButton", "OnControlType2ButtonClick", &SelectControlsTypePanel::OnControlType2ButtonClick,
+         "tutorial_controls_arrows", ControlsType::CONTROLS_TYPE_2_ARROW_AND_PEDALS, 0},
+        {"TiltButton", "OnControlType3ButtonClick", &SelectControlsTypePanel::OnControlType3ButtonClick,
+         "tutorial_controls_tilt", ControlsType::CONTROLS_TYPE_3_TILT_AND_PEDALS, 420}};
+    for (const TypeButton& b : buttons) {
+      ButtonParts parts = LocalizedButton(w, b.name, b.key, GuiStyle::kNeutral, {b.x, 180}, {360, 110});
+      parts.button->onClick.AddPersistentListener(p, b.method, b.member);
+      // The chosen type's frame and the plain one, behind the label.
+      eng::RectTransform* active = Stretch(parts.gameObject()->transform(), "Active", {-8, -8});
+      GuiStyle::Dress(*active->gameObject()->AddComponent<eng::Image>(), GuiStyle::Role::Button, GuiStyle::kConfirm);
+      active->gameObject()->GetComponent<eng::Image>()->raycastTarget = false;
+      active->SetAsFirstSibling();
+      eng::RectTransform* inactive = Stretch(parts.gameObject()->transform(), "Inactive");
+      Fill(inactive->gameObject(), eng::Color(0, 0, 0, 0))->raycastTarget = false;
+      p->controlsTypes.push_back({active->gameObject(), inactive->gameObject(), b.type});
+    }
+    GreenButton(w, p, "ApplyButton", "OnApplyButtonClick", &SelectControlsTypePanel::OnApplyButtonClick, "common_ok",
+                {0, 48});
     return p->gameObject();
   });
   RegisterPanelTemplate<TutorialRestrictPanel>(world, [&world] {

@@ -106,15 +106,33 @@ void TutorialWelcomePanel::OnContinueButtonClick() {
   Hide();
 }
 
-void SelectControlsTypePanel::Select(ControlsType type) {
-  if (SettingsManager* settings = DI::DependencyInjector::Resolve<SettingsManager>()) settings->SetControlsType(type);
-  AnalyticsHelper::SendTutorialControlsTypeSelected(std::string(eng::EnumToString(type)));
-  Hide();
+void SelectControlsTypePanel::Show() {
+  shown_ = true;
+  BaseGUIPanel::Show();
+  SetPause(true);
+  SettingsManager* settings = DI::DependencyInjector::Resolve<SettingsManager>();
+  UpdateControlsTypesVisual(settings ? settings->controlsType() : ControlsType::CONTROLS_TYPE_2_ARROW_AND_PEDALS);
+  AnalyticsHelper::SendCustomEvent("SelectControlsTypePanelShowed");
 }
 
-void SelectControlsTypePanel::Hide() {
-  BaseGUIPanel::Hide();
+void SelectControlsTypePanel::UpdateControlsTypesVisual(ControlsType type) {
+  for (const ControlsTypeGUIHolder& h : controlsTypes) {
+    if (h.activeGO) h.activeGO->SetActive(h.controlsType == type);
+    if (h.inactiveGO) h.inactiveGO->SetActive(h.controlsType != type);
+  }
+}
+
+void SelectControlsTypePanel::SetControlType(ControlsType type) {
+  if (SettingsManager* settings = DI::DependencyInjector::Resolve<SettingsManager>()) settings->SetControlsType(type);
+  UpdateControlsTypesVisual(type);
+}
+
+void SelectControlsTypePanel::OnDisable() {
+  if (!shown_) return;  // the template and a panel never shown report nothing
+  shown_ = false;
   SetPause(false);
+  SettingsManager* settings = DI::DependencyInjector::Resolve<SettingsManager>();
+  if (settings) AnalyticsHelper::SendTutorialControlsTypeSelected(std::string(eng::EnumToString(settings->controlsType())));
 }
 
 void TutorialGUIPointerAim::OnEnable() {

@@ -13,7 +13,8 @@
 // and hides it), the battle rules (a close button), the restrict screen (ShowUpElement: the
 // TutorialGUIPointerAim marker with that element id, the screen hiding itself without one or when
 // the marker's button is clicked; its skip button skips the tutorial) and the controls-type choice
-// (each button stores the type, reports it and closes the screen, which unpauses the game).
+// (it pauses the game while shown; each type's button stores that type and highlights it, the apply
+// button closes the screen, which unpauses the game and reports the chosen type).
 //
 // TutorialGUIPointerAim: the marker on a garage control the tutorial can highlight.
 // Main thread only; delays are real time.
@@ -89,13 +90,30 @@ class TutorialBattleRulesPanel : public BaseGUIPanel {
 
 class SelectControlsTypePanel : public BaseGUIPanel {
  public:
-  /// Stores the type, sends "TutorialControlsTypeSelected" and hides the screen.
-  void Select(ControlsType type);
-  void OnWheelButtonClick() { Select(ControlsType::CONTROLS_TYPE_1_STEERING_WHEEL_AND_PEDALS); }
-  void OnArrowsButtonClick() { Select(ControlsType::CONTROLS_TYPE_2_ARROW_AND_PEDALS); }
-  void OnTiltButtonClick() { Select(ControlsType::CONTROLS_TYPE_3_TILT_AND_PEDALS); }
-  /// Unpauses the game.
-  void Hide() override;
+  /// One type's button: its highlighted and plain looks.
+  struct ControlsTypeGUIHolder {
+    eng::Ref<eng::GameObject> activeGO;
+    eng::Ref<eng::GameObject> inactiveGO;
+    ControlsType controlsType = ControlsType::CONTROLS_TYPE_2_ARROW_AND_PEDALS;
+  };
+  std::vector<ControlsTypeGUIHolder> controlsTypes;
+
+  void OnControlType1ButtonClick() { SetControlType(ControlsType::CONTROLS_TYPE_1_STEERING_WHEEL_AND_PEDALS); }
+  void OnControlType2ButtonClick() { SetControlType(ControlsType::CONTROLS_TYPE_2_ARROW_AND_PEDALS); }
+  void OnControlType3ButtonClick() { SetControlType(ControlsType::CONTROLS_TYPE_3_TILT_AND_PEDALS); }
+  void OnApplyButtonClick() { Hide(); }
+  /// Stores the type (the ride's controls follow it at once) and highlights its button.
+  void SetControlType(ControlsType type);
+  /// The type's button highlighted, the others plain.
+  void UpdateControlsTypesVisual(ControlsType type);
+
+  /// Pauses the game, highlights the stored type, sends "SelectControlsTypePanelShowed".
+  void Show() override;
+  /// Unpauses the game and reports the chosen type ("TutorialControlsTypeSelected"), once per show.
+  void OnDisable() override;
+
+ private:
+  bool shown_ = false;
 };
 
 /// Marks a garage control the tutorial can highlight.

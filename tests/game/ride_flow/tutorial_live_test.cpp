@@ -185,7 +185,8 @@ TEST_F(TutorialLiveTest, AFreshProfileIsWelcomedRidesTheTutorialAndComesBackWith
   ReadDialogue(pages);
   // After the last page, the controls-type screen; its choice unpauses.
   ASSERT_TRUE(StepUntil([&] { return Up<SelectControlsTypePanel>(); }, 60));
-  gui()->GetPanelFromInstances<SelectControlsTypePanel>()->OnWheelButtonClick();
+  gui()->GetPanelFromInstances<SelectControlsTypePanel>()->OnControlType1ButtonClick();
+  gui()->GetPanelFromInstances<SelectControlsTypePanel>()->OnApplyButtonClick();
   EXPECT_FALSE(gd->isPaused());
   ASSERT_TRUE(StepUntil([&] { return accepted; }, 600)) << "the server accepted the tutorial result";
 

@@ -106,7 +106,9 @@ TEST_F(TutorialDialogueTest, TheControlsTypeScreenComesAfterTheLastPageAndKeepsT
   ASSERT_TRUE(manager->IsActive<SelectControlsTypePanel>());
   Seconds(1.5f);
   EXPECT_TRUE(gd->isPaused()) << "the controls-type screen keeps the pause";
-  manager->GetPanelFromInstances<SelectControlsTypePanel>()->OnArrowsButtonClick();
+  manager->GetPanelFromInstances<SelectControlsTypePanel>()->OnControlType2ButtonClick();
+  EXPECT_TRUE(gd->isPaused()) << "a type chosen, the screen stays until applied";
+  manager->GetPanelFromInstances<SelectControlsTypePanel>()->OnApplyButtonClick();
   EXPECT_FALSE(gd->isPaused());
   EXPECT_FALSE(manager->IsActive<SelectControlsTypePanel>());
 }
