@@ -5,8 +5,11 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_test_driver.h"
 #include "game/garage/home/garage_bottom_panel.h"
 #include "game/gui/framework/base_canvas.h"
@@ -218,6 +221,32 @@ TEST_F(TrackListTest, ATapStartsATrainingRideOrAsksForAGrindRide) {
   ui().Click(Cell(list, 0)->gameObject());
   EXPECT_EQ(SentCount("create_custom_battle_request"), 1);
   EXPECT_EQ(app.calls.size(), changes);
+}
+
+TEST_F(TrackListTest, ArrowKeysStepOverLockedCellsAndScrollTheListAndTheWheelScrollsIt) {
+  EnterAs(Player(1));
+  SelectTrainingTrackPanel* list = ShowList(RideMode::DRIFT_KING);
+  auto* scroll = list->trackConfigItemsParent->transform()->parent()->gameObject()->GetComponent<eng::ScrollRect>();
+  eng::EventSystem& events = eng::UiSystem::ForWorld(*world).eventSystem();
+  // Cells in order: 5 (open), 7 (locked), 3 (open), 9 (locked); the first open one is selected.
+  events.SetSelected(Cell(list, 0)->gameObject());
+  ui().PressKey("right");
+  Step();
+  EXPECT_EQ(events.currentSelected(), Cell(list, 2)->gameObject()) << "the locked cell is skipped";
+  EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 2.0f / 3, 0.01f);
+  // No open cell further right: the list moves on to its end, the selection stays.
+  ui().PressKey("right");
+  Step();
+  EXPECT_EQ(events.currentSelected(), Cell(list, 2)->gameObject());
+  EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 1.0f, 0.01f);
+  ui().PressKey("left");
+  Step();
+  EXPECT_EQ(events.currentSelected(), Cell(list, 0)->gameObject());
+  EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0.0f, 0.01f);
+  // The wheel over the list scrolls it.
+  ui().Scroll(dynamic_cast<eng::RectTransform*>(scroll->transform())->worldRect().center(), 3);
+  Step();
+  EXPECT_GT(scroll->horizontalNormalizedPosition(), 0.0f);
 }
 
 }  // namespace
