@@ -1,4 +1,5 @@
 #include "game/garage/home/garage_bottom_panel.h"
+#include "game/garage/store/store_panel.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
@@ -98,7 +99,10 @@ void GarageBottomPanel::ShowStorePanel(int storeSection) {
   Activate();
   SelectMainButton(kStoreButton);
   eng::Log::Info("ShowStorePanel section=" + std::to_string(storeSection));
-  ShowCentrePanelByName("StorePanel");
+  if (GUIManager* gui = m_guiManager.get()) {
+    gui->HideCenterPanels(false);
+    gui->Show<StorePanel>()->SetActiveSection(StoreGUISection(storeSection));
+  }
 }
 
 void GarageBottomPanel::ShowCustomizePanel(int carId) {

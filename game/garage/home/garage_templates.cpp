@@ -23,6 +23,7 @@
 #include "game/garage/customize/customization_templates.h"
 #include "game/garage/chests/chest_gui_items.h"
 #include "game/garage/chests/chest_templates.h"
+#include "game/garage/store/store_templates.h"
 #include "game/garage/home/car_text_data_subpanel.h"
 #include "game/garage/home/garage_bottom_panel.h"
 #include "game/garage/home/home_subpanels.h"
@@ -525,6 +526,7 @@ eng::GameObject* BuildPlayerName(eng::World& world) {
 
 void RegisterGaragePanelTemplates(eng::World& world) {
   RegisterChestPanelTemplates(world);
+  RegisterStorePanelTemplates(world);
   RegisterPanelTemplate<MainBackgroundPanel>(world, [&world] { return BuildBackground(world); });
   RegisterPanelTemplate<RotationHelperPanel>(world, [&world] { return BuildCatcher(world); });
   RegisterPanelTemplate<GarageBottomPanel>(world, [&world] { return BuildBottomBar(world); });

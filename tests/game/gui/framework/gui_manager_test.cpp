@@ -8,6 +8,7 @@
 #include "engine/ui/canvas_group.h"
 #include "game/gui/framework/base_canvas.h"
 #include "game/gui/framework/shared_panels.h"
+#include "game/garage/store/store_panel.h"
 #include "gui_test_kit.h"
 #include "test_panels.h"
 

@@ -9,6 +9,7 @@
 #include "engine/ui/text.h"
 #include "game/gui/framework/base_canvas.h"
 #include "game/gui/framework/shared_panels.h"
+#include "game/garage/store/store_panel.h"
 #include "gui_test_kit.h"
 
 namespace game::test {
@@ -122,6 +123,7 @@ class PopupTest : public GuiTest {
       storeRequests = bar->storeRequests;
       // The store opens first, then the caller's callback runs.
       record.insert(record.end() - 1, "store " + std::to_string(bar->lastStoreSection));
+      manager->Hide<StorePanel>();  // the next variant's back key is the dialog's again
     }
     if (quit.closeRequests != quits) {
       quits = quit.closeRequests;

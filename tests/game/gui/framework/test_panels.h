@@ -1,5 +1,6 @@
 #pragma once
-// Small panel types for the registry tests, with their templates.
+// Small panel types for the registry tests, with their templates (the store and its popup, a panel
+// type derived from another, are the game's own).
 #include <string>
 
 #include "engine/core/world.h"
@@ -14,9 +15,6 @@ struct CountingPanel : BaseGUIPanel {
   int backs = 0;
   void OnGlobalBackButtonClick() override { ++backs; }
 };
-/// Named like the store screen, with a derived type named like the store popup.
-struct StorePanel : BaseGUIPanel {};
-struct StoreV2PopupPanel : StorePanel {};
 /// Has no template.
 struct UnbuiltPanel : BaseGUIPanel {};
 /// Its template's root carries another panel type.
@@ -37,8 +35,6 @@ inline void RegisterTestPanels(eng::World& world) {
   RegisterTestPanel<PanelA>(world);
   RegisterTestPanel<PanelB>(world);
   RegisterTestPanel<CountingPanel>(world);
-  RegisterTestPanel<StorePanel>(world);
-  RegisterTestPanel<StoreV2PopupPanel>(world);
   world.RegisterTemplate(GUIManager::TemplatePath<MislabelledPanel>(), [&world] {
     return PanelLayout::PanelRoot<PanelA>(world)->gameObject();
   });
