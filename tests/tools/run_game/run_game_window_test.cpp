@@ -60,6 +60,28 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
+/// Ends the run's process group once this test process is gone, however it goes: a test killed by
+/// its time-out runs no destructor, and a game left running (drawing in software) starves every
+/// later test. A forked watcher waits on a pipe whose only writer is this process.
+void WatchForTestDeath(pid_t group) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  const pid_t watcher = fork();
+  if (watcher == 0) {
+    // Only the pipe's read end: an inherited descriptor (the turn lock) would outlive the test.
+    for (int fd = 3; fd < 4096; ++fd)
+      if (fd != fds[0]) close(fd);
+    char c;
+    while (read(fds[0], &c, 1) != 0) {
+    }
+    kill(-group, SIGKILL);
+    _exit(0);
+  }
+  close(fds[0]);
+  if (watcher < 0) close(fds[1]);
+  // The write end stays open (and out of every spawned program) until this process ends.
+}
+
 /// The run script as `make run` starts it, its output into `log`.
 pid_t StartRun(const std::vector<std::string>& env, int port, const fs::path& log) {
   std::vector<std::string> args = {"/bin/bash", KV_SOURCE_DIR "/scripts/run-game.sh", KV_BUILD_DIR,
@@ -84,6 +106,7 @@ pid_t StartRun(const std::vector<std::string>& env, int port, const fs::path& lo
   if (posix_spawn(&pid, "/bin/bash", &files, &attr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&files);
+  if (pid > 0) WatchForTestDeath(pid);
   return pid;
 }
 
@@ -151,7 +174,8 @@ void PressCloseButton(Display* d, ::Window w) {
 struct OneGameAtATime {
   int fd = -1;
   OneGameAtATime() {
-    fd = open((fs::temp_directory_path() / "kv-run-game-window.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    // Close-on-exec: a game started under the lock must not hold it after this test is gone.
+    fd = open((fs::temp_directory_path() / "kv-run-game-window.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0) flock(fd, LOCK_EX);
   }
   ~OneGameAtATime() {
