@@ -55,6 +55,7 @@
 #include "game/core/time_helper.h"
 #include "game/core/utils_common.h"
 #include "game/devtools/developer_gui.h"
+#include "game/devtools/tuning/tuning_panels.h"
 #include "game/gui/framework/developer_switch.h"
 #include "game/identity/user_id_helper.h"
 #include "game/physics/demo/drive_demo.h"
@@ -269,6 +270,7 @@ int main(int argc, char** argv) {
     // The car pictures show the game's car in the player's look.
     game::InstallCarPictureHooks();
     game::RegisterAppStartUp(live);
+    game::RegisterTuningPanelTemplates(world);
     // The ride manager's part of the director's app: leaving a ride, and whether one is riding.
     game::AppDirectorStates& directorApp = game::AppDirectorStates::instance();
     directorApp.exitRideToGarage = [] {

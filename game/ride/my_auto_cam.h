@@ -29,8 +29,9 @@ class SettingsManager;
 
 class MyAutoCam : public MyPivotBasedCameraRig {
  public:
-  /// The travel-direction share with the player's dynamic camera on (off: 1).
-  static constexpr float DYNAMIC_CAMERA_ON_COEF_VALUE = 0.4f;
+  /// The travel-direction share with the player's dynamic camera on (off: 1); the driving tuning
+  /// panel changes it for the rest of the run (back to 0.4 in the services reset).
+  static inline float DYNAMIC_CAMERA_ON_COEF_VALUE = 0.4f;
 
   /// A child object of the car to aim at instead of the car; empty: the car.
   std::string cameraTargetMarkerName;

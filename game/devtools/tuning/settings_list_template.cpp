@@ -21,7 +21,9 @@ constexpr float kWindowHeight = 1000;
 constexpr float kRowHeight = 64;
 constexpr float kListWidth = kWindowWidth - 2 * S::kWindowInset;
 constexpr float kListHeight = kWindowHeight - 230;
-constexpr float kNameWidth = 560;
+constexpr float kNameWidth = 640;
+/// Row names are long field paths: a smaller font than the captions.
+constexpr float kNameFontSize = 20;
 
 /// A row template: a box as wide as the list, kRowHeight high, laid out by the column.
 eng::RectTransform* RowTemplate(eng::Transform* parent, const std::string& name) {
@@ -34,11 +36,11 @@ eng::RectTransform* RowTemplate(eng::Transform* parent, const std::string& name)
 
 eng::Text* NameText(eng::Transform* row, const std::string& name) {
   eng::RectTransform* box = Box(row, name + "Box", {0, 0}, {0, 1}, {0, .5f}, {0, 0}, {kNameWidth, 0});
-  return Label(box, name, S::kCaptionFontSize, S::kBodyText, eng::TextAnchor::MiddleLeft, {12, 0});
+  return Label(box, name, kNameFontSize, S::kBodyText, eng::TextAnchor::MiddleLeft, {12, 0});
 }
 
 eng::Button* SmallButton(eng::Transform* row, const std::string& name, const std::string& label, float x) {
-  ButtonParts b = LabelledButton(row, name, S::kNeutral, {x, 0}, {90, kRowHeight - 8}, {0, .5f}, S::kCaptionFontSize);
+  ButtonParts b = LabelledButton(row, name, S::kNeutral, {x, 0}, {70, kRowHeight - 8}, {0, .5f}, S::kCaptionFontSize);
   static_cast<eng::RectTransform*>(b.gameObject()->transform())->SetPivot({0, .5f});
   b.label->SetText(label);
   return b.button;
@@ -62,7 +64,7 @@ eng::GameObject* SliderRow(eng::Transform* parent) {
   eng::RectTransform* row = RowTemplate(parent, "SliderItem");
   auto* item = row->gameObject()->AddComponent<SliderGUIItem>();
   item->sliderNameText = NameText(row, "sliderNameText");
-  eng::RectTransform* track = Box(row, "slider", {0, .5f}, {0, .5f}, {0, .5f}, {kNameWidth + 10, 0}, {300, 30});
+  eng::RectTransform* track = Box(row, "slider", {0, .5f}, {0, .5f}, {0, .5f}, {kNameWidth + 10, 0}, {220, 30});
   Fill(track->gameObject(), S::kNeutral);
   eng::RectTransform* fill = Box(track, "Fill", {0, 0}, {0, 1}, {0, .5f}, {0, 0}, {0, 0});
   Fill(fill->gameObject(), S::kHudAccent)->raycastTarget = false;
@@ -73,7 +75,7 @@ eng::GameObject* SliderRow(eng::Transform* parent) {
   slider->fillRect = fill;
   slider->handleRect = handle;
   item->slider = slider;
-  eng::RectTransform* values = Box(row, "ValuesBox", {1, 0}, {1, 1}, {1, .5f}, {0, 0}, {320, 0});
+  eng::RectTransform* values = Box(row, "ValuesBox", {1, 0}, {1, 1}, {1, .5f}, {0, 0}, {280, 0});
   item->sliderValuesText = Label(values, "sliderValuesText", S::kCaptionFontSize, S::kInfoText,
                                  eng::TextAnchor::MiddleRight, {8, 0});
   return row->gameObject();
@@ -85,13 +87,13 @@ eng::GameObject* ButtonsSliderRow(eng::Transform* parent) {
   item->sliderNameText = NameText(row, "sliderNameText");
   float x = kNameWidth + 10;
   item->buttonMinusBig = SmallButton(row, "buttonMinusBig", "<<", x);
-  item->buttonMinusSmall = SmallButton(row, "buttonMinusSmall", "<", x += 100);
-  eng::RectTransform* values = Box(row, "ValuesBox", {0, .5f}, {0, .5f}, {0, .5f}, {x += 100, 0}, {230, kRowHeight});
+  item->buttonMinusSmall = SmallButton(row, "buttonMinusSmall", "<", x += 80);
+  eng::RectTransform* values = Box(row, "ValuesBox", {0, .5f}, {0, .5f}, {0, .5f}, {x += 80, 0}, {180, kRowHeight});
   BoxBack(values, "Back", S::kInset);
   item->sliderValuesText = Label(values, "sliderValuesText", S::kCaptionFontSize, S::kInfoText,
                                  eng::TextAnchor::MiddleCenter, {4, 0});
-  item->buttonPlusSmall = SmallButton(row, "buttonPlusSmall", ">", x += 240);
-  item->buttonPlusBig = SmallButton(row, "buttonPlusBig", ">>", x += 100);
+  item->buttonPlusSmall = SmallButton(row, "buttonPlusSmall", ">", x += 190);
+  item->buttonPlusBig = SmallButton(row, "buttonPlusBig", ">>", x += 80);
   return row->gameObject();
 }
 

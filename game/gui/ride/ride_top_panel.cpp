@@ -46,6 +46,9 @@ namespace game {
 namespace {
 
 constexpr std::string_view kPauseMenu = "RidePauseMenuPanel";
+// A developer screen: its template comes with the developer tools (game/devtools/tuning), which
+// declare the name.
+constexpr std::string_view kDrivingTuningPanel = "DrivingTuningPanel";
 KV_PANEL_NAMES(kTopPanelScreens, "RideTopPanel", kPauseMenu);
 
 constexpr eng::Color kZoneGreen{0, 1, 0, 1};
@@ -114,7 +117,7 @@ void RideTopPanel::OnToGarageButtonClick() {
 
 void RideTopPanel::OnCheatsTuningButtonClick() {
   if (!DeveloperSwitch::enabled()) return;
-  eng::Log::Info("RideTopPanel: the driving tuning panel is not available in this build");
+  RideNeighbours::screens().Show(kDrivingTuningPanel);
 }
 
 // --- set-up -------------------------------------------------------------------------------------
