@@ -11,6 +11,8 @@
 #include "engine/ui/text.h"
 #include "game/gui/framework/gui_style.h"
 #include "game/gui/framework/panel_templates.h"
+#include "game/gui/framework/text_localization.h"
+#include "game/gui/ride/ride_finished_panel.h"
 #include "game/gui/ride/ride_finished_v2_panel.h"
 #include "game/gui/ride/ride_panel_templates.h"
 #include "game/gui/ride/taho_reward_subpanel.h"
@@ -133,8 +135,64 @@ void BuildRideFinishedV2Panel(eng::World& world) {
   });
 }
 
+eng::RawImage* Picture(eng::Transform* parent, const std::string& name, Vector2 position, Vector2 size) {
+  eng::RectTransform* frame = Box(parent, name + "Frame", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, position, size);
+  BoxBack(frame, "Back", GuiStyle::kInset);
+  auto* image = Stretch(frame, name)->gameObject()->AddComponent<eng::RawImage>();
+  image->raycastTarget = false;
+  return image;
+}
+
+void BuildRideFinishedPanel(eng::World& world) {
+  RegisterRidePanel<RideFinishedPanel>(world, [&world] {
+    using P = RideFinishedPanel;
+    auto* panel = PanelRoot<P>(world);
+    eng::RectTransform* window = Window(panel->transform(), {1300, 860});
+    panel->trackNameText = eng::Ref<eng::Text>(Label(
+        Box(window, "HeaderBox", {0, 1}, {1, 1}, {.5f, 1}, {0, -GuiStyle::kHeaderTop}, {-2 * GuiStyle::kWindowInset, GuiStyle::kHeaderHeight}),
+        "trackNameText", GuiStyle::kTitleFontSize, GuiStyle::kHeaderText));
+    panel->leagueNameText = eng::Ref<eng::Text>(Cell(window, "leagueNameText", {0, 270}, {800, 50}, GuiStyle::kInfoText,
+                                                     GuiStyle::kSmallFontSize));
+    // The player on the left, the car's picture on the right.
+    panel->playerAvatarImage = eng::Ref<eng::RawImage>(Picture(window, "playerAvatarImage", {-380, 110}, {180, 180}));
+    panel->playerNameText = eng::Ref<eng::Text>(Cell(window, "playerNameText", {-380, -20}, {480, 60}));
+    panel->playerCarRawImage = eng::Ref<eng::RawImage>(Picture(window, "playerCarRawImage", {260, 60}, {380, 300}));
+    panel->playerCarNameText = eng::Ref<eng::Text>(Cell(window, "playerCarNameText", {260, -130}, {480, 56}));
+    eng::Text* level = Cell(window, "playerCarLevelText", {260, -180}, {480, 44}, GuiStyle::kInfoText, GuiStyle::kSmallFontSize);
+    auto* levelLoc = level->gameObject()->AddComponent<TextLocalizationWithParams>();
+    levelLoc->key = "common_level_param";
+    panel->playerCarLevelTextLocParam = eng::Ref<TextLocalizationWithParams>(levelLoc);
+    // The ride's results (filled in the tutorial).
+    struct Stat {
+      const char* key;
+      const char* name;
+      float x;
+      eng::Ref<eng::Text> P::*field;
+    };
+    const Stat stats[] = {{"ridefinished_combo", "playerComboPointsText", -560, &P::playerComboPointsText},
+                          {"common_dp_short", "playerDriftPointsText", -380, &P::playerDriftPointsText},
+                          {"ridefinished_time", "playerTimeText", -200, &P::playerTimeText}};
+    for (const Stat& st : stats) {
+      LocalizedLabel(Box(window, std::string(st.key) + "Box", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {st.x, -120}, {170, 40}),
+                     st.key, st.key, GuiStyle::kCaptionFontSize, GuiStyle::kInfoText);
+      eng::Text* value = Cell(window, st.name, {st.x, -170}, {170, 56}, GuiStyle::kCoins);
+      value->SetText("-");
+      panel->*st.field = eng::Ref<eng::Text>(value);
+    }
+    panel->playerRatingPointsText = eng::Ref<eng::Text>(Cell(window, "playerRatingPointsText", {-380, -230}, {480, 50},
+                                                             GuiStyle::kInfoText, GuiStyle::kSmallFontSize));
+    LocalizedButton(window, "CloseButton", "common_continue", GuiStyle::kConfirm, {0, GuiStyle::kButtonBottom})
+        .button->onClick.AddPersistentListener(panel, "OnCloseButtonClick", &P::OnCloseButtonClick);
+    panel->gameObject()->SetActive(false);
+    return panel->gameObject();
+  });
+}
+
 }  // namespace
 
-void RegisterRideResultPanelTemplates(eng::World& world) { BuildRideFinishedV2Panel(world); }
+void RegisterRideResultPanelTemplates(eng::World& world) {
+  BuildRideFinishedV2Panel(world);
+  BuildRideFinishedPanel(world);
+}
 
 }  // namespace game

@@ -24,7 +24,6 @@ const std::set<std::string> kScreensToCome = {
     "MainFreeRoamPanel", "BattlePassPanel",
     // the tutorial's watched screens and the ride's
     "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
-    "RideFinishedPanel",
 };
 
 class PanelChecksAppTest : public test::AppTest {};

@@ -35,7 +35,7 @@ TEST_F(RideLifecycleTest, SinglePlayerRideRaisesItsEventsInOrderAndLeavesForTheG
   RideManager::onStateChanged.Add(eng::HandlerKey::Of("late"), [&](RideState s) {
     if (s == RideState::loading)
       RideManager::onFinishReached.Add(eng::HandlerKey::Of("late"), [&] { events.lines.push_back("finishReached late"); });
-    if (s == RideState::rideFinished) resultShownAtFinishedState = screens().IsActive("RideFinishedPanel");
+    if (s == RideState::rideFinished) resultShownAtFinishedState = RideNeighbours::screens().IsActive("RideFinishedPanel");
   });
   StartRiding(RideMode::TIME_ATTACK, 1);
   RideManager* r = ride();
