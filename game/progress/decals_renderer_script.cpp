@@ -221,7 +221,9 @@ std::shared_ptr<DecalEditorInstance> DecalsRendererScript::AddDecal() {
   return instance;
 }
 
-void DecalsRendererScript::RemoveDecal(const std::shared_ptr<DecalEditorInstance>& instance) {
+void DecalsRendererScript::RemoveDecal(const std::shared_ptr<DecalEditorInstance>& given) {
+  // Held here: the argument may be the list's own element, which the erase below destroys.
+  const std::shared_ptr<DecalEditorInstance> instance = given;
   auto it = std::find(decalsInstances.begin(), decalsInstances.end(), instance);
   if (it == decalsInstances.end()) return;
   decalsInstances.erase(it);
