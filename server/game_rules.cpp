@@ -395,6 +395,17 @@ RuleOutcome UpgradeCar(RuleContext& ctx, const TO& request) {
   return done;
 }
 
+/// An item's price in the currency asked for, into `soft` or `hard`; false for an item priced only in
+/// the other currency, which is never given for nothing.
+bool PriceInAskedCurrency(const game::CustomizationItem& item, bool payHard, std::int64_t& soft, std::int64_t& hard) {
+  const bool priceless = payHard ? item.costHardCurrency <= 0 : item.costSoftCurrency <= 0;
+  const bool pricedOtherwise = payHard ? item.costSoftCurrency > 0 : item.costHardCurrency > 0;
+  if (priceless && pricedOtherwise) return false;
+  soft += payHard ? 0 : std::max(0, item.costSoftCurrency);
+  hard += payHard ? std::max(0, item.costHardCurrency) : 0;
+  return true;
+}
+
 RuleOutcome BuyCustomization(RuleContext& ctx, const TO& request) {
   Account& a = ctx.account;
   auto req = Read<Protocol::BuyCustomizationProxy>(request);
@@ -406,10 +417,9 @@ RuleOutcome BuyCustomization(RuleContext& ctx, const TO& request) {
   if (!item || !item->enabled || !FindCar(a, req->customization->carId)) return Answer(out, false);
   for (const auto& owned : a.state.customizations)
     if (owned->dictId == item->id && owned->carId == req->customization->carId) return Answer(out, false);
-  std::int32_t soft = req->payHardMoney ? 0 : item->costSoftCurrency;
-  std::int32_t hard = req->payHardMoney ? item->costHardCurrency : 0;
-  if (!Afford(a, soft, hard)) return Answer(out, false);
-  Take(a, soft, hard);
+  std::int64_t soft = 0, hard = 0;
+  if (!PriceInAskedCurrency(*item, req->payHardMoney, soft, hard) || !Afford(a, soft, hard)) return Answer(out, false);
+  Take(a, std::int32_t(soft), std::int32_t(hard));
   auto owned = std::make_shared<Protocol::CustomizationProxy>(item->id, req->customization->carId);
   a.state.customizations.push_back(owned);
   out.success = true;
@@ -438,12 +448,7 @@ RuleOutcome BuyCustomizationArray(RuleContext& ctx, const TO& request) {
     const std::int32_t carId = entry->customization->carId;
     const auto* item = ctx.db.GetCustomizationItemById(entry->customization->dictId);
     if (!item || !item->enabled || !FindCar(a, carId) || owned(item->id, carId)) return Answer(out, false);
-    // An item priced in one currency only is never given for nothing in the other.
-    const bool priceless = entry->payHardMoney ? item->costHardCurrency <= 0 : item->costSoftCurrency <= 0;
-    const bool pricedOtherwise = entry->payHardMoney ? item->costSoftCurrency > 0 : item->costHardCurrency > 0;
-    if (priceless && pricedOtherwise) return Answer(out, false);
-    soft += entry->payHardMoney ? 0 : std::max(0, item->costSoftCurrency);
-    hard += entry->payHardMoney ? std::max(0, item->costHardCurrency) : 0;
+    if (!PriceInAskedCurrency(*item, entry->payHardMoney, soft, hard)) return Answer(out, false);
     bought.push_back(std::make_shared<Protocol::CustomizationProxy>(item->id, carId));
   }
   if (!Afford(a, soft, hard)) return Answer(out, false);
@@ -910,7 +915,7 @@ const RuleRow kRules[] = {
   {"instantly_open_chest_new_request", &InstantlyOpenChestNew, "as above; hasWatchedAd opens an unlocking chest free (and uses up an ad handed out)"},
   {"buy_car_request", &BuyCar, "an enabled, not owned car (membership cars: AvailableDuringSub ones to members only) for costSoft (or costHard with buyForHard), cups at least costCup (not taken); level 1 with its default look"},
   {"upgrade_car_request", &UpgradeCar, "owned car: cardsCountPerLevel[level-1] cards and softMoneyPerLevel[level-1] soft taken, level + 1 (UpgradeCarTimes quests + 1); refused at the top level or short of either"},
-  {"buy_customization_request", &BuyCustomization, "an enabled item not yet owned for that owned car, costSoftCurrency (or costHardCurrency with payHardMoney)"},
+  {"buy_customization_request", &BuyCustomization, "an enabled item not yet owned for that owned car, costSoftCurrency (or costHardCurrency with payHardMoney); an item priced only in the other currency is refused"},
   {"buy_cusarr_request", &BuyCustomizationArray, "several items in one purchase, each by the rules of buy_customization_request in the currency asked for it (an item with a price only in the other currency is refused), no pair twice: every item and the summed price, or nothing"},
   {"change_customization_request", &ChangeCustomization, "every item id 0, free, or owned for the car, -1 keeping the car's value; else the car unchanged"},
   {"change_suspension_request", &ChangeSuspension, "values in thousandths inside the car's slider ranges; else the car unchanged"},

@@ -168,6 +168,33 @@ TEST_F(RichAccountTest, SeveralItemsAreBoughtTogetherOrNotAtAll) {
   }
 }
 
+// One item bought alone follows the same price rule as several: an item priced only in hard
+// currency asked for in soft is refused, not given for nothing.
+TEST_F(RichAccountTest, OneItemIsBoughtOnlyInACurrencyItIsPricedIn) {
+  struct Step {
+    const char* what;
+    int item;
+    bool payHard, success;
+    std::int32_t soft, hard;
+  } steps[] = {
+      {"hard-only rims asked in soft", 4, false, false, 20000, 400},
+      {"hard-only rims in hard", 4, true, true, 20000, 360},
+      {"a soft paint in soft", 103, false, true, 17500, 360},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    auto got = d_.Ask<Protocol::BuyCustomizationResultProxy>(
+        "buy_customization_request",
+        Body(Protocol::BuyCustomizationProxy(s.payHard, std::make_shared<Protocol::CustomizationProxy>(s.item, 1))),
+        "buy_customization_response");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->success, s.success);
+    const Protocol::UserStateProxy state = d_.State();
+    EXPECT_EQ(state.moneyState->soft, s.soft);
+    EXPECT_EQ(state.moneyState->hard, s.hard);
+  }
+}
+
 // The client asks for a car's decals by the car's owner: the first cars of a new account and a car
 // bought later both name the account.
 TEST_F(RichAccountTest, EveryCarOfTheStateNamesTheAccountAsItsOwner) {
