@@ -58,6 +58,9 @@
 #include "game/devtools/tuning/tuning_panels.h"
 #include "game/gui/framework/developer_switch.h"
 #include "game/identity/user_id_helper.h"
+#include <limits>
+
+#include "game/online/protocol/protocol.h"
 #include "game/physics/demo/drive_demo.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/ride_common_scene.h"
@@ -74,12 +77,15 @@
 
 int main(int argc, char** argv) {
   int frames = 0, trackId = 1, carId = 0;
+  long long adTicketMask = -1LL << 40;  // none
   bool realtime = false, headless = false, window = false, driveDemo = false, sound = false, devGui = false;
   bool noTestDriver = false, noDraw = false;
   std::string screenshot, quality, server, hosts, hostType, caFile, identity = "desktop", rideMode;
   game::ContentPreviewSettings preview;
   preview.scene.clear();
   eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
+  cl.Integer("--ad-ticket-mask", "N", -(1LL << 40), 0xFFFFFFFFLL, &adTicketMask,
+             "the ad-ticket mask shared with the game server (without it watched videos pay nothing)");
   cl.Integer("--frames", "N", 1, 10'000'000, &frames, "frames to run (default: until the window closes, 120 off-screen; with --ride until it stops)")
       .Flag("--realtime", &realtime, "step game time on the machine's clock instead of 1/60 s per frame")
       .Flag("--headless", &headless, "draw off-screen (no display needed)")
@@ -130,6 +136,8 @@ int main(int argc, char** argv) {
     std::cerr << "korvessa: --identity '" << eng::EscapedText(identity) << "' must be desktop or android\n" << cl.Usage();
     return 2;
   }
+  if (adTicketMask >= std::numeric_limits<std::int32_t>::min())
+    game::Protocol::SetAdvXorKey(std::int32_t(std::uint32_t(std::uint64_t(adTicketMask))));
   std::optional<game::LiveConnectionSettings> live;
   if (!server.empty()) {
     live.emplace();

@@ -19,7 +19,9 @@ if ! flock -n 9; then
 fi
 log="$data/server.log"
 rm -f "$log"
-"$build/server/kv_server" --data-dir "$data" --tcp-port "$port" --udp-port "$port" 2>"$log" 9>&- &
+# The ad-ticket mask the game and the server share: KV_AD_TICKET_MASK, else a new one for this run.
+mask=${KV_AD_TICKET_MASK:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
+"$build/server/kv_server" --data-dir "$data" --tcp-port "$port" --udp-port "$port" --ad-ticket-mask "$mask" 2>"$log" 9>&- &
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 for _ in $(seq 100); do
@@ -33,4 +35,4 @@ if [ -z "$ca" ] || [ -z "$hosts" ]; then
   echo "kv_server did not start (see $log)" >&2
   exit 1
 fi
-"$build/game/korvessa" --realtime --hosts "$hosts" --host-type "$hostType" --ca "$ca" "$@" 9>&-
+"$build/game/korvessa" --realtime --hosts "$hosts" --host-type "$hostType" --ca "$ca" --ad-ticket-mask "$mask" "$@" 9>&-

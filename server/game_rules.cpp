@@ -536,7 +536,16 @@ RuleOutcome AdBonus(RuleContext& ctx, std::int32_t soft, std::int32_t hard) {
   return Answer(out, true);
 }
 
-RuleOutcome FinishAdv(RuleContext& ctx, const TO&) {
+// The id sent back must be the ad id handed out, combined with the deployment's ad-ticket mask;
+// any other id (or none, or no mask set) is refused and leaves the ad id to be handed back.
+RuleOutcome FinishAdv(RuleContext& ctx, const TO& request) {
+  const auto req = Read<Protocol::IdProxy>(request);
+  const auto& mask = ctx.settings.adTicketMask;
+  if (!req || !mask || ctx.account.pendingAdId == 0 || req->id != (ctx.account.pendingAdId ^ *mask)) {
+    Protocol::BonusResultProxy out;
+    out.moneyState = Wallet(ctx.account);
+    return Answer(out, false);
+  }
   const auto* c = ctx.db.GetCommonSettings();
   return AdBonus(ctx, c ? c->watchedAdRewardSoft : 0, c ? c->watchedAdRewardHard : 0);
 }
@@ -921,7 +930,7 @@ const RuleRow kRules[] = {
   {"change_suspension_request", &ChangeSuspension, "values in thousandths inside the car's slider ranges; else the car unchanged"},
   {"get_special_offer_status_request", &SpecialOfferStatus, "the offer's time left on the server clock (0 when not running)"},
   {"initiate_adv_request", &InitiateAdv, "hands out a new ad id (one at a time)"},
-  {"finish_adv_request", &FinishAdv, "watchedAdRewardSoft/Hard once per ad handed out"},
+  {"finish_adv_request", &FinishAdv, "watchedAdRewardSoft/Hard once per ad handed out, for the ad id combined with the ad-ticket mask"},
   {"get_cpromo_reward_request", &CrossPromo, "crossPromoRewardHard once per account"},
   {"change_user_icon_request", &ChangeUserIcon, "an icon of the dictionary; else the current icon"},
   {"mission_complete_request", &MissionComplete, "a mission of the owned car at or above minCarLevel: first reward the first time, the other after; a reward chest into a free slot; CompleteSingleMissions quests + 1"},

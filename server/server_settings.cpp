@@ -29,6 +29,7 @@ std::string ServerUsage() {
          "  --dict-version N      dictionary version announced at login, 1..2147483647\n"
          "  --bot-wait-ms N       queue wait before a bot joins, 0..600000 (default 3000)\n"
          "  --max-sessions N      sessions open at once, 1..100000 (default 1024)\n"
+         "  --ad-ticket-mask N    the ad-ticket mask shared with the game (none: ads pay nothing)\n"
          "  --no-web              do not serve the hosts file and dictionary\n"
          "  --help                this text\n";
 }
@@ -64,6 +65,11 @@ CommandLineResult ParseServerCommandLine(const std::vector<std::string>& args,
     else if (a == "--dict-version") ok = ParseNumber<std::int32_t>(v, 1, std::numeric_limits<std::int32_t>::max(), s.dictVersion);
     else if (a == "--bot-wait-ms") ok = ParseNumber<int>(v, 0, 600000, s.botWaitMs);
     else if (a == "--max-sessions") ok = ParseNumber<int>(v, 1, 100000, s.maxSessions);
+    else if (a == "--ad-ticket-mask") {
+      std::int64_t mask = 0;
+      ok = ParseNumber<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), 0xFFFFFFFFLL, mask);
+      if (ok) s.adTicketMask = std::int32_t(std::uint32_t(std::uint64_t(mask)));
+    }
     else return fail("unknown option " + a);
     if (!ok) return fail("bad number for " + a + ": " + v);
   }

@@ -72,6 +72,10 @@ struct ServerSettings {
   int maxLoginFailuresPerAddress = 30;
   /// Time the web part waits on a connection that sends nothing, s.
   int webIdleTimeoutS = 2;
+  /// The ad-ticket mask the game combines (exclusive or) with the ad id it hands back in
+  /// "finish_adv_request"; the deployment sets the same value on both sides. It only shows that the
+  /// id came back through the game and is no protection. None: no ad id is paid.
+  std::optional<std::int32_t> adTicketMask;
   /// Bytes queued for one slow client before its session is closed.
   std::size_t maxQueuedBytes = 8u << 20;
   /// Bytes held for all sessions together (frames being read, answers queued); the session that

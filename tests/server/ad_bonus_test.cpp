@@ -55,6 +55,47 @@ TEST_F(AdBonusTest, NoBonusIsPaidBeforeARideHasFinished) {
   EXPECT_FALSE(Bonus("grind_ad_bonus_request").success);
 }
 
+constexpr std::int32_t kMask = 0x2C5A9E31;
+
+/// A server with the deployment's ad-ticket mask set.
+class FreeMoneyTest : public AdBonusTest {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    StopServer();
+    settings_.adTicketMask = kMask;
+    StartServer();
+    ASSERT_TRUE(d_.Login(server_->connectionSettings(), "bonus-driver")) << d_.error;
+  }
+};
+
+TEST_F(FreeMoneyTest, PaysTheAdIdCombinedWithTheMaskOnce) {
+  auto ticket = d_.Ask<Protocol::IdProxy>("initiate_adv_request", {}, "initiate_adv_response");
+  ASSERT_TRUE(ticket);
+  const std::int32_t id = ticket->id;
+  struct Case {
+    const char* what;
+    std::int32_t sent;
+    bool paid;
+  } cases[] = {
+      {"the bare ad id", id, false},
+      {"another mask", id ^ 0x11111111, false},
+      {"the masked ad id", id ^ kMask, true},
+      {"the same again", id ^ kMask, false},
+  };
+  for (const Case& c : cases) {
+    const Paid paid = Bonus("finish_adv_request", Multiplier(c.sent));
+    EXPECT_EQ(paid.success, c.paid) << c.what;
+    if (c.paid) EXPECT_EQ(paid.soft, 350) << "watchedAdRewardSoft";
+  }
+}
+
+TEST_F(AdBonusTest, FreeMoneyPaysNothingWithoutAMaskSet) {
+  auto ticket = d_.Ask<Protocol::IdProxy>("initiate_adv_request", {}, "initiate_adv_response");
+  ASSERT_TRUE(ticket);
+  for (std::int32_t sent : {ticket->id, ticket->id ^ kMask}) EXPECT_FALSE(Bonus("finish_adv_request", Multiplier(sent)).success);
+}
+
 TEST_F(AdBonusTest, ACompletedMissionPaysItsAdBonusOnce) {
   auto complete = d_.Ask<Protocol::MissionRewardProxy>(
       "mission_complete_request", WritePayload(Protocol::MissionCompleteProxy(1, 11)), "mission_complete_response");

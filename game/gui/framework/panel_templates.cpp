@@ -375,26 +375,71 @@ eng::GameObject* BuildAdCard(eng::World& world) {
 
 }  // namespace
 
+/// The shortfall prompt: the missing coins and gems on one line, then cancel, the free video and the store.
+eng::GameObject* BuildNotEnoughMoney(eng::World& world) {
+  auto* p = PanelRoot<NotEnoughMoneyPanel>(world);
+  eng::RectTransform* window = Window(p->transform(), {1200, 560});
+  Header(window, "not_enough_money_header");
+  // The amounts shown stand side by side in the middle (the row fits them).
+  eng::RectTransform* line = Box(window, "AmountsRow", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 40}, {700, 100});
+  auto* row = line->gameObject()->AddComponent<eng::HorizontalLayoutGroup>();
+  row->spacing = 16;
+  row->childForceExpandWidth = false;
+  row->childForceExpandHeight = false;
+  auto* fit = line->gameObject()->AddComponent<eng::ContentSizeFitter>();
+  fit->horizontalFit = eng::FitMode::PreferredSize;
+  auto part = [&](const char* name, float width) {
+    eng::RectTransform* rt = Box(line, name, {0, .5f}, {0, .5f}, {0, .5f}, {0, 0}, {width, 90});
+    auto* size = rt->gameObject()->AddComponent<eng::LayoutElement>();
+    size->preferredWidth = size->minWidth = width;
+    size->preferredHeight = size->minHeight = 90;
+    return rt;
+  };
+  eng::RectTransform* coinsIcon = part("coinsIcon", 80);
+  eng::BuiltinLook::Apply(*coinsIcon->gameObject()->AddComponent<eng::Image>(), eng::LookIcon::Coins);
+  p->coinsIcon = coinsIcon->gameObject();
+  p->coinsCount = Label(part("coinsCount", 220), "Text", 60, S::kCoins, eng::TextAnchor::MiddleLeft, {0, 0});
+  p->spaceObject = part("spaceObject", 60)->gameObject();
+  eng::RectTransform* gemsIcon = part("gemsIcon", 80);
+  eng::BuiltinLook::Apply(*gemsIcon->gameObject()->AddComponent<eng::Image>(), eng::LookIcon::Gems);
+  p->gemsIcon = gemsIcon->gameObject();
+  p->gemsCount = Label(part("gemsCount", 220), "Text", 60, S::kGems, eng::TextAnchor::MiddleLeft, {0, 0});
+  LocalizedButton(window, "CancelButton", "common_cancel", S::kNeutral, {-380, S::kButtonBottom}, {320, 110})
+      .button->onClick.AddPersistentListener(p, "OnCancelButtonClick", &NotEnoughMoneyPanel::OnCancelButtonClick);
+  ButtonParts ad = LocalizedButton(window, "WatchAdButton", "notenoughmoney_watch_ad", S::kCancel, {0, S::kButtonBottom},
+                                   {360, 110});
+  ad.button->onClick.AddPersistentListener(p, "OnWatchAdButtonClick", &NotEnoughMoneyPanel::OnWatchAdButtonClick);
+  p->wathAddButton = ad.gameObject();
+  LocalizedButton(window, "VisitStoreButton", "notenoughmoney_visit_store", S::kConfirm, {380, S::kButtonBottom}, {320, 110})
+      .button->onClick.AddPersistentListener(p, "OnVisitStoreButtonClick", &NotEnoughMoneyPanel::OnVisitStoreButtonClick);
+  p->gameObject()->SetActive(false);
+  return p->gameObject();
+}
+
+/// The free-money overlay: what happens, the watch button, and the late close button.
+eng::GameObject* BuildFreeMoney(eng::World& world) {
+  auto* p = PanelRoot<FreeMoneyPanel>(world);
+  eng::RectTransform* window = Window(p->transform(), {1000, 520});
+  Header(window, "dialog_not_enougth_money_get_free_money");
+  LocalizedLabel(Row(window, "BodyBox", 40, 120), "Body", "freemoney_body", S::kBodyFontSize, S::kBodyText);
+  LocalizedButton(window, "WatchVideoButton", "free_button_watch_ad", S::kCancel, {-190, S::kButtonBottom}, {340, 110})
+      .button->onClick.AddPersistentListener(p, "OnWatchVideoButtonClick", &FreeMoneyPanel::OnWatchVideoButtonClick);
+  ButtonParts close = LocalizedButton(window, "CloseButton", "common_cancel", S::kNeutral, {190, S::kButtonBottom}, {320, 110});
+  close.button->onClick.AddPersistentListener(p, "OnCloseButtonClick", &FreeMoneyPanel::OnCloseButtonClick);
+  p->closeButtonGO = close.gameObject();
+  p->gameObject()->SetActive(false);
+  return p->gameObject();
+}
+
 eng::GameObject* PanelLayout::LootCell(eng::Transform* parent) { return BuildLootCell(parent); }
 
 void RegisterFrameworkPanelTemplates(eng::World& world) {
   RegisterPanelTemplate<AdCardPanel>(world, [&world] { return BuildAdCard(world); });
   RegisterPanelTemplate<StorePurchaseDialogPanel>(world, [&world] { return BuildStorePurchaseDialog(world); });
   RegisterPanelTemplate<BasePopupPanel>(world, [&world] { return BuildPopup(world); });
-  RegisterPanelTemplate<NotEnoughMoneyPanel>(world, [&world] {
-    auto* p = SimpleScreen<NotEnoughMoneyPanel>(world, "not_enough_money_header", &NotEnoughMoneyPanel::OnCloseButtonClick);
-    p->softText = BodyText(p->transform(), "softText", 50);
-    p->hardText = BodyText(p->transform(), "hardText", -30);
-    // The currency of each line, left of its amount.
-    Icon(p->softText->transform()->parent(), "coinsIcon", eng::LookIcon::Coins, {-90, 0}, 48);
-    Icon(p->hardText->transform()->parent(), "gemsIcon", eng::LookIcon::Gems, {-90, 0}, 48);
-    return p->gameObject();
-  });
+  RegisterPanelTemplate<NotEnoughMoneyPanel>(world, [&world] { return BuildNotEnoughMoney(world); });
   RegisterPanelTemplate<EarnedRewardPanel>(world, [&world] { return BuildRewardPopup(world); });
-  RegisterPanelTemplate<FreeMoneyPanel>(world, [&world] {
-    return SimpleScreen<FreeMoneyPanel>(world, "dialog_not_enougth_money_get_free_money", &FreeMoneyPanel::OnCloseButtonClick)
-        ->gameObject();
-  });
+  RegisterPanelTemplate<FreeMoneyPanel>(world, [&world] { return BuildFreeMoney(world); });
   RegisterPanelTemplate<SubscriptionInfoPanelV2>(world, [&world] {
     return SimpleScreen<SubscriptionInfoPanelV2>(world, "message_subscription_verification_header",
                                                  &SubscriptionInfoPanelV2::OnCloseButtonClick)

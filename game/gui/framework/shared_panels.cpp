@@ -1,4 +1,5 @@
 #include "game/gui/framework/shared_panels.h"
+#include "game/garage/store/store_panel.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "game/core/dependency_injector.h"
 #include "game/core/extensions_common.h"
 #include "game/core/time_helper.h"
+#include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/gui_neighbours.h"
 
 namespace game {
@@ -213,11 +215,59 @@ void AdCardPanel::OnCloseButtonClick() {
   Hide();
 }
 
-void NotEnoughMoneyPanel::SetupData(int soft, int hard) {
-  missingSoft = soft;
-  missingHard = hard;
-  if (softText) softText->SetText(std::to_string(missingSoft));
-  if (hardText) hardText->SetText(std::to_string(missingHard));
+void NotEnoughMoneyPanel::SetupData(int coinsNeeded, int gemsNeeded) {
+  softMoneyNeed = coinsNeeded;
+  hardMoneyNeed = gemsNeeded;
+  if (coinsCount) coinsCount->SetText(std::to_string(coinsNeeded));
+  if (gemsCount) gemsCount->SetText(std::to_string(gemsNeeded));
+  auto show = [](eng::GameObject* go, bool on) {
+    if (go) go->SetActive(on);
+  };
+  show(coinsCount ? coinsCount->gameObject() : nullptr, coinsNeeded > 0);
+  show(coinsIcon.get(), coinsNeeded > 0);
+  show(gemsCount ? gemsCount->gameObject() : nullptr, gemsNeeded > 0);
+  show(gemsIcon.get(), gemsNeeded > 0);
+  show(spaceObject.get(), coinsNeeded > 0 && gemsNeeded > 0);
+  show(wathAddButton.get(), GuiNeighbours::ads().IsAdvertismentReady());
+}
+
+void NotEnoughMoneyPanel::OnWatchAdButtonClick() {
+  if (GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>()) gui->Show<FreeMoneyPanel>();
+}
+
+void NotEnoughMoneyPanel::OnVisitStoreButtonClick() {
+  if (GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>())
+    gui->Show<StoreV2PopupPanel>()->SetActiveSection(hardMoneyNeed > 0 ? StoreGUISection::GEMS : StoreGUISection::COINS);
+  Hide();
+}
+
+void FreeMoneyPanel::OnEnable() {
+  if (closeButtonGO) closeButtonGO->SetActive(false);
+  StartAttempt();
+  eng::Ref<FreeMoneyPanel> self(this);
+  closeButtonCallback_ = TimeHelper::AddCallback(kCloseButtonDelay, [self] {
+    if (self && self->closeButtonGO) self->closeButtonGO->SetActive(true);
+  });
+}
+
+void FreeMoneyPanel::OnDisable() {
+  if (closeButtonCallback_) TimeHelper::RemoveCallback(closeButtonCallback_);
+  closeButtonCallback_.reset();
+}
+
+void FreeMoneyPanel::StartAttempt() {
+  eng::Ref<FreeMoneyPanel> self(this);
+  auto hide = [self] {
+    if (self) self->Hide();
+  };
+  showAdHelper.TryToShowAds(
+      [self] {
+        // One frame later, so the no-video message's dialog has shown first.
+        TimeHelper::AddCallback(0.0f, [self] {
+          if (self) self->Hide();
+        });
+      },
+      hide, hide, hide, nullptr);
 }
 
 }  // namespace game

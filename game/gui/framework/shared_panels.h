@@ -16,9 +16,12 @@
 #include "game/garage/home/garage_bottom_panel.h"
 #include "game/gui/framework/base_gui_panel.h"
 #include "game/gui/framework/loot_cells.h"
+#include "game/gui/framework/show_ad_helper.h"
 #include "game/gui/framework/text_localization.h"
 
 namespace game {
+
+class ActionHolder;
 
 /// Store sections, the argument of `GUIManager.ShowStore`.
 enum class StoreGUISection : int { CARS = 0, CHESTS = 1, GEMS = 2, COINS = 3, SPECIAL_OFFERS = 4, FREE = 5 };
@@ -83,31 +86,70 @@ class EarnedRewardPanel : public BaseGUIPanel {
   float rowEdgePadding_ = -1;
 };
 
-/// The two-currency shortfall screen.
+/// The prompt of a purchase that needs more coins or gems than the player has: the missing amounts
+/// (each with its icon, only when above 0, the spacer between them only when both are), the
+/// watch-video button while a rewarded video is ready when it is set up, and the store popup on the
+/// gems section when gems are missing, else on coins.
 class NotEnoughMoneyPanel : public BaseGUIPanel {
  public:
-  eng::Ref<eng::Text> softText;
-  eng::Ref<eng::Text> hardText;
+  NotEnoughMoneyPanel() { canReceiveGlobalBackButtonClick = true; }
+
+  eng::Ref<eng::Text> coinsCount;
+  eng::Ref<eng::GameObject> coinsIcon;
+  eng::Ref<eng::Text> gemsCount;
+  eng::Ref<eng::GameObject> gemsIcon;
+  eng::Ref<eng::GameObject> spaceObject;
+  eng::Ref<eng::GameObject> wathAddButton;
 
   /// The missing coins and gems (each 0 or more).
-  void SetupData(int missingSoft, int missingHard);
-  void OnCloseButtonClick() { Hide(); }
+  int softMoneyNeed = 0;
+  int hardMoneyNeed = 0;
 
-  int missingSoft = 0;
-  int missingHard = 0;
+  void SetupData(int coinsNeeded, int gemsNeeded);
+  void OnCancelButtonClick() { Hide(); }
+  /// The free-money screen over this prompt, which stays.
+  void OnWatchAdButtonClick();
+  /// The store popup at the missing currency's section, then hides the prompt.
+  void OnVisitStoreButtonClick();
 
   template <class V>
   static void Fields(V& v) {
     eng::ReflectBase<BaseGUIPanel>(v);
-    v("softText", &NotEnoughMoneyPanel::softText);
-    v("hardText", &NotEnoughMoneyPanel::hardText);
+    v("coinsCount", &NotEnoughMoneyPanel::coinsCount);
+    v("coinsIcon", &NotEnoughMoneyPanel::coinsIcon);
+    v("gemsCount", &NotEnoughMoneyPanel::gemsCount);
+    v("gemsIcon", &NotEnoughMoneyPanel::gemsIcon);
+    v("spaceObject", &NotEnoughMoneyPanel::spaceObject);
+    v("wathAddButton", &NotEnoughMoneyPanel::wathAddButton);
   }
 };
 
-/// The rewarded-video offer for free coins.
+/// The rewarded video for free money, a short-lived overlay: each opening starts one attempt
+/// (`ShowAdHelper`) and the screen closes when the video ends, fails or is missing (then one frame
+/// later); its close button shows only when the exchange takes longer than `kCloseButtonDelay`.
 class FreeMoneyPanel : public BaseGUIPanel {
  public:
+  /// Real seconds before the close button shows.
+  static constexpr float kCloseButtonDelay = 3.0f;
+
+  eng::Ref<eng::GameObject> closeButtonGO;
+  ShowAdHelper showAdHelper;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  /// A new attempt with the same callbacks as on opening.
+  void OnWatchVideoButtonClick() { StartAttempt(); }
   void OnCloseButtonClick() { Hide(); }
+
+  template <class V>
+  static void Fields(V& v) {
+    eng::ReflectBase<BaseGUIPanel>(v);
+    v("closeButtonGO", &FreeMoneyPanel::closeButtonGO);
+  }
+
+ private:
+  void StartAttempt();
+  std::shared_ptr<ActionHolder> closeButtonCallback_;
 };
 
 /// Shown while the automatic reconnect runs: every frame its state and last failure in plain

@@ -10,6 +10,8 @@
 #include "game/gui/framework/base_canvas.h"
 #include "game/gui/framework/base_popup_panel.h"
 #include "game/gui/framework/shared_panels.h"
+#include "game/core/dependency_injector.h"
+#include "game/progress/gd_manager.h"
 #include "gui_test_kit.h"
 
 namespace game::test {
@@ -55,7 +57,16 @@ TEST_F(FrameworkLooksTest, DialogsMatchTheirReferencesAtBothSizes) {
          p->SetupData(1200, 35);
          return p;
        }},
-      {"free_money", [&] { return manager->Show<FreeMoneyPanel>(); }},
+      {"free_money",
+       [&] {
+         // While the ticket request waits for the game director's server, as it does in the game.
+         if (!DI::DependencyInjector::Resolve<GDManager>()) {
+           GDManager::Spawn();
+           Step();
+         }
+         ads.ready = true;
+         return manager->Show<FreeMoneyPanel>();
+       }},
       {"subscription_info", [&] { return manager->Show<SubscriptionInfoPanelV2>(); }},
       {"reward_popup",
        [&] {

@@ -309,7 +309,7 @@ TEST_F(GuiManagerTest, SharedScreensCaptureAtBothSizes) {
     EXPECT_GE(r.x, 0);
     EXPECT_LE(r.x + r.width, float(w));
   }
-  ClickNamed(manager->GetPanelFromInstances<NotEnoughMoneyPanel>()->gameObject(), "CloseButton");
+  ClickNamed(manager->GetPanelFromInstances<NotEnoughMoneyPanel>()->gameObject(), "CancelButton");
   EXPECT_FALSE(manager->IsActive<NotEnoughMoneyPanel>());
 }
 

@@ -99,9 +99,9 @@ TEST_F(MoneyCheckTest, TwoCurrenciesShowBothMissingAmounts) {
     EXPECT_EQ(manager->IsActive<NotEnoughMoneyPanel>(), !c.enough);
     if (!c.enough) {
       auto* screen = manager->GetPanelFromInstances<NotEnoughMoneyPanel>();
-      EXPECT_EQ(screen->missingSoft, c.missingSoft);
-      EXPECT_EQ(screen->missingHard, c.missingHard);
-      EXPECT_EQ(screen->hardText->text(), std::to_string(c.missingHard));
+      EXPECT_EQ(screen->softMoneyNeed, c.missingSoft);
+      EXPECT_EQ(screen->hardMoneyNeed, c.missingHard);
+      EXPECT_EQ(screen->gemsCount->text(), std::to_string(c.missingHard));
     }
   }
 }

@@ -98,6 +98,10 @@ class PopupTest : public GuiTest {
     bar = manager->GetPanel<GarageBottomPanel>();  // the store entry of the buy buttons
     popup = manager->GetPanel<BasePopupPanel>();
     ads.ready = true;
+    // The free-money screen closes itself at once here (no server to ask), so its showing is counted.
+    BaseGUIPanel::onShowPanel().Add(eng::HandlerKey::Of("popup-test"), [this](BaseGUIPanel* p) {
+      if (dynamic_cast<FreeMoneyPanel*>(p)) ++freeMoneyShows;
+    });
   }
 
   /// Shows the variant and lets the labels start and the row lay out.
@@ -115,9 +119,10 @@ class PopupTest : public GuiTest {
   std::string TextUnder(eng::GameObject* go) const { return go->GetComponentInChildren<eng::Text>(true)->text(); }
   /// What the click added besides the callbacks: opened screens, store sections, exits.
   void NoteSideEffects() {
-    if (manager->IsActive<FreeMoneyPanel>()) {
+    if (freeMoneyShows > 0) {
       record.push_back("FreeMoneyPanel");
       manager->Hide<FreeMoneyPanel>();
+      freeMoneyShows = 0;
     }
     if (bar->storeRequests != storeRequests) {
       storeRequests = bar->storeRequests;
@@ -134,7 +139,7 @@ class PopupTest : public GuiTest {
   BasePopupPanel* popup = nullptr;
   GarageBottomPanel* bar = nullptr;
   Record record;
-  int storeRequests = 0, quits = 0;
+  int storeRequests = 0, quits = 0, freeMoneyShows = 0;
 };
 
 TEST_F(PopupTest, EveryVariantShowsItsTextsAndButtonsAndEachButtonHidesThenCallsBack) {
