@@ -62,7 +62,7 @@ void SuspensionSectionSubpanel::UpdateCarDataAndSliders(int carId) {
 }
 
 void SuspensionSectionSubpanel::UpdateLastSavedValues() {
-  if (!lastSavedValues) lastSavedValues.emplace();
+  if (!lastSavedValues) lastSavedValues = SuspensionValues{};
   const auto value = [](const eng::Ref<eng::Slider>& s) { return s ? s->value() : 0.0f; };
   lastSavedValues->SetValues(value(frontSuspRangeSlider), value(rearSuspRangeSlider), value(fwCamberSlider), value(rwCamberSlider));
 }
