@@ -52,6 +52,7 @@
 #include "game/analytics/analytics_neighbours.h"
 #include "game/ride/stand_ins/ride_screens_stand_in.h"
 #include "server/game_server.h"
+#include "tests/game/app/local_server_connection.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
 
@@ -84,11 +85,7 @@ class LiveServerStartTest : public test::CoreTest {
     eng::WebSystem::Install(*world, std::make_unique<eng::WebServices>(web));
     TimeHelper::Spawn();
     for (const char* scene : {"Garage", "track_port", "RideCommon"}) world->RegisterScene(scene, [](eng::Scene&) {});
-    LiveConnectionSettings live;
-    live.host.id = "local";
-    live.host.serverUrl = "127.0.0.1";
-    live.host.tcpPort = server->tcpPort();
-    live.host.udpPort = server->udpPort();
+    LiveConnectionSettings live = test::LocalServerConnection(*server);
     if (fromHostsFile) {
       const std::string hostsUrl = server->hostsUrl();
       live.hostsBaseAddress = hostsUrl.substr(0, hostsUrl.rfind('/') + 1);

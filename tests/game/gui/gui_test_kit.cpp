@@ -72,8 +72,9 @@ void GuiTest::ClickNamed(eng::GameObject* root, const std::string& name) {
   ui().Click(target);
 }
 
-std::string GuiTest::Capture(const std::string& file, int width, int height) {
-  if (!render_) {
+std::string CaptureWorld(eng::World& world, eng::RenderSystem*& render, const std::string& file, int width, int height,
+                         const std::function<void()>& step) {
+  if (!render) {
     eng::RenderDeviceSettings s;
     s.kind = eng::RenderDeviceKind::Headless;
     s.width = width;
@@ -85,17 +86,22 @@ std::string GuiTest::Capture(const std::string& file, int width, int height) {
       ADD_FAILURE() << "no headless GL device: " << e.what();
       return {};
     }
-    render_ = world->AddSystem(std::make_unique<eng::RenderSystem>(std::move(device)));
+    render = world.AddSystem(std::make_unique<eng::RenderSystem>(std::move(device)));
   }
-  render_->OnResized(width, height);
+  render->OnResized(width, height);
   eng::Screen::SetSafeArea(eng::Rect(0, 0, float(width), float(height)));
-  Step(2);
+  step();
   const char* tmp = std::getenv("TMPDIR");
   std::filesystem::path dir = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "kv_gui";
   std::filesystem::create_directories(dir);
   std::string path = (dir / file).string();
-  EXPECT_TRUE(ui().CapturePng(path)) << path;
+  eng::UiTestDriver ui(world);
+  EXPECT_TRUE(ui.CapturePng(path)) << path;
   return path;
+}
+
+std::string GuiTest::Capture(const std::string& file, int width, int height) {
+  return CaptureWorld(*world, render_, file, width, height, [this] { Step(2); });
 }
 
 const std::map<std::string, std::string>& EnglishTable() {

@@ -18,6 +18,7 @@
 // committing); image_compare.h holds the comparison and its tolerance.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include <memory>
@@ -53,6 +54,11 @@ inline const std::vector<CaptureSize>& CaptureSizes() {
   static const std::vector<CaptureSize> sizes{{1920, 1080}, {1024, 768}};
   return sizes;
 }
+/// Renders `world` headless at `width` x `height` pixels (the render system is added to the world
+/// on first use and kept in `render`), runs `step` to draw, and writes "$TMPDIR/kv_gui/<file>";
+/// returns the path (empty, with a failure, without a headless device).
+std::string CaptureWorld(eng::World& world, eng::RenderSystem*& render, const std::string& file, int width, int height,
+                         const std::function<void()>& step);
 /// Where reference PNGs live in the repository.
 inline std::string ReferencePngPath(const std::string& file) { return KV_SOURCE_DIR "/tests/game/gui/reference/" + file; }
 

@@ -39,6 +39,7 @@
 #include "game/ride/ride_manager.h"
 #include "game/ride/ride_mode_tutorial_controller.h"
 #include "server/game_server.h"
+#include "tests/game/app/local_server_connection.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
 
@@ -75,11 +76,7 @@ class TutorialLiveTest : public test::CoreTest {
       ContentBundles::BuildScene(RideState::RIDE_COMMON_SCENE_NAME);
       BuildRideCommonObjects();
     });
-    LiveConnectionSettings live;
-    live.host.id = "local";
-    live.host.serverUrl = "127.0.0.1";
-    live.host.tcpPort = server->tcpPort();
-    live.host.udpPort = server->udpPort();
+    LiveConnectionSettings live = test::LocalServerConnection(*server);
     RegisterAppStartUp(live);
     AppDirectorStates::instance().exitRideToGarage = [] {
       RideManager* ride = DI::DependencyInjector::Resolve<RideManager>();

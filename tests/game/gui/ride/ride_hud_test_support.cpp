@@ -1,10 +1,7 @@
 #include "ride_hud_test_support.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "engine/core/screen.h"
-#include "engine/render/render_system.h"
+#include "gui_test_kit.h"
 
 namespace game::test {
 
@@ -27,36 +24,13 @@ eng::GameObject* RideScreensTestBase::Named(eng::GameObject* root, const std::st
 }
 
 std::string RideScreensTestBase::Capture(const std::string& file, int width, int height) {
-  if (!render_) {
-    eng::RenderDeviceSettings s;
-    s.kind = eng::RenderDeviceKind::Headless;
-    s.width = width;
-    s.height = height;
-    std::unique_ptr<eng::RenderDevice> device;
-    try {
-      device = eng::CreateRenderDevice(s);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "no headless GL device: " << e.what();
-      return {};
-    }
-    render_ = world->AddSystem(std::make_unique<eng::RenderSystem>(std::move(device)));
-  }
-  render_->OnResized(width, height);
-  eng::Screen::SetSafeArea(eng::Rect(0, 0, float(width), float(height)));
-  Step(2);
-  const char* tmp = std::getenv("TMPDIR");
-  std::filesystem::path dir = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "kv_gui";
-  std::filesystem::create_directories(dir);
-  std::string path = (dir / file).string();
-  eng::UiTestDriver ui(*world);
-  EXPECT_TRUE(ui.CapturePng(path)) << path;
-  return path;
+  return CaptureWorld(*world, render_, file, width, height, [this] { Step(2); });
 }
 
 std::vector<std::string> RideScreensTestBase::CaptureBoth(const std::string& name) {
   std::vector<std::string> paths;
-  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1024, 768}})
-    paths.push_back(Capture(name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png", w, h));
+  for (const CaptureSize& size : CaptureSizes())
+    paths.push_back(Capture(name + "_" + size.Suffix() + ".png", size.width, size.height));
   return paths;
 }
 

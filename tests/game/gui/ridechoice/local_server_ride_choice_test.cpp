@@ -43,6 +43,7 @@
 #include "server/account_store.h"
 #include "server/game_rules.h"
 #include "server/game_server.h"
+#include "tests/game/app/local_server_connection.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
 
@@ -89,11 +90,7 @@ class LocalServerRideChoiceTest : public test::CoreTest {
     web.http.caBundlePath = server->caCertificateFile().string();
     eng::WebSystem::Install(*world, std::make_unique<eng::WebServices>(web));
     TimeHelper::Spawn();
-    LiveConnectionSettings live;
-    live.host.id = "local";
-    live.host.serverUrl = "127.0.0.1";
-    live.host.tcpPort = server->tcpPort();
-    live.host.udpPort = server->udpPort();
+    LiveConnectionSettings live = test::LocalServerConnection(*server);
     RegisterAppStartUp(live);
     world->LoadScene(kStartSceneName);
     ui = std::make_unique<eng::UiTestDriver>(*world);
