@@ -16,6 +16,7 @@
 #include "engine/web/http_client.h"
 #include "engine/web/web_request.h"
 #include "game/progress/decals_data.h"
+#include "tests/server/https_fetch.h"
 #include "tests/server/server_fixture.h"
 
 namespace kvserver::test {
@@ -147,16 +148,7 @@ TEST_F(DecalsServerTest, ServesTheDecalPicturesUnderTheDictionarysImageAddress) 
   eng::HttpClientSettings hs;
   hs.caBundlePath = server_->caCertificateFile().string();
   eng::HttpClient http(hs);
-  auto fetch = [&](const std::string& url) {
-    auto request = eng::WebRequest::Get(url);
-    EXPECT_TRUE(http.Send(request));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!request->isDone() && std::chrono::steady_clock::now() < end) {
-      http.Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return request;
-  };
+  auto fetch = [&](const std::string& url) { return FetchOverHttps(http, url); };
   auto dictionary = fetch(server_->dictionaryUrl());
   ASSERT_EQ(dictionary->responseCode(), 200);
   const std::string text(dictionary->bytes().begin(), dictionary->bytes().end());

@@ -11,6 +11,7 @@
 #include "engine/web/http_client.h"
 #include "engine/web/web_request.h"
 #include "server/server_log.h"
+#include "tests/server/https_fetch.h"
 #include "tests/server/server_fixture.h"
 
 namespace kvserver::test {
@@ -22,13 +23,7 @@ class LoginTest : public ServerFixture {
     eng::HttpClientSettings hs;
     hs.caBundlePath = server_->caCertificateFile().string();
     eng::HttpClient http(hs);
-    auto request = eng::WebRequest::Get(url);
-    EXPECT_TRUE(http.Send(request));
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!request->isDone() && std::chrono::steady_clock::now() < end) {
-      http.Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    auto request = FetchOverHttps(http, url);
     EXPECT_EQ(request->responseCode(), 200) << url;
     return std::string(request->bytes().begin(), request->bytes().end());
   }

@@ -17,6 +17,7 @@
 #include "engine/web/http_client.h"
 #include "engine/web/web_request.h"
 #include "tests/server/raw_connection.h"
+#include "tests/server/https_fetch.h"
 #include "tests/server/server_fixture.h"
 
 namespace kvserver::test {
@@ -80,13 +81,7 @@ TEST_F(WebTest, IdleConnectionsDoNotHoldUpTheDictionary) {
   eng::HttpClientSettings hs;
   hs.caBundlePath = server_->caCertificateFile().string();
   eng::HttpClient http(hs);
-  auto request = eng::WebRequest::Get(dict);
-  ASSERT_TRUE(http.Send(request));
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!request->isDone() && std::chrono::steady_clock::now() < end) {
-    http.Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  auto request = FetchOverHttps(http, dict, std::chrono::seconds(20));
   ASSERT_TRUE(request->isDone());
   EXPECT_EQ(request->responseCode(), 200);
   EXPECT_GT(request->bytes().size(), 10000u);
@@ -103,16 +98,7 @@ TEST_F(WebTest, ServesTheTrackPicturesUnderTheImageAddressAndNothingOutsideIt) {
   eng::HttpClientSettings hs;
   hs.caBundlePath = server_->caCertificateFile().string();
   eng::HttpClient http(hs);
-  auto fetch = [&](const std::string& url) {
-    auto request = eng::WebRequest::Get(url);
-    EXPECT_TRUE(http.Send(request));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!request->isDone() && std::chrono::steady_clock::now() < end) {
-      http.Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return request;
-  };
+  auto fetch = [&](const std::string& url) { return FetchOverHttps(http, url); };
   auto dictionary = fetch(server_->dictionaryUrl());
   ASSERT_EQ(dictionary->responseCode(), 200);
   const std::string text(dictionary->bytes().begin(), dictionary->bytes().end());
