@@ -248,6 +248,16 @@ void DecalsManager::RemoveDecal(const std::shared_ptr<DecalEditorInstance>& inst
   if (DecalsRendererScript* editor = decalsRendererForEditor()) editor->RemoveDecal(instance);
 }
 
+void DecalsManager::RemoveDecal(int index) {
+  if (DecalsRendererScript* editor = decalsRendererForEditor()) editor->RemoveDecal(index);
+}
+
+void DecalsManager::AddDecalsSlot() {
+  if (!currentDecalsData_) currentDecalsData_ = std::make_shared<DecalsData>();
+  if (!currentDecalsData_->slots) currentDecalsData_->slots.emplace();
+  currentDecalsData_->slots->emplace_back();
+}
+
 std::shared_ptr<DecalEditorInstance> DecalsManager::CopyLayer(const std::shared_ptr<DecalEditorInstance>& instance) {
   DecalsRendererScript* editor = decalsRendererForEditor();
   return editor ? editor->CopyLayer(instance) : nullptr;

@@ -102,6 +102,10 @@ class DecalsManager {
   void SetLastSelectedDecalsSlotAndUpdateInstances(int slotIndex);
   std::shared_ptr<DecalEditorInstance> AddDecal();
   void RemoveDecal(const std::shared_ptr<DecalEditorInstance>& instance);
+  /// Removes the layer at that place in the editor's order; an index outside the layers does nothing.
+  void RemoveDecal(int index);
+  /// Appends an empty slot to the open decals (a design is opened when none is).
+  void AddDecalsSlot();
   std::shared_ptr<DecalEditorInstance> CopyLayer(const std::shared_ptr<DecalEditorInstance>& instance);
   void UpdateDecalInstancesPositions();
   void MoveDecalOrder(const std::shared_ptr<DecalEditorInstance>& instance, int step);

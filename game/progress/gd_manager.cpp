@@ -309,10 +309,6 @@ void GDManager::OnLoadDictionaries() {
 
 void GDManager::SetupInitialUserState(std::shared_ptr<Protocol::UserStateProxy> state) {
   ApplyInitialUserState(state);
-  // Every login reads the player's decal caches afresh.
-  if (state)
-    if (DecalsManager* decals = DI::DependencyInjector::Resolve<DecalsManager>())
-      decals->OnLogin(userDataController_->innerServerUserId);
 }
 
 void GDManager::SetupInitialUserStateOnReconnect(std::shared_ptr<Protocol::UserStateProxy> state) {
@@ -481,7 +477,13 @@ bool GDManager::NeedToUpdateClient(int minClientBuildVersion) const {
 
 bool GDManager::IsRiding() const { return DirectorNeighbours::app().IsRiding(); }
 
-void GDManager::OnConnectAndLoginSuccess() { eng::Log::Info("OnConnectAndLoginSuccess"); }
+void GDManager::OnConnectAndLoginSuccess() {
+  eng::Log::Info("OnConnectAndLoginSuccess");
+  // Every successful login reads the player's decal caches afresh (the account state, and with it
+  // the player's inner user id, is spread just before this event).
+  if (DecalsManager* decals = DI::DependencyInjector::Resolve<DecalsManager>())
+    decals->OnLogin(userDataController_->innerServerUserId);
+}
 
 void GDManager::OnReconnectAndLoginSuccess(bool canContinueBattle) {
   SetPause(false);

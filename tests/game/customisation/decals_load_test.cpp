@@ -257,6 +257,22 @@ TEST_F(DecalsEditorTest, LayersGoBackIntoTheShownSlotAndSlotsGrowToTheCarsCount)
   manager->RemoveDecalsByCustomizationIds({402, 999});
   ASSERT_EQ(manager->decalsInstances().size(), 1u);
   EXPECT_EQ(manager->decalsInstances()[0], b);
+
+  // Removal by place: outside the layers nothing goes.
+  auto c = manager->AddDecal();
+  for (int outside : {-1, 2, 7}) manager->RemoveDecal(outside);
+  ASSERT_EQ(manager->decalsInstances().size(), 2u);
+  manager->RemoveDecal(0);
+  ASSERT_EQ(manager->decalsInstances().size(), 1u);
+  EXPECT_EQ(manager->decalsInstances()[0], c);
+
+  // A new slot goes at the end, empty; the open slot stays selected and keeps its layers.
+  manager->AddDecalsSlot();
+  written = manager->GetCurrentDecalsData();
+  ASSERT_EQ(written->slotCount(), 3u);
+  EXPECT_TRUE(written->slots->at(2).layers().empty());
+  EXPECT_EQ(written->lastSelectedSlot, 1);
+  EXPECT_EQ(written->slots->at(1).layers().size(), 1u);
 }
 
 TEST_F(DecalsEditorTest, ASavedDesignBecomesTheCarsPictureAndItsCachedVersion) {

@@ -21,6 +21,8 @@
 #include "game/progress/chests_controller.h"
 #include "game/progress/customization_manager.h"
 #include "game/progress/daily_bonus_controller.h"
+#include "game/progress/decals_cache_controller.h"
+#include "game/progress/decals_manager.h"
 #include "game/progress/director_neighbours.h"
 #include "game/progress/gd_manager.h"
 #include "game/progress/special_offers_controller.h"
@@ -112,6 +114,26 @@ TEST_F(DirectorTest, StartWiresOnceAndTheDictionaryReachesEveryController) {
                                                        0, std::string("hello")));
   EXPECT_EQ(log.Count("MessageEvent_onGetResponce "), 1);
   EXPECT_TRUE(log.Contains("hello"));
+}
+
+TEST_F(DirectorTest, EverySuccessfulLoginGivesThePlayerANewDecalCache) {
+  DecalsManager* decals = DI::DependencyInjector::Resolve<DecalsManager>();
+  ASSERT_NE(decals, nullptr);
+  // The account state alone (as a reconnect spreads it too) leaves the cache as it is.
+  gd->SetupInitialUserState(State({Car(1)}));
+  EXPECT_EQ(decals->decalsCacheController(), nullptr);
+  connected.Invoke();
+  const DecalsCacheController* first = decals->decalsCacheController();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->playerUserId(), 77);
+  // A later login as another player: a new cache for that player.
+  auto other = State({Car(1)});
+  other->id = 91;
+  gd->SetupInitialUserState(other);
+  EXPECT_EQ(decals->decalsCacheController(), first);
+  connected.Invoke();
+  ASSERT_NE(decals->decalsCacheController(), nullptr);
+  EXPECT_EQ(decals->decalsCacheController()->playerUserId(), 91);
 }
 
 TEST_F(DirectorTest, TheInitialStateReachesTheControllersInOrderAtLoginAndReconnect) {
