@@ -21,6 +21,7 @@
 #include "game/garage/home/garage_bottom_panel.h"
 #include "game/garage/home/main_top_panel.h"
 #include "game/garage/home/rotation_helper_panel.h"
+#include "game/garage/misc/daily_bonus_panel.h"
 #include "game/garage/showroom/garage_orbit_rotator.h"
 #include "game/gui/framework/base_popup_panel.h"
 #include "game/gui/framework/gui_manager.h"
@@ -47,9 +48,8 @@ class CanvasScreens final : public IGarageScreens {
   void AddActionOnGarageGUILoaded(std::function<void()> action) override {
     GarageCanvas::AddActionOnGarageGUILoaded(std::move(action));
   }
-  void ShowDailyBonusPanel(std::shared_ptr<Protocol::DailyBonusResultProxy>) override {
-    // The daily-bonus calendar comes with its own screens; until then the answer is only noted.
-    eng::Log::Info("DailyBonusPanel.SetupPanel");
+  void ShowDailyBonusPanel(std::shared_ptr<Protocol::DailyBonusResultProxy> answer) override {
+    if (GUIManager* gui = Gui()) gui->Show<DailyBonusPanel>()->SetupPanel(answer);
   }
   void ShowSeasonRewardPanel(int softMoney, int hardMoney, std::vector<int> carIds, std::function<void()> onClose) override {
     if (GUIManager* gui = Gui())

@@ -1,5 +1,7 @@
 #include "game/garage/home/garage_templates.h"
 
+#include "game/garage/misc/daily_bonus_panel.h"
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -527,6 +529,7 @@ eng::GameObject* BuildPlayerName(eng::World& world) {
 void RegisterGaragePanelTemplates(eng::World& world) {
   RegisterChestPanelTemplates(world);
   RegisterStorePanelTemplates(world);
+  RegisterDailyBonusPanelTemplate(world);
   RegisterPanelTemplate<MainBackgroundPanel>(world, [&world] { return BuildBackground(world); });
   RegisterPanelTemplate<RotationHelperPanel>(world, [&world] { return BuildCatcher(world); });
   RegisterPanelTemplate<GarageBottomPanel>(world, [&world] { return BuildBottomBar(world); });
