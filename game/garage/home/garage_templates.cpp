@@ -1,5 +1,6 @@
 #include "game/garage/home/garage_templates.h"
 
+#include "game/garage/cars/car_missions_panel.h"
 #include "game/garage/misc/daily_bonus_panel.h"
 
 #include <cmath>
@@ -530,6 +531,7 @@ void RegisterGaragePanelTemplates(eng::World& world) {
   RegisterChestPanelTemplates(world);
   RegisterStorePanelTemplates(world);
   RegisterDailyBonusPanelTemplate(world);
+  RegisterCarMissionsPanelTemplate(world);
   RegisterPanelTemplate<MainBackgroundPanel>(world, [&world] { return BuildBackground(world); });
   RegisterPanelTemplate<RotationHelperPanel>(world, [&world] { return BuildCatcher(world); });
   RegisterPanelTemplate<GarageBottomPanel>(world, [&world] { return BuildBottomBar(world); });

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/math/color.h"
@@ -133,6 +134,7 @@ void DailyBonusPanel::SetupPanel(const std::shared_ptr<Protocol::DailyBonusResul
   DI::DependencyInjector::InjectObjectsInto(this);
   DestroyCells();
   const int dayNum = answer ? answer->dayNum : 0;
+  eng::Log::Info("DailyBonusPanel.SetupPanel dayNum=" + std::to_string(dayNum));
   const DB* db = m_dbManager.get();
   const auto* days = db ? db->GetAllDailyBonuses() : nullptr;
   const int count = days ? int(days->size()) : 0;

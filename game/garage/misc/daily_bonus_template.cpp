@@ -1,5 +1,5 @@
 // "GUI/Panels/DailyBonusPanel": a window over the dimmed garage with the title, a strip of day
-// cells (160 wide, touching, centred; moved one cell either way on the first and last day) and the
+// cells (150 wide, touching, centred; moved one cell either way on the first and last day) and the
 // collect button.
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -20,7 +20,7 @@ namespace S = GuiStyle;
 
 const eng::Color kCellBack(0.14f, 0.16f, 0.23f, 0.96f), kSelected(1.0f, 0.84f, 0.3f), kLastDay(0.55f, 0.25f, 0.8f),
     kTitle(0.22f, 0.26f, 0.36f), kPast(0, 0, 0, 0.55f), kRays(1.0f, 0.84f, 0.3f, 0.35f);
-constexpr Vector2 kCell{160, 330};
+constexpr Vector2 kCell{150, 330};
 
 eng::GameObject* Flag(eng::Transform* parent, const std::string& name, Vector2 position, Vector2 size, const eng::Color& c) {
   eng::RectTransform* box = Box(parent, name, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, position, size);
@@ -40,10 +40,10 @@ eng::GameObject* DayCell(eng::Transform* parent) {
   auto* cell = rt->gameObject()->AddComponent<DailyBonusGUIItem>();
   Flag(rt, "Back", {0, 0}, {kCell.x - 8, kCell.y - 8}, kCellBack);
   cell->raysBack = Flag(rt, "raysBack", {0, 10}, {140, 140}, kRays);
-  cell->commonTitleBack = Flag(rt, "commonTitleBack", {0, 130}, {148, 56}, kTitle);
-  cell->lastDayTitleBack = Flag(rt, "lastDayTitleBack", {0, 130}, {148, 56}, kLastDay);
-  cell->selectedTitleBack = Flag(rt, "selectedTitleBack", {0, 130}, {148, 56}, kSelected);
-  eng::RectTransform* title = Box(rt, "TitleBox", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 130}, {148, 56});
+  cell->commonTitleBack = Flag(rt, "commonTitleBack", {0, 130}, {140, 56}, kTitle);
+  cell->lastDayTitleBack = Flag(rt, "lastDayTitleBack", {0, 130}, {140, 56}, kLastDay);
+  cell->selectedTitleBack = Flag(rt, "selectedTitleBack", {0, 130}, {140, 56}, kSelected);
+  eng::RectTransform* title = Box(rt, "TitleBox", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 130}, {140, 56});
   eng::Text* titleText = Label(title, "dayNumberTextLocParam", S::kCaptionFontSize, S::kBodyText,
                                eng::TextAnchor::MiddleCenter, {4, 0});
   auto* loc = titleText->gameObject()->AddComponent<TextLocalizationWithParams>();
@@ -56,11 +56,11 @@ eng::GameObject* DayCell(eng::Transform* parent) {
   cell->carIcon = Picture(rt, "carIcon", {0, 10}, 140);
   cell->coinsCountIconGO = Icon(rt, "coinsCountIconGO", eng::LookIcon::Coins, {0, -124}, 28)->gameObject();
   cell->gemsCountIconGO = Icon(rt, "gemsCountIconGO", eng::LookIcon::Gems, {0, -124}, 28)->gameObject();
-  eng::RectTransform* reward = Box(rt, "RewardBox", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, -88}, {152, 44});
+  eng::RectTransform* reward = Box(rt, "RewardBox", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, -88}, {142, 44});
   cell->rewardDesriptionText = Label(reward, "rewardDesriptionText", 22, S::kHeaderText,
                                      eng::TextAnchor::MiddleCenter, {0, 0});
   cell->pastDayImageGO = Flag(rt, "pastDayImageGO", {0, 0}, {kCell.x - 8, kCell.y - 8}, kPast);
-  cell->selectedBorder = Flag(rt, "selectedBorder", {0, -148}, {148, 10}, kSelected);
+  cell->selectedBorder = Flag(rt, "selectedBorder", {0, -148}, {140, 10}, kSelected);
   return rt->gameObject();
 }
 

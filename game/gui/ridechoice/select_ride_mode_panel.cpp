@@ -12,6 +12,7 @@
 #include "game/content/vehicle_meta.h"
 #include "game/core/extensions_common.h"
 #include "game/core/localization_manager.h"
+#include "game/garage/cars/car_missions_panel.h"
 #include "game/garage/home/garage_bottom_panel.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/ridechoice/ride_choice_common.h"
@@ -128,8 +129,8 @@ void SelectRideModePanel::OnLeaguesButtonClick() {
   Hide();
 }
 
-// The free-roam rooms and the car missions open their own screens, which are not part of this
-// build yet: the two buttons do nothing until then.
+// The free-roam rooms open their own screen, which is not part of this build yet: the button does
+// nothing until then.
 void SelectRideModePanel::OnFreeRoamButtonClick() {}
 
 void SelectRideModePanel::OnTrainingButtonClick() {
@@ -141,7 +142,10 @@ void SelectRideModePanel::OnTrainingButtonClick() {
   if (GUIManager* gui = m_guiManager.get()) gui->Show<SelectTrainingTrackPanel>()->SetRideMode(RideMode::DRIFT_KING);
 }
 
-void SelectRideModePanel::OnMissionsButtonClick() {}
+void SelectRideModePanel::OnMissionsButtonClick() {
+  Hide();
+  if (GUIManager* gui = m_guiManager.get()) gui->Show<CarMissionsPanel>();
+}
 
 void SelectRideModePanel::OnDriftButtonClick() {
   GDManager* gd = m_gdManager.get();

@@ -4,10 +4,10 @@
 // free roam) and the single-player family (training, missions, drift). Every Show refills the
 // counters (league n/total, unlocked tracks n/total, owned cars "n / total"), the selected car
 // (name, level, card picture) and the grind reward per 1000 drift points, and opens on the
-// single-player family. The missions and free-roam buttons do nothing until their screens exist.
-// The other buttons write the ride selection into the game director and open the
-// next screen; nothing is sent from here. The back key returns to the garage home through the bottom
-// bar when it exists. Main thread only.
+// single-player family. The free-roam button does nothing until its screen exists; the missions
+// button opens the car missions screen. The other buttons write the ride selection into the game
+// director and open the next screen; nothing is sent from here. The back key returns to the garage
+// home through the bottom bar when it exists. Main thread only.
 #include <vector>
 
 #include "engine/core/object.h"

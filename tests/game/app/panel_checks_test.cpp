@@ -20,7 +20,6 @@ namespace {
 // lands: the test fails while a listed name has a template, so the list only shrinks.
 const std::set<std::string> kScreensToCome = {
     // the garage's centre panels
-    "CarMissionsPanel",
     "MainFreeRoamPanel", "BattlePassPanel",
     // the tutorial's watched screens and the ride's
     "RidePlayerNamesPanel", "SingleplayerFinishedPanel",

@@ -53,7 +53,7 @@ TEST_F(DailyBonusTest, TheCalendarMarksTheGrantedDayAndMovesTheStripOnTheFirstAn
   struct Case {
     int day;
     float stripX;
-  } cases[] = {{0, 160}, {3, 0}, {6, -160}};
+  } cases[] = {{0, 150}, {3, 0}, {6, -150}};
   for (const Case& c : cases) {
     DailyBonusPanel* panel = Granted(c.day);
     ASSERT_TRUE(panel->gameObject()->activeSelf()) << c.day;

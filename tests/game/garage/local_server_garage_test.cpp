@@ -40,6 +40,7 @@
 #include "game/garage/chests/chest_gui_items.h"
 #include "game/garage/chests/opening_chest_panel.h"
 #include "game/garage/home/main_chest_panel.h"
+#include "game/garage/misc/daily_bonus_panel.h"
 #include "game/garage/home/main_top_panel.h"
 #include "game/garage/home/player_name_panel.h"
 #include "game/gui/framework/gui_manager.h"
@@ -145,6 +146,12 @@ class LocalServerGarageTest : public test::CoreTest {
     ASSERT_TRUE(StepUntil([this] { return gui->IsActive<MainChestPanel>(); }, 0.1f));
     gd = DI::DependencyInjector::Resolve<GDManager>();
     ASSERT_NE(gd, nullptr);
+    // A new account's first garage is granted the day's bonus: the calendar shows, and the player
+    // closes it.
+    ASSERT_TRUE(StepUntil([this] { return gui->IsActive<DailyBonusPanel>(); }, 0.1f));
+    Click(gui->GetPanelFromInstances<DailyBonusPanel>()->gameObject(), "GetRewardButton");
+    ui->Step();
+    ASSERT_FALSE(gui->IsActive<DailyBonusPanel>());
   }
   MainChestPanel* home() const { return gui->GetPanelFromInstances<MainChestPanel>(); }
   ChestGUIItem* SlotWidget(int index) const { return home()->GetChestGUIItems().at(index).get(); }

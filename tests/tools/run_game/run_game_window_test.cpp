@@ -374,6 +374,19 @@ TEST(RunGameWindowTest, AReturningPlayerLandsOnTheHomeAndRenamesByKeys) {
   };
   const fs::path pictures = fs::temp_directory_path() / "kv_gui";
 
+  // The first login of the day: the server grants the day's bonus and its calendar shows over the
+  // home; its button closes it.
+  for (auto until = Clock::now() + std::chrono::seconds(20);
+       ReadAll(dir / "game.log").find("DailyBonusPanel.SetupPanel dayNum=0") == std::string::npos && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_NE(ReadAll(dir / "game.log").find("DailyBonusPanel.SetupPanel dayNum=0"), std::string::npos) << ReadAll(dir / "game.log");
+  pause(500);
+  const WindowPicture calendar = CaptureWindow(x, window, pictures / "run_daily_bonus.png");
+  click(960, 757);
+  pause(500);
+  EXPECT_GT(CaptureWindow(x, window, pictures / "run_daily_bonus_closed.png").ChangedIn(calendar, 700, 700, 1220, 800), 2000)
+      << "the calendar's button closed it";
+
   // The home: the showroom camera eases to the home's fixed view and comes to rest there.
   const int box[4] = {460, 130, 1440, 640};
   WindowPicture still = CaptureWindow(x, window, pictures / "run_home.png");
