@@ -12,6 +12,7 @@
 #include "game/gui/ride/mission_brief_panel.h"
 #include "game/gui/ride/ride_panel_templates.h"
 #include "game/gui/ride/ride_pause_menu_panel.h"
+#include "game/gui/ride/ride_player_names_panel.h"
 #include "game/gui/ride/track_loading_info_panel.h"
 
 namespace game {
@@ -114,12 +115,31 @@ void BuildRidePauseMenuPanel(eng::World& world) {
   });
 }
 
+/// The opponents' names: a see-through layer over the screen holding the hidden label template,
+/// a name centred on its pivot, which the label script moves to the car's screen point.
+void BuildRidePlayerNamesPanel(eng::World& world) {
+  RegisterRidePanel<RidePlayerNamesPanel>(world, [&world] {
+    eng::GameObject* go = world.CreateGameObject<eng::RectTransform>("RidePlayerNamesPanel");
+    static_cast<eng::RectTransform*>(go->transform())->Stretch();
+    auto* panel = go->AddComponent<RidePlayerNamesPanel>();
+    eng::RectTransform* label = Box(go->transform(), "PlayerName", {0, 0}, {0, 0}, {.5f, .5f}, {0, 0}, {420, 60});
+    auto* script = label->gameObject()->AddComponent<PlayerNameScript>();
+    eng::Text* text = Label(label, "playerNameText", GuiStyle::kSmallFontSize, GuiStyle::kHudText);
+    script->playerNameText = eng::Ref<eng::Text>(text);
+    label->gameObject()->SetActive(false);
+    panel->playerNamePref = eng::Ref<PlayerNameScript>(script);
+    go->SetActive(false);
+    return go;
+  });
+}
+
 }  // namespace
 
 void RegisterRideFlowPanelTemplates(eng::World& world) {
   BuildTrackLoadingInfoPanel(world);
   BuildMissionBriefPanel(world);
   BuildRidePauseMenuPanel(world);
+  BuildRidePlayerNamesPanel(world);
 }
 
 }  // namespace game

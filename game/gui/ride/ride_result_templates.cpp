@@ -15,6 +15,7 @@
 #include "game/gui/ride/ride_finished_panel.h"
 #include "game/gui/ride/ride_finished_v2_panel.h"
 #include "game/gui/ride/ride_panel_templates.h"
+#include "game/gui/ride/singleplayer_finished_panel.h"
 #include "game/gui/ride/taho_reward_subpanel.h"
 
 namespace game {
@@ -188,11 +189,131 @@ void BuildRideFinishedPanel(eng::World& world) {
   });
 }
 
+/// A caption over its box at the box's top.
+void Caption(eng::Transform* box, const std::string& key, float y) {
+  LocalizedLabel(Box(box, key + "Caption", {0, 1}, {1, 1}, {.5f, 1}, {0, y}, {0, 40}), key, key,
+                 GuiStyle::kCaptionFontSize, GuiStyle::kInfoText);
+}
+
+/// An amount beside its currency mark, centred at `x` in the parent.
+eng::Text* Amount(eng::Transform* parent, const std::string& name, eng::LookIcon icon, float x, const eng::Color& color) {
+  Icon(parent, name + "Icon", icon, {x - 70, 0}, 56);
+  return Cell(parent, name, {x + 50, 0}, {180, 64}, color);
+}
+
+void BuildSingleplayerFinishedPanel(eng::World& world) {
+  RegisterRidePanel<SingleplayerFinishedPanel>(world, [&world] {
+    using P = SingleplayerFinishedPanel;
+    auto* panel = PanelRoot<P>(world);
+    eng::RectTransform* window = Window(panel->transform(), {1400, 960});
+    // The title over its completed or failed back.
+    eng::RectTransform* header = Box(window, "HeaderBox", {0, 1}, {1, 1}, {.5f, 1}, {0, -GuiStyle::kHeaderTop},
+                                     {-2 * GuiStyle::kWindowInset, GuiStyle::kHeaderHeight});
+    eng::RectTransform* completed = Stretch(header, "headerMissionCompletedBack");
+    Fill(completed->gameObject(), {GuiStyle::kConfirm.r, GuiStyle::kConfirm.g, GuiStyle::kConfirm.b, 0.35f});
+    panel->headerMissionCompletedBack = eng::Ref<eng::GameObject>(completed->gameObject());
+    eng::RectTransform* failed = Stretch(header, "headerMissionFailedBack");
+    Fill(failed->gameObject(), {GuiStyle::kErrorText.r, GuiStyle::kErrorText.g, GuiStyle::kErrorText.b, 0.35f});
+    failed->gameObject()->SetActive(false);
+    panel->headerMissionFailedBack = eng::Ref<eng::GameObject>(failed->gameObject());
+    panel->headerText = eng::Ref<eng::Text>(Label(header, "headerText", GuiStyle::kTitleFontSize, GuiStyle::kHeaderText));
+    panel->trackNameText = eng::Ref<eng::Text>(Cell(window, "trackNameText", {0, 305}, {900, 50}, GuiStyle::kInfoText,
+                                                    GuiStyle::kSmallFontSize));
+
+    // The car on the left.
+    panel->carIconRawImage = eng::Ref<eng::RawImage>(Picture(window, "carIconRawImage", {-360, 90}, {540, 380}));
+    panel->carNameText = eng::Ref<eng::Text>(Cell(window, "carNameText", {-360, -140}, {560, 56}));
+    panel->carRarityText = eng::Ref<eng::Text>(Cell(window, "carRarityText", {-360, -192}, {560, 44}, GuiStyle::kInfoText,
+                                                    GuiStyle::kSmallFontSize));
+    LocalizedLabel(Box(window, "carLevelCaptionBox", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-420, -240}, {200, 44}),
+                   "carLevelCaption", "singleplayerfinished_level", GuiStyle::kCaptionFontSize, GuiStyle::kInfoText);
+    panel->carLevelText = eng::Ref<eng::Text>(Cell(window, "carLevelText", {-290, -240}, {120, 44}, GuiStyle::kCoins,
+                                                   GuiStyle::kSmallFontSize));
+
+    // The mission's tasks, or the ride's results, on the right.
+    eng::RectTransform* conditions = Box(window, "conditionsPanel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {300, 160}, {700, 230});
+    BoxBack(conditions, "Back", GuiStyle::kInset);
+    Caption(conditions, "singleplayerfinished_tasks", -6);
+    panel->conditionsText = eng::Ref<eng::Text>(Label(Box(conditions, "conditionsTextBox", {0, 0}, {1, 1}, {.5f, .5f},
+                                                          {0, -20}, {-40, -60}),
+                                                      "conditionsText", GuiStyle::kSmallFontSize, GuiStyle::kBodyText));
+    panel->conditionsPanel = eng::Ref<eng::GameObject>(conditions->gameObject());
+    eng::RectTransform* results = Box(window, "raceResultsPanel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {300, 160}, {700, 230});
+    BoxBack(results, "Back", GuiStyle::kInset);
+    for (const auto& [key, x] : {std::pair{"ridefinished_combo", -170.0f}, std::pair{"common_dp_short", 170.0f}})
+      LocalizedLabel(Box(results, std::string(key) + "Box", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {x, 50}, {300, 44}), key,
+                     key, GuiStyle::kCaptionFontSize, GuiStyle::kInfoText);
+    panel->maxComboText = eng::Ref<eng::Text>(Cell(results, "maxComboText", {-170, -20}, {300, 70}, GuiStyle::kCoins,
+                                                   GuiStyle::kTitleFontSize));
+    panel->driftPointsText = eng::Ref<eng::Text>(Cell(results, "driftPointsText", {170, -20}, {300, 70}, GuiStyle::kCoins,
+                                                      GuiStyle::kTitleFontSize));
+    results->gameObject()->SetActive(false);
+    panel->raceResultsPanel = eng::Ref<eng::GameObject>(results->gameObject());
+
+    // The money won: coins, or gems when some were won.
+    eng::RectTransform* reward = Box(window, "missionRewardPanel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {300, -30}, {700, 110});
+    BoxBack(reward, "Back", GuiStyle::kInset);
+    LocalizedLabel(Box(reward, "RewardCaptionBox", {0, 0}, {0, 1}, {0, .5f}, {20, 0}, {220, 0}), "RewardCaption",
+                   "common_reward", GuiStyle::kSmallFontSize, GuiStyle::kInfoText);
+    eng::RectTransform* soft = Box(reward, "softMoneyRewardPanel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {90, 0}, {400, 100});
+    panel->softMoneyRewardValText = eng::Ref<eng::Text>(Amount(soft, "softMoneyRewardValText", eng::LookIcon::Coins, 0, GuiStyle::kCoins));
+    panel->softMoneyRewardPanel = eng::Ref<eng::GameObject>(soft->gameObject());
+    eng::RectTransform* hard = Box(reward, "hardMoneyRewardPanel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {90, 0}, {400, 100});
+    panel->hardMoneyRewardValText = eng::Ref<eng::Text>(Amount(hard, "hardMoneyRewardValText", eng::LookIcon::Gems, 0, GuiStyle::kGems));
+    hard->gameObject()->SetActive(false);
+    panel->hardMoneyRewardPanel = eng::Ref<eng::GameObject>(hard->gameObject());
+    panel->missionRewardPanel = eng::Ref<eng::GameObject>(reward->gameObject());
+
+    // The video bonus: the offer with its amounts, or its received state.
+    eng::RectTransform* ads = Box(window, "adsRewardPanel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {300, -200}, {700, 130});
+    BoxBack(ads, "Back", GuiStyle::kInset);
+    eng::RectTransform* active = Stretch(ads, "adsRewardActivePanel");
+    LocalizedButton(active, "ShowAdButton", "singleplayerfinished_video_bonus", GuiStyle::kCancel, {-170, 0}, {320, 100},
+                    {.5f, .5f}, GuiStyle::kSmallFontSize)
+        .button->onClick.AddPersistentListener(panel, "OnShowAdButtonClick", &P::OnShowAdButtonClick);
+    panel->adsRewardSoftMoneyValText =
+        eng::Ref<eng::Text>(Amount(active, "adsRewardSoftMoneyValText", eng::LookIcon::Coins, 90, GuiStyle::kCoins));
+    panel->adsRewardHardMoneyValText =
+        eng::Ref<eng::Text>(Amount(active, "adsRewardHardMoneyValText", eng::LookIcon::Gems, 260, GuiStyle::kGems));
+    panel->adsRewardActivePanel = eng::Ref<eng::GameObject>(active->gameObject());
+    eng::RectTransform* received = Stretch(ads, "adsRewardReceivedPanel");
+    LocalizedLabel(received, "ReceivedText", "singleplayerfinished_bonus_received", GuiStyle::kBodyFontSize, GuiStyle::kCoins);
+    received->gameObject()->SetActive(false);
+    panel->adsRewardReceivedPanel = eng::Ref<eng::GameObject>(received->gameObject());
+    panel->adsRewardPanel = eng::Ref<eng::GameObject>(ads->gameObject());
+
+    // Free roam's loot, one cell per reward.
+    eng::RectTransform* loot = Box(window, "freeroamRewardPanel", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {300, -130}, {700, 330});
+    ScrollListParts list = ScrollList(loot, "freeroamRewardList", {0, 0}, {700, 330}, true);
+    panel->freeroamRewardContentParent = eng::Ref<eng::GameObject>(list.content->gameObject());
+    eng::GameObject* cell = LootCell(list.content);
+    cell->SetActive(false);
+    panel->lootCellTemplate = eng::Ref<eng::GameObject>(cell);
+    loot->gameObject()->SetActive(false);
+    panel->freeroamRewardPanel = eng::Ref<eng::GameObject>(loot->gameObject());
+
+    ButtonParts retry = LocalizedButton(window, "RetryButton", "singleplayerfinished_retry", GuiStyle::kNeutral,
+                                        {-420, GuiStyle::kButtonBottom});
+    retry.button->onClick.AddPersistentListener(panel, "OnRetryButtonClick", &P::OnRetryButtonClick);
+    panel->retryButtonGO = eng::Ref<eng::GameObject>(retry.gameObject());
+    ButtonParts next = LocalizedButton(window, "NextButton", "singleplayerfinished_next_mission", GuiStyle::kCancel,
+                                       {0, GuiStyle::kButtonBottom});
+    next.button->onClick.AddPersistentListener(panel, "OnNextMissionButtonClick", &P::OnNextMissionButtonClick);
+    next.gameObject()->SetActive(false);
+    panel->nextButtonGO = eng::Ref<eng::GameObject>(next.gameObject());
+    LocalizedButton(window, "BackButton", "common_continue", GuiStyle::kConfirm, {420, GuiStyle::kButtonBottom})
+        .button->onClick.AddPersistentListener(panel, "OnBackButtonClick", &P::OnBackButtonClick);
+    panel->gameObject()->SetActive(false);
+    return panel->gameObject();
+  });
+}
+
 }  // namespace
 
 void RegisterRideResultPanelTemplates(eng::World& world) {
   BuildRideFinishedV2Panel(world);
   BuildRideFinishedPanel(world);
+  BuildSingleplayerFinishedPanel(world);
 }
 
 }  // namespace game

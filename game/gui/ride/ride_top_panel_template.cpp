@@ -6,11 +6,13 @@
 // their size at 16:9 and 4:3.
 #include "engine/core/game_object.h"
 #include "engine/ui/image.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/gui/framework/text_localization.h"
+#include "game/gui/ride/car_mission_tasks_subpanel.h"
 #include "game/gui/ride/ride_panel_templates.h"
 #include "game/gui/ride/ride_top_panel.h"
 
@@ -25,6 +27,36 @@ eng::RectTransform* Block(eng::Transform* parent, const std::string& name, eng::
   eng::RectTransform* rt = Box(parent, name, anchor, anchor, anchor, position, size);
   BoxBack(rt, "Back", back);
   return rt;
+}
+
+/// The car mission's task rows under the points block: a column of rows, each the task's text over
+/// its progress bar.
+CarMissionTasksSubpanel* MissionTasks(eng::Transform* root) {
+  eng::RectTransform* box = Box(root, "MissionTasks", {0, 1}, {0, 1}, {0, 1}, {40, -380}, {440, 300});
+  auto* subpanel = box->gameObject()->AddComponent<CarMissionTasksSubpanel>();
+  eng::RectTransform* column = Stretch(box, "Tasks");
+  auto* layout = column->gameObject()->AddComponent<eng::VerticalLayoutGroup>();
+  layout->spacing = 8;
+  layout->childControlHeight = false;
+  layout->childForceExpandHeight = false;
+  subpanel->tasksParent = eng::Ref<eng::GameObject>(column->gameObject());
+
+  eng::RectTransform* row = Box(column, "TaskRow", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, 84});
+  BoxBack(row, "Back", GuiStyle::kHudBack);
+  auto* item = row->gameObject()->AddComponent<CarMissionTaskInRideGUIItem>();
+  eng::Text* text = Label(row, "taskDescription", GuiStyle::kCaptionFontSize, GuiStyle::kHudText, eng::TextAnchor::MiddleLeft);
+  auto* textRect = static_cast<eng::RectTransform*>(text->transform());
+  textRect->SetAnchoredPosition({0, 12});
+  textRect->SetSizeDelta({-32, -34});
+  item->taskDescription = eng::Ref<eng::Text>(text);
+  eng::RectTransform* bar = Box(row, "ProgressBar", {0, 0}, {1, 0}, {.5f, 0}, {0, 12}, {-32, 14});
+  item->progressBarGO = eng::Ref<eng::GameObject>(bar->gameObject());
+  item->progressBarBack = eng::Ref<eng::Image>(Fill(Stretch(bar, "progressBarBack")->gameObject(), GuiStyle::kInset));
+  eng::RectTransform* progress = Box(bar, "progressBarProgress", {0, .5f}, {0, .5f}, {0, .5f}, {0, 0}, {0, 14});
+  item->progressBarProgress = eng::Ref<eng::Image>(Fill(progress->gameObject(), GuiStyle::kConfirm));
+  row->gameObject()->SetActive(false);
+  subpanel->taskItemTemplate = eng::Ref<eng::GameObject>(row->gameObject());
+  return subpanel;
 }
 
 /// A text in a strip of the block: `top` canvas units below its top edge, `height` high.
@@ -105,7 +137,7 @@ void RegisterRideTopPanelTemplate(eng::World& world) {
     p->driftAngleValText = LabelledValue(left, "AngleLabel", "ridetop_angle", "driftAngleValText", 176);
     p->lastLapDPValueText = Label(Box(root, "LastLap", {0, 1}, {0, 1}, {0, 1}, {40, -300}, {440, 60}),
                                   "lastLapDPValueText", GuiStyle::kSmallFontSize, GuiStyle::kHudAccent);
-    p->missionTasksSubpanelGO = Box(root, "MissionTasks", {0, 1}, {0, 1}, {0, 1}, {40, -380}, {440, 300})->gameObject();
+    p->missionTasksSubpanelGO = MissionTasks(root)->gameObject();
 
     // Top right: time or players, the mode, the pause and camera buttons, the connection warning.
     eng::RectTransform* right = Block(root, "Time", {1, 1}, {-40, -40}, {440, 150});

@@ -21,8 +21,6 @@ namespace {
 const std::set<std::string> kScreensToCome = {
     // the garage's centre panels
     "MainFreeRoamPanel", "BattlePassPanel",
-    // the tutorial's watched screens and the ride's
-    "RidePlayerNamesPanel", "SingleplayerFinishedPanel",
 };
 
 class PanelChecksAppTest : public test::AppTest {};
