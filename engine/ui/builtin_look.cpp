@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, BuiltinLook::kSpriteCount> kSpriteNames =
     "Panel",      "Button",       "ToggleBox",  "Checkmark",      "SliderTrack",
     "SliderFill", "SliderHandle", "InputField", "ScrollbarTrack", "ScrollbarHandle"};
 constexpr std::array<std::string_view, BuiltinLook::kIconCount> kIconNames = {
-    "Coins", "Gems", "Cups", "Chest", "Car", "Lock", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Close", "Settings"};
+    "Coins", "Gems", "Cups", "Chest", "Car", "Lock", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Close", "Settings", "SilverCup"};
 
 struct Look {
   std::shared_ptr<Texture2D> atlas;

@@ -32,12 +32,16 @@ enum class LookSprite {
   ScrollbarHandle,
 };
 
-enum class LookIcon { Coins, Gems, Cups, Chest, Car, Lock, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Close, Settings };
+enum class LookIcon {
+  Coins, Gems, Cups, Chest, Car, Lock, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Close, Settings,
+  /// The cup of a lost duel, in silver (Cups is gold).
+  SilverCup
+};
 
 class BuiltinLook {
  public:
   static constexpr int kSpriteCount = 10;
-  static constexpr int kIconCount = 12;
+  static constexpr int kIconCount = 13;
   static constexpr int kCell = 64;  ///< pixels of a sprite or icon cell
 
   /// The shared sprite (one object per kind, on the shared atlas).

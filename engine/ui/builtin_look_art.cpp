@@ -82,6 +82,18 @@ void Fill(Texture2D& atlas, int x0, int y0, const Shader& shade) {
 }
 
 const Color kGold(1.0f, 0.78f, 0.2f), kGoldDark(0.78f, 0.5f, 0.08f), kGoldLight(1.0f, 0.93f, 0.6f);
+const Color kSilver(0.8f, 0.82f, 0.86f), kSilverDark(0.47f, 0.5f, 0.56f), kSilverLight(0.97f, 0.98f, 1.0f);
+
+/// A cup: handles, bowl with its highlight, stem and base, in a metal's body, rim and light colours.
+void Cup(Vector2 p, Paint& k, const Color& body, const Color& rim, const Color& light) {
+  float handles = std::min(std::abs(Circle(p, 17, 44, 8)) - 2.5f, std::abs(Circle(p, 47, 44, 8)) - 2.5f);
+  k.Over(rim, handles < 0);
+  float bowl = std::min(Box(p, 17, 40, 47, 57, 3), std::max(Circle(p, 32, 40, 15), p.y - 57));
+  k.Shape(bowl, body, rim, 2);
+  k.Over(light, Box(p, 22, 36, 26, 53, 2) < 0);
+  k.Shape(std::min(Box(p, 28.5f, 14, 35.5f, 27, 1), Box(p, 24, 22, 40, 28, 3)), body, rim, 1.5f);
+  k.Shape(Box(p, 18, 7, 46, 15, 2), body, rim, 2);
+}
 
 void Coin(Vector2 p, Paint& k, float cx, float cy) {
   float d = Circle(p, cx, cy, 19);
@@ -164,15 +176,10 @@ void PaintIcon(Texture2D& atlas, LookIcon icon, int x0, int y0) {
       };
       break;
     case LookIcon::Cups:
-      s = [](Vector2 p, Paint& k) {
-        float handles = std::min(std::abs(Circle(p, 17, 44, 8)) - 2.5f, std::abs(Circle(p, 47, 44, 8)) - 2.5f);
-        k.Over(kGoldDark, handles < 0);
-        float bowl = std::min(Box(p, 17, 40, 47, 57, 3), std::max(Circle(p, 32, 40, 15), p.y - 57));
-        k.Shape(bowl, kGold, kGoldDark, 2);
-        k.Over(kGoldLight, Box(p, 22, 36, 26, 53, 2) < 0);
-        k.Shape(std::min(Box(p, 28.5f, 14, 35.5f, 27, 1), Box(p, 24, 22, 40, 28, 3)), kGold, kGoldDark, 1.5f);
-        k.Shape(Box(p, 18, 7, 46, 15, 2), kGold, kGoldDark, 2);
-      };
+      s = [](Vector2 p, Paint& k) { Cup(p, k, kGold, kGoldDark, kGoldLight); };
+      break;
+    case LookIcon::SilverCup:
+      s = [](Vector2 p, Paint& k) { Cup(p, k, kSilver, kSilverDark, kSilverLight); };
       break;
     case LookIcon::Chest:
       s = [](Vector2 p, Paint& k) {

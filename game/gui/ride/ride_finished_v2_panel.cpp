@@ -19,6 +19,7 @@
 #include "game/core/extensions_common.h"
 #include "game/core/localization_manager.h"
 #include "game/core/time_helper.h"
+#include "game/gui/framework/scale_animation.h"
 #include "game/gui/ride/taho_reward_subpanel.h"
 #include "game/online/connection/server_manager.h"
 #include "game/progress/ads_manager.h"
@@ -123,6 +124,7 @@ void RideFinishedV2Panel::Show() {
 
   if (TahoRewardSubpanel* taho = tahoRewardSubpanel.get()) taho->rotateArrow = true;
   if (eng::Button* button = addBonusButton.get()) button->SetInteractable(true);
+  if (ScaleAnimation* pulse = addIconAnimation.get()) pulse->SetEnabled(true);
   TimeHelper::AddCallback(kRateUsDelay, [] {
     GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
     if (RateUsController* rateUs = gd ? gd->rateUsController() : nullptr) rateUs->TryToShowRateUsPanelIfNeed();
@@ -167,6 +169,10 @@ void RideFinishedV2Panel::Update() {
 void RideFinishedV2Panel::OnAdBonusButtonClick() {
   if (TahoRewardSubpanel* taho = tahoRewardSubpanel.get()) taho->rotateArrow = false;
   if (eng::Button* button = addBonusButton.get()) button->SetInteractable(false);
+  if (ScaleAnimation* pulse = addIconAnimation.get()) {
+    pulse->SetEnabled(false);
+    pulse->ResetScale();
+  }
   eng::Ref<RideFinishedV2Panel> self(this);
   TimeHelper::AddCallback(kVideoDelay, [self] {
     AdsManager::ShowAds(
@@ -182,6 +188,7 @@ void RideFinishedV2Panel::OnAdBonusButtonClick() {
           RideFinishedV2Panel* panel = self.get();
           if (!panel) return;
           if (eng::Button* button = panel->addBonusButton.get()) button->SetInteractable(true);
+          if (ScaleAnimation* pulse = panel->addIconAnimation.get()) pulse->SetEnabled(true);
           if (TahoRewardSubpanel* taho = panel->tahoRewardSubpanel.get()) taho->rotateArrow = true;
         });
   });

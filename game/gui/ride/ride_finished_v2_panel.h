@@ -24,6 +24,7 @@ class Text;
 
 namespace game {
 
+class ScaleAnimation;
 class TahoRewardSubpanel;
 
 class RideFinishedV2Panel : public BaseGUIPanel {
@@ -45,6 +46,8 @@ class RideFinishedV2Panel : public BaseGUIPanel {
   eng::Ref<eng::Text> rewardChestAddCoins, rewardNoChestAddCoins;
   eng::Ref<eng::Button> addBonusButton;
   eng::Ref<eng::Text> addBonusRewardText, addBonusAddCoins, addBonusAddGems;
+  /// The bonus button's pulse while the video can be asked for.
+  eng::Ref<ScaleAnimation> addIconAnimation;
   eng::Ref<TahoRewardSubpanel> tahoRewardSubpanel;
 
   void Show() override;
@@ -99,6 +102,7 @@ void RideFinishedV2Panel::Fields(V& v) {
   v("addBonusRewardText", &P::addBonusRewardText);
   v("addBonusAddCoins", &P::addBonusAddCoins);
   v("addBonusAddGems", &P::addBonusAddGems);
+  v("addIconAnimation", &P::addIconAnimation);
   v("tahoRewardSubpanel", &P::tahoRewardSubpanel);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "game/gui/framework/gui_style.h"
+#include "game/gui/framework/scale_animation.h"
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/framework/text_localization.h"
 #include "game/gui/ride/ride_finished_panel.h"
@@ -24,8 +25,8 @@ namespace {
 using namespace PanelLayout;
 using eng::Vector2;
 
-constexpr eng::Color kGold{1.0f, 0.8f, 0.2f, 1};
-constexpr eng::Color kSilver{0.78f, 0.8f, 0.86f, 1};
+/// The bonus button's pulse: a twentieth of its size, about once a second.
+constexpr float kBonusPulseAmplitude = 0.05f, kBonusPulseSpeed = 6;
 /// The gauge's needle length and marker radius, canvas units.
 constexpr float kNeedleLength = 210, kMarkerRadius = 240;
 
@@ -86,10 +87,8 @@ void BuildRideFinishedV2Panel(eng::World& world) {
         Box(window, "HeaderBox", {0, 1}, {1, 1}, {.5f, 1}, {0, -GuiStyle::kHeaderTop}, {-2 * GuiStyle::kWindowInset, GuiStyle::kHeaderHeight}),
         "trackAndLeagueName", GuiStyle::kTitleFontSize, GuiStyle::kHeaderText));
     eng::Image* gold = Icon(window, "GoldenCupGroup", eng::LookIcon::Cups, {-590, 175}, 120);
-    gold->SetColor(kGold);
     panel->goldenCupGroupGO = eng::Ref<eng::GameObject>(gold->gameObject());
-    eng::Image* silver = Icon(window, "SilverCupGroup", eng::LookIcon::Cups, {-590, 175}, 120);
-    silver->SetColor(kSilver);
+    eng::Image* silver = Icon(window, "SilverCupGroup", eng::LookIcon::SilverCup, {-590, 175}, 120);
     panel->silverCupGroupGO = eng::Ref<eng::GameObject>(silver->gameObject());
 
     for (const auto& [key, x, w] : {std::tuple{"ridefinished_combo", 80.0f, 180.0f}, std::tuple{"common_dp_short", 270.0f, 200.0f},
@@ -123,6 +122,11 @@ void BuildRideFinishedV2Panel(eng::World& world) {
     ButtonParts bonus = LabelledButton(window, "AddBonusButton", GuiStyle::kConfirm, {320, -150}, {480, 110}, {.5f, .5f});
     bonus.button->onClick.AddPersistentListener(panel, "OnAdBonusButtonClick", &P::OnAdBonusButtonClick);
     panel->addBonusButton = eng::Ref<eng::Button>(bonus.button);
+    auto* pulse = bonus.gameObject()->AddComponent<ScaleAnimation>();
+    pulse->target = eng::Ref<eng::RectTransform>(static_cast<eng::RectTransform*>(bonus.gameObject()->transform()));
+    pulse->scaleAmplitude = kBonusPulseAmplitude;
+    pulse->timeScale = kBonusPulseSpeed;
+    panel->addIconAnimation = eng::Ref<ScaleAnimation>(pulse);
     panel->addBonusRewardText = eng::Ref<eng::Text>(bonus.label);
     Icon(window, "BonusCoinsIcon", eng::LookIcon::Coins, {140, -250}, 56);
     panel->addBonusAddCoins = eng::Ref<eng::Text>(Cell(window, "AddBonusAddCoins", {250, -250}, {170, 70}, GuiStyle::kCoins));

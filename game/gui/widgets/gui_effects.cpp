@@ -43,15 +43,6 @@ void RandomMoveGUIControl::Update() {
   }
 }
 
-void ScaleAnimation::Update() {
-  if (!target) return;
-  target->SetLocalScale(originScale * (1 + scaleAmplitude * std::sin(eng::Time::time() * timeScale)));
-}
-
-void ScaleAnimation::ResetScale() {
-  if (target) target->SetLocalScale(originScale);
-}
-
 void TextAnimation::Start() {
   if (animatedText) animatedText->SetColor(baseColor);
   UpdateNextBlinkTime();
@@ -102,7 +93,6 @@ void TransformScaleHelper::Update() {
 }  // namespace game
 
 KV_COMPONENT(game::RandomMoveGUIControl, "RandomMoveGUIControl");
-KV_COMPONENT(game::ScaleAnimation, "ScaleAnimation");
 KV_COMPONENT(game::TextAnimation, "TextAnimation");
 KV_COMPONENT(game::ImageBlinkHelper, "ImageBlinkHelper");
 KV_COMPONENT(game::TransformScaleHelper, "TransformScaleHelper");

@@ -3,6 +3,7 @@
 // still while the game's time scale is 0):
 //   RandomMoveGUIControl  eases the object toward a random point within maxPosDelta of its start
 //   ScaleAnimation        target scale = originScale × (1 + scaleAmplitude × sin(time × timeScale))
+//                         (game/gui/framework/scale_animation.h, for the screens below the widgets too)
 //   TextAnimation         at random intervals of minDelay..maxDelay s a text blinks to blinkColor
 //   ImageBlinkHelper      alpha of an image and a text = sin(time × xScale + phase) × yScale + zeroShift
 //   TransformScaleHelper  uniform scale = the same sinusoid
@@ -15,6 +16,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/gui/framework/scale_animation.h"
 
 namespace game {
 
@@ -36,27 +38,6 @@ class RandomMoveGUIControl : public eng::Component {
     v("maxPosDelta", &RandomMoveGUIControl::maxPosDelta);
     v("speedCoef", &RandomMoveGUIControl::speedCoef);
     v("epsilon", &RandomMoveGUIControl::epsilon);
-  }
-};
-
-class ScaleAnimation : public eng::Component {
- public:
-  eng::Ref<eng::RectTransform> target;
-  eng::Vector3 originScale{1, 1, 1};
-  float scaleAmplitude = 1;
-  /// Radians per game second.
-  float timeScale = 8;
-
-  void Update() override;
-  /// Puts the target back to originScale.
-  void ResetScale();
-
-  template <class V>
-  static void Fields(V& v) {
-    v("target", &ScaleAnimation::target);
-    v("originScale", &ScaleAnimation::originScale);
-    v("scaleAmplitude", &ScaleAnimation::scaleAmplitude);
-    v("timeScale", &ScaleAnimation::timeScale);
   }
 };
 

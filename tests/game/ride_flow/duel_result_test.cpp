@@ -18,6 +18,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "game/gui/framework/gui_manager.h"
+#include "game/gui/framework/scale_animation.h"
 #include "game/gui/ride/ride_finished_v2_panel.h"
 #include "game/gui/ride/taho_reward_subpanel.h"
 #include "game/progress/ads_manager.h"
@@ -163,14 +164,22 @@ TEST_F(DuelResultTest, AWatchedVideoSendsTheMultiplierAndLeavesWithoutAnIntersti
   ASSERT_NE(panel, nullptr);
   TahoRewardSubpanel* taho = panel->tahoRewardSubpanel.get();
 
-  // A failed video: the button and the needle come back.
+  // A failed video: the button, its pulse and the needle come back.
+  ScaleAnimation* pulse = panel->addIconAnimation.get();
+  ASSERT_NE(pulse, nullptr);
+  EXPECT_TRUE(pulse->enabled());
+  StepSeconds(0.1f);
+  EXPECT_NE(panel->addBonusButton->transform()->localScale(), eng::Vector3(1, 1, 1)) << "the button pulses";
   ads->ScriptShow(eng::AdFormat::Rewarded, eng::AdShowOutcome::DisplayFailed);
   taho->SetAngle(0);  // x3
   panel->OnAdBonusButtonClick();
   EXPECT_FALSE(taho->rotateArrow);
   EXPECT_FALSE(panel->addBonusButton->interactable());
+  EXPECT_FALSE(pulse->enabled());
+  EXPECT_EQ(panel->addBonusButton->transform()->localScale(), eng::Vector3(1, 1, 1));
   ASSERT_TRUE(NetUntil([&] { return panel->addBonusButton->interactable(); }, 3));
   EXPECT_TRUE(taho->rotateArrow);
+  EXPECT_TRUE(pulse->enabled());
   EXPECT_EQ(Received("multiplayer_ad_bonus_request"), 0u);
 
   // A watched one: the multiplier stopped on goes to the server, and leaving shows no interstitial.
