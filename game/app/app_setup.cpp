@@ -23,6 +23,7 @@
 #include "game/core/states/states_starter.h"
 #include "game/core/states/wait_go_state.h"
 #include "game/core/time_helper.h"
+#include "game/customisation/customization_controller.h"
 #include "game/gui/framework/identity_dialogs.h"
 #include "game/identity/games_service_manager.h"
 #include "game/identity/identity_neighbours.h"
@@ -113,6 +114,8 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     IdentityNeighbours::SetDialogs(&PopupIdentityDialogs::instance());
     // The ride asks for its screens by name: those with a template through the registry.
     RideNeighbours::SetScreens(&GuiRideScreens::instance());
+    // Every game car of the ride and the garage wears its owner's look.
+    RideNeighbours::SetCarCustomizer(&GameCarCustomizer::instance());
     // Analytics with the attribution tokens of this installation's configuration.
     eng::GameObject* attribution = eng::GameObject::Create("AttributionHelper");
     attribution->AddComponent<DontDestroy>();

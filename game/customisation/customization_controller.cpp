@@ -398,20 +398,30 @@ void CustomizationController::ApplyCarLevelSettings() {
       body->cheatPhysicsSettings.ApplyBonus(bonus->maxCheatDABonus, bonus->maxCheatSpeedForwardBonus);
 }
 
+void GameCarCustomizer::Customize(BaseVehicle& car, const VehicleMeta& meta, MainVehicleScript& script,
+                                  const std::shared_ptr<ProtocolPayloads::CarProxy>& carRecord, std::int64_t userId) {
+  eng::GameObject* object = car.gameObject();
+  // The painted body wears the decal texture: the first body part tagged "body_colored".
+  if (!object->GetComponentInChildren<VehicleDecalsTarget>(true))
+    for (eng::MeshRenderer* renderer : object->GetComponentsInChildren<eng::MeshRenderer>(true))
+      if (renderer->gameObject()->CompareTag(kBodyTag)) {
+        renderer->gameObject()->AddComponent<VehicleDecalsTarget>();
+        break;
+      }
+  auto* controller = object->GetComponent<CustomizationController>();
+  if (!controller) controller = object->AddComponent<CustomizationController>();
+  controller->SetupScript(&car, meta, &script, carRecord, userId);
+}
+
+GameCarCustomizer& GameCarCustomizer::instance() {
+  static GameCarCustomizer customizer;  // stateless
+  return customizer;
+}
+
 void InstallCustomizationHook(GDVehicleFactoryHooks& hooks) {
   hooks.setupCustomization = [](BaseVehicle& car, const VehicleMeta& meta, MainVehicleScript& script,
                                 const std::shared_ptr<ProtocolPayloads::CarProxy>& carRecord, std::int64_t userId) {
-    eng::GameObject* object = car.gameObject();
-    // The painted body wears the decal texture: the first body part tagged "body_colored".
-    if (!object->GetComponentInChildren<VehicleDecalsTarget>(true))
-      for (eng::MeshRenderer* renderer : object->GetComponentsInChildren<eng::MeshRenderer>(true))
-        if (renderer->gameObject()->CompareTag(kBodyTag)) {
-          renderer->gameObject()->AddComponent<VehicleDecalsTarget>();
-          break;
-        }
-    auto* controller = object->GetComponent<CustomizationController>();
-    if (!controller) controller = object->AddComponent<CustomizationController>();
-    controller->SetupScript(&car, meta, &script, carRecord, userId);
+    GameCarCustomizer::instance().Customize(car, meta, script, carRecord, userId);
   };
 }
 

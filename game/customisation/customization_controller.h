@@ -44,9 +44,11 @@
 #include "engine/core/object.h"
 #include "engine/image/texture2d.h"
 #include "game/content/vehicle_meta.h"
+#include "game/physics/base_vehicle.h"
 #include "game/online/protocol/account_payloads.h"
 #include "game/progress/car_decals_holder.h"
 #include "game/progress/car_look_preview.h"
+#include "game/ride/ride_neighbours.h"
 
 namespace eng {
 class MeshRenderer;
@@ -142,5 +144,14 @@ class CustomizationController : public eng::Component, public ICarLookPreview, p
 /// Sets the factory's customisation hook: every game car gets a CustomizationController, set up
 /// with the car's record and owner, and its first "body_colored" part the VehicleDecalsTarget.
 void InstallCustomizationHook(GDVehicleFactoryHooks& hooks);
+
+/// The same set-up as the ride's car customiser (RideNeighbours::SetCarCustomizer), which the game's
+/// start-up installs for the ride's and the garage's cars.
+class GameCarCustomizer final : public ICarCustomizer {
+ public:
+  static GameCarCustomizer& instance();
+  void Customize(BaseVehicle& car, const VehicleMeta& meta, MainVehicleScript& script,
+                 const std::shared_ptr<ProtocolPayloads::CarProxy>& carRecord, std::int64_t userId) override;
+};
 
 }  // namespace game

@@ -18,6 +18,7 @@ struct Neighbours {
   NeighbourSlot<IRideScreens, RecordingRideScreens> screens;
   NeighbourSlot<IRideServices, RecordingRideServices> services;
   NeighbourSlot<IRideVehicleFactory, GDVehicleFactory> factory;
+  NeighbourSlot<ICarCustomizer> customizer;
   std::function<std::vector<TrackConfigHolder*>()> finder;
 };
 
@@ -38,6 +39,7 @@ KV_JOIN_RESET("ride neighbours", eng::ResetOrder::Game, [] { RideNeighbours::Res
 IRideScreens& RideNeighbours::screens() { return Get().screens.get(); }
 IRideVehicleFactory& RideNeighbours::vehicleFactory() { return Get().factory.get(); }
 IRideServices& RideNeighbours::services() { return Get().services.get(); }
+ICarCustomizer* RideNeighbours::carCustomizer() { return Get().customizer.get(); }
 
 std::vector<TrackConfigHolder*> RideNeighbours::trackConfigs() {
   Neighbours& n = Get();
@@ -48,6 +50,7 @@ std::vector<TrackConfigHolder*> RideNeighbours::trackConfigs() {
 void RideNeighbours::SetScreens(IRideScreens* screens) { Get().screens.Set(screens); }
 void RideNeighbours::SetVehicleFactory(IRideVehicleFactory* factory) { Get().factory.Set(factory); }
 void RideNeighbours::SetServices(IRideServices* services) { Get().services.Set(services); }
+void RideNeighbours::SetCarCustomizer(ICarCustomizer* customizer) { Get().customizer.Set(customizer); }
 void RideNeighbours::SetTrackConfigFinder(std::function<std::vector<TrackConfigHolder*>()> finder) {
   Get().finder = std::move(finder);
 }

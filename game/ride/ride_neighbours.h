@@ -5,9 +5,12 @@
 //     one-button message popup and the earned-reward popup (IRideScreens; RecordingRideScreens);
 //   - the track configurations of the loaded track scenes (TrackConfigHolder components, or a finder);
 //   - the game car factory (IRideVehicleFactory; GDVehicleFactory with the game's car hooks);
+//   - the customisation of every car that factory builds (ICarCustomizer; none: the car keeps the
+//     dictionary look; the game's start-up installs the customisation's, game/customisation);
 //   - the tutorial, ads, the battle concede request and the one-shot sounds (IRideServices;
 //     RecordingRideServices; the game's start-up installs GameRideServices, game/app).
 // Whatever was set here is dropped by the one services reset. Main thread only.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -28,6 +31,7 @@ class Transform;
 namespace game {
 
 class BaseVehicle;
+class MainVehicleScript;
 class TrackConfigHolder;
 struct VehicleMeta;
 
@@ -74,6 +78,16 @@ class IRideVehicleFactory {
                                      const eng::Vector3& position, const eng::Quaternion& rotation) = 0;
 };
 
+/// Gives a game car its owner's look and level bonus, right after the car component is set up.
+class ICarCustomizer {
+ public:
+  virtual ~ICarCustomizer() = default;
+  /// The car, its dictionary record, its car component, the owned-car record (none for a car the
+  /// player does not own) and the owner's user id.
+  virtual void Customize(BaseVehicle& car, const VehicleMeta& meta, MainVehicleScript& script,
+                         const std::shared_ptr<ProtocolPayloads::CarProxy>& carRecord, std::int64_t userId) = 0;
+};
+
 /// The other services the ride calls.
 class IRideServices {
  public:
@@ -98,6 +112,8 @@ class RideNeighbours {
   static IRideScreens& screens();
   static IRideVehicleFactory& vehicleFactory();
   static IRideServices& services();
+  /// The customisation of the game cars; null while none is set.
+  static ICarCustomizer* carCustomizer();
   /// Every active track configuration of the loaded scenes, in the order found.
   static std::vector<TrackConfigHolder*> trackConfigs();
 
@@ -105,6 +121,7 @@ class RideNeighbours {
   static void SetScreens(IRideScreens* screens);
   static void SetVehicleFactory(IRideVehicleFactory* factory);
   static void SetServices(IRideServices* services);
+  static void SetCarCustomizer(ICarCustomizer* customizer);
   /// Replaces the finder of track configurations; empty goes back to the scenes' components.
   static void SetTrackConfigFinder(std::function<std::vector<TrackConfigHolder*>()> finder);
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/core/game_object.h"
-#include "game/customisation/customization_controller.h"
 #include "game/core/dependency_injector.h"
 #include "game/physics/base_vehicle.h"
 #include "game/progress/gd_manager.h"
@@ -34,7 +33,11 @@ void InstallGameCarHooks(GDVehicleFactoryHooks& hooks) {
   InstallSkidSmokeHook(hooks);
   InstallDriverHook(hooks);
   InstallPlayerDriftDetectorHook(hooks);
-  InstallCustomizationHook(hooks);
+  hooks.setupCustomization = [](BaseVehicle& car, const VehicleMeta& meta, MainVehicleScript& script,
+                                const std::shared_ptr<ProtocolPayloads::CarProxy>& carRecord, std::int64_t userId) {
+    if (ICarCustomizer* customizer = RideNeighbours::carCustomizer())
+      customizer->Customize(car, meta, script, carRecord, userId);
+  };
   hooks.addFollowSpline = [](BaseVehicle& car) { car.gameObject()->AddComponent<FollowSplineController>(); };
   hooks.localProfile = LocalProfile;
 }

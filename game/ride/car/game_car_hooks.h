@@ -8,8 +8,9 @@ namespace game {
 struct GDVehicleFactoryHooks;
 
 /// Sets every hook the game has a component for (the car sound, tyre smoke and skidmarks, the
-/// driver, the drift detector, the customisation, the spline-following aid, the local player's profile) on `hooks`;
-/// hooks of components not built stay unset.
+/// driver, the drift detector, the spline-following aid, the local player's profile) on `hooks`,
+/// and the customisation through the car customiser set in RideNeighbours at that car's build (none
+/// set: the car keeps its dictionary look); hooks of components not built stay unset.
 void InstallGameCarHooks(GDVehicleFactoryHooks& hooks);
 
 }  // namespace game

@@ -18,7 +18,6 @@
 #include "game/core/dependency_injector.h"
 #include "game/core/settings_manager.h"
 #include "game/core/utils_common.h"
-#include "game/customisation/customization_controller.h"
 #include "game/physics/base_vehicle.h"
 #include "game/physics/car.h"
 #include "game/physics/input_data_holder.h"
@@ -210,14 +209,6 @@ void MainVehicleScript::SetupBodySettings(const VehicleSettings& from) {
   copyFriction(car->frontWheels(), from.frontWheelsSettings);
   copyFriction(car->rearWheels(), from.rearWheelsSettings);
   car->UpdateComFromSettings();
-}
-
-CustomizationController* MainVehicleScript::customizationController() const {
-  return static_cast<CustomizationController*>(customizationController_.get());
-}
-
-void MainVehicleScript::SetCustomizationController(CustomizationController* controller) {
-  customizationController_ = controller;
 }
 
 void MainVehicleScript::OnInterpolationWindowShift(ServerNetworkVehicle::StateRef, ServerNetworkVehicle::StateRef next) {

@@ -150,9 +150,13 @@ class MainVehicleScript : public eng::Component, public IDriftScoredCar {
   void SetupBodySettings(const VehicleSettings& settings);
 
   /// The car's customisation component; none until it registers at its set-up, or once destroyed.
-  CustomizationController* customizationController() const;
+  /// (The customisation is built above the ride: its type is complete only where the caller uses it.)
+  template <class Controller = CustomizationController>
+  Controller* customizationController() const {
+    return static_cast<Controller*>(customizationController_.get());
+  }
   /// Remembers the car's customisation component (it calls this from its SetupScript).
-  void SetCustomizationController(CustomizationController* controller);
+  void SetCustomizationController(eng::Component* controller) { customizationController_ = controller; }
   void SetCustomizedDriftPointsCoef(float value) { customizedDriftPointsCoef_ = value; }
   float GetTotalDriftPointsCoef() const override { return meta_.driftPointsCoef + customizedDriftPointsCoef_; }
   void SetCurrentDriftPoints(int points) { enemyDriftPoints_ = points; }

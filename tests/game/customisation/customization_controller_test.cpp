@@ -22,6 +22,7 @@
 #include "game/physics/wheel.h"
 #include "game/ride/car/car_picture_hooks.h"
 #include "game/ride/car/game_car_hooks.h"
+#include "game/ride/ride_neighbours.h"
 #include "game/ride/car_sound.h"
 #include "game/ride/car_sound_templates.h"
 #include "game/shortcuts/car_picture.h"
@@ -59,6 +60,7 @@ class CustomizationTest : public test::ProgressTest {
     SetGlobalOverallSettings(std::make_shared<OverallSettings>());
     EXPECT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(test::SampleDictionaryText()));
     InstallCustomizationHook(factory.hooks);
+    RideNeighbours::SetCarCustomizer(&GameCarCustomizer::instance());  // as the game's start-up does
   }
   ~CustomizationTest() override {
     ExtensionsCommon::SetCarsController(nullptr);
@@ -228,6 +230,12 @@ TEST_F(CustomizationTest, AppearanceIdsAreTheDictionaryDefaultsWithTheRecordsSet
 TEST_F(CustomizationTest, EveryCarOfTheGameFactoryHasItsController) {
   GDVehicleFactory game;
   InstallGameCarHooks(game.hooks);
+  // Without the customiser the game's start-up installs, a car keeps its dictionary look.
+  RideNeighbours::SetCarCustomizer(nullptr);
+  BaseVehicle* plain = game.CreateVehicle(Meta(1), {-10, 1, 0}, eng::Quaternion::identity, false, Record(1, 3));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(Controller(plain), nullptr);
+  RideNeighbours::SetCarCustomizer(&GameCarCustomizer::instance());
   const VehicleMeta meta = Meta(1);
   auto record = Record(1, 3);
   record->frontAxelCamber = 1500;

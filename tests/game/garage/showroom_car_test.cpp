@@ -56,6 +56,7 @@ class ShowroomCarTest : public test::CoreTest {
     gd = GDManager::Spawn();
     ASSERT_TRUE(ContentBundles::LoadBuiltIn());
     ContentBundles::RegisterScenes(*world);
+    RideNeighbours::SetCarCustomizer(&GameCarCustomizer::instance());  // as the game's start-up does
   }
   void TearDown() override {
     world.reset();

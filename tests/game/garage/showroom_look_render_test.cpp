@@ -20,6 +20,7 @@
 #include "game/content/db.h"
 #include "game/content/track/content_bundles.h"
 #include "game/core/dependency_injector.h"
+#include "game/customisation/customization_controller.h"
 #include "game/garage/showroom/showroom_car.h"
 #include "game/physics/base_vehicle.h"
 #include "game/physics/settings/global_overall_settings.h"
@@ -28,6 +29,7 @@
 #include "game/progress/decals_manager.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/car/main_vehicle_script.h"
+#include "game/ride/ride_neighbours.h"
 #include "tests/game/core/core_test_support.h"
 #include "tests/game/progress/progress_test_support.h"
 
@@ -69,6 +71,7 @@ class ShowroomLookRenderTest : public test::CoreTest {
     world = std::make_unique<eng::World>();
     eng::PhysicsWorld::Of(*world);
     GlobalOverallSettings();
+    RideNeighbours::SetCarCustomizer(&GameCarCustomizer::instance());  // as the game's start-up does
     eng::RenderDeviceSettings rs;
     rs.kind = eng::RenderDeviceKind::Headless;
     rs.width = 1920;
