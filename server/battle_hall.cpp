@@ -460,7 +460,8 @@ void BattleHall::Finish(std::uint64_t id) {
   for (const auto& r : results) best = std::max(best, r.dp);
   int bestCount = int(std::count_if(results.begin(), results.end(), [&](const auto& r) { return r.dp == best; }));
   for (auto& p : b.players) {
-    if (p.session == 0 || p.left) continue;
+    // A player who conceded takes the battle's end as a loss too: his ride waits for it.
+    if (p.session == 0) continue;
     Account* a = hooks_.account(p.session);
     if (!a) continue;
     const auto& mine = results[std::size_t(p.playerNum)];
