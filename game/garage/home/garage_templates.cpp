@@ -1,5 +1,6 @@
 #include "game/garage/home/garage_templates.h"
 
+#include "game/garage/battlepass/battle_pass_panel.h"
 #include "game/garage/cars/car_missions_panel.h"
 #include "game/garage/misc/daily_bonus_panel.h"
 
@@ -248,16 +249,26 @@ eng::GameObject* BuildTopBar(eng::World& world) {
   panel->cupAnimator = CupsAnimator(cup);
   panel->ratingText = TextBox(profile, "ratingText", {0, .5f}, {0, 1}, {154, 0}, {280, 44}, 30, S::kHeaderText, eng::TextAnchor::MiddleLeft);
   // The membership marks beside the profile.
-  eng::RectTransform* verified = Box(rt, "membershipIndicator", {0, .5f}, {0, .5f}, {.5f, .5f}, {520, 0}, {150, 50});
+  eng::RectTransform* verified = Box(profile, "membershipIndicator", {1, 0}, {1, 0}, {1, 0}, {-6, 6}, {140, 36});
   Rounded(verified, "Back", S::kHeaderText);
-  LocalizedLabel(verified, "Label", "common_membership", 22, S::kInk, true);
+  LocalizedLabel(verified, "Label", "common_membership", 18, S::kInk, true);
   verified->gameObject()->SetActive(false);
   panel->membershipIndicatorsGO.emplace_back(verified->gameObject());
-  eng::RectTransform* unverified = ButtonBox(rt, "membershipNotVerifyedIndicator", {0, .5f}, {520, 0}, {150, 50}, S::kNeutral, panel,
-                                             "OnMembershipVerificationButtonClick",
-                                             &MainTopPanel::OnMembershipVerificationButtonClick, "common_membership", 22);
+  eng::RectTransform* unverified = ButtonBox(profile, "membershipNotVerifyedIndicator", {1, 0}, {-76, 24}, {140, 36}, S::kNeutral,
+                                             panel, "OnMembershipVerificationButtonClick",
+                                             &MainTopPanel::OnMembershipVerificationButtonClick, "common_membership", 18);
   unverified->gameObject()->SetActive(false);
   panel->membershipNotVerifyedIndicatorsGO.emplace_back(unverified->gameObject());
+  // The battle pass: its level and experience, opening the pass.
+  eng::RectTransform* pass = ButtonBox(rt, "BattlePassButton", {0, .5f}, {540, 0}, {90, 96}, kBlue, panel, "OnBattlePassButtonClick",
+                                       &MainTopPanel::OnBattlePassButtonClick);
+  auto* mini = pass->gameObject()->AddComponent<BattlePassTopMiniPanel>();
+  mini->battlePassLevelValue = TextBox(pass, "battlePassLevelValue", {.5f, 1}, {.5f, 1}, {0, -2}, {86, 54}, 32, S::kBodyText);
+  mini->battlePassExpValue = TextBox(pass, "battlePassExpValue", {.5f, 0}, {.5f, 0}, {0, 18}, {86, 24}, 16, S::kBodyText);
+  mini->progressBack = Box(pass, "progressBack", {0, 0}, {0, 0}, {0, 0}, {6, 6}, {78, 10});
+  Fill(mini->progressBack->gameObject(), S::kInset)->raycastTarget = false;
+  mini->progressActive = Box(mini->progressBack.get(), "progressActive", {0, .5f}, {0, .5f}, {0, .5f}, {0, 0}, {0, 10});
+  Fill(mini->progressActive->gameObject(), S::kHeaderText)->raycastTarget = false;
   // Right: coins, gems with the store's plus, free money, cloud, network, cheats.
   auto money = [&](const char* name, eng::LookIcon icon, float x, const eng::Color& color, eng::Ref<eng::Text>& text) {
     eng::RectTransform* box = ButtonBox(rt, name, {1, .5f}, {x, 0}, {250, 72}, S::kInset, panel,
@@ -532,6 +543,7 @@ void RegisterGaragePanelTemplates(eng::World& world) {
   RegisterStorePanelTemplates(world);
   RegisterDailyBonusPanelTemplate(world);
   RegisterCarMissionsPanelTemplate(world);
+  RegisterBattlePassPanelTemplates(world);
   RegisterPanelTemplate<MainBackgroundPanel>(world, [&world] { return BuildBackground(world); });
   RegisterPanelTemplate<RotationHelperPanel>(world, [&world] { return BuildCatcher(world); });
   RegisterPanelTemplate<GarageBottomPanel>(world, [&world] { return BuildBottomBar(world); });

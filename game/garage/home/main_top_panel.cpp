@@ -1,5 +1,7 @@
 #include "game/garage/home/main_top_panel.h"
 
+#include "game/garage/battlepass/battle_pass_panel.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/log.h"
@@ -166,7 +168,9 @@ void MainTopPanel::OnPlayerNameOrAvatarClick() {
   if (GUIManager* gui = m_guiManager.get()) gui->Show<PlayerNamePanel>();
 }
 
-void MainTopPanel::OnBattlePassButtonClick() { ShowLater(m_guiManager.get(), "BattlePassPanel"); }
+void MainTopPanel::OnBattlePassButtonClick() {
+  if (GUIManager* gui = m_guiManager.get()) gui->Show<BattlePassPanel>();
+}
 
 void MainTopPanel::OnNetworkButtonClick() {
   if (DeveloperSwitch::enabled()) ShowLater(m_guiManager.get(), "ServerTestsPanel");

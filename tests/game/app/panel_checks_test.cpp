@@ -20,7 +20,7 @@ namespace {
 // lands: the test fails while a listed name has a template, so the list only shrinks.
 const std::set<std::string> kScreensToCome = {
     // the garage's centre panels
-    "MainFreeRoamPanel", "BattlePassPanel",
+    "MainFreeRoamPanel",
 };
 
 class PanelChecksAppTest : public test::AppTest {};
