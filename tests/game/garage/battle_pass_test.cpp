@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -78,6 +80,20 @@ class BattlePassTest : public GarageTest {
     std::vector<std::string> labels;
     for (const auto& cell : panel->bpCheckPointInstances) labels.push_back(cell->pointLabel->text());
     return labels;
+  }
+  /// Steps until every shown quest row's icon has loaded (the loads finish off the main thread), so
+  /// that pictures do not depend on how fast they came.
+  void WaitForQuestIcons(BattlePassPanel* panel) {
+    for (int frame = 0; frame < 500; ++frame) {
+      bool loaded = true;
+      for (const auto* rows : {&panel->questItemsInstances, &panel->questItemsInstancesDaily})
+        for (const auto& row : *rows)
+          if (row && row->gameObject()->activeInHierarchy() && !row->questIcon->texture()) loaded = false;
+      if (loaded) return;
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ADD_FAILURE() << "quest icons never loaded";
   }
   std::vector<bool> Ready(BattlePassPanel* panel) const {
     std::vector<bool> ready;
@@ -215,6 +231,8 @@ TEST_F(BattlePassTest, TheVipOfferOpensByItselfEveryFiveClaimedLevelsWithoutVip)
       EXPECT_EQ(vip->goldBonusPercent->text(), "+" + std::to_string(pass().vipBonusSoftMoneyPercent) + "%");
       EXPECT_EQ(vip->expBonusAccumulated->text(), "+0");
       EXPECT_TRUE(AllTextKeysInEnglishTable(vip->gameObject()));
+      Step(2);
+      WaitForQuestIcons(panel);
       ExpectScreensMatchReferences("battle_pass_vip");
     }
     EXPECT_EQ(TryCatchPrefs::GetInt(std::string(PrefKeys::kLastLevelToAutoShowPremiumPanel), 0), c.stored);
@@ -284,6 +302,7 @@ TEST_F(BattlePassTest, QuestRowsShowTheirStateAndAClaimShowsCollected) {
   EXPECT_EQ(dp->questRewardValue->text(),
             "<color=#E2C254>EXP</color>150 + <color=#323232>" + std::to_string(vip) + " VIP</color>");
   EXPECT_TRUE(panel->questItemsInstancesDaily[2]->claimedIconGO->activeSelf()) << "completed and claimed";
+  WaitForQuestIcons(panel);
   ExpectScreensMatchReferences("battle_pass_daily");
   // A claim: sent with the quest's id; the server's status shows it collected until the screen opens again.
   panel->OnShowBaseMissionsButtonClick();
@@ -295,6 +314,7 @@ TEST_F(BattlePassTest, QuestRowsShowTheirStateAndAClaimShowsCollected) {
   EXPECT_TRUE(first->claimedIconGO->activeSelf());
   EXPECT_FALSE(first->claimButton->gameObject()->activeSelf());
   EXPECT_EQ(first->background->color(), first->backCollected);
+  WaitForQuestIcons(panel);
   ExpectScreensMatchReferences("battle_pass_quests");
   panel->Hide();
   EXPECT_FALSE(first->dataItem() && first->dataItem()->ClaimedFromGUI);
@@ -380,6 +400,8 @@ TEST_F(BattlePassTest, FogIsOffWhileShownAndTheDeveloperKeyNeedsTheSwitch) {
   eng::RenderSettings::current().fog = true;
   BattlePassPanel* panel = Open();
   EXPECT_FALSE(eng::RenderSettings::current().fog);
+  Step(2);
+  WaitForQuestIcons(panel);
   ExpectScreensMatchReferences("battle_pass");
   for (bool developer : {false, true}) {
     DeveloperSwitch::SetEnabled(developer);
