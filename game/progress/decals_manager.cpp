@@ -298,15 +298,18 @@ void DecalsManager::SaveCurrentDecals() {
   cars_->SaveDecalsDataForPlayerCar(currentCarDictId_, *decals,
                                     [this, alive, decals](std::shared_ptr<Protocol::DecalUpdateResultProxy> answer) {
                                       if (alive.expired() || !answer || !answer->success) return;
-                                      // The live picture becomes the car's PNG, the decals its cached version.
-                                      if (DecalsRendererScript* editor = decalsRendererForEditor())
-                                        if (auto picture = editor->RenderDecals())
-                                          SaveTextureToFileForPlayerCar(answer->carDictId, *picture,
-                                                                        cacheController_ ? cacheController_->playerUserId() : 0,
-                                                                        answer->decalVersion);
-                                      SaveDecalsDataForCarLocal(cacheController_ ? cacheController_->playerUserId() : 0,
-                                                                answer->carDictId, answer->decalVersion, decals);
+                                      SaveCurrentDecalsLocalForProxyData(*answer, decals);
                                     });
+}
+
+void DecalsManager::SaveCurrentDecalsLocalForProxyData(const Protocol::DecalUpdateResultProxy& answer,
+                                                       std::shared_ptr<DecalsData> decals) {
+  const std::int64_t player = cacheController_ ? cacheController_->playerUserId() : 0;
+  // The live picture becomes the car's PNG, the decals its cached version.
+  if (DecalsRendererScript* editor = decalsRendererForEditor())
+    if (auto picture = editor->RenderDecals())
+      SaveTextureToFileForPlayerCar(answer.carDictId, *picture, player, answer.decalVersion);
+  SaveDecalsDataForCarLocal(player, answer.carDictId, answer.decalVersion, std::move(decals));
 }
 
 std::vector<DecalsRendererScript*> DecalsManager::bakingRenderers() const {

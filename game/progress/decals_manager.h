@@ -33,6 +33,7 @@
 #include "engine/image/texture2d.h"
 #include "engine/render/render_texture.h"
 #include "game/progress/decal_editor_instance.h"
+#include "game/online/protocol/protocol.h"
 #include "game/progress/decals_data.h"
 
 namespace game {
@@ -115,6 +116,9 @@ class DecalsManager {
   /// Sends the open decals of the edited car; on success the live picture becomes its PNG and the
   /// decals are cached under the answer's version.
   void SaveCurrentDecals();
+  /// After an accepted save: the live picture becomes the car's PNG and the decals its cached
+  /// version (both under the answer's car and version).
+  void SaveCurrentDecalsLocalForProxyData(const Protocol::DecalUpdateResultProxy& answer, std::shared_ptr<DecalsData> decals);
   std::shared_ptr<DecalsData> currentDecalsData() const { return currentDecalsData_; }
   eng::GameObject* currentVehicleForEdit() const { return currentVehicleForEdit_.get(); }
   eng::GameObject* decalsMeshGOInstance() const { return decalsMeshGOInstance_.get(); }

@@ -14,6 +14,7 @@
 #include "game/core/localization_manager.h"
 #include "game/core/utils_common.h"
 #include "game/garage/customize/customization_sections.h"
+#include "game/garage/customize/decals_panel.h"
 #include "game/garage/home/garage_bottom_panel.h"
 #include "game/garage/home/garage_canvas.h"
 #include "game/garage/home/main_top_panel.h"
@@ -65,18 +66,28 @@ void SuperMainCustomizationPanel::OnEnable() {
 }
 
 void SuperMainCustomizationPanel::OnDisable() {
-  if (GUIManager* gui = m_guiManager.get()) gui->Hide<MainCustomizationPanel>();
+  if (GUIManager* gui = m_guiManager.get()) {
+    gui->Hide<MainCustomizationPanel>();
+    // Every opening of the editor starts fresh.
+    gui->Hide<DecalsPanel>();
+  }
   RespawnChosenCarIfNeeded();
   if (auto* storage = RS::ResStorage()) storage->UnloadUnusedResources(false, true);
 }
 
 void SuperMainCustomizationPanel::ShowMainCustomizationPanel() {
-  if (GUIManager* gui = m_guiManager.get()) gui->Show<MainCustomizationPanel>();
+  GUIManager* gui = m_guiManager.get();
+  if (!gui) return;
+  gui->Hide<DecalsPanel>();
+  gui->Show<MainCustomizationPanel>();
 }
 
 void SuperMainCustomizationPanel::ShowDecalsPanel() {
-  // The decal editor comes with its own screens; until then its section stays closed.
-  eng::Log::Info("DecalsPanel.Show");
+  GUIManager* gui = m_guiManager.get();
+  if (!gui) return;
+  gui->Hide<MainCustomizationPanel>();
+  gui->Hide<GarageBottomPanel>();
+  gui->Show<DecalsPanel>();
 }
 
 void SuperMainCustomizationPanel::SelectCarById(int carId) {
@@ -253,7 +264,7 @@ void MainCustomizationPanel::UpdateSectionButtons() {
       const auto found = b.buttonGO->GetComponentsInChildren<eng::Button>(true);
       button = found.empty() ? nullptr : found.front();
     }
-    const bool enabled = currentCarProxy && !SectionDisabled(b.section) && b.section != Section::DECALS;
+    const bool enabled = currentCarProxy && !SectionDisabled(b.section);
     if (button) button->SetInteractable(enabled);
   }
 }

@@ -4,8 +4,8 @@
 // `SuperMainCustomizationPanel`: the frame screen the bottom bar opens. While it is shown the
 // showroom holds the car to drive (`GDManager.lastSelectedCarId`), respawned when another is on
 // show; closing it (another centre screen shown) hides the inner screen, brings the chosen car back
-// and drops unused resources. The decal editor is not part of this build: its section is shown
-// disabled.
+// and drops unused resources. The decals section opens the decal editor (`DecalsPanel`) in the
+// customisation screen's place.
 //
 // `MainCustomizationPanel`: browse every enabled dictionary car in `guiSort` order (wrapping at both
 // ends) on the showroom without changing the car to drive, see its name, rarity, level and

@@ -16,6 +16,7 @@
 #include "game/garage/customize/customization_cells.h"
 #include "game/garage/customize/customization_panels.h"
 #include "game/garage/customize/customization_sections.h"
+#include "game/garage/customize/decals_templates.h"
 #include "game/garage/customize/suspension_section.h"
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/framework/text_localization.h"
@@ -391,6 +392,7 @@ void RegisterCustomizationPanelTemplates(eng::World& world) {
   RegisterPanelTemplate<SuperMainCustomizationPanel>(world, [&world] { return BuildFrame(world); });
   RegisterPanelTemplate<MainCustomizationPanel>(world, [&world] { return BuildMain(world); });
   RegisterPanelTemplate<SelectVehiclePanel>(world, [&world] { return BuildStepper(world); });
+  RegisterDecalsPanelTemplates(world);
 }
 
 }  // namespace game
