@@ -92,11 +92,32 @@ std::int32_t CardCount(const Account& a, std::int32_t carId) {
   return 0;
 }
 
-std::shared_ptr<Protocol::CarProxy> MakeCar(const Account& a, const game::VehicleMeta& v) {
+// A car record names the decal slots and layers it has: a record without them (0, as cars were
+// stored before, and as the purchases still read them) gets the dictionary's defaults. True when
+// anything changed.
+bool GiveDecalDefaults(Protocol::CarProxy& car, const game::DB& db) {
+  const auto* holder = db.dataHolder();
+  if (!holder || !holder->decals) return false;
+  const auto& d = *holder->decals;
+  bool changed = false;
+  if (car.slotsCount < d.defaultSlotsCount) {
+    car.slotsCount = d.defaultSlotsCount;
+    changed = true;
+  }
+  if (car.layersCount == 0) {
+    car.layersCount = d.defaultLayersCount + d.softLayersPackSize * std::max(car.layerPacksSoft, 0) +
+                      d.hardLayersPackSize * std::max(car.layerPacksHard, 0);
+    changed = true;
+  }
+  return changed;
+}
+
+std::shared_ptr<Protocol::CarProxy> MakeCar(const game::DB& db, const Account& a, const game::VehicleMeta& v) {
   auto car = Complete<Protocol::CarProxy>();
   car->playerId = a.id;
   car->dictId = v.id;
   car->level = 1;
+  GiveDecalDefaults(*car, db);
   if (v.customizationData) {
     car->frontRimDictId = v.customizationData->frontWheelRimId;
     car->rearRimDictId = v.customizationData->rearWheelRimId;
@@ -150,6 +171,8 @@ RuleOutcome UserState(RuleContext& ctx, const TO&) {
     ctx.account.freshLogin = false;
     changed = StartLoginOffers(ctx.account, ctx.db, ctx.nowMs) || changed;
   }
+  for (const auto& car : ctx.account.state.cars)
+    if (car) changed = GiveDecalDefaults(*car, ctx.db) || changed;
   Protocol::UserStateProxy state = ctx.account.StateForClient(ctx.nowMs);
   state.serverSeasonState = std::make_shared<Protocol::SeasonStateProxy>(
       SeasonState(SeasonAt(ctx.db, ctx.settings.seasonStartMs, ctx.nowMs), ctx.nowMs));
@@ -182,7 +205,7 @@ RuleOutcome FinishSeason(RuleContext& ctx, const TO&) {
       if (!FindCar(a, v->id)) {
         auto car = Complete<Protocol::BuyCarResultProxy>();
         car->success = true;
-        car->newCar = MakeCar(a, *v);
+        car->newCar = MakeCar(ctx.db, a, *v);
         a.state.cars.push_back(car->newCar);
         out.cars.push_back(car);
       } else {
@@ -359,7 +382,7 @@ RuleOutcome BuyCar(RuleContext& ctx, const TO& request) {
   if (req->buyForHard ? v->costHard <= 0 : (v->costSoft <= 0 && v->costHard > 0)) return Answer(out, false);
   if (!Afford(a, soft, hard) || a.state.moneyState->cup < v->costCup) return Answer(out, false);
   Take(a, soft, hard);
-  auto car = MakeCar(a, *v);
+  auto car = MakeCar(ctx.db, a, *v);
   a.state.cars.push_back(car);
   out.success = true;
   out.newCar = car;
@@ -675,7 +698,7 @@ RuleOutcome DailyBonus(RuleContext& ctx, const TO&) {
   if (bonus.carDictId != 0) {
     const auto* v = ctx.db.GetVehicleById(bonus.carDictId);
     if (v && !FindCar(a, v->id)) {
-      auto car = MakeCar(a, *v);
+      auto car = MakeCar(ctx.db, a, *v);
       a.state.cars.push_back(car);
       out.addedCar->success = true;
       out.addedCar->newCar = car;
@@ -968,8 +991,8 @@ const RuleRow* FindRule(std::string_view command) {
 
 void GiveMoney(Account& account, std::int32_t soft, std::int32_t hard, std::int32_t cup) { Give(account, soft, hard, cup); }
 
-std::shared_ptr<Protocol::CarProxy> NewCar(const Account& account, const game::VehicleMeta& vehicle) {
-  return MakeCar(account, vehicle);
+std::shared_ptr<Protocol::CarProxy> NewCar(const game::DB& db, const Account& account, const game::VehicleMeta& vehicle) {
+  return MakeCar(db, account, vehicle);
 }
 
 Protocol::ChestOpeningResultProxy OpenChest(RuleContext& ctx, std::int32_t chestDictId, std::int32_t slotId) {
@@ -1017,7 +1040,7 @@ Account NewAccount(const game::DB& db, const ServerSettings& settings, std::int6
   if (const auto* icons = db.GetAllUserIcons(); icons && !icons->empty()) a.state.iconDictId = icons->front().id;
   if (const auto* leagues = db.GetAllLeagues(); leagues && !leagues->empty()) a.state.league = leagues->front().id;
   for (const auto* v : db.GetAllVehicles())
-    if (v->unlockedByDefault) a.state.cars.push_back(MakeCar(a, *v));
+    if (v->unlockedByDefault) a.state.cars.push_back(MakeCar(db, a, *v));
   if (const auto* holder = db.dataHolder()) {
     std::int32_t slotId = 1;
     for (const auto& type : holder->slotTypes)

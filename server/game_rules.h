@@ -73,7 +73,8 @@ Protocol::ChestOpeningResultProxy OpenChest(RuleContext& ctx, std::int32_t chest
 
 /// Adds money to the wallet, each amount clamped into 0..INT32_MAX; soft gains count to allTimeSoftMoney.
 void GiveMoney(Account& account, std::int32_t soft, std::int32_t hard, std::int32_t cup = 0);
-/// A new level-1 car of `vehicle` for the account, with its default look (not added).
-std::shared_ptr<Protocol::CarProxy> NewCar(const Account& account, const game::VehicleMeta& vehicle);
+/// A new level-1 car of `vehicle` for the account, with its default look and the dictionary's
+/// default decal slots and layers (not added).
+std::shared_ptr<Protocol::CarProxy> NewCar(const game::DB& db, const Account& account, const game::VehicleMeta& vehicle);
 
 }  // namespace kvserver

@@ -212,7 +212,7 @@ Protocol::PrizeResultProxy GrantPrizes(RuleContext& ctx, const std::vector<game:
         const auto* v = ctx.db.GetVehicleById(prize.dictId);
         bool owned = std::any_of(a.state.cars.begin(), a.state.cars.end(), [&](const auto& c) { return c->dictId == prize.dictId; });
         if (v && !owned) {
-          a.state.cars.push_back(NewCar(a, *v));
+          a.state.cars.push_back(NewCar(ctx.db, a, *v));
           part->newCars.push_back(a.state.cars.back());
         }
         break;

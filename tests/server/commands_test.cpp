@@ -206,6 +206,29 @@ TEST_F(RichAccountTest, EveryCarOfTheStateNamesTheAccountAsItsOwner) {
   for (const auto& car : state.cars) EXPECT_EQ(car->playerId, state.id) << car->dictId;
 }
 
+// Cars name the decal slots and layers they have (the dictionary's 1 slot and 10 layers by
+// default), so the client's prices and limits are the server's: the next slot costs entry 1 of
+// the slot prices (15 hard), as the client reads it from slotsCount.
+TEST_F(RichAccountTest, CarsCarryTheirDecalSlotsAndLayersAndTheNextSlotCostsWhatTheClientShows) {
+  ASSERT_TRUE(d_.Ask<Protocol::BuyCarResultProxy>("buy_car_request", Body(Protocol::BuyRequestProxy(2, false)),
+                                                  "buy_car_response"));
+  Protocol::UserStateProxy state = d_.State();
+  ASSERT_EQ(state.cars.size(), 2u);
+  for (const auto& car : state.cars) {
+    EXPECT_EQ(car->slotsCount, 1) << car->dictId;
+    EXPECT_EQ(car->layersCount, 10) << car->dictId;
+  }
+  auto slot = d_.Ask<Protocol::UpgradeCarResultProxy>("buydecslot_req", Body(Protocol::BuyRequestProxy(1, true)), "buydecslot_resp");
+  ASSERT_TRUE(slot);
+  ASSERT_TRUE(slot->success);
+  EXPECT_EQ(slot->changedCar->slotsCount, 2);
+  EXPECT_EQ(slot->moneyState->hard, 400 - 15);
+  auto pack = d_.Ask<Protocol::UpgradeCarResultProxy>("buydeclay_req", Body(Protocol::BuyRequestProxy(1, false)), "buydeclay_resp");
+  ASSERT_TRUE(pack);
+  ASSERT_TRUE(pack->success);
+  EXPECT_EQ(pack->changedCar->layersCount, 15);
+}
+
 TEST_F(RichAccountTest, BuyingACarTakesItsPriceAndAddsItOnce) {
   auto bought = d_.Ask<Protocol::BuyCarResultProxy>("buy_car_request", Body(Protocol::BuyRequestProxy(2, false)), "buy_car_response");
   ASSERT_TRUE(bought);
@@ -291,6 +314,46 @@ class ChestTest : public ServerFixture {
   }
   Driver d_;
 };
+
+class StoredCarTest : public ServerFixture {
+ protected:
+  void SetUp() override {
+    settings_ = TestSettings(dir_.path());
+    StartServer();
+  }
+  Driver d_;
+};
+
+// Records stored without decal counts (0) get the dictionary's defaults, packs bought included,
+// at the next login; a record that names its counts keeps them.
+TEST_F(StoredCarTest, ARecordWithoutDecalCountsGetsTheDefaultsAtLogin) {
+  game::DB db;
+  std::ifstream file(settings_.dictionaryFile);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(db.FinishLoadDictionaries(text));
+  Account a = NewAccount(db, settings_, clock_->NowMs());
+  ASSERT_FALSE(a.state.cars.empty());
+  a.state.cars[0]->slotsCount = 0;
+  a.state.cars[0]->layersCount = 0;
+  a.state.cars[0]->layerPacksSoft = 1;
+  auto named = std::make_shared<Protocol::CarProxy>(*a.state.cars[0]);
+  named->dictId = 2;
+  named->slotsCount = 3;
+  named->layersCount = 20;
+  named->layerPacksSoft = 2;
+  a.state.cars.push_back(named);
+  {
+    AccountStore store(dir_.path() / "accounts.sqlite");
+    ASSERT_TRUE(store.Create("old-driver", "", a));
+  }
+  ASSERT_TRUE(d_.Login(server_->connectionSettings(), "old-driver")) << d_.error;
+  const Protocol::UserStateProxy state = d_.State();
+  ASSERT_EQ(state.cars.size(), 2u);
+  EXPECT_EQ(state.cars[0]->slotsCount, 1);
+  EXPECT_EQ(state.cars[0]->layersCount, 15);
+  EXPECT_EQ(state.cars[1]->slotsCount, 3);
+  EXPECT_EQ(state.cars[1]->layersCount, 20);
+}
 
 TEST_F(ChestTest, AChestOpensOnlyWhenItsTimerHasRunOnTheServerClock) {
   Protocol::UserStateProxy before = d_.State();

@@ -291,7 +291,14 @@ void DecalsPanel::OnEnable() {
 void DecalsPanel::FinishOpening(std::shared_ptr<DecalsData> decals) {
   DecalsManager* manager = m_decalsManager.get();
   if (!manager || !vehInstance) return;
-  editorReady_ = manager->SetDecalsEditorModeForVehicle(vehInstance->gameObject(), std::move(decals));
+  // The editor works on its own layers: what the caches hold stays as received until a save.
+  auto open = std::make_shared<DecalsData>(decals ? *decals : DecalsData());
+  if (open->slots)
+    for (DecalsSlotData& slot : *open->slots)
+      if (slot.decals)
+        for (auto& layer : *slot.decals)
+          if (layer) layer = layer->Clone();
+  editorReady_ = manager->SetDecalsEditorModeForVehicle(vehInstance->gameObject(), std::move(open));
   RebuildLayerList();
   UpdateBuyDecalButton();
   if (slotsSubpanel) slotsSubpanel->SetupSlots();
@@ -866,7 +873,11 @@ void DecalsPanel::SendDecals(std::shared_ptr<DecalsData> decals, SaveAction save
 void DecalsPanel::TrySaveCurrentDecalsState(SaveAction saved, SaveAction cancel) {
   DecalsManager* decals = m_decalsManager.get();
   CustomizationManager* customization = m_customizationManager.get();
-  if (!decals || !editorReady_) return;
+  if (!decals || !editorReady_) {
+    // Nothing arrived, so nothing was edited: there is nothing to save.
+    Extensions::SafeCall(saved);
+    return;
+  }
   const int carId = GetCurrentCarId();
   bool unbought = false;
   for (const auto& instance : decals->decalsInstances())

@@ -10,6 +10,7 @@
 #include "game/core/extensions_common.h"
 #include "game/core/localization_manager.h"
 #include "game/core/prefs_saved_data.h"
+#include "game/garage/customize/decals_panel.h"
 #include "game/garage/home/player_name_panel.h"
 #include "game/gui/framework/base_popup_panel.h"
 #include "game/gui/framework/developer_switch.h"
@@ -169,7 +170,15 @@ void MainTopPanel::OnPlayerNameOrAvatarClick() {
 }
 
 void MainTopPanel::OnBattlePassButtonClick() {
-  if (GUIManager* gui = m_guiManager.get()) gui->Show<BattlePassPanel>();
+  GUIManager* gui = m_guiManager.get();
+  if (!gui) return;
+  // From the decal editor the design is saved (and paid for) first; a failed save stays there.
+  auto* editor = gui->GetPanelFromInstances<DecalsPanel>();
+  if (editor && editor->isActiveAndEnabled()) {
+    editor->TrySaveDecalsAndClosePanel([gui] { gui->Show<BattlePassPanel>(); }, nullptr);
+    return;
+  }
+  gui->Show<BattlePassPanel>();
 }
 
 void MainTopPanel::OnNetworkButtonClick() {

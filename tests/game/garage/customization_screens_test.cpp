@@ -210,7 +210,7 @@ TEST_F(CustomizationScreensTest, TheBuyAreaPerKindOfCar) {
   Answer("buy_car_response", bought);
   EXPECT_FALSE(panel->buyCarSubpanel->gameObject()->activeSelf());
   for (const auto& b : panel->sectionButtons)
-    EXPECT_EQ(b.buttonGO->GetComponent<eng::Button>()->interactable(), b.section != Section::DECALS) << int(b.section);
+    EXPECT_TRUE(b.buttonGO->GetComponent<eng::Button>()->interactable()) << int(b.section);
 }
 
 TEST_F(CustomizationScreensTest, SectionsOpenCloseAndADisabledSectionClosesOnACarSwitch) {
@@ -245,10 +245,11 @@ TEST_F(CustomizationScreensTest, SectionsOpenCloseAndADisabledSectionClosesOnACa
   EXPECT_TRUE(bar()->gameObject()->activeSelf());
   // A car not owned: nothing opens.
   panel->SelectCarById(5);
-  for (Section s : {Section::WHEELS, Section::PAINT, Section::SUSPENSION, Section::WHEEL_PAINTS}) EXPECT_FALSE(button(s)->interactable());
-  // The decals section is not in this build.
+  for (Section s : {Section::WHEELS, Section::PAINT, Section::SUSPENSION, Section::WHEEL_PAINTS, Section::DECALS})
+    EXPECT_FALSE(button(s)->interactable());
+  // An owned car's decals section opens the editor.
   panel->SelectCarById(1);
-  EXPECT_FALSE(button(Section::DECALS)->interactable());
+  EXPECT_TRUE(button(Section::DECALS)->interactable());
   // The back key goes home.
   PressBack();
   EXPECT_FALSE(manager->IsActive<MainCustomizationPanel>());
