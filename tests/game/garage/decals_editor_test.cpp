@@ -17,6 +17,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/content/db.h"
 #include "game/content/track/content_bundles.h"
+#include "game/customisation/customization_controller.h"
 #include "game/garage/customize/customization_panels.h"
 #include "game/garage/customize/decal_colors.h"
 #include "game/garage/customize/decal_handles.h"
@@ -37,6 +38,7 @@
 #include "game/progress/user_data_controller.h"
 #include "game/physics/base_vehicle.h"
 #include "game/ride/car/main_vehicle_script.h"
+#include "game/ride/ride_neighbours.h"
 #include "garage_test_support.h"
 #include "tests/game/progress/progress_test_support.h"
 
@@ -68,6 +70,7 @@ class DecalsEditorScreenTest : public GarageTest {
     eng::PhysicsWorld::Of(*world);
     GlobalOverallSettings();
     ASSERT_TRUE(ContentBundles::LoadBuiltIn());
+    RideNeighbours::SetCarCustomizer(&GameCarCustomizer::instance());  // as the game's start-up does
     // The garage as the game builds it: the showroom scene with its camera, the orbit camera on it.
     world->RegisterScene("Garage", [](eng::Scene&) {
       ASSERT_TRUE(ContentBundles::BuildScene("Garage"));
@@ -76,6 +79,7 @@ class DecalsEditorScreenTest : public GarageTest {
     });
   }
   void TearDown() override {
+    RideNeighbours::SetCarCustomizer(nullptr);
     GarageTest::TearDown();
     eng::Files::SetDataPath("");
   }
