@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   long long adTicketMask = -1LL << 40;  // none
   bool realtime = false, headless = false, window = false, driveDemo = false, sound = false, devGui = false;
   bool noTestDriver = false, noDraw = false;
-  std::string screenshot, quality, server, hosts, hostType, caFile, identity = "desktop", rideMode;
+  std::string screenshot, quality, server, hosts, hostType, caFile, identity = "desktop", rideMode, receiptKeyFile;
   game::ContentPreviewSettings preview;
   preview.scene.clear();
   eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
       .Text("--hosts", "URL", &hosts, "folder of the hosts files to choose the game server from")
       .Text("--host-type", "TYPE", &hostType, "hosts file to use: DEV (default), DEV_EU, RC or PROD")
       .Text("--ca", "FILE", &caFile, "PEM file of the certificate authorities the game's downloads trust")
+      .Text("--store-receipt-key-file", "FILE", &receiptKeyFile,
+            "the key the local store signs receipts with, shared with the game server (without it purchases give nothing)")
       .Text("--identity", "KIND", &identity,
             "desktop (the id in the protected store) or android (the cloud-save flow on the desktop games service)")
       .Text("--ride", "MODE", &rideMode, "ride this mode once the garage is up (TIME_ATTACK, DRIFT, ... or its number)")
@@ -113,6 +115,16 @@ int main(int argc, char** argv) {
   if (noDraw && (!headless || !screenshot.empty())) {
     std::cerr << "korvessa: --no-draw needs --headless and no --screenshot\n" << cl.Usage();
     return 2;
+  }
+  std::string receiptKey;
+  if (!receiptKeyFile.empty()) {
+    auto text = eng::Files::ReadText(receiptKeyFile, 1024);
+    if (text) receiptKey = std::move(*text);
+    while (!receiptKey.empty() && (receiptKey.back() == '\n' || receiptKey.back() == '\r')) receiptKey.pop_back();
+    if (receiptKey.empty()) {
+      std::cerr << "korvessa: no key in " << receiptKeyFile << " (1 to 1024 bytes)\n";
+      return 2;
+    }
   }
   if (headless && window) {
     std::cerr << "korvessa: --headless and --window exclude each other\n" << cl.Usage();
@@ -274,7 +286,7 @@ int main(int argc, char** argv) {
       game::BuildRideCommonObjects();
     });
     // No app store on this machine: the local store sells the in-app products.
-    game::InstallLocalStore();
+    game::InstallLocalStore(receiptKey);
     // The car pictures show the game's car in the player's look.
     game::InstallCarPictureHooks();
     game::RegisterAppStartUp(live);

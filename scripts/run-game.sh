@@ -21,7 +21,14 @@ log="$data/server.log"
 rm -f "$log"
 # The ad-ticket mask the game and the server share: KV_AD_TICKET_MASK, else a new one for this run.
 mask=${KV_AD_TICKET_MASK:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
-"$build/server/kv_server" --data-dir "$data" --tcp-port "$port" --udp-port "$port" --ad-ticket-mask "$mask" 2>"$log" 9>&- &
+# The key the local store signs its receipts with and the server checks them by: the file
+# KV_STORE_RECEIPT_KEY_FILE, else a new key for this run in the data folder, readable by this user only.
+keyFile=${KV_STORE_RECEIPT_KEY_FILE:-$data/store-receipt.key}
+if [ -z "${KV_STORE_RECEIPT_KEY_FILE:-}" ]; then
+  (umask 077 && od -An -N32 -tx1 /dev/urandom | tr -d ' \n' >"$keyFile") || exit 1
+fi
+"$build/server/kv_server" --data-dir "$data" --tcp-port "$port" --udp-port "$port" --ad-ticket-mask "$mask" \
+  --store-receipt-key-file "$keyFile" 2>"$log" 9>&- &
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 for _ in $(seq 100); do
@@ -35,4 +42,5 @@ if [ -z "$ca" ] || [ -z "$hosts" ]; then
   echo "kv_server did not start (see $log)" >&2
   exit 1
 fi
-"$build/game/korvessa" --realtime --hosts "$hosts" --host-type "$hostType" --ca "$ca" --ad-ticket-mask "$mask" "$@" 9>&-
+"$build/game/korvessa" --realtime --hosts "$hosts" --host-type "$hostType" --ca "$ca" --ad-ticket-mask "$mask" \
+  --store-receipt-key-file "$keyFile" "$@" 9>&-

@@ -1,6 +1,8 @@
 #include "server/server_settings.h"
 
 #include <charconv>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace kvserver {
@@ -14,6 +16,21 @@ bool ParseNumber(const std::string& text, T low, T high, T& out) {
   if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
   out = value;
   return true;
+}
+
+/// The key in a key file: its text without the line break that ends it; none when the file cannot
+/// be read, is empty or is longer than 1 KiB.
+std::optional<std::string> ReadKeyFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text;
+  char buf[1025];
+  in.read(buf, sizeof buf);
+  text.assign(buf, std::size_t(in.gcount()));
+  if (text.size() > 1024) return std::nullopt;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.empty()) return std::nullopt;
+  return text;
 }
 
 }  // namespace
@@ -30,6 +47,8 @@ std::string ServerUsage() {
          "  --bot-wait-ms N       queue wait before a bot joins, 0..600000 (default 3000)\n"
          "  --max-sessions N      sessions open at once, 1..100000 (default 1024)\n"
          "  --ad-ticket-mask N    the ad-ticket mask shared with the game (none: ads pay nothing)\n"
+         "  --store-receipt-key-file FILE  the key the local store signs receipts with (none: no\n"
+         "                        store purchase is applied)\n"
          "  --no-web              do not serve the hosts file and dictionary\n"
          "  --help                this text\n";
 }
@@ -69,6 +88,11 @@ CommandLineResult ParseServerCommandLine(const std::vector<std::string>& args,
       std::int64_t mask = 0;
       ok = ParseNumber<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), 0xFFFFFFFFLL, mask);
       if (ok) s.adTicketMask = std::int32_t(std::uint32_t(std::uint64_t(mask)));
+    }
+    else if (a == "--store-receipt-key-file") {
+      auto key = ReadKeyFile(v);
+      if (!key) return fail("no key in " + v + " (1 to 1024 bytes)");
+      s.storeReceiptKey = std::move(*key);
     }
     else return fail("unknown option " + a);
     if (!ok) return fail("bad number for " + a + ": " + v);

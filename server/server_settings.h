@@ -76,6 +76,10 @@ struct ServerSettings {
   /// "finish_adv_request"; the deployment sets the same value on both sides. It only shows that the
   /// id came back through the game and is no protection. None: no ad id is paid.
   std::optional<std::int32_t> adTicketMask;
+  /// The key the local store signs its receipts with (engine/platform/local_store.h), shared with
+  /// the game by the deployment (a file, "--store-receipt-key-file"); a secret, never logged. Empty:
+  /// no store receipt is accepted.
+  std::string storeReceiptKey;
   /// Bytes queued for one slow client before its session is closed.
   std::size_t maxQueuedBytes = 8u << 20;
   /// Bytes held for all sessions together (frames being read, answers queued); the session that

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/data/digest.h"
 #include "engine/data/json_value.h"
 
 namespace kvserver {
@@ -15,8 +16,9 @@ bool IdText(std::string_view s) {
 }
 }  // namespace
 
-std::optional<StoreReceipt> ReadStoreReceipt(std::string_view text, std::span<const std::string_view> acceptedStores) {
-  if (text.empty() || text.size() > kMaxReceiptBytes) return std::nullopt;
+std::optional<StoreReceipt> ReadStoreReceipt(std::string_view text, std::span<const std::string_view> acceptedStores,
+                                             std::string_view key) {
+  if (key.empty() || text.empty() || text.size() > kMaxReceiptBytes) return std::nullopt;
   eng::JsonLimits limits;
   limits.maxBytes = kMaxReceiptBytes;
   limits.maxDepth = 4;
@@ -31,10 +33,14 @@ std::optional<StoreReceipt> ReadStoreReceipt(std::string_view text, std::span<co
     out = std::string(v.GetString());
     return true;
   };
-  if (!text_of("Store", r.store) || !text_of("TransactionID", r.transactionId) || !text_of("Payload", r.productId))
+  std::string signature;
+  if (!text_of("Store", r.store) || !text_of("TransactionID", r.transactionId) || !text_of("Payload", r.productId) ||
+      !text_of("Signature", signature))
     return std::nullopt;
   if (std::find(acceptedStores.begin(), acceptedStores.end(), r.store) == acceptedStores.end()) return std::nullopt;
   if (!IdText(r.transactionId) || r.productId.empty() || r.productId.size() > 128) return std::nullopt;
+  const std::string expected = eng::HmacSha256Hex(key, r.store + "\n" + r.transactionId + "\n" + r.productId);
+  if (!eng::EqualsInConstantTime(signature, expected)) return std::nullopt;
   return r;
 }
 

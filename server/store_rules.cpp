@@ -69,7 +69,7 @@ RuleOutcome ApplyStoreReceipt(RuleContext& ctx, const eng::net::TypedObject& req
   const std::string& productId = **productText;
   const auto* common = ctx.db.GetCommonSettings();
   const auto* product = ctx.db.GetIAPProductById(productId);
-  auto receipt = ReadStoreReceipt(**receiptText, kAcceptedStores);
+  auto receipt = ReadStoreReceipt(**receiptText, kAcceptedStores, ctx.settings.storeReceiptKey);
   if (!common || !common->iapsEnabled || !product || !product->enabled || !receipt || receipt->productId != productId)
     return Refuse(a);
 

@@ -1,6 +1,8 @@
 #include "engine/data/digest.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <sodium.h>
 
 #include <stdexcept>
@@ -33,6 +35,27 @@ std::string Md5Hex(std::span<const std::uint8_t> data) {
 
 std::string Md5Hex(std::string_view text) {
   return Md5Hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::string HmacSha256Hex(std::string_view key, std::string_view text) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  static const unsigned char kNoKey = 0;
+  const void* k = key.empty() ? static_cast<const void*>(&kNoKey) : key.data();
+  if (!HMAC(EVP_sha256(), k, int(key.size()), reinterpret_cast<const unsigned char*>(text.data()), text.size(), md,
+            &len))
+    throw std::runtime_error("HMAC-SHA256 failed");
+  std::string out;
+  out.reserve(len * 2);
+  for (unsigned int i = 0; i < len; ++i) {
+    out.push_back(kHex[md[i] >> 4]);
+    out.push_back(kHex[md[i] & 15]);
+  }
+  return out;
+}
+
+bool EqualsInConstantTime(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
 std::string NewGuid() {

@@ -136,7 +136,14 @@ void LocalStore::RestorePurchases(std::function<void(bool ok)> done) {
   });
 }
 
-std::string LocalStore::Receipt(const std::string& transactionId, const std::string& productId) {
+std::string LocalStore::SignedText(std::string_view transactionId, std::string_view productId) {
+  std::string text = "LocalStore\n";
+  text.append(transactionId).append("\n").append(productId);
+  return text;
+}
+
+std::string LocalStore::ReceiptText(std::string_view key, const std::string& transactionId,
+                                    const std::string& productId) {
   JsonWriter w;
   w.BeginObject();
   w.Key("Store");
@@ -145,6 +152,10 @@ std::string LocalStore::Receipt(const std::string& transactionId, const std::str
   w.String(transactionId);
   w.Key("Payload");
   w.String(productId);
+  if (!key.empty()) {
+    w.Key("Signature");
+    w.String(HmacSha256Hex(key, SignedText(transactionId, productId)));
+  }
   w.EndObject();
   return w.Take();
 }

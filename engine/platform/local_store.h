@@ -5,12 +5,17 @@
 // answers a purchase: the player through a dialog, or the test's script. Contract as in
 // store_service.h.
 //
-// Receipts are compact JSON text: {"Store":"LocalStore","TransactionID":"<guid>","Payload":"<id>"}.
+// Receipts are compact JSON text: {"Store":"LocalStore","TransactionID":"<guid>","Payload":"<id>"},
+// signed when the store has a receipt key: a last member "Signature" holds the 64 hex digits of
+// HMAC-SHA256 under the key of "LocalStore\n<transaction id>\n<product id>". The key is the secret
+// this store shares with the game server that checks its receipts (the way a real store's service
+// signs its own); it comes from the deployment's configuration and is never logged.
 // The owned-products file holds one "<product id>\t<transaction id>" line per owned product; it is
 // this store's own file, read capped at 1 MiB, and lines it cannot use are skipped.
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/platform/main_thread_queue.h"
@@ -32,6 +37,9 @@ struct LocalStoreSettings {
   std::vector<CatalogueEntry> catalogue;
   /// The owned-products file; empty: "store_owned.txt" in the persistent data folder.
   std::string ownedPath;
+  /// The key the receipts are signed with; empty: receipts go unsigned (a server that checks
+  /// signatures refuses them).
+  std::string receiptKey;
 };
 
 class LocalStore : public StoreService {
@@ -49,6 +57,11 @@ class LocalStore : public StoreService {
   void ConfirmPendingPurchase(const Product& product) override;
   /// The transaction ids confirmed so far, in order.
   const std::vector<std::string>& confirmedTransactions() const { return confirmed_; }
+
+  /// The receipt text of a transaction of the product, signed under `key` unless it is empty.
+  static std::string ReceiptText(std::string_view key, const std::string& transactionId, const std::string& productId);
+  /// The text the signature of a receipt covers.
+  static std::string SignedText(std::string_view transactionId, std::string_view productId);
 
   /// The product whose purchase waits for its answer, if any.
   const Product* pendingPurchase() const { return pending_ ? &*pending_ : nullptr; }
@@ -78,7 +91,9 @@ class LocalStore : public StoreService {
   void AppendOwned(const Owned& o) const;
   std::string ownedPath() const;
   Product* Find(const std::string& id);
-  static std::string Receipt(const std::string& transactionId, const std::string& productId);
+  std::string Receipt(const std::string& transactionId, const std::string& productId) const {
+    return ReceiptText(settings_.receiptKey, transactionId, productId);
+  }
 
   LocalStoreSettings settings_;
   StoreListener* listener_ = nullptr;

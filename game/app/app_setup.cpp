@@ -140,7 +140,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
       eng::GameObject* iapGo = eng::GameObject::Create("IAPManager");
       iapGo->AddComponent<DontDestroy>();
       iapGo->AddComponent<IAPManager>()->SetServices(IAPManagerServices{
-          protocol, DI::DependencyInjector::Resolve<DB>(), gd->garageScreens(), gd->progressAnalytics(), nullptr});
+          protocol, DI::DependencyInjector::Resolve<DB>(), gd->garageScreens(), gd->progressAnalytics(), nullptr, gd});
     }
     // The tutorial, listening to the director's garage source, with its screens and templates.
     TutorialNeighbours::SetScreens(&GuiTutorialScreens::instance());

@@ -37,6 +37,9 @@ class IGarageScreens {
   virtual bool IsStorePanelActive() const = 0;
   /// The earned-reward popup of a bought coin pack (soft money only, no callback).
   virtual void ShowShopRewardPanel(int softMoney) = 0;
+  /// What a store purchase gave, as the server granted it: the money and cars in the earned-reward
+  /// popup, then the opening of each chest.
+  virtual void ShowStorePurchasePrizes(const Protocol::ProxyList<Protocol::PrizePartProxy>& parts) = 0;
 
   /// The message popup with these texts (already in the player's language) and an OK button.
   virtual void ShowMessagePopup(const std::string& header, const std::string& message) = 0;

@@ -37,6 +37,9 @@ class GarageScreensStandIn final : public IGarageScreens {
 
   bool IsStorePanelActive() const override { return storeOpen; }
   void ShowShopRewardPanel(int softMoney) override { shopRewards.push_back(softMoney); }
+  void ShowStorePurchasePrizes(const Protocol::ProxyList<Protocol::PrizePartProxy>& parts) override {
+    storePurchasePrizes.push_back(parts);
+  }
   void ShowMessagePopup(const std::string& header, const std::string& message) override {
     messages.push_back({header, message});
   }
@@ -62,6 +65,7 @@ class GarageScreensStandIn final : public IGarageScreens {
   std::vector<Message> messages;
   std::vector<std::shared_ptr<Protocol::DailyBonusResultProxy>> dailyBonusPanels;
   std::vector<SeasonReward> seasonRewards;
+  std::vector<Protocol::ProxyList<Protocol::PrizePartProxy>> storePurchasePrizes;
 
  private:
   eng::Event<> garageLoaded_;

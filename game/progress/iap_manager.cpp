@@ -10,6 +10,7 @@
 #include "game/core/states/states.h"
 #include "game/physics/extensions.h"
 #include "game/progress/garage_neighbours.h"
+#include "game/progress/gd_manager.h"
 #include "game/progress/progress_neighbours.h"
 
 namespace game {
@@ -101,6 +102,13 @@ void IAPManager::Start() {
     return;
   }
   specialOfferController.Initialize(*services_.db);
+  if (Protocol* p = services_.protocol) {
+    subscribed_ = p;
+    p->storeReceiptRequest().onGetResponce().Remove(this, &IAPManager::OnStoreReceiptAnswer);
+    p->storeReceiptRequest().onGetResponce().Add(this, &IAPManager::OnStoreReceiptAnswer);
+    p->onDestroying.Remove(this, &IAPManager::OnProtocolDestroying);
+    p->onDestroying.Add(this, &IAPManager::OnProtocolDestroying);
+  }
   if (services_.garage && services_.garage->IsGarageStateCurrent()) Initialize();
   // Also after a set-up started here: a failed one is retried at the next garage entry.
   if (!IsInitialized()) {
@@ -119,7 +127,20 @@ void IAPManager::OnEnterToNewState(BaseState*) {
 
 void IAPManager::Update() { specialOfferController.ProcessSpecialOffers(); }
 
+void IAPManager::Unsubscribe() {
+  if (!subscribed_) return;
+  subscribed_->storeReceiptRequest().onGetResponce().Remove(this, &IAPManager::OnStoreReceiptAnswer);
+  subscribed_->onDestroying.Remove(this, &IAPManager::OnProtocolDestroying);
+  subscribed_ = nullptr;
+}
+
+void IAPManager::OnProtocolDestroying() {
+  Unsubscribe();
+  services_.protocol = nullptr;
+}
+
 void IAPManager::OnDestroy() {
+  Unsubscribe();
   States::onEnterToNewState().Remove(this, &IAPManager::OnEnterToNewState);
   if (listener().target.get() == this) listener().target = nullptr;
 }
@@ -220,8 +241,32 @@ void IAPManager::ProcessPurchase(const eng::Product& product) {
     eng::Log::Warning("ProcessPurchase: no dictionary product " + product.id);
   else if (services_.analytics)
     services_.analytics->SendBuyIAP(*meta, product);
-  // The server grants what a purchase gives; the client only hands the purchase on.
+  // The server grants what a purchase gives: the client hands it the purchase with its receipt and
+  // confirms the purchase to the store once the server answered.
+  if (!subscribed_) {
+    eng::Log::Error("ProcessPurchase: no game server to hand the purchase of " + product.id + " to; not confirmed");
+    return;
+  }
+  awaitingServer_.push_back(product);
+  subscribed_->storeReceiptRequest().Request(std::make_shared<Protocol::StoreReceiptProxy>(product.id, product.receipt));
+}
+
+void IAPManager::OnStoreReceiptAnswer(std::shared_ptr<Protocol::PrizeResultProxy> answer) {
+  if (awaitingServer_.empty()) {
+    eng::Log::Warning("store_receipt_response without a purchase awaiting it; ignored");
+    return;
+  }
+  eng::Product product = std::move(awaitingServer_.front());
+  awaitingServer_.pop_front();
+  if (!answer || !answer->success) {
+    eng::Log::Error("ProcessPurchase: the server refused the purchase of '" + product.id +
+                    "' transaction: " + product.transactionId);
+  } else {
+    if (services_.director) services_.director->ApplyPrizeFromServer(answer);
+    if (services_.garage) services_.garage->ShowStorePurchasePrizes(answer->prizes);
+  }
   if (shared().m_StoreController) shared().m_StoreController->ConfirmPendingPurchase(product);
+  Extensions::SafeCall(onStorePurchaseAnswered, StorePurchaseAnswer{product.id, answer});
 }
 
 void IAPManager::OnPurchaseFailed(const eng::Product& product, eng::PurchaseFailure reason) {

@@ -18,8 +18,15 @@
 // product the store does not sell, otherwise the store's own purchase dialog follows. A special
 // offer is bought only after the server confirms it still runs with more than 30 s left
 // ("get_special_offer_status_request"). A purchase the store reports as done is logged, reported to
-// analytics and confirmed to the store; nothing is granted on the client: the server is the
-// authority on the account. A failed purchase is logged and changes nothing.
+// analytics and handed to the server with its receipt ("store_receipt_request"); nothing is granted
+// on the client: the server is the authority on the account. Its answer ("store_receipt_response",
+// a PrizeResultProxy) is applied through the game director (wallet, cars, cards, customisations,
+// battle pass), what it gave is shown (the earned-reward popup, then each chest's opening), and only
+// then is the purchase confirmed to the store; a refusal is logged and confirmed too (the server
+// will never take that receipt). Answers come in the order the purchases were sent. Every answer
+// raises `onStorePurchaseAnswered` with the product and the answer, after it was applied: the
+// screens that sell memberships, offers and the battle pass redraw from it. A failed purchase is
+// logged and changes nothing.
 //
 // What the platform stand-ins deliver on this machine (engine/platform): the store is the local
 // store (eng::LocalStore with the catalogue of local_store_catalogue.h: titles and price texts;
@@ -32,6 +39,7 @@
 // product registration.
 //
 // Threading: main thread only; the store answers on the main thread at the frame's platform pump.
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +56,7 @@ namespace game {
 
 class BaseState;
 class DB;
+class GDManager;
 class IGarageScreens;
 class IProgressAnalytics;
 
@@ -61,6 +70,16 @@ struct IAPManagerServices {
   IProgressAnalytics* analytics = nullptr;
   /// The store service; none: eng::Platform::store().
   eng::StoreService* store = nullptr;
+  /// Applies the server's answer to a store purchase (GDManager::ApplyPrizeFromServer); none: the
+  /// answer is only shown and reported.
+  GDManager* director = nullptr;
+};
+
+/// The server's answer to one store purchase: the store's product id and the answer (success false
+/// for a refusal).
+struct StorePurchaseAnswer {
+  std::string productId;
+  std::shared_ptr<Protocol::PrizeResultProxy> result;
 };
 
 class IAPManager : public eng::Component {
@@ -96,6 +115,10 @@ class IAPManager : public eng::Component {
   SpecialOffersController specialOfferController;
   /// Raised at each store answer to the set-up, with whether the store is now initialised.
   eng::Event<bool> onInitializationFinish;
+  /// Raised at each server answer to a store purchase, once it was applied and shown.
+  eng::Event<const StorePurchaseAnswer&> onStorePurchaseAnswered;
+  /// Purchases handed to the server whose answers are still awaited.
+  std::size_t purchasesAwaitingServer() const { return awaitingServer_.size(); }
 
   // ---- store answers (the store listener) ----
   void OnInitialized(eng::StoreService& controller, const std::vector<eng::Product>& products);
@@ -115,10 +138,16 @@ class IAPManager : public eng::Component {
   eng::StoreService& store() const;
   void OnEnterToNewState(BaseState* state);
   void OnSpecialOfferStatus(std::shared_ptr<Protocol::SpecialOfferProxy> answer);
+  void OnStoreReceiptAnswer(std::shared_ptr<Protocol::PrizeResultProxy> answer);
+  void OnProtocolDestroying();
+  void Unsubscribe();
   const IAPProductMeta* FirstAvailable(bool (*match)(const IAPProductMeta&, int), int arg) const;
 
   IAPManagerServices services_;
   std::vector<IAPProductMeta> m_availableProducts;
+  /// The protocol whose store receipt answers this manager listens to.
+  Protocol* subscribed_ = nullptr;
+  std::deque<eng::Product> awaitingServer_;
 };
 
 }  // namespace game

@@ -22,9 +22,10 @@ eng::LocalStoreSettings LocalStoreCatalogue() {
   return s;
 }
 
-void InstallLocalStore() {
+void InstallLocalStore(std::string receiptKey) {
   eng::DesktopStoreSettings settings;
   settings.store = LocalStoreCatalogue();
+  settings.store.receiptKey = std::move(receiptKey);
   eng::Platform::SetStore(std::make_shared<eng::DesktopStore>(std::move(settings)));
 }
 

@@ -4,6 +4,8 @@
 // test prices the store quotes (US dollars; no money changes hands). A product the dictionary lists
 // and this table does not is reported by the store as not available for purchase, so the purchase
 // manager leaves it out of its list. Main thread only.
+#include <string>
+
 #include "engine/platform/local_store.h"
 
 namespace game {
@@ -12,7 +14,8 @@ namespace game {
 eng::LocalStoreSettings LocalStoreCatalogue();
 
 /// Makes the desktop store with this catalogue the platform's store (its purchase dialog is
-/// answered through eng::DesktopStore::Confirm and Cancel).
-void InstallLocalStore();
+/// answered through eng::DesktopStore::Confirm and Cancel); its receipts are signed under
+/// `receiptKey`, the key the game server checks them by (empty: unsigned, which the server refuses).
+void InstallLocalStore(std::string receiptKey = {});
 
 }  // namespace game

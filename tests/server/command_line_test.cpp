@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "server/server_settings.h"
+#include "tests/support/unique_temp_dir.h"
 
 namespace kvserver {
 namespace {
@@ -42,6 +45,35 @@ TEST(ServerCommandLineTest, ChecksEveryNumberAndOption) {
   EXPECT_EQ(r.settings->tcpPort, 1234);
   EXPECT_FALSE(r.settings->web);
   EXPECT_EQ(r.settings->dictionaryFile, std::filesystem::path("/assets/Dictionary/dictionaries_korvessa.json"));
+}
+
+TEST(ServerCommandLineTest, TheStoreReceiptKeyComesFromItsFile) {
+  const auto dir = kvtest::UniqueTempDir("kv_cmdline_key");
+  auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return (dir / name).string();
+  };
+  struct Case {
+    std::string file;
+    std::optional<std::string> key;  ///< none: refused
+  };
+  const Case cases[] = {
+      {write("line", "s3cret key\n"), "s3cret key"},
+      {write("crlf", "k\r\n"), "k"},
+      {write("empty", "\n"), std::nullopt},
+      {write("long", std::string(1025, 'k')), std::nullopt},
+      {(dir / "missing").string(), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto r = ParseServerCommandLine({"--data-dir", "d", "--store-receipt-key-file", c.file}, "/assets");
+    ASSERT_EQ(r.settings.has_value(), c.key.has_value()) << r.error;
+    if (c.key) EXPECT_EQ(r.settings->storeReceiptKey, *c.key);
+    // The refusal names the file, never what it holds.
+    else EXPECT_NE(r.error.find("no key in " + c.file), std::string::npos) << r.error;
+  }
+  EXPECT_TRUE(ParseServerCommandLine({"--data-dir", "d"}, "/assets").settings->storeReceiptKey.empty());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(OffersTest, TheLoginOfferRunsOnTheServerClockAndIsSoldOnceWhileItRuns) {
   const std::string starter = "korvessa.offer.starter";
   TypedObject buy;
   buy.PutString("productId", starter)
-      .PutString("receipt", R"({"Store":"LocalStore","TransactionID":"offer-1","Payload":"korvessa.offer.starter"})");
+      .PutString("receipt", SignedReceipt("offer-1", starter));
   auto bought = d_.Ask<Protocol::PrizeResultProxy>("store_receipt_request", buy, "store_receipt_response");
   ASSERT_TRUE(bought);
   ASSERT_TRUE(bought->success);
@@ -80,7 +80,7 @@ TEST_F(OffersTest, TheLoginOfferRunsOnTheServerClockAndIsSoldOnceWhileItRuns) {
   EXPECT_EQ(chests, 1);
   EXPECT_EQ(StatusOf(1), 0);  // sold: it ends
   EXPECT_EQ(Offer(d_.State(), 1), nullptr);
-  buy.PutString("receipt", R"({"Store":"LocalStore","TransactionID":"offer-2","Payload":"korvessa.offer.starter"})");
+  buy.PutString("receipt", SignedReceipt("offer-2", starter));
   EXPECT_FALSE(d_.Ask<Protocol::PrizeResultProxy>("store_receipt_request", buy, "store_receipt_response")->success);
 
   // The next login starts it again; left alone it ends after its 48 h.

@@ -1,5 +1,7 @@
 #include "tests/server/server_fixture.h"
 
+#include "engine/data/digest.h"
+
 #include <random>
 #include <thread>
 
@@ -31,7 +33,15 @@ ServerSettings TestSettings(const std::filesystem::path& dir) {
   s.ticksPerSec = 20;
   // The tests' races last a second or so but report the results of whole races.
   s.resultSlackS = 120;
+  s.storeReceiptKey = kTestReceiptKey;
   return s;
+}
+
+std::string SignedReceipt(const std::string& transaction, const std::string& product, const std::string& store,
+                          const std::string& key) {
+  const std::string signature = eng::HmacSha256Hex(key, store + "\n" + transaction + "\n" + product);
+  return R"({"Store":")" + store + R"(","TransactionID":")" + transaction + R"(","Payload":")" + product +
+         R"(","Signature":")" + signature + R"("})";
 }
 
 eng::net::TypedObject Driver::DefaultLoginParams() {

@@ -29,8 +29,15 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-/// Settings for a test server in `dir`: ephemeral ports, the shipped dictionary, a short bot wait.
+/// Settings for a test server in `dir`: ephemeral ports, the shipped dictionary, a short bot wait,
+/// the store receipt key kTestReceiptKey.
 ServerSettings TestSettings(const std::filesystem::path& dir);
+
+/// The store receipt key of the test servers.
+inline constexpr const char* kTestReceiptKey = "test receipt key";
+/// A receipt of the local store's form, signed under `key`.
+std::string SignedReceipt(const std::string& transaction, const std::string& product,
+                          const std::string& store = "LocalStore", const std::string& key = kTestReceiptKey);
 
 /// One logged-in game client, driven from the test thread.
 class Driver {

@@ -19,7 +19,10 @@ namespace {
 using eng::net::TypedObject;
 
 std::string Receipt(const std::string& transaction, const std::string& product, const std::string& store = "LocalStore") {
-  return R"({"Store":")" + store + R"(","TransactionID":")" + transaction + R"(","Payload":")" + product + R"("})";
+  return SignedReceipt(transaction, product, store);
+}
+std::string Unsigned(const std::string& transaction, const std::string& product) {
+  return R"({"Store":"LocalStore","TransactionID":")" + transaction + R"(","Payload":")" + product + R"("})";
 }
 
 class StoreTest : public ServerFixture {
@@ -74,6 +77,14 @@ TEST_F(StoreTest, AReceiptIsAppliedOnceAndWhatIsNotAReceiptOfTheProductIsRefused
       {"a disabled product", "korvessa.gems.huge", Receipt("t-5", "korvessa.gems.huge"), false},
       {"an unknown product", "korvessa.gems.none", Receipt("t-6", "korvessa.gems.none"), false},
       {"an offer that is not running", "korvessa.offer.saltire", Receipt("t-7", "korvessa.offer.saltire"), false},
+      {"a receipt without its signature", small, Unsigned("t-9", small), false},
+      {"a receipt signed under another key", small, SignedReceipt("t-10", small, "LocalStore", "guessed"), false},
+      {"a signature of another transaction", small,
+       [&] {
+         std::string r = Receipt("t-11", small);
+         return r.replace(r.find("t-11"), 4, "t-12");
+       }(),
+       false},
       {"a second receipt of the product", small, Receipt("t-8", small), true},
   };
   int expected = hard;

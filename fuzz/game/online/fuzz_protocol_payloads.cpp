@@ -44,6 +44,7 @@ constexpr Reader kReaders[] = {
     &ReadBack<Protocol::MessageEventProxy>, &ReadBack<Protocol::FreeChestAcquireProxy>,
     &ReadBack<Protocol::InstantlyOpenChestProxy>, &ReadBack<Protocol::ChestOpeningResultProxy>,
     &ReadBack<Protocol::PurchaseResultProxy>, &ReadBack<Protocol::BuyRequestProxy>,
+    &ReadBack<Protocol::StoreReceiptProxy>,
     &ReadBack<Protocol::BuyCarResultProxy>, &ReadBack<Protocol::UpgradeCarResultProxy>,
     &ReadBack<Protocol::PromoCardsListProxy>, &ReadBack<Protocol::PromoCardProxy>,
     &ReadBack<Protocol::BuyPromoCardResultProxy>, &ReadBack<Protocol::BuyCustomizationProxy>,

@@ -65,6 +65,9 @@ class CanvasScreens final : public IGarageScreens {
     if (GUIManager* gui = Gui())
       gui->Show<EarnedRewardPanel>()->ShowRewardPanel(softMoney, 0, std::vector<int>{}, false, false, false, false, nullptr);
   }
+  void ShowStorePurchasePrizes(const Protocol::ProxyList<Protocol::PrizePartProxy>& parts) override {
+    if (GUIManager* gui = Gui()) gui->ShowEarnedPrizes(parts);
+  }
   void ShowMessagePopup(const std::string& header, const std::string& message) override {
     if (GUIManager* gui = Gui()) gui->Show<BasePopupPanel>()->ShowMessageLocalized(header, message, nullptr);
   }

@@ -444,6 +444,26 @@ class ProtocolPayloads::PrizeResultProxy final : public ProtocolPayloads::BasePr
   }
 };
 
+/// Sent with "store_receipt_request" (answered with "store_receipt_response", a PrizeResultProxy):
+/// a purchase the platform's store reported as done, as the store handed it to the game.
+class ProtocolPayloads::StoreReceiptProxy final : public ProtocolPayloads::BaseProxy {
+ public:
+  std::optional<std::string> productId;  ///< the store product id (an IAPProductMeta id)
+  std::optional<std::string> receipt;    ///< the store's receipt text of the purchase, unchanged
+
+  StoreReceiptProxy() = default;
+  StoreReceiptProxy(std::optional<std::string> productId, std::optional<std::string> receipt)
+      : productId(std::move(productId)), receipt(std::move(receipt)) {}
+  explicit StoreReceiptProxy(const eng::net::TypedObject& object);
+  std::shared_ptr<const eng::net::TypedObject> toServerObject() const override;
+
+  template <class V>
+  static void Fields(V& v) {
+    v("productId", &StoreReceiptProxy::productId);
+    v("receipt", &StoreReceiptProxy::receipt);
+  }
+};
+
 /// One granted prize and what it added; an element of PrizeResultProxy.prizes.
 class ProtocolPayloads::PrizePartProxy final : public ProtocolPayloads::BaseProxy {
  public:

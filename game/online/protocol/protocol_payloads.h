@@ -123,6 +123,7 @@ struct ProtocolPayloads {
   class PrizeResultProxy;
   class PrizePartProxy;
   class PrizeProxy;
+  class StoreReceiptProxy;
   class BonusResultProxy;
   class DailyBonusResultProxy;
   class MissionCompleteProxy;

@@ -19,6 +19,9 @@
 // timed out.
 //
 // No two rows share a command received or a command sent (checked at compile time).
+//
+// The last row, "store_receipt_request", is the local game server's own: a purchase the platform's
+// store completed, handed to the server with its receipt; the answer says what the account got.
 
 // clang-format off
 #define KV_PROTOCOL_COMMAND_TABLE(REQUEST, EVENT)                                                                 \
@@ -139,5 +142,7 @@
   REQUEST(buyDecalSlot, BuyDecalSlot, BuyRequestProxy, "buydecslot_req", Tcp,                                     \
           "buydecslot_resp", UpgradeCarResultProxy, false, 0)                                                     \
   REQUEST(buyDecalLayersPack, BuyDecalLayersPack, BuyRequestProxy, "buydeclay_req", Tcp,                          \
-          "buydeclay_resp", UpgradeCarResultProxy, false, 0)
+          "buydeclay_resp", UpgradeCarResultProxy, false, 0)                                                      \
+  REQUEST(storeReceipt, StoreReceipt, StoreReceiptProxy, "store_receipt_request", Tcp,                            \
+          "store_receipt_response", PrizeResultProxy, false, 0)
 // clang-format on

@@ -47,8 +47,8 @@ constexpr std::size_t CountRows(bool events) {
   return n;
 }
 
-static_assert(kRowCount == 68, "one row per command");
-static_assert(CountRows(false) == 55 && CountRows(true) == 13, "55 requests and 13 server events");
+static_assert(kRowCount == 69, "one row per command");
+static_assert(CountRows(false) == 56 && CountRows(true) == 13, "56 requests (the last the local server's own) and 13 server events");
 static_assert(CommandsUnique([](const Protocol::CommandRow& r) { return r.commandReceived; }),
               "each received command belongs to one request object");
 static_assert(CommandsUnique([](const Protocol::CommandRow& r) { return r.commandSent; }),

@@ -158,6 +158,21 @@ TEST(Digest, Md5KnownValues) {
                                                                  kHelloGz.size())));
 }
 
+TEST(Digest, HmacSha256KnownValuesAndConstantTimeComparison) {
+  // RFC 4231 test cases 2 and 1, and a key longer than the block (case 6).
+  EXPECT_EQ(eng::HmacSha256Hex("Jefe", "what do ya want for nothing?"),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  EXPECT_EQ(eng::HmacSha256Hex(std::string(20, '\x0b'), "Hi There"),
+            "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+  EXPECT_EQ(eng::HmacSha256Hex(std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First"),
+            "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+  EXPECT_EQ(eng::HmacSha256Hex("", "").size(), 64u);
+  EXPECT_TRUE(eng::EqualsInConstantTime("abc", "abc"));
+  EXPECT_TRUE(eng::EqualsInConstantTime("", ""));
+  EXPECT_FALSE(eng::EqualsInConstantTime("abc", "abd"));
+  EXPECT_FALSE(eng::EqualsInConstantTime("abc", "abcd"));
+}
+
 TEST(Digest, GuidsAreVersion4LowerCaseAndDistinct) {
   std::set<std::string> seen;
   for (int k = 0; k < 2000; ++k) {

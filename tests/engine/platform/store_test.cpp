@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/enum_table.h"
+#include "engine/data/digest.h"
 #include "engine/platform/desktop_store.h"
 #include "engine/platform/scripted_store.h"
 #include "platform_test_support.h"
@@ -129,6 +130,26 @@ TEST(ScriptedStore, ReceiptsOwnershipAndRestore) {
   store.RestorePurchases([&](bool ok) { l.log.push_back(ok ? "restored" : "restore failed"); });
   store.Pump();
   EXPECT_EQ(l.log.back(), "restore failed");
+}
+
+TEST(ScriptedStore, ReceiptsAreSignedUnderTheConfiguredKey) {
+  test::TempDir dir;
+  LocalStoreSettings settings = Catalogue(dir);
+  settings.receiptKey = "k3y";
+  ScriptedStore store(settings);
+  Listener l;
+  store.Initialize(kProducts, &l);
+  store.Pump();
+  store.InitiatePurchase("gems_100");
+  store.Pump();
+  ASSERT_EQ(l.bought.size(), 1u);
+  const Product& p = l.bought[0];
+  const std::string signature = HmacSha256Hex("k3y", "LocalStore\n" + p.transactionId + "\ngems_100");
+  EXPECT_EQ(p.receipt, R"({"Store":"LocalStore","TransactionID":")" + p.transactionId +
+                           R"(","Payload":"gems_100","Signature":")" + signature + R"("})");
+  EXPECT_EQ(p.receipt, LocalStore::ReceiptText("k3y", p.transactionId, "gems_100"));
+  // Without a key the receipt has no signature.
+  EXPECT_EQ(LocalStore::ReceiptText("", "t", "gems_100").find("Signature"), std::string::npos);
 }
 
 TEST(ScriptedStore, InitialisationFailures) {

@@ -1,6 +1,7 @@
 // In-app products: the store set up at the first garage entry and retried until it answers, the
 // products kept from its answer with their prices, the refusals with their texts, the 30 s rule of
-// special offers, and a purchase that goes through being reported and confirmed without any grant.
+// special offers, and a purchase that goes through handed to the server with its receipt, confirmed
+// to the store only once the server answered.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -164,9 +165,12 @@ TEST_F(IAPManagerTest, PurchasesAreRefusedLocallyWithTheirTexts) {
   EXPECT_TRUE(analytics.iapsBought.empty());
 }
 
-TEST_F(IAPManagerTest, APurchaseThatGoesThroughIsReportedAndConfirmedWithoutAGrant) {
+TEST_F(IAPManagerTest, APurchaseGoesToTheServerWithItsReceiptAndIsConfirmedOnceAnswered) {
   StartInGarage();
   Login(Money(1'000, 100));
+  std::vector<StorePurchaseAnswer> answers;
+  iap->onStorePurchaseAnswered.Add(eng::HandlerKey::Of("test"),
+                                   [&](const StorePurchaseAnswer& a) { answers.push_back(a); });
   sent.clear();
   store.ScriptPurchase(eng::ScriptedPurchase::Cancel);
   iap->TryToBuyIAP("korvessa.gems.medium");
@@ -175,16 +179,68 @@ TEST_F(IAPManagerTest, APurchaseThatGoesThroughIsReportedAndConfirmedWithoutAGra
   EXPECT_EQ(log.Count("OnPurchaseFailed: FAIL. Product: 'korvessa.gems.medium', PurchaseFailureReason: UserCancelled"),
             1);
   EXPECT_TRUE(analytics.iapsBought.empty());
+  EXPECT_TRUE(sent.empty()) << "a cancelled purchase goes nowhere";
 
-  iap->TryToBuyIAP("korvessa.gems.medium");  // unscripted: goes through
+  // Two purchases go through: each goes to the server with the store's receipt, and none is
+  // confirmed to the store or granted before its answer.
+  iap->TryToBuyIAP("korvessa.gems.medium");
   Frame();
-  ASSERT_EQ(store.confirmedTransactions().size(), 1u);
-  const std::vector<RecordingProgressAnalytics::IAPBought> reported = {
-      {"korvessa.gems.medium", store.confirmedTransactions()[0]}};
-  EXPECT_EQ(analytics.iapsBought, reported);
-  EXPECT_EQ(log.Count("ProcessPurchase: PASS. Product: 'korvessa.gems.medium'"), 1);
+  iap->TryToBuyIAP("korvessa.gems.small");
+  Frame();
+  ASSERT_EQ(SentCount("store_receipt_request"), 2);
+  ASSERT_EQ(analytics.iapsBought.size(), 2u);
+  const std::pair<const char*, std::size_t> order[] = {{"korvessa.gems.medium", 0}, {"korvessa.gems.small", 1}};
+  for (const auto& [id, k] : order) {
+    const Protocol::StoreReceiptProxy request(sent[k].params);
+    EXPECT_EQ(request.productId, id);
+    ASSERT_TRUE(request.receipt);
+    EXPECT_NE(request.receipt->find(analytics.iapsBought[k].transactionId), std::string::npos) << *request.receipt;
+  }
+  EXPECT_TRUE(store.confirmedTransactions().empty());
+  EXPECT_EQ(iap->purchasesAwaitingServer(), 2u);
   EXPECT_EQ(user.hardMoney(), 100);  // the server grants, not the client
-  EXPECT_TRUE(sent.empty());
+
+  // The first answer grants 500 gems: shown, then confirmed; the second is a refusal: logged and
+  // confirmed (the server will never take that receipt), nothing shown.
+  auto gems = std::make_shared<Protocol::PrizePartProxy>();
+  gems->prize = std::make_shared<Protocol::PrizeProxy>();
+  gems->addedMoney = Money(0, 500);
+  Answer("store_receipt_response",
+         Protocol::PrizeResultProxy(true, {gems}, Money(1'000, 600), std::make_shared<Protocol::BattlePassStatusProxy>()));
+  ASSERT_EQ(store.confirmedTransactions().size(), 1u);
+  EXPECT_EQ(store.confirmedTransactions()[0], analytics.iapsBought[0].transactionId);
+  ASSERT_EQ(garage.storePurchasePrizes.size(), 1u);
+  EXPECT_EQ(garage.storePurchasePrizes[0][0]->addedMoney->hard, 500);
+  Answer("store_receipt_response",
+         Protocol::PrizeResultProxy(false, {}, Money(1'000, 600), std::make_shared<Protocol::BattlePassStatusProxy>()));
+  ASSERT_EQ(store.confirmedTransactions().size(), 2u);
+  EXPECT_EQ(store.confirmedTransactions()[1], analytics.iapsBought[1].transactionId);
+  EXPECT_EQ(garage.storePurchasePrizes.size(), 1u);
+  EXPECT_EQ(log.Count("ProcessPurchase: the server refused the purchase of 'korvessa.gems.small'", eng::LogType::Error), 1);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0].productId, "korvessa.gems.medium");
+  EXPECT_TRUE(answers[0].result->success);
+  EXPECT_EQ(answers[1].productId, "korvessa.gems.small");
+  EXPECT_FALSE(answers[1].result->success);
+
+  // An answer nobody waits for changes nothing.
+  Answer("store_receipt_response",
+         Protocol::PrizeResultProxy(true, {gems}, Money(1'000, 1'100), std::make_shared<Protocol::BattlePassStatusProxy>()));
+  EXPECT_EQ(store.confirmedTransactions().size(), 2u);
+  EXPECT_EQ(answers.size(), 2u);
+  EXPECT_EQ(log.Count("store_receipt_response without a purchase awaiting it"), 1);
+}
+
+TEST_F(IAPManagerTest, WithoutAServerAPurchaseIsNeitherGrantedNorConfirmed) {
+  iap->SetServices({nullptr, &db, &garage, &analytics, &store});
+  StartInGarage();
+  iap->TryToBuyIAP("korvessa.gems.medium");
+  Frame();
+  EXPECT_EQ(analytics.iapsBought.size(), 1u);
+  EXPECT_TRUE(store.confirmedTransactions().empty());
+  EXPECT_EQ(log.Count("ProcessPurchase: no game server to hand the purchase of korvessa.gems.medium to; not confirmed",
+                      eng::LogType::Error),
+            1);
 }
 
 TEST_F(IAPManagerTest, ASpecialOfferIsBoughtOnlyWithMoreThanThirtySecondsLeft) {
@@ -267,6 +323,9 @@ TEST_F(IAPManagerTest, TheLocalStoreOfThisMachineSellsEveryEnabledProductWithADi
   local.Confirm();
   local.Pump();
   EXPECT_EQ(analytics.iapsBought.size(), 1u);
+  EXPECT_EQ(SentCount("store_receipt_request"), 1);
+  Answer("store_receipt_response",
+         Protocol::PrizeResultProxy(true, {}, Money(0, 0), std::make_shared<Protocol::BattlePassStatusProxy>()));
   EXPECT_EQ(local.confirmedTransactions().size(), 1u);
 }
 

@@ -2,9 +2,11 @@
 // on the connection manager's protocol buy a car with enough and with too little money, upgrade a
 // car with its cards, unlock a chest through its timer on both clocks and collect it, buy a coin
 // pack and not a chest they cannot afford, take the daily bonus in the garage once it is due, and
-// buy a special offer only while the server gives it more than 30 s.
+// buy a special offer while the server runs it (paid through its store receipt), and gems from
+// the local store through their receipt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -211,37 +213,117 @@ TEST_F(LocalServerProgressTest, TakesTheDailyBonusInTheGarageOnceItIsDue) {
   EXPECT_EQ(garage.dailyBonusPanels.size(), 1u);
 }
 
-TEST_F(LocalServerProgressTest, BuysASpecialOfferOnlyWhileTheServerGivesItMoreThanThirtySeconds) {
+TEST_F(LocalServerProgressTest, BuysASpecialOfferWhileTheServerRunsItAndItEndsOnceSold) {
   LoginAndSetUp();
   GarageScreensStandIn garage;
   garage.inGarage = true;
   eng::LocalStoreSettings catalogue;
   catalogue.catalogue = {{"korvessa.offer.starter", "Starter pack", "", "$1.99", 1.99, "USD"}};
   catalogue.ownedPath = (dir / "owned.txt").string();
+  catalogue.receiptKey = kReceiptKey;
   eng::ScriptedStore store(catalogue);
   auto* iap = world.CreateGameObject("IAPManager")->AddComponent<IAPManager>();
   iap->SetServices({&manager->protocol(), &db, &garage, &analytics, &store});
+  std::vector<StorePurchaseAnswer> answers;
+  iap->onStorePurchaseAnswered.Add(eng::HandlerKey::Of("test"),
+                                   [&](const StorePurchaseAnswer& a) { answers.push_back(a); });
   ASSERT_TRUE(Until([&] {
     store.Pump();
     return IAPManager::IsInitialized();
   }));
   eng::LogCapture log;
+  const int soft = user.softMoney();
   iap->TryBuySpecialOffer(1);  // 60 s left on the server
   ASSERT_TRUE(Until([&] {
     store.Pump();
-    return !analytics.iapsBought.empty();
+    return !answers.empty();
   }));
   EXPECT_EQ(analytics.iapsBought[0].iapId, "korvessa.offer.starter");
   EXPECT_EQ(store.confirmedTransactions().size(), 1u);
+  // The server paid the offer's contents through the receipt: the starter pack's 20 000 soft,
+  // 100 gems and its chest, opened.
+  ASSERT_TRUE(answers[0].result->success);
+  int offerSoft = 0, offerHard = 0, chests = 0;
+  for (const auto& part : answers[0].result->prizes) {
+    offerSoft += part->prize->type == PrizeType::SoftMoney ? part->prize->amount : 0;
+    offerHard += part->prize->type == PrizeType::HardMoney ? part->prize->amount : 0;
+    chests += part->prize->type == PrizeType::Chest ? 1 : 0;
+  }
+  EXPECT_EQ(offerSoft, 20'000);
+  EXPECT_EQ(offerHard, 100);
+  EXPECT_EQ(chests, 1);
+  EXPECT_GE(answers[0].result->moneyState->soft, soft + 20'000);
+  ASSERT_EQ(garage.storePurchasePrizes.size(), 1u);
 
-  clock->Advance(30'000);  // exactly 30 s left: too late
-  iap->TryBuySpecialOffer(1);
-  ASSERT_TRUE(Until([&] { return log.Contains("Too late to buy this special offer. TimeLeft=30, id=1"); }));
-  iap->TryBuySpecialOffer(2);  // not running for this account: no answer worth acting on
-  ASSERT_TRUE(Until([&] { return !manager->protocol().getSpecialOfferStatusRequest().isWaitingForResponce(); }));
+  // Sold, the offer has ended on the server: a second try buys nothing, nor does an offer this
+  // account does not hold.
+  for (int offer : {1, 2}) {
+    iap->TryBuySpecialOffer(offer);
+    ASSERT_TRUE(Until([&] { return !manager->protocol().getSpecialOfferStatusRequest().isWaitingForResponce(); }));
+  }
   Settle();
   EXPECT_EQ(analytics.iapsBought.size(), 1u);
   EXPECT_EQ(log.Count("Purchasing product asychronously"), 1);
+}
+
+TEST_F(LocalServerProgressTest, GemsBoughtInTheLocalStoreReachTheAccountThroughTheReceiptOnce) {
+  LoginAndSetUp();
+  GarageScreensStandIn garage;
+  garage.inGarage = true;
+  eng::LocalStoreSettings catalogue;
+  catalogue.catalogue = {{"korvessa.gems.small", "80 gems", "", "$0.99", 0.99, "USD"}};
+  catalogue.ownedPath = (dir / "owned.txt").string();
+  catalogue.receiptKey = kReceiptKey;
+  eng::ScriptedStore store(catalogue);
+  auto* iap = world.CreateGameObject("IAPManager")->AddComponent<IAPManager>();
+  iap->SetServices({&manager->protocol(), &db, &garage, &analytics, &store});
+  std::vector<StorePurchaseAnswer> answers;
+  iap->onStorePurchaseAnswered.Add(eng::HandlerKey::Of("test"),
+                                   [&](const StorePurchaseAnswer& a) { answers.push_back(a); });
+  ASSERT_TRUE(Until([&] {
+    store.Pump();
+    return IAPManager::IsInitialized();
+  }));
+  auto serverHard = [&] {
+    std::shared_ptr<Protocol::UserStateProxy> got;
+    manager->protocol().userStateRequest().Request(Protocol::EmptyProxy::instance(),
+                                                   {eng::HandlerKey::Of("state"), [&](auto s) { got = s; }});
+    EXPECT_TRUE(Until([&] { return got != nullptr; }));
+    return got ? got->moneyState->hard : -1;
+  };
+  const int hard = serverHard();
+  iap->TryToBuyIAP("korvessa.gems.small");
+  ASSERT_TRUE(Until([&] {
+    store.Pump();
+    return !answers.empty();
+  }));
+  ASSERT_TRUE(answers[0].result->success);
+  EXPECT_EQ(answers[0].result->moneyState->hard, hard + 80);
+  EXPECT_EQ(serverHard(), hard + 80);
+  ASSERT_EQ(garage.storePurchasePrizes.size(), 1u);
+  ASSERT_EQ(garage.storePurchasePrizes[0].size(), 1u);
+  EXPECT_EQ(garage.storePurchasePrizes[0][0]->addedMoney->hard, 80);
+  EXPECT_EQ(store.confirmedTransactions().size(), 1u);
+
+  // The same receipt again, and receipts the store did not issue, give nothing.
+  const std::string issued = eng::LocalStore::ReceiptText(kReceiptKey, analytics.iapsBought[0].transactionId,
+                                                           "korvessa.gems.small");
+  const std::string forged[] = {
+      issued,
+      eng::LocalStore::ReceiptText("", "t-forged-1", "korvessa.gems.small"),
+      eng::LocalStore::ReceiptText("a guessed key", "t-forged-2", "korvessa.gems.small"),
+  };
+  for (const std::string& receipt : forged) {
+    SCOPED_TRACE(receipt);
+    std::shared_ptr<Protocol::PrizeResultProxy> refused;
+    manager->protocol().storeReceiptRequest().Request(
+        std::make_shared<Protocol::StoreReceiptProxy>("korvessa.gems.small", receipt),
+        {eng::HandlerKey::Of("forged"), [&](auto r) { refused = r; }});
+    ASSERT_TRUE(Until([&] { return refused != nullptr; }));
+    EXPECT_FALSE(refused->success);
+    EXPECT_EQ(refused->moneyState->hard, hard + 80);
+  }
+  EXPECT_EQ(serverHard(), hard + 80);
 }
 
 }  // namespace

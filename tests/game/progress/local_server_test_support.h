@@ -37,7 +37,11 @@ class LocalServerAccountTest : public ConnectionTest {
     serverSettings.tcpPort = 0;
     serverSettings.udpPort = 0;
     serverSettings.web = false;
+    serverSettings.storeReceiptKey = kReceiptKey;
   }
+
+  /// The key the server checks store receipts by; a store of the test signs with it.
+  static constexpr const char* kReceiptKey = "local server test receipt key";
   ~LocalServerAccountTest() override {
     if (game) game->Stop();
     TryCatchPrefs::SetStore(nullptr);

@@ -107,6 +107,7 @@ const WireRow kWireTable[] = {
      "success:bool shopItemId:int moneyState:object<MoneyStateProxy> purchaseType:int "
      "chestLoot:object<ChestOpeningResultProxy> softMoney:int"},
     {"BuyRequestProxy", &RoundTrip<Protocol::BuyRequestProxy>, "dictId:int buyForHard:bool"},
+    {"StoreReceiptProxy", &RoundTrip<Protocol::StoreReceiptProxy>, "productId:string receipt:string"},
     {"BuyCarResultProxy", &RoundTrip<Protocol::BuyCarResultProxy>,
      "success:bool newCar:object<CarProxy> newCustomizations:array<CustomizationProxy> "
      "moneyState:object<MoneyStateProxy>"},
@@ -294,8 +295,8 @@ class WireChecker {
 };
 
 TEST(PayloadWireTest, EveryPayloadWritesItsTableAndReadsBackTheSameValues) {
-  // 84 classes with keys; with EmptyProxy, 85.
-  ASSERT_EQ(std::size(kWireTable), 84u);
+  // 85 classes with keys; with EmptyProxy, 86.
+  ASSERT_EQ(std::size(kWireTable), 85u);
   const WireChecker checker;
   for (const WireRow& row : kWireTable) {
     SCOPED_TRACE(row.payload);

@@ -89,7 +89,7 @@ class ProtocolRegistryTest : public ProtocolTest {
 };
 
 TEST_F(ProtocolRegistryTest, EveryReceivedCommandRaisesOnlyItsOwnObjectWithItsPayload) {
-  ASSERT_EQ(incoming.size(), 65u) << "52 answered requests and 13 events";
+  ASSERT_EQ(incoming.size(), 66u) << "53 answered requests and 13 events";
   for (const Incoming& in : incoming) {
     SCOPED_TRACE(in.command);
     EXPECT_EQ(Dispatch(in.command, in.params), std::vector<std::string>{in.object});
@@ -229,7 +229,7 @@ TEST_F(ProtocolRegistryTest, EverySenderSendsItsCommandWithItsPayloadAndOnlyThre
 #undef SEND_REQUEST
 #undef SEND_EVENT
 
-  ASSERT_EQ(sent.size(), 55u) << "one send per request; events send nothing";
+  ASSERT_EQ(sent.size(), 56u) << "one send per request; events send nothing";
   std::set<std::string> udp;
   for (std::size_t i = 0; i < sent.size(); ++i) {
     SCOPED_TRACE(expected[i].command);
@@ -282,6 +282,7 @@ TEST_F(ProtocolRegistryTest, ObjectsAreBuiltWithTheirRowsFlagsAndTimeouts) {
       row("battle result", 3, false, protocol.battleResultRequest()),
       row("tutorial battle result", 7, false, protocol.tutorialBattleResultRequest()),
       row("decal layers", 0, false, protocol.buyDecalLayersPackRequest()),
+      row("store receipt", 0, false, protocol.storeReceiptRequest()),
       row("battle start event", 0, false, protocol.battleStartEvent()),
   };
   for (const Case& c : cases) {
@@ -290,9 +291,9 @@ TEST_F(ProtocolRegistryTest, ObjectsAreBuiltWithTheirRowsFlagsAndTimeouts) {
     EXPECT_EQ(c.actualOneAtATime, c.oneAtATime);
   }
   const auto table = Protocol::commandTable();
-  EXPECT_EQ(table.size(), 68u);
+  EXPECT_EQ(table.size(), 69u);
   EXPECT_EQ(table.front().requestObject, "PingRequest");
-  EXPECT_EQ(table.back().requestObject, "BuyDecalLayersPackRequest");
+  EXPECT_EQ(table.back().requestObject, "StoreReceiptRequest");  // the local server's own command
   EXPECT_EQ(std::count_if(table.begin(), table.end(), [](auto& r) { return !r.isEvent && r.commandReceived.empty(); }),
             3) << "three requests are never answered";
   EXPECT_EQ(protocol.initiateChestOpeningRequest().name(), "InitiateChestOpeningRequest");
