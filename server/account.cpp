@@ -62,7 +62,15 @@ eng::net::Bytes Account::Encode() const {
       .PutInt("pendingAdId", pendingAdId)
       .PutBool("tutorialDone", tutorialDone)
       .PutBool("membershipActive", membershipActive)
-      .PutLong("dailyQuestsRefreshAt", dailyQuestsRefreshAt);
+      .PutLong("dailyQuestsRefreshAt", dailyQuestsRefreshAt)
+      .PutLong("promoDay", promoDay);
+  eng::net::TypedArray promoArray;
+  for (const auto& [car, count] : promoBought) {
+    eng::net::TypedObject o;
+    o.PutInt("k", car).PutInt("v", count);
+    promoArray.Add(std::move(o));
+  }
+  srv.PutArray("promoBought", std::move(promoArray));
   eng::net::TypedArray questArray;
   for (const auto& q : quests) questArray.Add(game::payload_io::Write(*q));
   srv.PutArray("quests", std::move(questArray));
@@ -90,6 +98,9 @@ Account Account::Decode(std::int64_t id, std::string login, std::span<const std:
   // Keys added later: an older account file has none of them.
   a.membershipActive = srv.TryGetBool("membershipActive").value_or(false);
   a.dailyQuestsRefreshAt = srv.TryGetLong("dailyQuestsRefreshAt").value_or(0);
+  a.promoDay = srv.TryGetLong("promoDay").value_or(0);
+  if (const auto* bought = srv.TryGetArray("promoBought"))
+    for (const auto& o : *bought) a.promoBought[o.GetInt("k")] = o.GetInt("v");
   if (const auto* qs = srv.TryGetArray("quests"))
     for (const auto& o : *qs) {
       auto q = std::make_shared<Protocol::QuestStatusProxy>(o);

@@ -36,6 +36,10 @@ struct Account {
   /// The statuses of the regular quests that have moved (the client makes zero statuses for the rest).
   Protocol::ProxyList<Protocol::QuestStatusProxy> quests;
   std::int64_t dailyQuestsRefreshAt = 0;  ///< ms epoch the daily quests are rolled anew; 0: at once
+  /// The day (UTC days since the epoch on the server clock) of `promoBought`.
+  std::int64_t promoDay = 0;
+  /// Promo cards bought on `promoDay`: car id → count.
+  std::map<std::int32_t, std::int32_t> promoBought;
   /// Runtime only, never stored: the session has logged in and not yet asked for its state.
   bool freshLogin = false;
   std::int32_t pendingAdId = 0;        ///< the ad handed out by "initiate_adv_request"; 0: none

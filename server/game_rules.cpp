@@ -10,6 +10,7 @@
 #include "server/offers.h"
 #include "server/quest_book.h"
 #include "server/seasons.h"
+#include "server/promo_cards.h"
 #include "server/store_rules.h"
 
 namespace kvserver {
@@ -763,16 +764,6 @@ RuleOutcome DecalPurchase(RuleContext& ctx, const TO& request, bool slot) {
 RuleOutcome BuyDecalSlot(RuleContext& ctx, const TO& r) { return DecalPurchase(ctx, r, true); }
 RuleOutcome BuyDecalLayers(RuleContext& ctx, const TO& r) { return DecalPurchase(ctx, r, false); }
 
-// Promo cards are not sold here: an empty offer, rerolled at the next midnight of the server clock
-// (UTC), so the client asks once a day rather than again and again.
-RuleOutcome ListPromoCards(RuleContext& ctx, const TO&) {
-  constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
-  Protocol::PromoCardsListProxy out;
-  const std::int64_t intoDay = ((ctx.nowMs % kDayMs) + kDayMs) % kDayMs;
-  out.promoRerollIn = kDayMs - intoDay;
-  return Answer(out, false);
-}
-
 // A car's compressed decals, read with the client's bounds (1 MiB unpacked, depth 16, finite
 // floats, colour bytes, the dictionary's slot and layer limits), stored as sent under the car's next
 // decal version. The car must be the account's.
@@ -973,7 +964,8 @@ const RuleRow kRules[] = {
   {"bpadv_req", &BattlePassAdv, "newLevelAdReward once per claimed level"},
   {"dqr_req", &DailyQuestsRefresh, "at the re-roll time (next UTC midnight) new daily quests and the counter back to 0; else freeDailyQuestsRefreshCount free re-rolls, then paidDailyQuestsRefreshCount for paidDailyQuestsRefreshCostHard with payMoney"},
   {"store_receipt_request", &ApplyStoreReceipt, "this server's own command for store purchases: a receipt of the local store naming the product, never applied before (by any account); the product by its iapType: HardCurrency purchasedHardMoney (members + subscriptionHardBonusIapPercent), SpecialOffer the running offer's money, chest and car (the offer ends), Subscription membershipDays (server setting, 7) more and the GrantedOnSub cars, BattlePassVIP the VIP pass with the missed VIP bonus and vipOnly prizes of the claimed substeps; MakeInappPurchases quests + 1; answered \"store_receipt_response\" (PrizeResultProxy)"},
-  {"list_promo_cards_request", &ListPromoCards, "an empty offer, rerolled at the next midnight (UTC) of the server clock (promo cards are not sold here)"},
+  {"list_promo_cards_request", &ListPromoCards, "the day's promo cards of the account (promo_cards.h): kPromoCardsPerDay cards of different cars at their prices, and the time to the next midnight (UTC) of the server clock"},
+  {"buy_promo_card_request", &BuyPromoCard, "one card of a car on the day's offer for its price in gems; the next card of that car the same day costs its base price more"},
   {"sdecal_req", &SetDecalData, "an owned car's compressed decals that read within 1 MiB unpacked, depth 16, finite floats and the dictionary's slot and layer limits: stored as sent under decalsVersion + 1 (the car record's too); else refused with the version unchanged"},
   {"gdecal_req", &GetDecalData, "any user's car: its stored decals and their version; no data and version 0 when none are stored"},
 };

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -461,15 +464,80 @@ TEST_F(CommandsTest, DailyBonusPaysEachDayOnceAfterTheInterval) {
 }
 
 
-TEST_F(CommandsTest, PromoOffersAreEmptyUntilMidnightAndDecalAnswersNameTheCarAskedAbout) {
+TEST_F(CommandsTest, PromoCardsAreTheDaysDrawAtRisingPricesAndDecalAnswersNameTheCarAskedAbout) {
   // 1 700 000 000 000 ms is 22:13:20 UTC: midnight is 6 400 s away.
   auto list = [&] {
     return *d_.Ask<Protocol::PromoCardsListProxy>("list_promo_cards_request", {}, "list_promo_cards_response");
   };
-  EXPECT_EQ(list().promoRerollIn, 6'400'000);
-  EXPECT_TRUE(list().promoCards.empty());
+  auto buy = [&](int carId) {
+    return *d_.Ask<Protocol::BuyPromoCardResultProxy>("buy_promo_card_request", Body(Protocol::IdProxy(carId)),
+                                                      "buy_promo_card_response");
+  };
+  // The shipped cards: cars 1 and 2 common (10 gems), 3 and 4 rare (25), 5 epic (60); 6 and 34 are
+  // membership cars and never offered.
+  const std::map<int, int> base = {{1, 10}, {2, 10}, {3, 25}, {4, 25}, {5, 60}};
+  auto offer = list();
+  EXPECT_EQ(offer.promoRerollIn, 6'400'000);
+  ASSERT_EQ(offer.promoCards.size(), 3u);
+  std::set<int> cars;
+  for (const auto& c : offer.promoCards) {
+    ASSERT_TRUE(base.count(c->carId)) << c->carId;
+    EXPECT_EQ(c->costHard, base.at(c->carId));
+    cars.insert(c->carId);
+  }
+  EXPECT_EQ(cars.size(), 3u) << "three different cars";
+  auto again = list();
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again.promoCards[i]->carId, offer.promoCards[i]->carId);
+
+  // The cheapest card: bought, its next one costs twice as much the same day.
+  auto cheapest = *std::min_element(offer.promoCards.begin(), offer.promoCards.end(),
+                                    [](const auto& x, const auto& y) { return x->costHard < y->costHard; });
+  const int price = cheapest->costHard;
+  const int hard = d_.State().moneyState->hard;  // 50 for a new account
+  ASSERT_GE(hard, price);
+  auto bought = buy(cheapest->carId);
+  ASSERT_TRUE(bought.success);
+  EXPECT_EQ(bought.changedCard->carId, cheapest->carId);
+  EXPECT_EQ(bought.changedCard->count, 1);
+  EXPECT_EQ(bought.changedPromoCard->carId, cheapest->carId);
+  EXPECT_EQ(bought.changedPromoCard->costHard, 2 * price);
+  EXPECT_EQ(bought.moneyState->hard, hard - price);
+  auto state = d_.State();
+  EXPECT_EQ(state.moneyState->hard, hard - price);
+  int held = 0;
+  for (const auto& c : state.cards) held += c->carId == cheapest->carId ? c->count : 0;
+  EXPECT_EQ(held, 1);
+  for (const auto& c : list().promoCards)
+    EXPECT_EQ(c->costHard, c->carId == cheapest->carId ? 2 * price : base.at(c->carId));
+
+  // Refused unchanged: a car not on today's offer, a car with no card, and a card dearer than the
+  // gems left.
+  int absent = 0;
+  for (const auto& [car, cost] : base) absent = cars.count(car) ? absent : car;
+  for (int carId : {absent, 90, 0}) {
+    SCOPED_TRACE(carId);
+    auto refused = buy(carId);
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.moneyState->hard, hard - price);
+  }
+  int left = hard - price;
+  while (true) {
+    auto next = buy(cheapest->carId);
+    if (!next.success) {
+      EXPECT_GT(next.changedPromoCard->costHard, left);
+      EXPECT_EQ(next.moneyState->hard, left);
+      break;
+    }
+    left = next.moneyState->hard;
+  }
+  EXPECT_EQ(d_.State().moneyState->hard, left);
+
+  // The next day: a new draw at the base prices, the whole day to the next one.
   clock_->Advance(6'400'000);
-  EXPECT_EQ(list().promoRerollIn, 24LL * 3600 * 1000);  // at midnight: the whole next day
+  auto tomorrow = list();
+  EXPECT_EQ(tomorrow.promoRerollIn, 24LL * 3600 * 1000);
+  ASSERT_EQ(tomorrow.promoCards.size(), 3u);
+  for (const auto& c : tomorrow.promoCards) EXPECT_EQ(c->costHard, base.at(c->carId));
   clock_->Advance(1);
   EXPECT_EQ(list().promoRerollIn, 24LL * 3600 * 1000 - 1);
 

@@ -2,8 +2,8 @@
 // on the connection manager's protocol buy a car with enough and with too little money, upgrade a
 // car with its cards, unlock a chest through its timer on both clocks and collect it, buy a coin
 // pack and not a chest they cannot afford, take the daily bonus in the garage once it is due, and
-// buy a special offer while the server runs it (paid through its store receipt), and gems from
-// the local store through their receipt.
+// buy a special offer while the server runs it (paid through its store receipt), gems from the
+// local store through their receipt, and a promo card of the day's offer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -324,6 +324,28 @@ TEST_F(LocalServerProgressTest, GemsBoughtInTheLocalStoreReachTheAccountThroughT
     EXPECT_EQ(refused->moneyState->hard, hard + 80);
   }
   EXPECT_EQ(serverHard(), hard + 80);
+}
+
+TEST_F(LocalServerProgressTest, APromoCardOfTheDaysOfferIsBoughtForGems) {
+  LoginAndSetUp();
+  std::vector<std::shared_ptr<Protocol::PromoCardProxy>> updated;
+  cards->onPromoCardUpdated.Add(eng::HandlerKey::Of("test"), [&](auto card) { updated.push_back(card); });
+  ASSERT_TRUE(Until([&] { return cards->promoCards().size() == 3u; }));  // asked for with the cards
+  EXPECT_GT(cards->promoCardsRerollTimeLeftSec(), 0.0f);
+  auto card = *std::min_element(cards->promoCards().begin(), cards->promoCards().end(),
+                                [](const auto& x, const auto& y) { return x->costHard < y->costHard; });
+  ASSERT_LE(card->costHard, user.hardMoney());
+  const int hard = user.hardMoney();
+  int held = 0;
+  for (const auto& c : cards->cards()) held += c->carId == card->carId ? c->count : 0;
+  cards->BuyPromoCard(card->carId);
+  ASSERT_TRUE(Until([&] { return !updated.empty(); }));
+  EXPECT_EQ(updated[0]->carId, card->carId);
+  EXPECT_EQ(updated[0]->costHard, 2 * card->costHard);
+  EXPECT_EQ(user.hardMoney(), hard - card->costHard);
+  int now = 0;
+  for (const auto& c : cards->cards()) now += c->carId == card->carId ? c->count : 0;
+  EXPECT_EQ(now, held + 1);
 }
 
 }  // namespace
