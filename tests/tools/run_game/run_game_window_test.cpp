@@ -3,7 +3,8 @@
 // a second start meanwhile refuses and leaves the first's server log alone. A returning player
 // lands on the garage home, whose showroom camera comes to rest at the home's fixed view (a drag
 // there leaves it), and renames themself by typing on the name screen (the server keeps the
-// name). Skipped without Xvfb.
+// name); from the customisation screen's decals section they place a decal by mouse in the decal
+// editor and save it (the server keeps the design and the decal bought). Skipped without Xvfb.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -29,7 +31,9 @@
 
 #include "engine/data/preference_store.h"
 #include "engine/image/image_codec.h"
+#include "game/progress/decals_data.h"
 #include "server/account.h"
+#include "server/account_store.h"
 #include "tests/engine/render_window/virtual_display.h"
 #include "tests/support/unique_temp_dir.h"
 
@@ -318,6 +322,38 @@ std::string StoredPlayerName(const fs::path& accountFile) {
   return name;
 }
 
+/// The one account the run's server stored: its id, the cars it owns and its owned items as
+/// (item, car) pairs (id 0 when there is not exactly one account).
+struct StoredAccount {
+  std::int64_t id = 0;
+  std::vector<int> cars;
+  std::vector<std::pair<int, int>> items;
+};
+StoredAccount ReadStoredAccount(const fs::path& accountFile) {
+  sqlite3* db = nullptr;
+  StoredAccount out;
+  int count = 0;
+  if (sqlite3_open_v2(accountFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT id, login, data FROM accounts", -1, &rows, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(rows) == SQLITE_ROW) {
+        ++count;
+        const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows, 2));
+        const kvserver::Account account = kvserver::Account::Decode(
+            sqlite3_column_int64(rows, 0), reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)),
+            {data, std::size_t(sqlite3_column_bytes(rows, 2))});
+        out.id = account.id;
+        for (const auto& c : account.state.cars) out.cars.push_back(c->dictId);
+        for (const auto& i : account.state.customizations) out.items.emplace_back(i->dictId, i->carId);
+      }
+      sqlite3_finalize(rows);
+    }
+  }
+  sqlite3_close(db);
+  if (count != 1) out = {};
+  return out;
+}
+
 TEST(RunGameWindowTest, AReturningPlayerLandsOnTheHomeAndRenamesByKeys) {
   const std::string xvfb = eng::testing::FindXvfb();
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
@@ -437,6 +473,130 @@ TEST(RunGameWindowTest, AReturningPlayerLandsOnTheHomeAndRenamesByKeys) {
   EXPECT_EQ(WaitExit(run, 20.0), 0) << ReadAll(dir / "game.log");
   XCloseDisplay(x);
   EXPECT_EQ(StoredPlayerName(dir / "server" / "accounts.sqlite"), "drifter77") << ReadAll(dir / "game.log");
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
+
+TEST(RunGameWindowTest, TheDecalsSectionLeadsToTheEditorWhereADecalIsPlacedByMouseAndSaved) {
+  const std::string xvfb = eng::testing::FindXvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
+  const OneGameAtATime turn;
+  eng::testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(xvfb, error, "1920x1080x24")) << error;
+  const fs::path dir = kvtest::UniqueTempDir("kv-run-decals-");
+  fs::create_directories(dir / "player");
+  {
+    auto prefs = eng::PreferenceStore::Open((dir / "player" / "prefs.db").string());
+    ASSERT_TRUE(prefs.ok());
+    ASSERT_TRUE(prefs.value()->SetString("globalTutorialSteps", R"({"tutorialWasAutoSkipped":true})").ok());
+  }
+  const pid_t run = StartRun(RunEnvironment(display, dir), FreePort(), dir / "game.log");
+  ASSERT_GT(run, 0);
+  RunGuard guard{run};
+  Display* x = XOpenDisplay(display.display().c_str());
+  ASSERT_NE(x, nullptr);
+  ::Window window = 0;
+  for (auto until = Clock::now() + std::chrono::seconds(30); !window && Clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window = FindGameWindow(x);
+  }
+  ASSERT_NE(window, 0u) << ReadAll(dir / "game.log");
+  auto logHas = [&](const std::string& text) { return ReadAll(dir / "game.log").find(text) != std::string::npos; };
+  auto waitFor = [&](const std::string& text, int seconds) {
+    for (auto until = Clock::now() + std::chrono::seconds(seconds); !logHas(text) && Clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return logHas(text);
+  };
+  ASSERT_TRUE(waitFor("Garage scene ready", 60)) << ReadAll(dir / "game.log");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, window, &attributes);
+  const float k = float(attributes.width) / 1920.0f;
+  eng::testing::XInjector input(x, window, attributes.height);
+  auto at = [&](float cx, float cy) { input.MoveTo({cx * k, float(attributes.height) - cy * k}); };
+  auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  auto click = [&](float cx, float cy) {
+    at(cx, cy);
+    pause(150);
+    input.Button(true);
+    pause(150);
+    input.Button(false);
+    pause(400);
+  };
+  const fs::path pictures = fs::temp_directory_path() / "kv_gui";
+
+  // A new account's first daily bonus shows on the home first: its reward taken.
+  ASSERT_TRUE(waitFor("DailyBonusPanel.SetupPanel", 20)) << ReadAll(dir / "game.log");
+  pause(1500);
+  CaptureWindow(x, window, pictures / "run_decals_home.png");
+  click(960, 756);
+  pause(2500);
+  CaptureWindow(x, window, pictures / "run_decals_bonus_taken.png");
+  // The bottom bar's garage button, then the decals section: the editor opens on the car's decals.
+  at(200, 1000);
+  pause(300);
+  click(191, 1016);
+  pause(2500);
+  if (!logHas("OnGarageButtonClick")) {
+    click(191, 1016);
+    pause(2500);
+  }
+  CaptureWindow(x, window, pictures / "run_decals_customisation.png");
+  click(1740, 537);
+  ASSERT_TRUE(waitFor("SetDecalsEditorModeForVehicle #1", 20)) << ReadAll(dir / "game.log");
+  pause(2500);
+  const WindowPicture opened = CaptureWindow(x, window, pictures / "run_decals_editor.png");
+  ASSERT_GT(opened.width, 0);
+
+  // The first decal of the picker goes on the car at the aim; the move handle dragged to the left
+  // takes it along the body.
+  click(505, 914);
+  pause(2500);
+  const WindowPicture placed = CaptureWindow(x, window, pictures / "run_decals_placed.png");
+  at(960, 470);
+  pause(150);
+  input.Button(true);
+  for (int i = 1; i <= 20; ++i) {
+    pause(50);
+    at(960 - 12.0f * float(i), 470 + 3.0f * float(i));
+  }
+  pause(300);
+  input.Button(false);
+  pause(2500);
+  const WindowPicture dragged = CaptureWindow(x, window, pictures / "run_decals_dragged.png");
+  EXPECT_GT(dragged.ChangedIn(placed, 300, 130, 1660, 820), 500) << "the decal and the camera moved";
+
+  // Done: the decal is not owned yet, so the purchase screen offers it; bought, the design is sent.
+  click(1790, 270);
+  pause(1500);
+  CaptureWindow(x, window, pictures / "run_decals_purchase.png");
+  click(1149, 756);
+  ASSERT_TRUE(waitFor("saveToServerAndContinue success!", 20)) << ReadAll(dir / "game.log");
+  pause(1500);
+  CaptureWindow(x, window, pictures / "run_decals_saved.png");
+
+  PressCloseButton(x, window);
+  EXPECT_EQ(WaitExit(run, 20.0), 0) << ReadAll(dir / "game.log");
+  XCloseDisplay(x);
+  const StoredAccount account = ReadStoredAccount(dir / "server" / "accounts.sqlite");
+  ASSERT_NE(account.id, 0);
+  ASSERT_FALSE(account.cars.empty());
+  const int car = account.cars.front();
+  kvserver::AccountStore store(dir / "server" / "accounts.sqlite");
+  const auto stored = store.LoadDecals(account.id, car);
+  ASSERT_TRUE(stored.has_value()) << "no design stored";
+  const auto design = game::DecalsData::DeserializeCompressed(stored->data);
+  ASSERT_TRUE(design.ok());
+  ASSERT_EQ(design.value().slotCount(), 1u);
+  const auto& layers = design.value().slots->at(0).layers();
+  ASSERT_EQ(layers.size(), 1u);
+  const int item = layers[0]->customizationItemId;
+  EXPECT_GT(item, 0);
+  EXPECT_NE(std::find(account.items.begin(), account.items.end(), std::make_pair(item, car)), account.items.end())
+      << "the decal was bought for the car";
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 }
