@@ -29,6 +29,7 @@
 #include "game/garage/chests/chest_templates.h"
 #include "game/garage/store/store_templates.h"
 #include "game/garage/home/car_text_data_subpanel.h"
+#include "game/garage/home/free_rewards_panels.h"
 #include "game/garage/home/garage_bottom_panel.h"
 #include "game/garage/home/home_subpanels.h"
 #include "game/garage/home/season_play_subpanels.h"
@@ -434,11 +435,22 @@ eng::GameObject* BuildHome(eng::World& world) {
   eng::GameObject* pointer = Icon(holder, "freeroamPointerGO", eng::LookIcon::ArrowDown, {.5f, 1}, {0, 40}, 56);
   pointer->GetComponent<eng::Image>()->SetColor(S::kHeaderText);
   panel->freeroamPointerGO = pointer;
-  // The free-money offer on the left.
+  // The free-money offer on the left: the free-coins widget, its bottom form (the button in the
+  // offer's place) and its larger middle form, each opening the free-money screen.
   eng::RectTransform* freeMoney = Box(root, "freeSoftCurrencyPanelGO", {0, 0}, {0, 0}, {.5f, .5f}, {200, 490}, {300, 110});
-  Rounded(freeMoney, "Back", kFreeMoney);
-  Icon(freeMoney, "CoinsIcon", eng::LookIcon::Coins, {0, .5f}, {50, 0}, 64);
-  LocalizedLabel(Box(freeMoney, "LabelBox", {0, 0}, {1, 1}, {.5f, .5f}, {40, 0}, {-90, 0}), "Label", "garage_free_coins", 30, S::kBodyText, true);
+  auto* widget = freeMoney->gameObject()->AddComponent<FreeSoftCurrencyPanel>();
+  auto freeForm = [&](const char* name, Vector2 position, Vector2 size, float iconSize, float fontSize) {
+    eng::RectTransform* form = Box(freeMoney, name, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, position, size);
+    eng::RectTransform* button = ButtonBox(form, "FreeCoinsButton", {.5f, .5f}, {0, 0}, size, kFreeMoney, widget,
+                                           "OnFreeSoftCurrencyButtonClick", &FreeSoftCurrencyPanel::OnFreeSoftCurrencyButtonClick);
+    Icon(button, "CoinsIcon", eng::LookIcon::Coins, {0, .5f}, {iconSize * .5f + 18, 0}, iconSize);
+    LocalizedLabel(Box(button, "LabelBox", {0, 0}, {1, 1}, {.5f, .5f}, {iconSize * .5f + 8, 0}, {-iconSize - 26, 0}), "Label",
+                   "garage_free_coins", fontSize, S::kBodyText, true);
+    return form->gameObject();
+  };
+  widget->bottomPanel = freeForm("bottomPanel", {0, 0}, {300, 110}, 64, 30);
+  widget->middlePanel = freeForm("middlePanel", {80, 160}, {460, 150}, 96, 40);
+  widget->middlePanel->SetActive(false);
   freeMoney->gameObject()->SetActive(false);
   panel->freeSoftCurrencyPanelGO = freeMoney->gameObject();
   // The selected car's texts, top left under the top bar.
@@ -536,6 +548,24 @@ eng::GameObject* BuildPlayerName(eng::World& world) {
   return panel->gameObject();
 }
 
+/// The cross-promotion screen: the other game, its gem reward, "get it" and close.
+eng::GameObject* BuildMarrowquestPromo(eng::World& world) {
+  auto* panel = PanelRoot<MarrowquestPromoPanel>(world);
+  eng::RectTransform* window = Window(panel->transform(), {1100, 600});
+  Header(window, "marrowquest_promo_header");
+  LocalizedLabel(Row(window, "BodyBox", 70, 110), "Body", "marrowquest_promo_body", S::kBodyFontSize, S::kBodyText);
+  eng::RectTransform* reward = Box(window, "RewardRow", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, -40}, {400, 100});
+  Icon(reward, "GemsIcon", eng::LookIcon::Gems, {0, .5f}, {60, 0}, 80);
+  panel->rewardCoinsCountText = TextBox(reward, "rewardCoinsCountText", {0, .5f}, {0, .5f}, {120, 0}, {260, 100}, 64, S::kGems,
+                                        eng::TextAnchor::MiddleLeft);
+  LocalizedButton(window, "CloseButton", "common_cancel", S::kNeutral, {-210, S::kButtonBottom}, {340, 110})
+      .button->onClick.AddPersistentListener(panel, "OnCloseButtonClick", &MarrowquestPromoPanel::OnCloseButtonClick);
+  LocalizedButton(window, "GetItButton", "marrowquest_promo_get_it", S::kConfirm, {210, S::kButtonBottom}, {340, 110})
+      .button->onClick.AddPersistentListener(panel, "OnGetItButtonClick", &MarrowquestPromoPanel::OnGetItButtonClick);
+  panel->gameObject()->SetActive(false);
+  return panel->gameObject();
+}
+
 }  // namespace
 
 void RegisterGaragePanelTemplates(eng::World& world) {
@@ -550,6 +580,7 @@ void RegisterGaragePanelTemplates(eng::World& world) {
   RegisterPanelTemplate<MainTopPanel>(world, [&world] { return BuildTopBar(world); });
   RegisterPanelTemplate<MainChestPanel>(world, [&world] { return BuildHome(world); });
   RegisterPanelTemplate<PlayerNamePanel>(world, [&world] { return BuildPlayerName(world); });
+  RegisterPanelTemplate<MarrowquestPromoPanel>(world, [&world] { return BuildMarrowquestPromo(world); });
   RegisterCarsPanelTemplates(world);
   RegisterCustomizationPanelTemplates(world);
   RegisterPanelTemplate<FriendsPanel>(world, [&world] {

@@ -12,6 +12,7 @@
 #include "game/core/prefs_saved_data.h"
 #include "game/garage/customize/decals_panel.h"
 #include "game/garage/home/player_name_panel.h"
+#include "game/garage/store/store_panel.h"
 #include "game/gui/framework/base_popup_panel.h"
 #include "game/gui/framework/developer_switch.h"
 #include "game/gui/framework/gui_manager.h"
@@ -155,7 +156,9 @@ void MainTopPanel::OnBuyIAPsButtonClick() {
   GUIManager* gui = m_guiManager.get();
   if (!gui) return;
   BaseGUIPanel* customisation = gui->FindByTypeName("SuperMainCustomizationPanel");
-  if (customisation && customisation->isActiveAndEnabled()) ShowLater(gui, "StoreV2PopupPanel");
+  // Over the customisation screens the store opens as its popup, on the gems section too.
+  if (customisation && customisation->isActiveAndEnabled())
+    gui->Show<StoreV2PopupPanel>()->SetActiveSection(StoreGUISection::GEMS);
   else gui->ShowStore(int(StoreGUISection::GEMS));
 }
 

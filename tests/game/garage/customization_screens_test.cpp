@@ -29,6 +29,8 @@
 #include "game/progress/customization_manager.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/car/main_vehicle_script.h"
+#include "game/garage/home/main_top_panel.h"
+#include "game/garage/store/store_panel.h"
 #include "garage_test_support.h"
 #include "tests/game/progress/progress_test_support.h"
 
@@ -484,6 +486,19 @@ TEST_F(CustomizationScreensTest, EachSectionLooksRight) {
     }
     ExpectScreensMatchReferences(name, info);
   }
+}
+
+TEST_F(CustomizationScreensTest, TheTopBarsMoneyOpensTheStorePopupOnGemsOverTheCustomisation) {
+  ASSERT_NE(Open({Car(1)}), nullptr);
+  auto* top = manager->GetPanelFromInstances<MainTopPanel>();
+  ASSERT_NE(top, nullptr);
+  top->OnBuyIAPsButtonClick();
+  Step();
+  auto* popup = manager->GetPanelFromInstances<StoreV2PopupPanel>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->gameObject()->activeSelf());
+  EXPECT_EQ(popup->activeSection(), StoreGUISection::GEMS);
+  EXPECT_TRUE(manager->IsActive<SuperMainCustomizationPanel>()) << "the customisation stays under it";
 }
 
 }  // namespace
