@@ -21,7 +21,8 @@
 // its number; MULTIPLAYER_DRIFT_KING queues for a league battle, which the local server's bot answers,
 // GRIND asks for a private room on the track) on that dictionary track with that car, the test driver at full throttle unless
 // --no-test-driver, leaves the result for the garage and stops there; it then runs until it stops
-// unless --frames is given. --no-draw (with --headless) simulates without drawing, for rides that
+// unless --frames is given. In a window the player leaves the result and the game plays on in the
+// garage until its window is closed. --no-draw (with --headless) simulates without drawing, for rides that
 // only need to run. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA, for the whole run
 // (the player's stored quality setting does not change it). Sound plays
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
@@ -306,6 +307,11 @@ int main(int argc, char** argv) {
     world.LoadScene(game::kStartSceneName);
     if (auto* gd = eng::World::current().FindObjectOfType<game::GDManager>())
       gd->openStorePage = [] { game::UtilsCommon::OpenUpdateClientLink(); };
+    if (ride && windowed) {
+      // In a window the player leaves the result and plays on until he closes the window.
+      ride->leaveAfterSeconds = -1;
+      ride->quitInGarage = false;
+    }
     if (ride) rideDemo = game::RideDemo::Spawn(*ride);
   }
   eng::Log::Info("Korvessa started");

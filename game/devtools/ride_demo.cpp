@@ -147,7 +147,7 @@ void RideDemo::OnStateChanged(RideManager::RideState state) {
                 static_cast<long long>(ride->rideDurationFinal.count()), p.x, p.y, p.z, ride->GetCurrentSpeedKMpH());
   eng::Log::Info(line);
   phase_ = Phase::Leaving;
-  leaveAt_ = eng::Time::realtimeSinceStartup() + settings.leaveAfterSeconds;
+  leaveAt_ = settings.leaveAfterSeconds < 0 ? -1 : eng::Time::realtimeSinceStartup() + settings.leaveAfterSeconds;
 }
 
 }  // namespace game

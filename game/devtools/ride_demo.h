@@ -2,7 +2,8 @@
 // A ride started from the command line, for headless runs: once the garage is up the selection is
 // written to the director and the ride state entered; the own car gets the full-throttle test
 // driver when asked; when the ride is finished the result's leave button is pressed a few real
-// seconds later, and once the garage is up again the run quits. Each step is logged with the
+// seconds later (unless the player is to leave it: leaveAfterSeconds below 0), and once the garage
+// is up again the run quits (unless quitInGarage is false). Each step is logged with the
 // prefix "Ride demo: ". Lives on a kept object; main thread only.
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@ struct RideDemoSettings {
   std::optional<int> carId;
   /// Adds AITestScript to the own car.
   bool testDriver = true;
-  /// Real seconds between the finish and pressing the result's leave button.
+  /// Real seconds between the finish and pressing the result's leave button; below 0 the player
+  /// leaves the result himself.
   float leaveAfterSeconds = 2.0f;
   /// Quits the run once the garage is up again.
   bool quitInGarage = true;

@@ -4,7 +4,9 @@
 // lands on the garage home, whose showroom camera comes to rest at the home's fixed view (a drag
 // there leaves it), and renames themself by typing on the name screen (the server keeps the
 // name); from the customisation screen's decals section they place a decal by mouse in the decal
-// editor and save it (the server keeps the design and the decal bought). Skipped without Xvfb.
+// editor and save it (the server keeps the design and the decal bought). A ride started from the
+// command line in a window pauses and resumes by the back key and the pause menu's button, ends on
+// its result screen, whose button leads back to the garage. Skipped without Xvfb.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -87,9 +89,11 @@ void WatchForTestDeath(pid_t group) {
 }
 
 /// The run script as `make run` starts it, its output into `log`.
-pid_t StartRun(const std::vector<std::string>& env, int port, const fs::path& log) {
+pid_t StartRun(const std::vector<std::string>& env, int port, const fs::path& log,
+               const std::vector<std::string>& gameArgs = {}) {
   std::vector<std::string> args = {"/bin/bash", KV_SOURCE_DIR "/scripts/run-game.sh", KV_BUILD_DIR,
                                    std::to_string(port), "DEV"};
+  args.insert(args.end(), gameArgs.begin(), gameArgs.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -597,6 +601,111 @@ TEST(RunGameWindowTest, TheDecalsSectionLeadsToTheEditorWhereADecalIsPlacedByMou
   EXPECT_GT(item, 0);
   EXPECT_NE(std::find(account.items.begin(), account.items.end(), std::make_pair(item, car)), account.items.end())
       << "the decal was bought for the car";
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
+TEST(RunGameWindowTest, ARidePausesByKeysAndMouseAndItsResultLeadsBackToTheGarage) {
+  const std::string xvfb = eng::testing::FindXvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
+  const OneGameAtATime turn;
+  eng::testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(xvfb, error, "1920x1080x24")) << error;
+  const fs::path dir = kvtest::UniqueTempDir("kv-run-ride-");
+  fs::create_directories(dir / "player");
+  {
+    auto prefs = eng::PreferenceStore::Open((dir / "player" / "prefs.db").string());
+    ASSERT_TRUE(prefs.ok());
+    ASSERT_TRUE(prefs.value()->SetString("globalTutorialSteps", R"({"tutorialWasAutoSkipped":true})").ok());
+  }
+  // The drift ride on the harbour's drift track, the test driver at the wheel.
+  const pid_t run = StartRun(RunEnvironment(display, dir), FreePort(), dir / "game.log", {"--ride", "DRIFT", "--track", "2"});
+  ASSERT_GT(run, 0);
+  RunGuard guard{run};
+  Display* x = XOpenDisplay(display.display().c_str());
+  ASSERT_NE(x, nullptr);
+  ::Window window = 0;
+  for (auto until = Clock::now() + std::chrono::seconds(30); !window && Clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window = FindGameWindow(x);
+  }
+  ASSERT_NE(window, 0u) << ReadAll(dir / "game.log");
+  auto waitLog = [&](const std::string& line, int seconds) {
+    for (auto until = Clock::now() + std::chrono::seconds(seconds);
+         ReadAll(dir / "game.log").find(line) == std::string::npos && Clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return ReadAll(dir / "game.log").find(line) != std::string::npos;
+  };
+  ASSERT_TRUE(waitLog("Ride demo: riding", 90)) << ReadAll(dir / "game.log");
+
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, window, &attributes);
+  const float k = float(attributes.width) / 1920.0f;
+  eng::testing::XInjector input(x, window, attributes.height);
+  auto at = [&](float cx, float cy) { input.MoveTo({cx * k, float(attributes.height) - cy * k}); };
+  auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  auto click = [&](float cx, float cy) {
+    at(cx, cy);
+    pause(150);
+    input.Button(true);
+    pause(150);
+    input.Button(false);
+    pause(400);
+  };
+  auto key = [&](KeySym sym) {
+    input.Key(sym, true);
+    pause(60);
+    input.Key(sym, false);
+    pause(60);
+  };
+  const fs::path pictures = fs::temp_directory_path() / "kv_gui";
+  // The track beside the menu's window: it stands still while the ride is paused and moves while
+  // the car drives.
+  const int side[4] = {40, 300, 560, 800};
+  auto still = [&](const std::string& name) {
+    const WindowPicture a = CaptureWindow(x, window, pictures / (name + ".png"));
+    pause(700);
+    const WindowPicture b = CaptureWindow(x, window, pictures / (name + ".png"));
+    return b.ChangedIn(a, side[0], side[1], side[2], side[3]) < 200;
+  };
+  // Within a while (a loaded machine draws slowly) the picture stands still, or moves.
+  auto becomes = [&](bool wantStill, const std::string& name) {
+    for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;)
+      if (still(name) == wantStill) return true;
+    return false;
+  };
+  EXPECT_TRUE(becomes(false, "run_ride_riding")) << "the car drives";
+
+  // Escape pauses, Escape resumes (after the menu's short delay); then the menu's resume button.
+  for (int by = 0; by < 2; ++by) {
+    SCOPED_TRACE(by == 0 ? "the back key" : "the resume button");
+    key(XK_Escape);
+    pause(800);
+    ASSERT_TRUE(becomes(true, by == 0 ? "run_ride_paused" : "run_ride_paused_again")) << "the ride is paused";
+    pause(500);  // the menu drawn
+    if (by == 0)
+      key(XK_Escape);
+    else
+      click(960, 341);
+    EXPECT_TRUE(becomes(false, "run_ride_resumed")) << "the ride goes on";
+  }
+
+  // The ride to its finish; its result screen, whose button leads back to the garage.
+  ASSERT_TRUE(waitLog("Ride demo: ride finished", 240)) << ReadAll(dir / "game.log");
+  pause(2500);
+  CaptureWindow(x, window, pictures / "run_ride_result.png");
+  EXPECT_EQ(ReadAll(dir / "game.log").find("Ride demo: leaving the result"), std::string::npos)
+      << "in a window the player leaves the result";
+  click(960, 867);
+  ASSERT_TRUE(waitLog("Ride demo: back in the garage", 60)) << ReadAll(dir / "game.log");
+  pause(1500);
+  CaptureWindow(x, window, pictures / "run_ride_back_in_garage.png");
+  EXPECT_EQ(WaitExit(run, 0), -1) << "the game plays on in the garage";
+
+  PressCloseButton(x, window);
+  EXPECT_EQ(WaitExit(run, 20.0), 0) << ReadAll(dir / "game.log");
+  XCloseDisplay(x);
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 }
