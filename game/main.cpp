@@ -56,7 +56,7 @@
 #include "game/core/time_helper.h"
 #include "game/core/utils_common.h"
 #include "game/devtools/developer_gui.h"
-#include "game/devtools/tuning/tuning_panels.h"
+#include "game/devtools/developer_tools.h"
 #include "game/gui/framework/developer_switch.h"
 #include "game/identity/user_id_helper.h"
 #include <limits>
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
     game::DecalsManager::linkPose = [](eng::GameObject& follower, eng::Transform& target) {
       follower.AddComponent<game::PositionAndRotationLinker>()->target = &target;
     };
-    if (devGui) game::DeveloperGui::Install(world);
+    if (devGui) game::InstallDeveloperTools(world);
     game::DeveloperSwitch::SetEnabled(devGui);
     // The ride's own objects join the shared ride scene.
     world.RegisterScene(std::string(game::RideState::RIDE_COMMON_SCENE_NAME), [content](eng::Scene&) {
@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
     // The car pictures show the game's car in the player's look.
     game::InstallCarPictureHooks();
     game::RegisterAppStartUp(live);
-    game::RegisterTuningPanelTemplates(world);
+    game::RegisterDeveloperPanelTemplates(world);
     // The ride manager's part of the director's app: leaving a ride, and whether one is riding.
     game::AppDirectorStates& directorApp = game::AppDirectorStates::instance();
     directorApp.exitRideToGarage = [] {

@@ -600,6 +600,14 @@ void GameClient::Disconnect() {
   asio::post(impl->io, [impl] { impl->CloseSockets(); });
 }
 
+void GameClient::KillConnection() {
+  asio::post(impl_->io, [impl = impl_.get()] {
+    if (impl->state != NetState::Connected) return;
+    Log::Info("GameClient: dropping the connection as a network failure would");
+    impl->Lost(std::string(disconnect_reason::kUnknown));
+  });
+}
+
 std::size_t GameClient::Pump() {
   const std::shared_ptr<bool> alive = alive_;
   Impl* impl = impl_.get();

@@ -113,6 +113,11 @@ class GameClient {
   void InitUdp();
   /// Closes the connection (see the header comment for the events that still follow).
   void Disconnect();
+  /// Drops the connection at once, as a broken network would: the sockets close without a goodbye,
+  /// the events already queued are still delivered, and then one ConnectionLostEvent with the
+  /// reason disconnect_reason::kUnknown. Nothing while not connected. For testing the handling of
+  /// network failures (the developer test panel's "kill connection").
+  void KillConnection();
   /// Delivers the events queued so far, in order; returns how many were delivered.
   std::size_t Pump();
 

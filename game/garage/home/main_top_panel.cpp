@@ -25,6 +25,9 @@
 namespace game {
 namespace {
 
+/// The developer switch's server test screen (its template comes with the developer tools).
+constexpr std::string_view kServerTestsPanel = "ServerTestsPanel";
+
 eng::HandlerKey Key(std::string_view name, const void* self) {
   eng::HandlerKey k = eng::HandlerKey::Of(name);
   k.target = self;
@@ -185,7 +188,9 @@ void MainTopPanel::OnBattlePassButtonClick() {
 }
 
 void MainTopPanel::OnNetworkButtonClick() {
-  if (DeveloperSwitch::enabled()) ShowLater(m_guiManager.get(), "ServerTestsPanel");
+  if (!DeveloperSwitch::enabled()) return;
+  GUIManager* gui = m_guiManager.get();
+  if (!gui || !gui->ShowByTypeName(kServerTestsPanel)) eng::Log::Error(std::string(kServerTestsPanel) + " has no template");
 }
 
 void MainTopPanel::OnMembershipVerificationButtonClick() {

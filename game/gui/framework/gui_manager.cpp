@@ -61,6 +61,33 @@ BaseGUIPanel* GUIManager::FindByTypeName(std::string_view typeName) const {
   return nullptr;
 }
 
+BaseGUIPanel* GUIManager::ShowByTypeName(std::string_view typeName) {
+  BaseGUIPanel* panel = FindByTypeName(typeName);
+  if (!panel) {
+    eng::World* world = gameObject()->world();
+    eng::GameObject* original = world->GetTemplate(std::string(GUI_PANELS_RESOURCES_PATH) + std::string(typeName));
+    if (!original) return nullptr;
+    eng::GameObject* canvasGO = GetAnyCanvasGO();
+    eng::GameObject* clone = world->Instantiate(original, canvasGO ? canvasGO->transform() : nullptr, false);
+    for (const auto& c : clone->components()) {
+      auto* p = dynamic_cast<BaseGUIPanel*>(c.get());
+      if (p && TypeSimpleName(typeid(*p)) == typeName) {
+        panel = p;
+        break;
+      }
+    }
+    if (!panel) {
+      world->DestroyImmediate(clone);
+      eng::Log::Error("Template of " + std::string(typeName) + " has no such panel on its root");
+      return nullptr;
+    }
+    Register(panel);
+  }
+  panel->transform()->SetAsLastSibling();
+  panel->Show();
+  return panel;
+}
+
 bool GUIManager::HideByTypeName(std::string_view typeName) {
   BaseGUIPanel* p = FindByTypeName(typeName);
   if (p) p->Hide();

@@ -121,6 +121,9 @@ class GUIManager : public eng::Component {
   bool HideByTypeName(std::string_view typeName);
   /// The registered panel whose exact type has this bare class name, or null.
   BaseGUIPanel* FindByTypeName(std::string_view typeName) const;
+  /// The registered panel whose type has this bare name, or else one made from its template
+  /// ("GUI/Panels/" + name): moved on top and shown. Null, with nothing made, without a template.
+  BaseGUIPanel* ShowByTypeName(std::string_view typeName);
   /// The live registered panels in creation order.
   std::vector<BaseGUIPanel*> panelsInstances() const;
 

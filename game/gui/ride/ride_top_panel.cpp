@@ -49,6 +49,7 @@ constexpr std::string_view kPauseMenu = "RidePauseMenuPanel";
 // A developer screen: its template comes with the developer tools (game/devtools/tuning), which
 // declare the name.
 constexpr std::string_view kDrivingTuningPanel = "DrivingTuningPanel";
+constexpr std::string_view kRideCheatsPanel = "RideCheatsPanel";
 KV_PANEL_NAMES(kTopPanelScreens, "RideTopPanel", kPauseMenu);
 
 constexpr eng::Color kZoneGreen{0, 1, 0, 1};
@@ -118,6 +119,11 @@ void RideTopPanel::OnToGarageButtonClick() {
 void RideTopPanel::OnCheatsTuningButtonClick() {
   if (!DeveloperSwitch::enabled()) return;
   RideNeighbours::screens().Show(kDrivingTuningPanel);
+}
+
+void RideTopPanel::OnCheatsButtonClick() {
+  if (!DeveloperSwitch::enabled()) return;
+  RideNeighbours::screens().Show(kRideCheatsPanel);
 }
 
 // --- set-up -------------------------------------------------------------------------------------

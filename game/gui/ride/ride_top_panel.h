@@ -133,6 +133,8 @@ class RideTopPanel : public BaseGUIPanel {
   void OnToGarageButtonClick();
   /// The driving tuning panel is not part of the game yet: logs the request (developer switch only).
   void OnCheatsTuningButtonClick();
+  /// The developer subpanel's cheats button (developer switch on): the ride cheats panel.
+  void OnCheatsButtonClick();
 
   // Read-outs -------------------------------------------------------------------------------------
   /// The drift state's block: hidden (NONE), "GO GO GO" without points (PREDRIFT), "DRIFT" (DRIFT).

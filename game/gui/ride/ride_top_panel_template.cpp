@@ -214,6 +214,7 @@ void RegisterRideTopPanelTemplate(eng::World& world) {
     eng::GameObject* tuning = DevButton(dev, p, "cheatsTuningButton", "Tuning", "OnCheatsTuningButtonClick",
                                         &RideTopPanel::OnCheatsTuningButtonClick, {260, 20});
     p->cheatsTuningButton = tuning->GetComponent<eng::Button>();
+    DevButton(dev, p, "CheatsButton", "Cheats", "OnCheatsButtonClick", &RideTopPanel::OnCheatsButtonClick, {260, 100});
 
     go->SetActive(false);
     return go;

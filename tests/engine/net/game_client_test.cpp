@@ -237,18 +237,19 @@ TEST_F(GameClientTest, ConnectFailuresAreReportedAsFailedConnectionEvents) {
 TEST_F(GameClientTest, ConnectionLostReasons) {
   struct Case {
     const char* what;
-    std::function<void(TestServer&, int)> act;
+    std::function<void(TestServer&, int, GameClient&)> act;
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"abrupt close", [](TestServer& s, int id) { s.CloseAbruptly(id); }, "unknown"},
-      {"kick", [](TestServer& s, int id) { s.DisconnectSession(id, "kick"); }, "kick"},
-      {"ban", [](TestServer& s, int id) { s.DisconnectSession(id, "ban"); }, "ban"},
-      {"idle", [](TestServer& s, int id) { s.DisconnectSession(id, "idle"); }, "idle"},
-      {"garbage on the stream", [](TestServer& s, int id) { s.SendRaw(id, Bytes{2, 0, 0, 0, 0x77, 0x77}); },
+      {"abrupt close", [](TestServer& s, int id, GameClient&) { s.CloseAbruptly(id); }, "unknown"},
+      {"own abrupt drop", [](TestServer&, int, GameClient& c) { c.KillConnection(); }, "unknown"},
+      {"kick", [](TestServer& s, int id, GameClient&) { s.DisconnectSession(id, "kick"); }, "kick"},
+      {"ban", [](TestServer& s, int id, GameClient&) { s.DisconnectSession(id, "ban"); }, "ban"},
+      {"idle", [](TestServer& s, int id, GameClient&) { s.DisconnectSession(id, "idle"); }, "idle"},
+      {"garbage on the stream", [](TestServer& s, int id, GameClient&) { s.SendRaw(id, Bytes{2, 0, 0, 0, 0x77, 0x77}); },
        "unknown"},
-      {"frame over the cap", [](TestServer& s, int id) { s.SendRaw(id, Bytes{0, 0, 0x20, 0}); }, "unknown"},
-      {"unknown value kind", [](TestServer& s, int id) {
+      {"frame over the cap", [](TestServer& s, int id, GameClient&) { s.SendRaw(id, Bytes{0, 0, 0x20, 0}); }, "unknown"},
+      {"unknown value kind", [](TestServer& s, int id, GameClient&) {
          s.SendRaw(id, Bytes{8, 0, 0, 0, 7, 1, 'p', 1, 1, 'k', 0x0d, 0});
        }, "unknown"},
   };
@@ -259,7 +260,7 @@ TEST_F(GameClientTest, ConnectionLostReasons) {
     GameClient client(FastOptions());
     EventLog log(client);
     const int session = ConnectAndLogin(client, server, log);
-    c.act(server, session);
+    c.act(server, session, client);
     ASSERT_TRUE(PumpUntil(client, [&] { return log.Last<ConnectionLostEvent>() != nullptr; }));
     EXPECT_EQ(log.Last<ConnectionLostEvent>()->reason, c.reason);
     EXPECT_FALSE(client.isConnected());
@@ -270,7 +271,8 @@ TEST_F(GameClientTest, ConnectionLostReasons) {
     PumpUntil(client, [] { return false; }, 20ms);
     EXPECT_EQ(log.Count<ConnectionLostEvent>(), 1);
     EXPECT_TRUE(std::holds_alternative<ConnectionLostEvent>(log.events.back()));
-    if (c.reason == "unknown" && std::string(c.what) != "abrupt close") {
+    const std::string what = c.what;
+    if (c.reason == "unknown" && what != "abrupt close" && what != "own abrupt drop") {
       EXPECT_EQ(capture.Count("protocol error", LogType::Error), 1);
     }
   }
