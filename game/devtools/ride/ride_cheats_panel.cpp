@@ -5,13 +5,13 @@
 #include "game/content/ride_mode.h"
 #include "game/devtools/ride/replay_panel.h"
 #include "game/devtools/tuning/driving_tuning_panel.h"
+#include "game/devtools/tuning/steering_assist_tuning_panel.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/physics/base_vehicle.h"
 #include "game/physics/settings/settings_proxy.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/checkpoints/check_point_manager.h"
 #include "game/ride/ride_manager.h"
-#include "game/ride/ride_neighbours.h"
 #include "game/online/connection/server_manager.h"
 
 namespace game {
@@ -70,7 +70,7 @@ void RideCheatsPanel::OnShowDrivingTuningPanelButtonClick() {
 }
 
 void RideCheatsPanel::OnShowSATuningPanelButtonClick() {
-  RideNeighbours::screens().Show("SteeringAssistTuningPanel");
+  if (GUIManager* gui = m_guiManager.get()) gui->Show<SteeringAssistTuningPanel>();
   Hide();
 }
 

@@ -22,7 +22,6 @@ namespace {
 namespace S = GuiStyle;
 using PanelLayout::ButtonParts;
 
-KV_PANEL_NAMES(kCheatsScreens, "RideCheatsPanel.OnShowSATuningPanelButtonClick", "SteeringAssistTuningPanel");
 KV_PANEL_NAMES(kHudCheatsScreens, "RideTopPanel.OnCheatsButtonClick", "RideCheatsPanel");
 
 constexpr eng::Vector2 kButton{360, 76};

@@ -238,8 +238,12 @@ void DrivingTuningPanel::SetupItems() {
 }
 
 void DrivingTuningPanel::OnMassChanged(float mass) {
-  Car* car = car_.get();
-  if (!car || !car->settings()) return;
+  if (Car* car = car_.get()) RescaleMass(*car, mass);
+}
+
+void DrivingTuningPanel::RescaleMass(Car& carRef, float mass) {
+  Car* car = &carRef;
+  if (!car->settings()) return;
   BodySettings* body = car->settings();
   const float old = body->mass;
   body->mass = mass;

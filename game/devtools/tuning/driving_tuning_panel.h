@@ -38,6 +38,9 @@ class DrivingTuningPanel : public SettingsListBasePanel {
 
   /// Multiplies the four spring and damper values of the suspension's record by `coef`.
   static void UpdateWSP(WheelSuspensionPhysics* wsp, float coef);
+  /// The car's body record and rigid body get `mass`; both axles' tyre load (`F_zo`) and
+  /// suspension are rescaled by new over old mass, unless the recorded mass was 0 or below.
+  static void RescaleMass(Car& car, float mass);
   /// "<color=" + color + ">" + text + "</color>".
   static std::string SetColor(const std::string& text, const std::string& color);
   /// The body record name as it goes into a file name: letters, digits, "_" and "-" only.

@@ -3,6 +3,7 @@
 #include "game/core/panel_names.h"
 #include "game/devtools/tuning/driving_tuning_panel.h"
 #include "game/devtools/tuning/settings_list_template.h"
+#include "game/devtools/tuning/steering_assist_tuning_panel.h"
 #include "game/gui/ride/gui_ride_screens.h"
 
 namespace game {
@@ -15,6 +16,8 @@ KV_PANEL_NAMES(kTuningScreens, "RideTopPanel.OnCheatsTuningButtonClick", "Drivin
 void RegisterTuningPanelTemplates(eng::World& world) {
   RegisterSettingsListTemplate<DrivingTuningPanel>(world, "Driving tuning");
   GuiRideScreens::instance().Add<DrivingTuningPanel>();
+  RegisterSettingsListTemplate<SteeringAssistTuningPanel>(world, "Steering assist tuning");
+  GuiRideScreens::instance().Add<SteeringAssistTuningPanel>();
 }
 
 }  // namespace game

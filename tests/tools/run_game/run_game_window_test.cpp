@@ -6,7 +6,9 @@
 // name); from the customisation screen's decals section they place a decal by mouse in the decal
 // editor and save it (the server keeps the design and the decal bought). A ride started from the
 // command line in a window pauses and resumes by the back key and the pause menu's button, ends on
-// its result screen, whose button leads back to the garage. Skipped without Xvfb.
+// its result screen, whose button leads back to the garage. With the developer switch
+// ("--dev-gui") the log viewer's button and the top bar's network button open their screens by
+// mouse. Skipped without Xvfb.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,6 +55,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// The garage top bar's network button (developer switch on), canvas units from the top left.
+constexpr float kNetworkButtonX = 1009, kNetworkButtonY = 58;
 
 /// A port nothing listens on right now (TCP and UDP both free when asked).
 int FreePort() {
@@ -603,6 +609,115 @@ TEST(RunGameWindowTest, TheDecalsSectionLeadsToTheEditorWhereADecalIsPlacedByMou
       << "the decal was bought for the car";
   std::error_code ignored;
   fs::remove_all(dir, ignored);
+/// A run started as `make run ARGS="..."` for a returning player (the tutorial done), its window
+/// found, with the mouse and keys of a person at it.
+struct DeveloperRun {
+  eng::testing::VirtualDisplay display;
+  fs::path dir;
+  RunGuard guard;
+  Display* x = nullptr;
+  ::Window window = 0;
+  float k = 1;
+  int height = 0;
+  std::unique_ptr<eng::testing::XInjector> input;
+
+  std::string Log() const { return ReadAll(dir / "game.log"); }
+  /// The end of the game's log, for a failure message.
+  std::string LogTail() const {
+    const std::string all = Log();
+    return all.size() > 4000 ? all.substr(all.size() - 4000) : all;
+  }
+  bool WaitForLog(const std::string& line, int seconds) const {
+    for (auto until = Clock::now() + std::chrono::seconds(seconds);
+         Log().find(line) == std::string::npos && Clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Log().find(line) != std::string::npos;
+  }
+  static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  /// A click at a screen pixel from the top left, held long enough for a slow frame (the window is
+  /// drawn in software) to see the press and the release apart.
+  void ClickPixel(float px, float py) {
+    input->MoveTo({px, float(height) - py});
+    Pause(400);
+    input->Button(true);
+    Pause(500);
+    input->Button(false);
+    Pause(1500);
+  }
+  /// A click at a point in canvas units from the top left.
+  void Click(float cx, float cy) { ClickPixel(cx * k, cy * k); }
+  WindowPicture Capture(const std::string& name) {
+    return CaptureWindow(x, window, fs::temp_directory_path() / "kv_gui" / name);
+  }
+  ~DeveloperRun() {
+    if (x) XCloseDisplay(x);
+  }
+};
+
+/// Starts the run; fails the test (and leaves `window` 0) when its window does not show.
+void StartDeveloperRun(DeveloperRun& run, const std::string& prefix, const std::vector<std::string>& args) {
+  const std::string xvfb = eng::testing::FindXvfb();
+  std::string error;
+  ASSERT_TRUE(run.display.Start(xvfb, error, "1920x1080x24")) << error;
+  run.dir = kvtest::UniqueTempDir(prefix);
+  fs::create_directories(run.dir / "player");
+  {
+    auto prefs = eng::PreferenceStore::Open((run.dir / "player" / "prefs.db").string());
+    ASSERT_TRUE(prefs.ok());
+    ASSERT_TRUE(prefs.value()->SetString("globalTutorialSteps", R"({"tutorialWasAutoSkipped":true})").ok());
+  }
+  run.guard.pid = StartRun(RunEnvironment(run.display, run.dir), FreePort(), run.dir / "game.log", args);
+  ASSERT_GT(run.guard.pid, 0);
+  run.x = XOpenDisplay(run.display.display().c_str());
+  ASSERT_NE(run.x, nullptr);
+  for (auto until = Clock::now() + std::chrono::seconds(30); !run.window && Clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    run.window = FindGameWindow(run.x);
+  }
+  ASSERT_NE(run.window, 0u) << run.Log();
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(run.x, run.window, &attributes);
+  run.k = float(attributes.width) / 1920.0f;
+  run.height = attributes.height;
+  run.input = std::make_unique<eng::testing::XInjector>(run.x, run.window, attributes.height);
+}
+
+void EndDeveloperRun(DeveloperRun& run) {
+  PressCloseButton(run.x, run.window);
+  EXPECT_EQ(WaitExit(run.guard.pid, 20.0), 0) << run.Log();
+  std::error_code ignored;
+  fs::remove_all(run.dir, ignored);
+}
+
+TEST(RunGameWindowTest, WithTheDeveloperSwitchTheLogViewerAndTheServerTestsAreReachedByMouse) {
+  if (eng::testing::FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed: window path not tested";
+  const OneGameAtATime turn;
+  DeveloperRun run;
+  StartDeveloperRun(run, "kv-run-devtools-", {"--dev-gui"});
+  if (!run.window) return;
+  ASSERT_TRUE(run.WaitForLog("Garage scene ready", 60)) << run.Log();
+  ASSERT_TRUE(run.WaitForLog("DailyBonusPanel.SetupPanel dayNum=0", 20)) << run.Log();
+  run.Pause(800);
+  run.Click(960, 757);  // the daily bonus calendar's button
+  run.Pause(800);
+  const WindowPicture home = run.Capture("run_dev_home.png");
+
+  // The "LOGS" button (screen pixels 20, 120, 50 x 50): the viewer over the home, then closed.
+  run.ClickPixel(45, 145);
+  const WindowPicture logs = run.Capture("run_dev_logs.png");
+  EXPECT_GT(logs.ChangedIn(home, 400, 200, 1500, 900), 20000) << "the log viewer opened\n" << run.LogTail();
+  run.ClickPixel(45, 145);
+  EXPECT_LT(run.Capture("run_dev_logs_closed.png").ChangedIn(home, 400, 200, 1500, 900), 20000)
+      << "the log viewer closed";
+
+  // The top bar's network button: the server test screen; its close button.
+  run.Click(kNetworkButtonX, kNetworkButtonY);
+  const WindowPicture tests = run.Capture("run_dev_server_tests.png");
+  EXPECT_GT(tests.ChangedIn(home, 300, 100, 1600, 1000), 20000) << "the server test screen opened\n" << run.LogTail();
+  run.Click(960, 976);
+  EXPECT_LT(run.Capture("run_dev_server_tests_closed.png").ChangedIn(home, 300, 100, 1600, 1000), 20000)
+      << "the server test screen closed";
+  EndDeveloperRun(run);
 }
 
 TEST(RunGameWindowTest, ARidePausesByKeysAndMouseAndItsResultLeadsBackToTheGarage) {
