@@ -23,6 +23,7 @@
 #include "game/garage/home/rotation_helper_panel.h"
 #include "game/garage/misc/daily_bonus_panel.h"
 #include "game/garage/showroom/garage_orbit_rotator.h"
+#include "game/garage/store/special_offer_promo.h"
 #include "game/gui/framework/base_popup_panel.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/gui_neighbours.h"
@@ -79,6 +80,8 @@ struct Statics {
   eng::Ref<GarageOrbitRotator> orbit;
   eng::Ref<GarageCanvas> current;
   CanvasScreens screens;
+  /// Made by the first garage of the run.
+  std::unique_ptr<SpecialOfferPromoShower> promoShower;
 };
 
 Statics& S() {
@@ -127,6 +130,7 @@ void GarageCanvas::ResetStaticState() {
   S().queued.clear();
   S().orbit = nullptr;
   S().current = nullptr;
+  S().promoShower.reset();
 }
 
 GarageCanvas* GarageCanvas::Spawn() {
@@ -163,6 +167,7 @@ void GarageCanvas::SetGUICameraActive() {
 void GarageCanvas::Start() {
   DI::DependencyInjector::InjectObjectsInto(this);
   S().current = this;
+  if (!S().promoShower) S().promoShower = std::make_unique<SpecialOfferPromoShower>();
   S().orbit = eng::World::current().FindObjectOfType<GarageOrbitRotator>();
   SetGUICameraActive();
   if (GUIManager* gui = m_guiManager.get()) {
@@ -196,6 +201,7 @@ void GarageCanvas::GarageIsUp() {
   States::HideLoadingScreen();
   eng::Log::Info("Garage scene ready");
   Extensions::SafeCall(S().garageLoaded);
+  if (S().promoShower) S().promoShower->CheckIfNeedToShowPromo();
   GuiNeighbours::ads().TryLoadRewardedAds();
   RunQueuedActions();
 }

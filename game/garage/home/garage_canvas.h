@@ -4,7 +4,8 @@
 // and the bottom bar on its home screen; it follows the membership status (the reward popup when
 // the membership has just become active or the status carries a gift), fetches the legal texts
 // early when the dictionary asks for it, and checks the season. One second of engine time later (the
-// ready moment, in its own update) it hides the loading screen, raises `onGarageGUILoaded`, asks for a rewarded video
+// ready moment, in its own update) it hides the loading screen, raises `onGarageGUILoaded`, lets the
+// run's `SpecialOfferPromoShower` (made by the first garage) decide on a promo, asks for a rewarded video
 // and runs the one-shot actions queued with `AddActionOnGarageGUILoaded` (in the order added, once,
 // as one safe call: an exception in one is logged and skips those after it; the queue is cleared
 // either way).

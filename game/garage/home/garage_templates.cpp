@@ -3,6 +3,7 @@
 #include "game/garage/battlepass/battle_pass_panel.h"
 #include "game/garage/cars/car_missions_panel.h"
 #include "game/garage/misc/daily_bonus_panel.h"
+#include "game/garage/store/special_offer_promo.h"
 
 #include <cmath>
 #include <cstdint>
@@ -574,6 +575,7 @@ void RegisterGaragePanelTemplates(eng::World& world) {
   RegisterDailyBonusPanelTemplate(world);
   RegisterCarMissionsPanelTemplate(world);
   RegisterBattlePassPanelTemplates(world);
+  RegisterSpecialOfferPromoPanelTemplate(world);
   RegisterPanelTemplate<MainBackgroundPanel>(world, [&world] { return BuildBackground(world); });
   RegisterPanelTemplate<RotationHelperPanel>(world, [&world] { return BuildCatcher(world); });
   RegisterPanelTemplate<GarageBottomPanel>(world, [&world] { return BuildBottomBar(world); });

@@ -1,5 +1,7 @@
 #include "game/gui/framework/panel_templates.h"
 
+#include "game/gui/framework/subscription_panels.h"
+
 #include "engine/core/game_object.h"
 #include "engine/ui/builtin_look.h"
 #include "engine/ui/image.h"
@@ -440,11 +442,7 @@ void RegisterFrameworkPanelTemplates(eng::World& world) {
   RegisterPanelTemplate<NotEnoughMoneyPanel>(world, [&world] { return BuildNotEnoughMoney(world); });
   RegisterPanelTemplate<EarnedRewardPanel>(world, [&world] { return BuildRewardPopup(world); });
   RegisterPanelTemplate<FreeMoneyPanel>(world, [&world] { return BuildFreeMoney(world); });
-  RegisterPanelTemplate<SubscriptionInfoPanelV2>(world, [&world] {
-    return SimpleScreen<SubscriptionInfoPanelV2>(world, "message_subscription_verification_header",
-                                                 &SubscriptionInfoPanelV2::OnCloseButtonClick)
-        ->gameObject();
-  });
+  RegisterSubscriptionPanelTemplates(world);
   RegisterPanelTemplate<ReconnectPanel>(world, [&world] { return BuildReconnectPanel(world); });
 }
 

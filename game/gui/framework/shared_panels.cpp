@@ -278,4 +278,3 @@ KV_COMPONENT(game::FreeMoneyPanel, "FreeMoneyPanel");
 KV_COMPONENT(game::StorePurchaseDialogPanel, "StorePurchaseDialogPanel");
 KV_COMPONENT(game::AdCardPanel, "AdCardPanel");
 KV_COMPONENT(game::ReconnectPanel, "ReconnectPanel");
-KV_COMPONENT(game::SubscriptionInfoPanelV2, "SubscriptionInfoPanelV2");

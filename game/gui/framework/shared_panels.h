@@ -17,6 +17,7 @@
 #include "game/gui/framework/base_gui_panel.h"
 #include "game/gui/framework/loot_cells.h"
 #include "game/gui/framework/show_ad_helper.h"
+#include "game/gui/framework/subscription_panels.h"
 #include "game/gui/framework/text_localization.h"
 
 namespace game {
@@ -184,12 +185,6 @@ class ReconnectPanel : public BaseGUIPanel {
 
  private:
   void OnReconnectSuccess(bool canContinueBattle);
-};
-
-/// The membership's description.
-class SubscriptionInfoPanelV2 : public BaseGUIPanel {
- public:
-  void OnCloseButtonClick() { Hide(); }
 };
 
 /// The local store's purchase dialog (engine/platform/desktop_store.h) as a popup: the product's
