@@ -69,9 +69,8 @@ void BaseGUIPanel::HandOnSelection(BaseGUIPanel* hidden) {
   ui->eventSystem().SetSelected(nullptr);
   GUIManager* manager = DI::DependencyInjector::Resolve<GUIManager>();
   if (!manager) return;
-  const std::vector<BaseGUIPanel*> panels = manager->panelsInstances();
-  for (auto it = panels.rbegin(); it != panels.rend(); ++it)
-    if (*it != hidden && (*it)->isActiveAndEnabled() && (*it)->SelectDefaultControl()) return;
+  for (BaseGUIPanel* p : manager->panelsTopmostFirst())
+    if (p != hidden && p->isActiveAndEnabled() && p->SelectDefaultControl()) return;
 }
 
 void BaseGUIPanel::OnGlobalBackButtonClick() { Hide(); }

@@ -14,7 +14,7 @@
 //
 // Keyboard and pad: a shown panel selects its default control (`defaultSelectable`, or else its
 // first interactable navigable control in tree order), so Enter, Space and pad A press it and the
-// arrows and the pad move from it. A hidden panel that held the selection hands it to the newest
+// arrows and the pad move from it. A hidden panel that held the selection hands it to the topmost
 // panel still shown. Panels whose keys belong to something else (the ride's screens, where Space and
 // pad A drive the car) clear `selectDefaultOnShow`.
 //
@@ -79,7 +79,7 @@ class BaseGUIPanel : public eng::Component {
   /// Fills the panel's dependency fields; each panel with fields of its own overrides it.
   virtual void InjectDependencies();
   /// When the selection is inside `hidden`, clears it and selects the default control of the
-  /// newest other shown panel that has one.
+  /// topmost other shown panel that has one.
   static void HandOnSelection(BaseGUIPanel* hidden);
 
  private:

@@ -1,8 +1,10 @@
 #include "game/gui/framework/gui_manager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <typeindex>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/safe_call.h"
@@ -35,6 +37,18 @@ constexpr std::string_view kCenterPanels[] = {
     "MainFreeRoamPanel", "BattlePassPanel",
 };
 [[maybe_unused]] const int kCenterPanelsDeclared = PanelNames::Declare("GUIManager.HideCenterPanels", kCenterPanels);
+
+/// Where an object is drawn: its root canvas's sort order, then the sibling indices from its scene
+/// root down. A greater key (compared in order) is drawn later, so on top.
+std::vector<int> DrawOrderKey(const eng::Component* c) {
+  std::vector<int> path;
+  for (const eng::Transform* t = c->transform(); t; t = t->parent()) path.push_back(t->GetSiblingIndex());
+  const eng::Canvas* canvas = c->GetComponentInParent<eng::Canvas>(true);
+  if (canvas) canvas = canvas->rootCanvas();
+  path.push_back(canvas ? canvas->sortingOrder : 0);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
 
 int Missing(int cost, int amount) {
   const std::int64_t d = std::int64_t(cost) - std::int64_t(amount);
@@ -98,6 +112,17 @@ std::vector<BaseGUIPanel*> GUIManager::panelsInstances() const {
   std::vector<BaseGUIPanel*> out;
   for (const auto& ref : panels_)
     if (BaseGUIPanel* p = ref.get()) out.push_back(p);
+  return out;
+}
+
+std::vector<BaseGUIPanel*> GUIManager::panelsTopmostFirst() const {
+  std::vector<std::pair<std::vector<int>, BaseGUIPanel*>> keyed;
+  for (auto it = panels_.rbegin(); it != panels_.rend(); ++it)
+    if (BaseGUIPanel* p = it->get()) keyed.emplace_back(DrawOrderKey(p), p);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<BaseGUIPanel*> out;
+  out.reserve(keyed.size());
+  for (auto& k : keyed) out.push_back(k.second);
   return out;
 }
 
@@ -257,10 +282,11 @@ void GUIManager::ShowSubscriptionInfoPanel() { Show<SubscriptionInfoPanelV2>(); 
 // --- back key -----------------------------------------------------------------------------------
 
 void GUIManager::ProcessGlobalCancelButtonClick() {
-  // A back action may hide, make or destroy panels: walk a snapshot, newest first.
-  const std::vector<eng::Ref<BaseGUIPanel>> snapshot = panels_;
-  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-    BaseGUIPanel* p = it->get();
+  // A back action may hide, make or destroy panels: walk a snapshot, topmost first.
+  std::vector<eng::Ref<BaseGUIPanel>> snapshot;
+  for (BaseGUIPanel* p : panelsTopmostFirst()) snapshot.emplace_back(p);
+  for (const auto& ref : snapshot) {
+    BaseGUIPanel* p = ref.get();
     if (!p || !p->isActiveAndEnabled()) continue;
     if (p->ProcessGlobalBackButtonClick()) return;
   }

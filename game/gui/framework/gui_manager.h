@@ -22,8 +22,9 @@
 // stays at the scene root and "canvas == null!" is logged.
 //
 // Back key. Each frame in which the input button "Cancel" (Escape on the desktop) goes down, the
-// registry walks its panels newest first and offers the key to each active and enabled one; the
-// first that takes it ends the walk.
+// registry walks its panels topmost first (in drawing order: the root canvas's sort order, then the
+// place in the hierarchy, so the panel shown last is first whichever was made first) and offers the
+// key to each active and enabled one; the first that takes it ends the walk.
 //
 // Money checks raise exactly one of their two callbacks before returning, through the safe call;
 // nothing is spent, sent or stored. Money is read from the wallet of `GuiNeighbours`.
@@ -126,6 +127,9 @@ class GUIManager : public eng::Component {
   BaseGUIPanel* ShowByTypeName(std::string_view typeName);
   /// The live registered panels in creation order.
   std::vector<BaseGUIPanel*> panelsInstances() const;
+  /// The live registered panels in drawing order, topmost (drawn last) first; panels drawn at the
+  /// same place keep creation order, newest first.
+  std::vector<BaseGUIPanel*> panelsTopmostFirst() const;
 
   /// Removes the panel from the registry (nothing when absent).
   void RemoveInstance(BaseGUIPanel* panel);

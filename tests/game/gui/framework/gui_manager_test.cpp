@@ -77,21 +77,24 @@ TEST_F(GuiManagerTest, ShowAndHideRaiseTheirEventsEveryTimeAndShowDrawsOnTop) {
   EXPECT_EQ(log.Count("handler fault", eng::LogType::Exception), 1);
 }
 
-TEST_F(GuiManagerTest, BackKeyGoesToTheNewestOpenPanelThatTakesIt) {
+TEST_F(GuiManagerTest, BackKeyGoesToTheTopmostOpenPanelThatTakesIt) {
   struct Case {
     const char* name;
     bool aOpen, bOpen, cOpen;
     bool cTakes;
+    bool aInFront;  // the oldest panel brought in front of the others
     // Expected afterwards: which are still open, and the counting panel's back actions.
     bool aAfter, bAfter;
     int cBacks;
   };
   const Case cases[] = {
-      {"newest takes it", true, true, true, true, true, true, 1},
-      {"newest refuses, the next takes it", true, true, true, false, true, false, 0},
-      {"newest hidden, the next takes it", true, true, false, true, true, false, 0},
-      {"only the oldest open", true, false, false, true, false, false, 0},
-      {"nothing open", false, false, false, true, false, false, 0},
+      {"topmost takes it", true, true, true, true, false, true, true, 1},
+      {"topmost refuses, the next takes it", true, true, true, false, false, true, false, 0},
+      {"topmost hidden, the next takes it", true, true, false, true, false, true, false, 0},
+      {"only the oldest open", true, false, false, true, false, false, false, 0},
+      {"nothing open", false, false, false, true, false, false, false, 0},
+      {"an older panel brought in front is asked first", true, true, true, true, true, false, true, 0},
+      {"in front but hidden: the topmost open one", false, true, true, true, true, false, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,8 +106,8 @@ TEST_F(GuiManagerTest, BackKeyGoesToTheNewestOpenPanelThatTakesIt) {
     PanelB* b = manager->Show<PanelB>();
     CountingPanel* cp = manager->Show<CountingPanel>();
     cp->canReceiveGlobalBackButtonClick = c.cTakes;
-    // Bringing an older panel in front does not change who is asked first.
-    manager->BringToFront<PanelA>();
+    // Bringing an older panel in front makes it the first asked.
+    if (c.aInFront) manager->BringToFront<PanelA>();
     if (!c.aOpen) a->Hide();
     if (!c.bOpen) b->Hide();
     if (!c.cOpen) cp->Hide();

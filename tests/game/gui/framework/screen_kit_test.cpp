@@ -150,6 +150,29 @@ TEST_F(ScreenKitTest, BackKeyReachesOnlyTheNewestPanelAndTheSelectionGoesBackUnd
   EXPECT_EQ(Selected(), "");
 }
 
+// The dialog made before the screen under it (a shared dialog made at start-up, then the store):
+// shown on top, it takes Escape alone, and hiding it hands the selection to the screen under it.
+TEST_F(ScreenKitTest, BackKeyGoesToTheTopmostShownPanelWhicheverWasMadeFirst) {
+  auto* dialog = manager->GetPanel<ThreeButtonPanel>();
+  auto* under = manager->Show<UnderPanel>();
+  manager->Show<ThreeButtonPanel>();
+  ASSERT_EQ(manager->panelsInstances().front(), dialog) << "the dialog is the older panel";
+  EXPECT_EQ(manager->panelsTopmostFirst().front(), dialog);
+
+  PressBack();
+  EXPECT_FALSE(dialog->gameObject()->activeSelf()) << "Escape closes the dialog on top";
+  EXPECT_TRUE(under->gameObject()->activeSelf()) << "and leaves the screen under it";
+  EXPECT_EQ(Selected(), "LeftButton");
+  EXPECT_TRUE(eng::UiSystem::Current()->eventSystem().currentSelected()->transform()->IsChildOf(under->transform()));
+
+  // Shown again it is on top again; brought under, the other screen takes the key.
+  manager->Show<ThreeButtonPanel>();
+  dialog->transform()->SetAsFirstSibling();
+  PressBack();
+  EXPECT_TRUE(dialog->gameObject()->activeSelf());
+  EXPECT_FALSE(under->gameObject()->activeSelf());
+}
+
 TEST_F(ScreenKitTest, SelectionFollowsDefaultSelectableAndSkipsDisabledControls) {
   auto* panel = manager->GetPanel<ThreeButtonPanel>();
   auto* right = eng::UiTestDriver::FindByName(panel->gameObject(), "RightButton")->GetComponent<eng::Button>();
