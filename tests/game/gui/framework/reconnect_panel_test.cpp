@@ -164,7 +164,7 @@ TEST_F(ReconnectPanelTest, SuccessHidesInTheSameFrameAndOtherLossesDoNotShow) {
   EXPECT_FALSE(panel->gameObject()->activeSelf());
 }
 
-TEST_F(ReconnectPanelTest, CapturesAtBothSizes) {
+TEST_F(ReconnectPanelTest, MatchesItsReferencesAtBothSizes) {
   ReconnectPanel* panel = LoseConnection();
   source.sequence = ReconnectProgress{State::WAITING_TO_CONNECT, "Connection timeout."};
   source.needToUpdateClient = true;
@@ -172,8 +172,7 @@ TEST_F(ReconnectPanelTest, CapturesAtBothSizes) {
     world->StepFrames(1, 0.25f);
   Step(2);
   EXPECT_EQ(panel->reconnectingText->text(), "Trying to reconnect..");
-  for (auto [file, w, h] : {std::tuple{"reconnect_1920x1080.png", 1920, 1080}, std::tuple{"reconnect_1024x768.png", 1024, 768}})
-    EXPECT_FALSE(Capture(file, w, h).empty());
+  ExpectScreensMatchReferences("reconnect");
 }
 
 }  // namespace

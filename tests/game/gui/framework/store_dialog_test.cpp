@@ -88,12 +88,11 @@ TEST_F(StoreDialogTest, BuyCompletesCancelAndBackCancelAndThePopupGoesOnceAnswer
                                       "refused korvessa.pass.vip UserCancelled", "refused korvessa.pass.vip UserCancelled"}));
 }
 
-TEST_F(StoreDialogTest, CapturesAtBothSizes) {
+TEST_F(StoreDialogTest, MatchesItsReferencesAtBothSizes) {
   store->InitiatePurchase("korvessa.pass.vip");
   Frame();
   ASSERT_NE(Dialog(), nullptr);
-  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1024, 768}})
-    EXPECT_FALSE(Capture("store_dialog_" + std::to_string(w) + "x" + std::to_string(h) + ".png", w, h).empty());
+  ExpectScreensMatchReferences("store_dialog");
 }
 
 }  // namespace
