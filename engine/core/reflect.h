@@ -22,8 +22,9 @@
 //
 // A visitor is any object with `template <class C, class M> void operator()(std::string_view name,
 // M C::*member)`; an optional third argument carries FieldFlags. A component whose fields sit in a
-// settings record member lists them as `v(name, &C::record, &Record::field)`; the visitors that
-// read components (the type registry, the null visitor) accept that form.
+// settings record member lists them as `v(name, &C::record, &Record::field)`, and a value kept
+// behind a getter and a setter as `v(name, &C::value, &C::SetValue)`; the visitors that read
+// components (the type registry, the null visitor) accept those forms.
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
@@ -50,6 +51,8 @@ struct NullFieldVisitor {
   void operator()(std::string_view, M C::*, FieldFlags = FieldFlags::None) {}
   template <class C, class R, class M>
   void operator()(std::string_view, R C::*, M R::*) {}
+  template <class C, class G, class S>
+  void operator()(std::string_view, G (C::*)() const, void (C::*)(S)) {}
 };
 
 /// True for types that list their fields.

@@ -1,11 +1,16 @@
 #include "engine/core/scene_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <typeindex>
 
+#include "engine/core/log.h"
+#include "engine/core/method_registry.h"
+#include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
@@ -37,8 +42,27 @@ std::string PathOf(const GameObject* go) {
   return path;
 }
 
+/// Room for the value of a field kept behind a getter and a setter.
+struct Scratch {
+  alignas(16) unsigned char raw[16] = {};
+  std::string text;
+  void* For(const ComponentField& f) { return f.kind == FieldKind::String ? static_cast<void*>(&text) : raw; }
+};
+
+/// The component's registered type name and the method, as listener lines write them.
+std::string ListenerText(const PersistentListenerInfo& l) {
+  auto* target = dynamic_cast<Component*>(l.target);
+  const ComponentType* type = target ? TypeRegistry::Of(*target) : nullptr;
+  if (!type || !target->gameObject()) return {};
+  return "listener " + Quote(PathOf(target->gameObject())) + " " + Quote(type->name + "." + l.method);
+}
+
 std::string FieldText(const ComponentField& f, Component& c) {
-  void* a = f.address(c);
+  Scratch scratch;
+  void* a = nullptr;
+  if (f.address) a = f.address(c);
+  else if (f.get) f.get(c, a = scratch.For(f));
+  else return {};
   switch (f.kind) {
     case FieldKind::Bool: return *static_cast<bool*>(a) ? "true" : "false";
     case FieldKind::Int:
@@ -53,6 +77,11 @@ std::string FieldText(const ComponentField& f, Component& c) {
     case FieldKind::Float:
       return f.size == sizeof(float) ? Num(*static_cast<float*>(a)) : Num(float(*static_cast<double*>(a)));
     case FieldKind::String: return Quote(*static_cast<std::string*>(a));
+    case FieldKind::StringList: {
+      std::string out;
+      for (const std::string& item : *static_cast<std::vector<std::string>*>(a)) out += (out.empty() ? "" : " ") + Quote(item);
+      return out;
+    }
     case FieldKind::Vector2: {
       auto& v = *static_cast<Vector2*>(a);
       return Num(v.x) + " " + Num(v.y);
@@ -76,9 +105,26 @@ std::string FieldText(const ComponentField& f, Component& c) {
         if (auto* comp = dynamic_cast<Component*>(o)) go = comp->gameObject();
       return go ? "ref " + Quote(PathOf(go)) : "ref none";
     }
-    case FieldKind::Other: break;
+    case FieldKind::Other:
+    case FieldKind::Listeners: break;
   }
   return {};
+}
+
+void WriteComponent(const ComponentType& type, Component& c, const std::string& pad, std::string& out) {
+  out += pad + "  component " + Quote(type.name) + "\n";
+  if (!dynamic_cast<Transform*>(&c)) out += pad + "    enabled " + (c.enabled() ? "true" : "false") + "\n";
+  for (const ComponentField& f : type.fields) {
+    if (f.kind == FieldKind::Other || HasFlag(f.flags, FieldFlags::NoSerialize)) continue;
+    if (f.kind == FieldKind::Listeners) {
+      // Persistent listeners only, one line each; run-time listeners are never written.
+      for (const PersistentListenerInfo& l : f.listeners(c))
+        if (std::string text = ListenerText(l); !text.empty()) out += pad + "    field " + Quote(f.name) + " " + text + "\n";
+      continue;
+    }
+    out += pad + "    field " + Quote(f.name) + " " + FieldText(f, c) + "\n";
+  }
+  out += pad + "  end\n";
 }
 
 void WriteObject(const GameObject* go, int depth, std::string& out) {
@@ -95,16 +141,12 @@ void WriteObject(const GameObject* go, int depth, std::string& out) {
   out += pad + "  rotation " + Num(q.x) + " " + Num(q.y) + " " + Num(q.z) + " " + Num(q.w) + "\n";
   out += pad + "  scale " + Num(s.x) + " " + Num(s.y) + " " + Num(s.z) + "\n";
   for (auto& c : go->components()) {
-    if (dynamic_cast<Transform*>(c.get())) continue;
     const ComponentType* type = TypeRegistry::Of(*c);
     if (!type) continue;
-    out += pad + "  component " + Quote(type->name) + "\n";
-    out += pad + "    enabled " + (c->enabled() ? "true" : "false") + "\n";
-    for (const ComponentField& f : type->fields) {
-      if (f.kind == FieldKind::Other || HasFlag(f.flags, FieldFlags::NoSerialize)) continue;
-      out += pad + "    field " + Quote(f.name) + " " + FieldText(f, *c) + "\n";
-    }
-    out += pad + "  end\n";
+    // A plain transform is the object's pose above; a derived kind (a rect transform) is written
+    // as its component, which makes the loader build the object with that kind.
+    if (dynamic_cast<Transform*>(c.get()) && std::type_index(typeid(*c)) == std::type_index(typeid(Transform))) continue;
+    WriteComponent(*type, *c, pad, out);
   }
   for (const Transform* child : t->children()) WriteObject(child->gameObject(), depth + 1, out);
   out += pad + "end\n";
@@ -126,6 +168,7 @@ struct ComponentNode {
 struct ObjectNode {
   std::string name, tag = "Untagged", path;
   std::string templatePath;  // built as a clone of this registered template
+  const ComponentType* transformKind = nullptr;  // a derived transform kind (a rect transform)
   bool hasTag = false, hasLayer = false;
   int layer = 0;
   bool active = true;
@@ -196,6 +239,10 @@ class Reader {
         if (!String(line, name)) return Fail(error, o.path, "a component type must be a quoted text");
         const ComponentType* type = TypeRegistry::Find(name);
         if (!type || !type->add) return Fail(error, o.path, "unknown component type '" + name + "'");
+        if (type->create) {
+          if (o.transformKind) return Fail(error, o.path, "a second transform kind '" + name + "'");
+          if (std::type_index(type->type) != std::type_index(typeid(Transform))) o.transformKind = type;
+        }
         o.components.push_back(ComponentNode{type, true, {}, line_});
         component = &o.components.back();
         continue;
@@ -309,6 +356,12 @@ bool CheckField(const FieldNode& f, std::map<std::string, ObjectNode*>& byPath, 
       std::string s;
       return (Reader::String(v, s) && Reader::Trim(v).empty()) || (why = "not a quoted text", false);
     }
+    case FieldKind::StringList: {
+      std::string s;
+      while (!Reader::Trim(v).empty())
+        if (!Reader::String(v, s)) return why = "not quoted texts", false;
+      return true;
+    }
     case FieldKind::Reference: {
       if (Reader::Word(v) != "ref") return why = "not a reference", false;
       std::string_view rest = Reader::Trim(v);
@@ -318,13 +371,55 @@ bool CheckField(const FieldNode& f, std::map<std::string, ObjectNode*>& byPath, 
       if (!byPath.count(path)) return why = "no object at '" + path + "' in this text", false;
       return true;
     }
+    case FieldKind::Listeners: {
+      std::string path, method;
+      if (Reader::Word(v) != "listener" || !Reader::String(v, path) || !Reader::String(v, method) || !Reader::Trim(v).empty())
+        return why = "not listener \"path\" \"Type.Method\"", false;
+      auto target = byPath.find(path);
+      if (target == byPath.end()) return why = "no object at '" + path + "' in this text", false;
+      const std::size_t dot = method.rfind('.');
+      const ComponentType* type = dot == std::string::npos ? nullptr : TypeRegistry::Find(std::string_view(method).substr(0, dot));
+      if (!type) return why = "'" + method + "' does not name a registered Type.Method", false;
+      const MethodRegistry::Entry* entry = MethodRegistry::Find(type->type, std::string_view(method).substr(dot + 1));
+      if (!entry) return why = "no registered method '" + method + "'", false;
+      if (entry->event != f.field->eventType) return why = "'" + method + "' takes other arguments than this event gives", false;
+      if (target->second->templatePath.empty()) {
+        bool has = false;
+        for (auto& c : target->second->components) has = has || c.type == type;
+        if (!has) return why = "the object at '" + path + "' has no " + type->name, false;
+      }
+      return true;
+    }
     case FieldKind::Other: break;
   }
   return why = "this field cannot be read from text", false;
 }
 
+/// The component of exactly this registered type on the object, or null.
+Component* ComponentOfType(GameObject* go, const ComponentType* type) {
+  for (auto& c : go->components())
+    if (TypeRegistry::Of(*c) == type) return c.get();
+  return nullptr;
+}
+
+void BindListener(const ComponentField& f, Component& c, std::string_view v, std::map<std::string, ObjectNode*>& byPath) {
+  std::string path, method;
+  Reader::Word(v);
+  Reader::String(v, path);
+  Reader::String(v, method);
+  const std::size_t dot = method.rfind('.');
+  const ComponentType* type = TypeRegistry::Find(std::string_view(method).substr(0, dot));
+  Component* target = ComponentOfType(byPath[path]->built, type);
+  // Checked before building, except on an object cloned from a template.
+  if (!target || !f.bindListener(c, *target, std::string_view(method).substr(dot + 1)))
+    Log::Error("Scene text: no " + type->name + " on '" + path + "' for the listener " + method);
+}
+
 void SetField(const ComponentField& f, Component& c, std::string_view v, std::map<std::string, ObjectNode*>& byPath) {
-  void* a = f.address(c);
+  if (f.kind == FieldKind::Listeners) return BindListener(f, c, v, byPath);
+  Scratch scratch;
+  void* a = f.address ? f.address(c) : scratch.For(f);
+  if (!f.address && f.get) f.get(c, a);  // parts of the value the text does not give stay as they are
   switch (f.kind) {
     case FieldKind::Bool: Reader::Bool(v, *static_cast<bool*>(a)); break;
     case FieldKind::Int:
@@ -349,6 +444,12 @@ void SetField(const ComponentField& f, Component& c, std::string_view v, std::ma
     case FieldKind::Quaternion: Reader::Floats(v, &static_cast<Quaternion*>(a)->x, 4); break;
     case FieldKind::Color: Reader::Floats(v, &static_cast<Color*>(a)->r, 4); break;
     case FieldKind::String: Reader::String(v, *static_cast<std::string*>(a)); break;
+    case FieldKind::StringList: {
+      auto& list = *static_cast<std::vector<std::string>*>(a);
+      list.clear();
+      for (std::string item; !Reader::Trim(v).empty() && Reader::String(v, item);) list.push_back(item);
+      break;
+    }
     case FieldKind::Reference: {
       Reader::Word(v);
       std::string path;
@@ -356,8 +457,10 @@ void SetField(const ComponentField& f, Component& c, std::string_view v, std::ma
       else f.assign(c, nullptr);
       break;
     }
-    case FieldKind::Other: break;
+    case FieldKind::Other:
+    case FieldKind::Listeners: break;
   }
+  if (!f.address && f.set) f.set(c, a);
 }
 
 void Index(ObjectNode& n, std::map<std::string, ObjectNode*>& byPath) {
@@ -374,7 +477,7 @@ GameObject* Build(World& world, ObjectNode& n, Transform* parent) {
     if (n.hasTag) go->SetTag(n.tag);
     if (n.hasLayer) go->SetLayer(n.layer);
   } else {
-    go = world.CreateGameObject(n.name, parent);
+    go = n.transformKind ? n.transformKind->create(world, n.name, parent) : world.CreateGameObject(n.name, parent);
     go->SetTag(n.tag);
     go->SetLayer(n.layer);
   }
@@ -437,14 +540,21 @@ SceneTextResult LoadSceneText(World& world, std::string_view text, Transform* pa
     result.roots.push_back(Build(world, *r, parent));
     result.roots.back()->SetActive(false);
   }
+  // Every component is added before any field is set, so a reference or a listener may name a
+  // component of an object later in the text.
   std::vector<std::pair<Component*, ComponentNode*>> made;
   for (ObjectNode* n : order)
-    for (auto& c : n->components) {
-      Component* comp = c.type->add(*n->built);
-      if (!comp) continue;
-      for (auto& f : c.fields) SetField(*f.field, *comp, f.value, byPath);
-      if (!c.enabled) comp->SetEnabled(false);
-    }
+    for (auto& c : n->components)
+      if (Component* comp = c.type->add(*n->built)) made.emplace_back(comp, &c);
+  // Fields are set in the order their type lists them (a slider's range before its value, a
+  // field's rules before its text), whatever order the text gives them in.
+  for (auto& [comp, c] : made) {
+    std::stable_sort(c->fields.begin(), c->fields.end(), [&](const FieldNode& a, const FieldNode& b) {
+      return a.field < b.field;
+    });
+    for (auto& f : c->fields) SetField(*f.field, *comp, f.value, byPath);
+    if (!c->enabled) comp->SetEnabled(false);
+  }
   for (std::size_t i = 0; i < roots.size(); ++i) result.roots[i]->SetActive(roots[i]->active);
   return result;
 }

@@ -99,7 +99,8 @@ std::vector<std::size_t> FindPointersIntoSource(const ComponentType& type, const
 
 std::string CheckCloneSafety(World& world, const ComponentType& type) {
   if (!type.add) return type.name + ": no factory";
-  GameObject* root = world.CreateGameObject("clone-check");
+  // A transform kind is the kind of the root's transform; other types are added to a plain root.
+  GameObject* root = type.create ? type.create(world, "clone-check", nullptr) : world.CreateGameObject("clone-check");
   world.CreateGameObject("child", root->transform());
   Component* original = type.add(*root);
   if (!original) {

@@ -24,15 +24,27 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/listener_event.h"
+#include "engine/core/method_registry.h"
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
 
 namespace eng {
 
 class GameObject;
+class Transform;
+class World;
 
-/// What a reflected field holds, for generic readers and writers.
-enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Quaternion, Color, Enum, Reference, Other };
+/// What a reflected field holds, for generic readers and writers. Listeners: a `ListenerEvent`
+/// whose persistent listeners (target and method name) are the value; StringList: a
+/// `std::vector<std::string>`.
+enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Quaternion, Color, Enum, Reference, Other, Listeners, StringList };
+
+/// One persistent listener as generic readers see it: the target object and the method's name.
+struct PersistentListenerInfo {
+  Object* target = nullptr;
+  std::string method;
+};
 
 struct ComponentField {
   std::string name;
@@ -47,14 +59,28 @@ struct ComponentField {
   /// For Reference fields: points the Ref at the object, or at its component of the Ref's type;
   /// false when the object has none.
   std::function<bool(Component&, GameObject*)> assign;
+  /// For fields behind a getter and a setter (`address` is then empty): copy the value out into,
+  /// or in from, a value of the field's type.
+  std::function<void(Component&, void*)> get;
+  std::function<void(Component&, const void*)> set;
+  /// For Listeners fields: the event's type (`typeid(ListenerEvent<Args...>)`), its persistent
+  /// listeners in order, and binding one more to a registered method of the target's type (false
+  /// when the target's type has no registered method of that name taking the event's arguments).
+  std::type_index eventType = typeid(void);
+  std::function<std::vector<PersistentListenerInfo>(Component&)> listeners;
+  std::function<bool(Component&, Component& target, std::string_view method)> bindListener;
 };
 
 struct ComponentType {
   std::string name;
   std::type_index type = typeid(void);
   std::size_t size = 0;  ///< sizeof the type, bytes
-  /// Adds a component of the type to an object (as AddComponent does).
+  /// Adds a component of the type to an object (as AddComponent does). For a transform kind: the
+  /// object's transform when it is of the kind, else null.
   std::function<Component*(GameObject&)> add;
+  /// Transform kinds only: creates an object whose transform is of the kind (as
+  /// `World::CreateGameObject<T>`), in the loading or active scene or under `parent`.
+  std::function<GameObject*(World&, std::string name, Transform* parent)> create;
   std::vector<ComponentField> fields;
 };
 
@@ -96,6 +122,19 @@ template <class R>
 bool AssignRef(R& ref, GameObject* go);
 
 template <class T>
+struct IsListenerEvent : std::false_type {};
+template <class... Args>
+struct IsListenerEvent<ListenerEvent<Args...>> : std::true_type {};
+
+template <class... Args>
+std::vector<PersistentListenerInfo> ListenersOf(const ListenerEvent<Args...>& event) {
+  std::vector<PersistentListenerInfo> out;
+  for (int i = 0; i < event.persistentListenerCount(); ++i)
+    out.push_back(PersistentListenerInfo{event.GetPersistentTarget(i), event.GetPersistentMethodName(i)});
+  return out;
+}
+
+template <class T>
 struct FieldCollector {
   std::vector<ComponentField>& out;
   template <class C, class M>
@@ -109,6 +148,14 @@ struct FieldCollector {
     f.size = sizeof(M);
     if constexpr (std::is_integral_v<M>) f.isSigned = std::is_signed_v<M>;
     f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+    if constexpr (IsListenerEvent<M>::value) {
+      f.kind = FieldKind::Listeners;
+      f.eventType = typeid(M);
+      f.listeners = [member](Component& c) { return ListenersOf(static_cast<T&>(c).*member); };
+      f.bindListener = [member](Component& c, Component& target, std::string_view method) {
+        return MethodRegistry::Bind(static_cast<T&>(c).*member, target, method);
+      };
+    }
     if constexpr (IsRef<M>::value) {
       f.reference = [member](Component& c) -> RefBase* { return &(static_cast<T&>(c).*member); };
       f.assign = [member](Component& c, GameObject* go) { return AssignRef(static_cast<T&>(c).*member, go); };
@@ -125,6 +172,23 @@ struct FieldCollector {
     f.size = sizeof(M);
     if constexpr (std::is_integral_v<M>) f.isSigned = std::is_signed_v<M>;
     f.address = [record, member](Component& c) -> void* { return &((static_cast<T&>(c).*record).*member); };
+    out.push_back(std::move(f));
+  }
+  /// A value behind a getter and a setter (plain values, not references).
+  template <class C, class G, class S>
+  void operator()(std::string_view name, G (C::*get)() const, void (C::*set)(S)) {
+    using M = std::remove_cvref_t<G>;
+    static_assert(std::is_same_v<M, std::remove_cvref_t<S>>, "the getter and the setter take one type");
+    static_assert(!IsRef<M>::value && !std::is_pointer_v<M>, "accessor fields hold plain values");
+    static_assert(std::is_same_v<M, std::string> || (std::is_trivially_copyable_v<M> && sizeof(M) <= 16),
+                  "accessor fields hold texts or small plain values");
+    ComponentField f;
+    f.name = std::string(name);
+    f.kind = KindOf<M>();
+    f.size = sizeof(M);
+    if constexpr (std::is_integral_v<M>) f.isSigned = std::is_signed_v<M>;
+    f.get = [get](Component& c, void* out) { *static_cast<M*>(out) = (static_cast<const T&>(c).*get)(); };
+    f.set = [set](Component& c, const void* in) { (static_cast<T&>(c).*set)(*static_cast<const M*>(in)); };
     out.push_back(std::move(f));
   }
 };

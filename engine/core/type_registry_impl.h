@@ -2,8 +2,10 @@
 // Templates of type_registry.h.
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector2.h"
@@ -18,6 +20,7 @@ constexpr FieldKind KindOf() {
   else if constexpr (std::is_integral_v<M>) return FieldKind::Int;
   else if constexpr (std::is_floating_point_v<M>) return FieldKind::Float;
   else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
+  else if constexpr (std::is_same_v<M, std::vector<std::string>>) return FieldKind::StringList;
   else if constexpr (std::is_same_v<M, Vector2>) return FieldKind::Vector2;
   else if constexpr (std::is_same_v<M, Vector3>) return FieldKind::Vector3;
   else if constexpr (std::is_same_v<M, Quaternion>) return FieldKind::Quaternion;
@@ -58,6 +61,10 @@ ComponentType MakeComponentType(std::string name) {
   t.size = sizeof(T);
   if constexpr (std::is_base_of_v<Transform, T>) {
     t.add = [](GameObject& go) -> Component* { return dynamic_cast<T*>(go.transform()); };
+    if constexpr (std::is_default_constructible_v<T>)
+      t.create = [](World& world, std::string name, Transform* parent) {
+        return world.CreateGameObject<T>(std::move(name), parent);
+      };
   } else if constexpr (std::is_default_constructible_v<T>) {
     t.add = [](GameObject& go) -> Component* { return go.AddComponent<T>(); };
   }

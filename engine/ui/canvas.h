@@ -12,6 +12,7 @@
 // scaler, canvas_scaler.h, sets the factor). The interface pass (ui_system.h) places every enabled
 // root canvas each frame; Place() does it now. A canvas below another canvas only overrides the
 // sort order of its subtree. Main thread only.
+#include "engine/core/reflect.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/ui/rect_transform.h"
@@ -31,6 +32,13 @@ class Canvas : public Component {
   Ref<Camera> worldCamera;
   /// Metres in front of the camera (ScreenSpaceCamera).
   float planeDistance = 100.0f;
+  template <class V>
+  static void Fields(V& v) {
+    v("renderMode", &Canvas::renderMode);
+    v("sortingOrder", &Canvas::sortingOrder);
+    v("worldCamera", &Canvas::worldCamera);
+    v("planeDistance", &Canvas::planeDistance);
+  }
 
   /// Pixels per canvas unit.
   float scaleFactor() const { return scaleFactor_; }

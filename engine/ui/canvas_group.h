@@ -4,6 +4,7 @@
 // a group with alpha 0.5 inside one of alpha 0.5 draws at 0.25. A group that does not block
 // raycasts makes its subtree invisible to the event system; one that is not interactable leaves
 // its subtree's controls hit (they block what is below) but inert. Main thread only.
+#include "engine/core/reflect.h"
 #include "engine/core/component.h"
 
 namespace eng {
@@ -14,6 +15,13 @@ class CanvasGroup : public Component {
   bool interactable = true;
   bool blocksRaycasts = true;
   bool ignoreParentGroups = false;
+  template <class V>
+  static void Fields(V& v) {
+    v("alpha", &CanvasGroup::alpha);
+    v("interactable", &CanvasGroup::interactable);
+    v("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    v("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+  }
 };
 
 /// What the enabled groups above an object (itself included) add up to.

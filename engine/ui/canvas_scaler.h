@@ -3,6 +3,7 @@
 // is screen height / reference height pixels (matchWidthOrHeight = 1, the default), screen width /
 // reference width (0), or their geometric blend in between; with ConstantPixelSize it is
 // `constantScaleFactor`. Applied by the interface pass every frame and by Apply(). Main thread only.
+#include "engine/core/reflect.h"
 #include "engine/core/component.h"
 #include "engine/math/vector2.h"
 
@@ -16,6 +17,13 @@ class CanvasScaler : public Component {
   Vector2 referenceResolution{1280, 720};  ///< canvas units
   float matchWidthOrHeight = 1.0f;         ///< 0 width, 1 height
   float constantScaleFactor = 1.0f;
+  template <class V>
+  static void Fields(V& v) {
+    v("uiScaleMode", &CanvasScaler::uiScaleMode);
+    v("referenceResolution", &CanvasScaler::referenceResolution);
+    v("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+    v("constantScaleFactor", &CanvasScaler::constantScaleFactor);
+  }
 
   /// The factor for a screen of this many pixels.
   float ScaleFor(int screenWidth, int screenHeight) const;

@@ -4,6 +4,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/scrollbar.h"
+#include "engine/render/camera.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"

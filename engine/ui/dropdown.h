@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/reflect.h"
 #include "engine/core/listener_event.h"
 #include "engine/math/color.h"
 #include "engine/ui/selectable.h"
@@ -28,6 +29,19 @@ class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitH
   Color listColor = Color(1, 1, 1, 1);
   Color textColor = Color(0, 0, 0, 1);
   ListenerEvent<int> onValueChanged;
+  /// The options before the value, which is kept within them.
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Selectable>(v);
+    v("options", &Dropdown::options);
+    v("captionText", &Dropdown::captionText);
+    v("itemHeight", &Dropdown::itemHeight);
+    v("fontSize", &Dropdown::fontSize);
+    v("listColor", &Dropdown::listColor);
+    v("textColor", &Dropdown::textColor);
+    v("value", &Dropdown::value, &Dropdown::SetValueWithoutNotify);
+    v("onValueChanged", &Dropdown::onValueChanged);
+  }
 
   int value() const { return value_; }
   void SetValue(int v);

@@ -10,6 +10,7 @@
 // multiplied by `tint`, which selectables' colour transitions set. Main thread only.
 #include <optional>
 
+#include "engine/core/reflect.h"
 #include "engine/core/component.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
@@ -45,6 +46,12 @@ class Graphic : public Component {
   void SetTint(const Color& c) { tint_ = c; }
   /// Hit by the event system when true.
   bool raycastTarget = true;
+  /// The colour and the hit flag as scene fields (the tint is transition state, not a field).
+  template <class V>
+  static void Fields(V& v) {
+    v("color", &Graphic::color, &Graphic::SetColor);
+    v("raycastTarget", &Graphic::raycastTarget);
+  }
 
   RectTransform* rectTransform() const;
   /// The box in screen pixels (bounding box of the projected corners).

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "engine/core/type_registry.h"
+#include "engine/ui/builtin_look.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 
@@ -64,6 +66,31 @@ void RawImage::Draw(const UiDrawContext& ctx) {
   Color c = DrawColor(ctx, color());
   if (c.a <= 0 || r.width <= 0 || r.height <= 0) return;
   ctx.list->AddQuad(r, c, texture_, uvRect, ctx.clip);
+}
+
+std::string Image::lookSprite() const {
+  if (!sprite) return {};
+  for (int i = 0; i < BuiltinLook::kSpriteCount; ++i)
+    if (BuiltinLook::Get(LookSprite(i)) == sprite) return std::string(BuiltinLook::NameOf(LookSprite(i)));
+  for (int i = 0; i < BuiltinLook::kIconCount; ++i)
+    if (BuiltinLook::Get(LookIcon(i)) == sprite) return std::string(BuiltinLook::NameOf(LookIcon(i)));
+  return {};
+}
+
+void Image::SetLookSprite(const std::string& name) {
+  sprite = nullptr;
+  if (name.empty()) return;
+  for (int i = 0; i < BuiltinLook::kSpriteCount; ++i)
+    if (BuiltinLook::NameOf(LookSprite(i)) == name) {
+      sprite = BuiltinLook::Get(LookSprite(i));
+      return;
+    }
+  for (int i = 0; i < BuiltinLook::kIconCount; ++i)
+    if (BuiltinLook::NameOf(LookIcon(i)) == name) {
+      sprite = BuiltinLook::Get(LookIcon(i));
+      return;
+    }
+  Log::Error("Image: no built-in look sprite named '" + name + "'");
 }
 
 }  // namespace eng

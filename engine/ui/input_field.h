@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/reflect.h"
 #include "engine/core/listener_event.h"
 #include "engine/math/color.h"
 #include "engine/ui/selectable.h"
@@ -54,6 +55,21 @@ class InputField : public Selectable,
   Color selectionColor{0.66f, 0.81f, 1.0f, 0.75f};
   ListenerEvent<std::string> onValueChanged;
   ListenerEvent<std::string> onEndEdit;
+  /// The text after the text component and the rules that filter it.
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Selectable>(v);
+    v("textComponent", &InputField::textComponent);
+    v("contentType", &InputField::contentType);
+    v("characterLimit", &InputField::characterLimit);
+    v("caretBlinkRate", &InputField::caretBlinkRate);
+    v("caretWidth", &InputField::caretWidth);
+    v("caretColor", &InputField::caretColor);
+    v("selectionColor", &InputField::selectionColor);
+    v("text", &InputField::text, &InputField::SetText);
+    v("onValueChanged", &InputField::onValueChanged);
+    v("onEndEdit", &InputField::onEndEdit);
+  }
 
   const std::string& text() const { return text_; }
   /// Replaces the text (filtered and capped as typing is); the caret goes to the end.

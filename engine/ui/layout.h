@@ -11,6 +11,7 @@
 // childControl and childForceExpand a child fills the group, with childControl alone it gets its
 // preferred size. A child's preferred size is its LayoutElement's (when >= 0), a Text's preferred
 // size, or its current size. Children with ignoreLayout are left alone. Main thread only.
+#include "engine/core/reflect.h"
 #include "engine/core/component.h"
 #include "engine/math/vector2.h"
 
@@ -28,6 +29,16 @@ class LayoutElement : public Component {
   float minWidth = -1, minHeight = -1;          ///< canvas units; < 0 unset
   float preferredWidth = -1, preferredHeight = -1;
   float flexibleWidth = -1, flexibleHeight = -1;  ///< shares of the room left over
+  template <class V>
+  static void Fields(V& v) {
+    v("ignoreLayout", &LayoutElement::ignoreLayout);
+    v("minWidth", &LayoutElement::minWidth);
+    v("minHeight", &LayoutElement::minHeight);
+    v("preferredWidth", &LayoutElement::preferredWidth);
+    v("preferredHeight", &LayoutElement::preferredHeight);
+    v("flexibleWidth", &LayoutElement::flexibleWidth);
+    v("flexibleHeight", &LayoutElement::flexibleHeight);
+  }
 };
 
 class LayoutGroup : public Component {
@@ -38,6 +49,18 @@ class LayoutGroup : public Component {
   bool childControlHeight = true;
   bool childForceExpandWidth = true;
   bool childForceExpandHeight = true;
+  template <class V>
+  static void Fields(V& v) {
+    v("paddingLeft", &LayoutGroup::padding, &Padding::left);
+    v("paddingRight", &LayoutGroup::padding, &Padding::right);
+    v("paddingTop", &LayoutGroup::padding, &Padding::top);
+    v("paddingBottom", &LayoutGroup::padding, &Padding::bottom);
+    v("spacing", &LayoutGroup::spacing);
+    v("childControlWidth", &LayoutGroup::childControlWidth);
+    v("childControlHeight", &LayoutGroup::childControlHeight);
+    v("childForceExpandWidth", &LayoutGroup::childForceExpandWidth);
+    v("childForceExpandHeight", &LayoutGroup::childForceExpandHeight);
+  }
 
   /// Places the children now.
   virtual void Apply();
@@ -74,6 +97,14 @@ class GridLayoutGroup : public LayoutGroup {
   Vector2 cellSpacing{0, 0};      ///< canvas units, between columns (x) and rows (y)
   GridConstraint constraint = GridConstraint::Flexible;
   int constraintCount = 2;        ///< columns or rows; values below 1 count as 1
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<LayoutGroup>(v);
+    v("cellSize", &GridLayoutGroup::cellSize);
+    v("cellSpacing", &GridLayoutGroup::cellSpacing);
+    v("constraint", &GridLayoutGroup::constraint);
+    v("constraintCount", &GridLayoutGroup::constraintCount);
+  }
 
   void Apply() override;
   /// Width for the columns and height for the rows the current children need.
@@ -91,6 +122,11 @@ class AspectRatioFitter : public Component {
  public:
   AspectMode aspectMode = AspectMode::None;
   float aspectRatio = 1;  ///< width / height; values <= 0 or not finite leave the box alone
+  template <class V>
+  static void Fields(V& v) {
+    v("aspectMode", &AspectRatioFitter::aspectMode);
+    v("aspectRatio", &AspectRatioFitter::aspectRatio);
+  }
   void Apply();
 };
 
@@ -101,6 +137,11 @@ class ContentSizeFitter : public Component {
  public:
   FitMode horizontalFit = FitMode::Unconstrained;
   FitMode verticalFit = FitMode::PreferredSize;
+  template <class V>
+  static void Fields(V& v) {
+    v("horizontalFit", &ContentSizeFitter::horizontalFit);
+    v("verticalFit", &ContentSizeFitter::verticalFit);
+  }
   void Apply();
 };
 

@@ -4,6 +4,7 @@
 // as it is. It is the image target the web-image loader fills (image_target.h). Main thread only.
 #include <memory>
 
+#include "engine/core/reflect.h"
 #include "engine/image/image_target.h"
 #include "engine/ui/graphic.h"
 
@@ -14,6 +15,11 @@ class RawImage : public Graphic, public IImageTarget {
   RawImage() { SetColor(Color::clear); }
   /// Texture coordinates shown (0..1).
   Rect uvRect{0, 0, 1, 1};
+  /// The texture is an asset and not among the scene fields.
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Graphic>(v);
+  }
 
   void SetTexture(std::shared_ptr<Texture2D> texture) override;
   const std::shared_ptr<Texture2D>& texture() const override { return texture_; }

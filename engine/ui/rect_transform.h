@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/core/reflect.h"
 #include "engine/core/transform.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
@@ -50,6 +51,16 @@ class RectTransform : public Transform {
   void SetAnchoredPosition(Vector2 v);
   Vector2 sizeDelta() const { return sizeDelta_; }
   void SetSizeDelta(Vector2 v);
+
+  /// The placement as scene fields (set through the setters, so the box is recomputed).
+  template <class V>
+  static void Fields(V& v) {
+    v("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin);
+    v("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax);
+    v("pivot", &RectTransform::pivot, &RectTransform::SetPivot);
+    v("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition);
+    v("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta);
+  }
   Vector2 offsetMin() const { return anchoredPosition_ - Vector2::Scale(sizeDelta_, pivot_); }
   /// Moves the lower-left edge, keeping the upper-right one.
   void SetOffsetMin(Vector2 v);

@@ -5,6 +5,9 @@
 
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "engine/render/camera.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/rect_transform.h"
 

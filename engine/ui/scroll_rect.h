@@ -12,6 +12,7 @@
 // about a tenth of the speed left after one second), stopping at the ends. Times are unscaled
 // game seconds. Scrollbars named here follow the content (value and handle size) and move it when
 // dragged. Main thread only.
+#include "engine/core/reflect.h"
 #include "engine/core/listener_event.h"
 #include "engine/core/object.h"
 #include "engine/math/vector2.h"
@@ -47,6 +48,21 @@ class ScrollRect : public Component,
   /// Content units per second the content moves by itself (inertia).
   Vector2 velocity() const { return velocity_; }
   ListenerEvent<Vector2> onValueChanged;
+  template <class V>
+  static void Fields(V& v) {
+    v("content", &ScrollRect::content);
+    v("viewport", &ScrollRect::viewport);
+    v("horizontal", &ScrollRect::horizontal);
+    v("vertical", &ScrollRect::vertical);
+    v("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    v("movementType", &ScrollRect::movementType);
+    v("elasticity", &ScrollRect::elasticity);
+    v("inertia", &ScrollRect::inertia);
+    v("decelerationRate", &ScrollRect::decelerationRate);
+    v("horizontalScrollbar", &ScrollRect::horizontalScrollbar);
+    v("verticalScrollbar", &ScrollRect::verticalScrollbar);
+    v("onValueChanged", &ScrollRect::onValueChanged);
+  }
 
   Vector2 normalizedPosition();
   void SetNormalizedPosition(Vector2 p);

@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "engine/core/type_registry.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 

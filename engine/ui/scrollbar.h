@@ -4,6 +4,7 @@
 // drag). SetValue raises onValueChanged when the value changes; SetValueWithoutNotify never does.
 // The handle rect's anchors follow value and size along the direction. A ScrollRect that names the
 // bar keeps it in step with the content both ways. Main thread only.
+#include "engine/core/reflect.h"
 #include "engine/core/listener_event.h"
 #include "engine/ui/selectable.h"
 
@@ -18,6 +19,15 @@ class Scrollbar : public Selectable, public IDragHandler, public IInitializePote
   Ref<RectTransform> handleRect;
   ScrollbarDirection direction = ScrollbarDirection::BottomToTop;
   ListenerEvent<float> onValueChanged;
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Selectable>(v);
+    v("handleRect", &Scrollbar::handleRect);
+    v("direction", &Scrollbar::direction);
+    v("size", &Scrollbar::size, &Scrollbar::SetSize);
+    v("value", &Scrollbar::value, &Scrollbar::SetValueWithoutNotify);
+    v("onValueChanged", &Scrollbar::onValueChanged);
+  }
 
   float value() const { return value_; }
   void SetValue(float v);

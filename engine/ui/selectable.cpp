@@ -2,6 +2,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scrollbar.h"
+#include "engine/ui/text.h"
+#include "engine/render/camera.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"

@@ -6,6 +6,7 @@
 //
 // Button raises onClick on a click (pointer down and up on it without a drag taking over) and on
 // Submit (Enter while it is selected). Main thread only.
+#include "engine/core/reflect.h"
 #include "engine/core/component.h"
 #include "engine/core/listener_event.h"
 #include "engine/core/object.h"
@@ -39,6 +40,19 @@ class Selectable : public Component,
   Ref<Graphic> targetGraphic;
   /// Keyboard navigation takes part when true.
   bool navigable = true;
+
+  /// Transition, colours, target graphic, navigation flag and interactable flag as scene fields.
+  template <class V>
+  static void Fields(V& v) {
+    v("transition", &Selectable::transition);
+    v("normalColor", &Selectable::colors, &ColorBlock::normalColor);
+    v("highlightedColor", &Selectable::colors, &ColorBlock::highlightedColor);
+    v("pressedColor", &Selectable::colors, &ColorBlock::pressedColor);
+    v("disabledColor", &Selectable::colors, &ColorBlock::disabledColor);
+    v("targetGraphic", &Selectable::targetGraphic);
+    v("navigable", &Selectable::navigable);
+    v("interactable", &Selectable::interactable, &Selectable::SetInteractable);
+  }
 
   bool interactable() const { return interactable_; }
   void SetInteractable(bool v);
@@ -74,6 +88,11 @@ class Button : public Selectable, public IPointerClickHandler, public ISubmitHan
  public:
   /// Raised on each click or submit while interactable.
   ListenerEvent<> onClick;
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Selectable>(v);
+    v("onClick", &Button::onClick);
+  }
 
   void OnPointerClick(PointerEventData& e) override;
   void OnSubmit(BaseEventData& e) override;

@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "engine/core/type_registry.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/scrollbar.h"
+#include "engine/ui/text.h"
+#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 

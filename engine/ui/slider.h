@@ -5,6 +5,7 @@
 // selection) or by code. SetValue raises onValueChanged when the value changes;
 // SetValueWithoutNotify never raises it. The fill rect's right anchor and
 // the handle rect's anchors follow the normalised value. Main thread only.
+#include "engine/core/reflect.h"
 #include "engine/core/listener_event.h"
 #include "engine/ui/selectable.h"
 
@@ -20,6 +21,18 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   Ref<RectTransform> fillRect;
   Ref<RectTransform> handleRect;
   ListenerEvent<float> onValueChanged;
+  /// The range before the value, which is clamped to it.
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Selectable>(v);
+    v("minValue", &Slider::minValue);
+    v("maxValue", &Slider::maxValue);
+    v("wholeNumbers", &Slider::wholeNumbers);
+    v("fillRect", &Slider::fillRect);
+    v("handleRect", &Slider::handleRect);
+    v("value", &Slider::value, &Slider::SetValueWithoutNotify);
+    v("onValueChanged", &Slider::onValueChanged);
+  }
 
   float value() const { return value_; }
   void SetValue(float v);

@@ -11,6 +11,7 @@
 // Main thread only.
 #include <string>
 
+#include "engine/core/reflect.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text_layout.h"
 
@@ -38,6 +39,22 @@ class Text : public Graphic {
   bool supportRichText = true;
   float lineSpacing = 1.0f;
   int visibleCharacters = -1;
+
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Graphic>(v);
+    v("text", &Text::text, &Text::SetText);
+    v("fontSize", &Text::fontSize);
+    v("alignment", &Text::alignment);
+    v("horizontalOverflow", &Text::horizontalOverflow);
+    v("verticalOverflow", &Text::verticalOverflow);
+    v("resizeTextForBestFit", &Text::resizeTextForBestFit);
+    v("resizeTextMinSize", &Text::resizeTextMinSize);
+    v("resizeTextMaxSize", &Text::resizeTextMaxSize);
+    v("supportRichText", &Text::supportRichText);
+    v("lineSpacing", &Text::lineSpacing);
+    v("visibleCharacters", &Text::visibleCharacters);
+  }
 
   /// The width and height the whole text needs unwrapped (width) and wrapped to the box (height),
   /// canvas units.

@@ -3,6 +3,7 @@
 // only while on. In a ToggleGroup at most one member is on: turning one on turns the others off,
 // and unless allowSwitchOff a click on the member that is on leaves it on. SetIsOn raises
 // onValueChanged when the state changes; SetIsOnWithoutNotify never raises it. Main thread only.
+#include "engine/core/reflect.h"
 #include "engine/core/listener_event.h"
 #include "engine/ui/selectable.h"
 
@@ -20,6 +21,14 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
   void SetIsOnWithoutNotify(bool on) { Set(on, false); }
   ToggleGroup* group() const { return group_.get(); }
   void SetGroup(ToggleGroup* g) { group_ = g; }
+  template <class V>
+  static void Fields(V& v) {
+    ReflectBase<Selectable>(v);
+    v("graphic", &Toggle::graphic);
+    v("group", &Toggle::group_);
+    v("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify);
+    v("onValueChanged", &Toggle::onValueChanged);
+  }
 
   void OnPointerClick(PointerEventData& e) override;
   void OnSubmit(BaseEventData& e) override;
@@ -34,6 +43,10 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
 class ToggleGroup : public Component {
  public:
   bool allowSwitchOff = false;
+  template <class V>
+  static void Fields(V& v) {
+    v("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+  }
 };
 
 }  // namespace eng

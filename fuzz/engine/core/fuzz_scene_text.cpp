@@ -1,12 +1,31 @@
-// The scene text loader on arbitrary bytes: it either refuses with an error and builds nothing,
+// The scene text loader on arbitrary bytes (every engine component type registered, interface trees
+// with their listeners included): it either refuses with an error and builds nothing,
 // or builds objects whose text, written and read again, reads back to the same text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "engine/core/component.h"
+#include "engine/core/method_registry.h"
 #include "engine/core/scene_text.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+
+namespace {
+
+/// A target for persistent listeners named in the inputs ("FuzzListener.OnClick", ".OnValue").
+class FuzzListener : public eng::Component {
+ public:
+  void OnClick() {}
+  void OnValue(float) {}
+};
+
+}  // namespace
+
+KV_COMPONENT(FuzzListener, "FuzzListener");
+KV_METHOD(FuzzListener, OnClick);
+KV_METHOD(FuzzListener, OnValue);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   eng::World world;
