@@ -3,6 +3,9 @@
 #include "game/gui/framework/subscription_panels.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_text.h"
+#include "engine/data/resources.h"
 #include "engine/ui/builtin_look.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
@@ -435,13 +438,35 @@ eng::GameObject* BuildFreeMoney(eng::World& world) {
 
 eng::GameObject* PanelLayout::LootCell(eng::Transform* parent) { return BuildLootCell(parent); }
 
+eng::GameObject* LoadPanelTemplateFile(eng::World& world, std::string_view file) {
+  const std::string name(file);
+  const std::vector<std::uint8_t> bytes = eng::Resources::LoadBytes(name);
+  eng::Resources::Unload(name);  // the template is built once; the text is not kept
+  if (bytes.empty()) {
+    eng::Log::Error("Panel template file " + name + " is missing or empty");
+    return nullptr;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  eng::SceneTextResult loaded = eng::LoadSceneText(world, text);
+  if (!loaded.ok()) {
+    eng::Log::Error("Panel template file " + name + ": " + loaded.error);
+    return nullptr;
+  }
+  if (loaded.roots.size() != 1) {
+    eng::Log::Error("Panel template file " + name + " holds " + std::to_string(loaded.roots.size()) + " roots, not one");
+    for (eng::GameObject* root : loaded.roots) world.DestroyImmediate(root);
+    return nullptr;
+  }
+  return loaded.roots[0];
+}
+
 void RegisterFrameworkPanelTemplates(eng::World& world) {
   RegisterPanelTemplate<AdCardPanel>(world, [&world] { return BuildAdCard(world); });
   RegisterPanelTemplate<StorePurchaseDialogPanel>(world, [&world] { return BuildStorePurchaseDialog(world); });
   RegisterPanelTemplate<BasePopupPanel>(world, [&world] { return BuildPopup(world); });
   RegisterPanelTemplate<NotEnoughMoneyPanel>(world, [&world] { return BuildNotEnoughMoney(world); });
   RegisterPanelTemplate<EarnedRewardPanel>(world, [&world] { return BuildRewardPopup(world); });
-  RegisterPanelTemplate<FreeMoneyPanel>(world, [&world] { return BuildFreeMoney(world); });
+  RegisterPanelTemplateFile<FreeMoneyPanel>(world, kFreeMoneyPanelFile);
   RegisterSubscriptionPanelTemplates(world);
   RegisterPanelTemplate<ReconnectPanel>(world, [&world] { return BuildReconnectPanel(world); });
 }

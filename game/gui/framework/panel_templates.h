@@ -5,6 +5,7 @@
 // field ("headerTextLocale", "buttonsParent", "softText"). Sizes are canvas units against the
 // 1920x1080 reference resolution of the scene canvases. Main thread only.
 #include <string>
+#include <string_view>
 
 #include "engine/core/world.h"
 #include "engine/math/color.h"
@@ -110,8 +111,21 @@ eng::GameObject* LootCell(eng::Transform* parent);
 
 }  // namespace PanelLayout
 
-/// Registers the framework's templates (the dialog and the shared screens) on the world.
+/// Registers the framework's templates (the dialog and the shared screens) on the world. The
+/// free-money overlay's comes from its scene file, kFreeMoneyPanelFile.
 void RegisterFrameworkPanelTemplates(eng::World& world);
+
+/// The free-money overlay's template file (scene text, docs/scene-format.md) in the data folder.
+inline constexpr std::string_view kFreeMoneyPanelFile = "GUI/Panels/FreeMoneyPanel.kvscene";
+/// The free-money overlay's template built in code: the same objects as its file holds (the file
+/// is this tree written as scene text; tests compare the two).
+eng::GameObject* BuildFreeMoney(eng::World& world);
+
+/// Reads a panel template from a scene text file of the data folder (a resource path with its
+/// extension, "GUI/Panels/FreeMoneyPanel.kvscene"): its one root, built as a template object tree.
+/// A missing or faulty file, or one with another count of roots, logs an error naming the file (and
+/// the loader's line and path) and gives null.
+eng::GameObject* LoadPanelTemplateFile(eng::World& world, std::string_view file);
 
 /// Registers a template for panel type T under "GUI/Panels/<T>". The template is audited when it is
 /// built: a control wired with a run-time listener (which no clone copies) is reported with its
@@ -125,6 +139,15 @@ void RegisterPanelTemplate(eng::World& world, Builder builder) {
     PanelChecks::AuditTemplate(path, root);
     return root;
   });
+}
+
+/// Registers a template for panel type T under "GUI/Panels/<T>" read from a scene text file of the
+/// data folder on first use (LoadPanelTemplateFile); its root carries T. It is audited as the
+/// templates built in code are, and a file that fails to load leaves the template missing (a
+/// `PanelLoadError` when the panel is asked for).
+template <class T>
+void RegisterPanelTemplateFile(eng::World& world, std::string_view file) {
+  RegisterPanelTemplate<T>(world, [&world, file = std::string(file)] { return LoadPanelTemplateFile(world, file); });
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/method_registry.h"
 #include "engine/core/escaped_text.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -275,6 +276,8 @@ void FreeMoneyPanel::StartAttempt() {
 KV_COMPONENT(game::EarnedRewardPanel, "EarnedRewardPanel");
 KV_COMPONENT(game::NotEnoughMoneyPanel, "NotEnoughMoneyPanel");
 KV_COMPONENT(game::FreeMoneyPanel, "FreeMoneyPanel");
+KV_METHOD(game::FreeMoneyPanel, OnWatchVideoButtonClick);
+KV_METHOD(game::FreeMoneyPanel, OnCloseButtonClick);
 KV_COMPONENT(game::StorePurchaseDialogPanel, "StorePurchaseDialogPanel");
 KV_COMPONENT(game::AdCardPanel, "AdCardPanel");
 KV_COMPONENT(game::ReconnectPanel, "ReconnectPanel");
