@@ -8,14 +8,12 @@
 #include "engine/core/world.h"
 #include "game/app/app_neighbours.h"
 #include "game/app/garage_state.h"
+#include "game/core/states/assets_from_server.h"
 #include "game/core/states/states.h"
 #include "game/core/time_helper.h"
 
 namespace game {
 namespace {
-
-bool g_isLoadingAssetsFromServer = false;
-KV_JOIN_RESET("ride state", eng::ResetOrder::Game, [] { g_isLoadingAssetsFromServer = false; });
 
 const TrackMeta* SelectedTrack(const DB* db) {
   return db ? db->GetTrackById(AppNeighbours::gameDirector().lastSelectedTrackId()) : nullptr;
@@ -23,16 +21,16 @@ const TrackMeta* SelectedTrack(const DB* db) {
 
 }  // namespace
 
-bool RideState::isLoadingAssetsFromServer() { return g_isLoadingAssetsFromServer; }
-void RideState::SetIsLoadingAssetsFromServer(bool loading) { g_isLoadingAssetsFromServer = loading; }
+bool RideState::isLoadingAssetsFromServer() { return AssetsFromServer::loading(); }
+void RideState::SetIsLoadingAssetsFromServer(bool loading) { AssetsFromServer::SetLoading(loading); }
 
 void RideState::OnEnter() {
   BaseState::OnEnter();
   StartCoroutine(LoadRideScenes());
-  g_isLoadingAssetsFromServer = false;
+  AssetsFromServer::SetLoading(false);
 }
 
-void RideState::OnDisable() { g_isLoadingAssetsFromServer = false; }
+void RideState::OnDisable() { AssetsFromServer::SetLoading(false); }
 
 eng::Routine RideState::LoadRideScenes() {
   co_await eng::NextFrame{};
@@ -52,11 +50,11 @@ eng::Routine RideState::LoadRideScenes() {
   const auto& builtIn = AssetBundlesLoader::builtInTracks();
   if (std::find(builtIn.begin(), builtIn.end(), sceneName) == builtIn.end()) {
     lasetLoadedAssetBundledSceneName = "";
-    g_isLoadingAssetsFromServer = true;
+    AssetsFromServer::SetLoading(true);
     assetBundlesLoader->LoadAssetBundle(
         sceneName, [this](const std::string& name, bool success) { OnLoadedAssetBundledScene(name, success); });
     while (lasetLoadedAssetBundledSceneName != sceneName) co_await eng::NextFrame{};
-    g_isLoadingAssetsFromServer = false;
+    AssetsFromServer::SetLoading(false);
   }
   auto trackLoad = eng::World::current().LoadSceneAsync(sceneName);
   while (trackLoad && !trackLoad->isDone()) co_await eng::NextFrame{};

@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/selectable.h"
-#include "game/app/ride_state.h"
+#include "game/core/states/assets_from_server.h"
 #include "game/core/localization_manager.h"
 #include "game/core/utils_common.h"
 
@@ -26,7 +26,7 @@ void ButtonClickSound::OnClick() {
 void DownloadIndicator::Update() {
   if (!loadingText) return;
   loadingText->SetText(LocalizationManager::GetLocale(
-      RideState::isLoadingAssetsFromServer() ? "common_loading_from_server" : "common_loading"));
+      AssetsFromServer::loading() ? "common_loading_from_server" : "common_loading"));
 }
 
 }  // namespace game

@@ -13,7 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
 #include "engine/ui/text.h"
-#include "game/app/music_manager.h"
+#include "game/core/sound_manager.h"
 #include "game/core/dependency_injector.h"
 
 namespace game {

@@ -10,7 +10,7 @@
 #include "engine/ui/layout.h"
 #include "game/gui/framework/base_canvas.h"
 #include "game/gui/framework/panel_templates.h"
-#include "game/app/ride_state.h"
+#include "game/core/states/assets_from_server.h"
 #include "game/gui/widgets/animation_player.h"
 #include "game/gui/widgets/feedback_widgets.h"
 #include "game/gui/widgets/gui_effects.h"
@@ -291,7 +291,7 @@ TEST_F(WidgetsTest, LoadingPictureLoadsOnceAndTheLoadingLabelFollowsTheDownloads
   auto* text = PanelLayout::Label(Box("Label"), "Text", 30, eng::Color::white);
   text->gameObject()->AddComponent<DownloadIndicator>()->loadingText = text;
   for (bool fromServer : {true, false}) {
-    RideState::SetIsLoadingAssetsFromServer(fromServer);
+    AssetsFromServer::SetLoading(fromServer);  // as the ride state does while its track downloads
     Step();
     EXPECT_EQ(text->text(), fromServer ? "Loading from server..." : "Loading...");
   }
