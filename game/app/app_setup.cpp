@@ -46,6 +46,7 @@
 #include "game/gui/tutorial/gui_tutorial_screens.h"
 #include "game/garage/home/garage_canvas.h"
 #include "game/garage/home/garage_templates.h"
+#include "game/garage/store/store_screens.h"
 #include "game/progress/director_neighbours.h"
 #include "game/progress/tutorial_manager.h"
 #include "game/ride/ride_neighbours.h"
@@ -126,6 +127,7 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     // before the states (its dictionary listener runs before the login's); one a test made stays.
     DirectorNeighbours::SetApp(&AppDirectorStates::instance());
     DirectorNeighbours::SetGarageScreens(&GarageCanvas::screens());
+    GuiNeighbours::SetStore(&GarageStoreScreens::instance());
     DirectorNeighbours::SetScreens(&GuiDirectorScreens::instance());
     if (!eng::World::current().FindObjectOfType<GDManager>()) GDManager::Spawn();
     // The real services the screens and the ride call, on the director's account and protocol.

@@ -208,7 +208,7 @@ void GUIManager::HideOrUnhideAllGUI() {
 
 void GUIManager::HideCenterPanels(bool hideBottomPanel) {
   for (std::string_view name : kCenterPanels) HideByTypeName(name);
-  if (hideBottomPanel) Hide<GarageBottomPanel>();
+  if (hideBottomPanel) HideByTypeName("GarageBottomPanel");
 }
 
 // --- money checks -------------------------------------------------------------------------------
@@ -269,12 +269,9 @@ void GUIManager::ShowEarnedPrizes(const PrizeParts& prizes) {
 }
 
 void GUIManager::ShowStore(int storeSection) {
-  GarageBottomPanel* bar = GetPanelFromInstances<GarageBottomPanel>();
-  if (!bar) {
-    eng::Log::Error("Cant find GarageBottomPanel in instances!");
-    return;
-  }
-  bar->ShowStorePanel(storeSection);
+  // The store page is the garage's: without the garage's store there is no bottom bar to open.
+  if (IStoreScreens* store = GuiNeighbours::store()) store->ShowStore(*this, storeSection);
+  else eng::Log::Error("Cant find GarageBottomPanel in instances!");
 }
 
 void GUIManager::ShowSubscriptionInfoPanel() { Show<SubscriptionInfoPanelV2>(); }

@@ -40,6 +40,7 @@ struct Slots {
   NeighbourSlot<IRewardedAds, FakeRewardedAds> ads;
   NeighbourSlot<IApplicationQuit, RecordingQuit> quit;
   NeighbourSlot<IChestOpenings, RecordingChestOpenings> chests;
+  NeighbourSlot<IStoreScreens> store;
   NeighbourSlot<IConnectionEvents> connection;
   NeighbourSlot<IReconnectSource, ServerManagerReconnectSource> reconnect;
   NeighbourSlot<eng::AddressOpener> opener;
@@ -58,6 +59,7 @@ IWallet& GuiNeighbours::wallet() { return slots().wallet.get(); }
 IRewardedAds& GuiNeighbours::ads() { return slots().ads.get(); }
 IApplicationQuit& GuiNeighbours::quit() { return slots().quit.get(); }
 IChestOpenings& GuiNeighbours::chestOpenings() { return slots().chests.get(); }
+IStoreScreens* GuiNeighbours::store() { return slots().store.get(); }
 IConnectionEvents* GuiNeighbours::connectionEvents() { return slots().connection.get(); }
 IReconnectSource& GuiNeighbours::reconnectSource() { return slots().reconnect.get(); }
 eng::AddressOpener& GuiNeighbours::addressOpener() {
@@ -69,6 +71,7 @@ void GuiNeighbours::SetWallet(IWallet* wallet) { slots().wallet.Set(wallet); }
 void GuiNeighbours::SetAds(IRewardedAds* ads) { slots().ads.Set(ads); }
 void GuiNeighbours::SetQuit(IApplicationQuit* quit) { slots().quit.Set(quit); }
 void GuiNeighbours::SetChestOpenings(IChestOpenings* chests) { slots().chests.Set(chests); }
+void GuiNeighbours::SetStore(IStoreScreens* store) { slots().store.Set(store); }
 void GuiNeighbours::SetConnectionEvents(IConnectionEvents* events) { slots().connection.Set(events); }
 void GuiNeighbours::SetReconnectSource(IReconnectSource* source) { slots().reconnect.Set(source); }
 void GuiNeighbours::SetAddressOpener(eng::AddressOpener* opener) { slots().opener.Set(opener); }

@@ -7,6 +7,8 @@
 //   - the chest-opening screens of a granted prize,
 //   - the connection's loss notice (the reconnect screen opens on it),
 //   - the automatic reconnect the reconnect screen follows (by default the scene's ServerManager),
+//   - the store, which the garage builds (its page in the garage bottom bar, the store popup); none
+//     set: "Cant find GarageBottomPanel in instances!" for the page and no popup,
 //   - opening a web address (the client update's store page): by default the platform's address
 //     opener (engine/platform/address_opener.h: the desktop's opener started without a shell, http
 //     and https only; tests install a recording opener there or here).
@@ -59,6 +61,18 @@ class IChestOpenings {
   virtual ~IChestOpenings() = default;
   /// Opens the chest-opening screen for each chest part of the list.
   virtual void ShowOpenChests(const PrizeParts& parts) = 0;
+};
+
+class GUIManager;
+
+/// The garage's store, as the framework's screens open it. Sections are StoreGUISection values.
+class IStoreScreens {
+ public:
+  virtual ~IStoreScreens() = default;
+  /// The store page of `gui`'s garage bottom bar at the section (GUIManager.ShowStore).
+  virtual void ShowStore(GUIManager& gui, int storeSection) = 0;
+  /// The store popup of `gui` at the section, over the screen shown.
+  virtual void ShowStorePopup(GUIManager& gui, int storeSection) = 0;
 };
 
 /// The connection manager's loss notice.
@@ -155,6 +169,8 @@ class GuiNeighbours {
   static IRewardedAds& ads();
   static IApplicationQuit& quit();
   static IChestOpenings& chestOpenings();
+  /// The store set; null while none is.
+  static IStoreScreens* store();
   /// The connection source set, or none (the registry then uses the game's ServerManager).
   static IConnectionEvents* connectionEvents();
   /// The reconnect source set, else the one reading the current world's ServerManager (which shows
@@ -168,6 +184,7 @@ class GuiNeighbours {
   static void SetAds(IRewardedAds* ads);
   static void SetQuit(IApplicationQuit* quit);
   static void SetChestOpenings(IChestOpenings* chests);
+  static void SetStore(IStoreScreens* store);
   static void SetConnectionEvents(IConnectionEvents* events);
   static void SetReconnectSource(IReconnectSource* source);
   static void SetAddressOpener(eng::AddressOpener* opener);

@@ -1,5 +1,4 @@
 #include "game/gui/framework/shared_panels.h"
-#include "game/garage/store/store_panel.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -237,8 +236,9 @@ void NotEnoughMoneyPanel::OnWatchAdButtonClick() {
 }
 
 void NotEnoughMoneyPanel::OnVisitStoreButtonClick() {
-  if (GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>())
-    gui->Show<StoreV2PopupPanel>()->SetActiveSection(hardMoneyNeed > 0 ? StoreGUISection::GEMS : StoreGUISection::COINS);
+  GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>();
+  if (IStoreScreens* store = GuiNeighbours::store(); gui && store)
+    store->ShowStorePopup(*gui, int(hardMoneyNeed > 0 ? StoreGUISection::GEMS : StoreGUISection::COINS));
   Hide();
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The screens the framework itself opens: the reward popup, the not-enough-money screen, the
 // free-money screen (its least), the reconnect screen, the membership info (its least), and the
-// desktop platform's store dialog and ad card, which the registry follows. The
-// garage bottom bar, through which the store opens, is the garage's own
-// (game/garage/home/garage_bottom_panel.h). Main thread only.
+// desktop platform's store dialog and ad card, which the registry follows. The store itself is the
+// garage's (GuiNeighbours::store). Main thread only.
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,7 +12,6 @@
 #include "engine/platform/desktop_store.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
-#include "game/garage/home/garage_bottom_panel.h"
 #include "game/gui/framework/base_gui_panel.h"
 #include "game/gui/framework/loot_cells.h"
 #include "game/gui/framework/show_ad_helper.h"

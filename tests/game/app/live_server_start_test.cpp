@@ -26,6 +26,8 @@
 #include "game/app/live_connection.h"
 #include "game/app/ride_state.h"
 #include "game/content/db.h"
+#include "game/customisation/customization_controller.h"
+#include "game/garage/store/store_screens.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/states/states.h"
 #include "game/core/try_catch_prefs.h"
@@ -248,6 +250,8 @@ TEST_F(LiveServerStartTest, StartUpInstallsTheRealServices) {
   EXPECT_NE(&GuiNeighbours::ads(), &GuiNeighbours::fakeAds());
   EXPECT_NE(&GuiNeighbours::quit(), &GuiNeighbours::recordingQuit());
   EXPECT_NE(&RideNeighbours::services(), &RideNeighbours::recordingServices());
+  EXPECT_EQ(RideNeighbours::carCustomizer(), &GameCarCustomizer::instance());
+  EXPECT_EQ(GuiNeighbours::store(), &GarageStoreScreens::instance());
   EXPECT_NE(dynamic_cast<GuiProgressScreens*>(gd->progressScreens()), nullptr);
   EXPECT_TRUE(AdsManager::initialized());
   EXPECT_NE(&AnalyticsNeighbours::game(), &AnalyticsNeighbours::standInGame());

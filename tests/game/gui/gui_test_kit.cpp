@@ -17,6 +17,7 @@
 #include "game/core/locale_table.h"
 #include "game/gui/framework/panel_checks.h"
 #include "game/garage/home/garage_templates.h"
+#include "game/garage/store/store_screens.h"
 #include "game/gui/ridechoice/ride_choice_templates.h"
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/framework/text_localization.h"
@@ -40,6 +41,7 @@ void GuiTest::SetUp() {
   GuiNeighbours::SetQuit(&quit);
   GuiNeighbours::SetChestOpenings(&chests);
   GuiNeighbours::SetConnectionEvents(&connection);
+  GuiNeighbours::SetStore(&GarageStoreScreens::instance());  // as the game's start-up does
   addresses = std::make_shared<eng::RecordingAddressOpener>();
   eng::Platform::SetAddresses(addresses);  // no test starts the desktop's opener
   // A template wired with a run-time listener fails the test that builds it.

@@ -1,5 +1,6 @@
 // The panel registry: one instance per exact type, showing and hiding, the back-key walk, the main
 // canvas across scene loads, failed templates and the registry's shared screens.
+#include "game/garage/home/garage_bottom_panel.h"
 #include "game/gui/framework/gui_manager.h"
 
 #include "engine/core/log.h"

@@ -1,5 +1,6 @@
 // The popup dialog: every show operation's texts, buttons in order, what each button and the back
 // key run; two dialogs in one frame; and captures of each variant at 1920x1080 and 1024x768.
+#include "game/garage/home/garage_bottom_panel.h"
 #include "game/gui/framework/base_popup_panel.h"
 
 #include <functional>
