@@ -376,7 +376,7 @@ struct GameServer::Impl {
   }
 
   std::string HostsFile() const {
-    return "{\"minClientBuildVersion\":0,\"clusters\":[{\"clusterName\":\"local\",\"ipAddressToPing\":\"127.0.0.1\","
+    return "{\"minClientBuildVersion\":" + std::to_string(settings.minClientBuildVersion) + ",\"clusters\":[{\"clusterName\":\"local\",\"ipAddressToPing\":\"127.0.0.1\","
            "\"countryCodes\":[],\"hosts\":[{\"id\":\"local-1\",\"serverUrl\":\"127.0.0.1\",\"tcpPort\":" +
            std::to_string(tcpPortValue) + ",\"udpPort\":" + std::to_string(udpPortValue) + ",\"serverZone\":\"" +
            (settings.zone.empty() ? std::string("Tarnwheel") : settings.zone) + "\"}]}]}";

@@ -44,6 +44,7 @@ std::string ServerUsage() {
          "  --seed N              seed of bots, loot and tracks (default 1)\n"
          "  --zone NAME           zone that logins name (default Tarnwheel; empty: any)\n"
          "  --dict-version N      dictionary version announced at login, 1..2147483647\n"
+         "  --min-client-build N  the hosts file's minimum game build, -1..2147483647 (default 0)\n"
          "  --bot-wait-ms N       queue wait before a bot joins, 0..600000 (default 3000)\n"
          "  --max-sessions N      sessions open at once, 1..100000 (default 1024)\n"
          "  --ad-ticket-mask N    the ad-ticket mask shared with the game (none: ads pay nothing)\n"
@@ -82,6 +83,8 @@ CommandLineResult ParseServerCommandLine(const std::vector<std::string>& args,
     else if (a == "--udp-port") ok = ParseNumber<std::uint16_t>(v, 0, 65535, s.udpPort);
     else if (a == "--seed") ok = ParseNumber<std::uint64_t>(v, 0, std::numeric_limits<std::uint64_t>::max(), s.seed);
     else if (a == "--dict-version") ok = ParseNumber<std::int32_t>(v, 1, std::numeric_limits<std::int32_t>::max(), s.dictVersion);
+    else if (a == "--min-client-build")
+      ok = ParseNumber<std::int32_t>(v, -1, std::numeric_limits<std::int32_t>::max(), s.minClientBuildVersion);
     else if (a == "--bot-wait-ms") ok = ParseNumber<int>(v, 0, 600000, s.botWaitMs);
     else if (a == "--max-sessions") ok = ParseNumber<int>(v, 1, 100000, s.maxSessions);
     else if (a == "--ad-ticket-mask") {

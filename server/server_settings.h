@@ -40,6 +40,9 @@ struct ServerSettings {
   std::string zone = "Tarnwheel";
   /// Version announced with the dictionary address at login.
   std::int32_t dictVersion = 1;
+  /// The hosts file's `minClientBuildVersion`: a game whose build number is lower is told to update
+  /// and does not log in; -1 asks for no minimum.
+  std::int32_t minClientBuildVersion = 0;
   /// Serve the hosts file and the dictionary over the local web server.
   bool web = true;
   /// Sessions open at once; further connections are closed at once.

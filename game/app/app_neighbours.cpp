@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/services.h"
+#include "game/app/start_screens.h"
 #include "game/progress/gd_manager.h"
 #include "engine/core/world.h"
 #include "game/core/neighbour_slot.h"
@@ -29,7 +30,7 @@ class DirectorOverGDManager final : public IGameDirector {
 
 struct Neighbours {
   NeighbourSlot<IConnectAndLogin, ScriptedConnection> connection;
-  NeighbourSlot<IStartScreens, RecordingStartScreens> screens;
+  NeighbourSlot<IStartScreens, GuiStartScreens> screens;
   NeighbourSlot<IGameDirector, StoredGameDirector> director;
   DirectorOverGDManager gdDirector;
 };
@@ -71,11 +72,6 @@ void ScriptedConnection::Fail(const std::string& reason, bool allHostsFailed) {
   fail_.SafeInvoke(reason, allHostsFailed);
 }
 
-void RecordingStartScreens::ShowStartLoginFailedPanel(const std::string& errorKey) {
-  calls.push_back("GUIManager.Show StartLoginFailedPanel");
-  calls.push_back("StartLoginFailedPanel.SetErrorMessage " + errorKey);
-}
-
 int StoredGameDirector::lastSelectedTrackId() const {
   if (!read_) {
     trackId_ = TryCatchPrefs::GetInt(PrefKeys::kLastSelectedTrackId, -1);
@@ -101,7 +97,6 @@ void AppNeighbours::SetConnection(IConnectAndLogin* c) { Get().connection.Set(c)
 void AppNeighbours::SetStartScreens(IStartScreens* s) { Get().screens.Set(s); }
 void AppNeighbours::SetGameDirector(IGameDirector* d) { Get().director.Set(d); }
 ScriptedConnection& AppNeighbours::scriptedConnection() { return Get().connection.fallback(); }
-RecordingStartScreens& AppNeighbours::recordingStartScreens() { return Get().screens.fallback(); }
 StoredGameDirector& AppNeighbours::storedGameDirector() { return Get().director.fallback(); }
 void AppNeighbours::Reset() { Holder().reset(); }
 

@@ -2,7 +2,7 @@
 // What the app states need of subsystems that are built elsewhere, as small interfaces with
 // stand-ins until the real services take their place:
 //   - the game-server connection's login calls (its connection manager and login sequence),
-//   - the start screens' login-failed panel (the panel manager and the panel itself),
+//   - the start screens' login-failed panel (by default the panel registry's StartLoginFailedPanel),
 //   - the game director's selected track (the GDManager while one exists).
 // The stand-ins are scriptable and record what they were asked, so the states can be tested on
 // them. Whatever was set here is dropped by the one services reset. Main thread only.
@@ -72,14 +72,6 @@ class ScriptedConnection final : public IConnectAndLogin {
   eng::Event<std::string, bool> fail_;
 };
 
-/// Records the panel calls as "GUIManager.Show StartLoginFailedPanel" and
-/// "StartLoginFailedPanel.SetErrorMessage <key>".
-class RecordingStartScreens final : public IStartScreens {
- public:
-  std::vector<std::string> calls;
-  void ShowStartLoginFailedPanel(const std::string& errorKey) override;
-};
-
 /// The selected track as stored under "lastSelectedTrackId" (default -1), read once.
 class StoredGameDirector final : public IGameDirector {
  public:
@@ -93,8 +85,9 @@ class StoredGameDirector final : public IGameDirector {
 
 class AppNeighbours {
  public:
-  /// The services in use: those set, else the stand-ins (the director: the GDManager while one
-  /// exists, else the stored stand-in).
+  /// The services in use: those set, else the defaults (the connection: the scripted stand-in;
+  /// the start screens: GuiStartScreens; the director: the GDManager while one exists, else the
+  /// stored stand-in).
   static IConnectAndLogin& connection();
   static IStartScreens& startScreens();
   static IGameDirector& gameDirector();
@@ -104,7 +97,6 @@ class AppNeighbours {
   static void SetGameDirector(IGameDirector* director);
   /// The stand-ins themselves.
   static ScriptedConnection& scriptedConnection();
-  static RecordingStartScreens& recordingStartScreens();
   static StoredGameDirector& storedGameDirector();
   static void Reset();
 };

@@ -14,6 +14,7 @@
 #include "game/app/load_scene_state.h"
 #include "game/app/music_manager.h"
 #include "game/app/ride_state.h"
+#include "game/app/start_screens.h"
 #include "game/app/start_state.h"
 #include "game/content/asset_bundles_loader.h"
 #include "game/content/db.h"
@@ -40,6 +41,7 @@
 #include "game/gui/ride/gui_ride_screens.h"
 #include "game/gui/ride/ride_flow_templates.h"
 #include "game/gui/ride/ride_panel_templates.h"
+#include "game/gui/settings/settings_templates.h"
 #include "game/gui/ride/ride_result_templates.h"
 #include "game/gui/ridechoice/gui_director_screens.h"
 #include "game/gui/ridechoice/ride_choice_templates.h"
@@ -62,12 +64,13 @@ T* Child(eng::GameObject* parent, const char* name) {
 
 /// Makes `go` a scene's main canvas: a canvas at the panels' reference resolution, tagged
 /// "MAIN_CANVAS", that the screen registry opens its screens under.
+template <class C = BaseCanvas>
 void MakeMainCanvas(eng::GameObject* go) {
   if (go->GetComponent<eng::Canvas>()) return;
   go->AddComponent<eng::Canvas>();
   go->AddComponent<eng::CanvasScaler>()->referenceResolution = PanelLayout::kReferenceResolution;
   go->SetTag(std::string(GUIManager::MAIN_CANVAS_TAG));
-  go->AddComponent<BaseCanvas>();
+  go->AddComponent<C>();
 }
 
 }  // namespace
@@ -82,6 +85,8 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
   RegisterRideResultPanelTemplates(world);
   RegisterGaragePanelTemplates(world);
   RegisterRideChoicePanelTemplates(world);
+  RegisterSettingsPanelTemplates(world);
+  RegisterStartPanelTemplates(world);
   world.RegisterTemplate(std::string(States::loadingScreenTemplatePath), [] {
     eng::GameObject* screen = eng::GameObject::Create("LoadingScreenCanvasKV");
     eng::GameObject::Create("ProgressBar", screen->transform())->AddComponent<LoadingProgressBar>();
@@ -110,8 +115,9 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
     eng::GameObject* gui = eng::GameObject::Create("GUIManager");
     gui->AddComponent<DontDestroy>();
     gui->AddComponent<GUIManager>();
-    // The start screens' canvas (the dialogs before the garage go under it); it goes with the scene.
-    MakeMainCanvas(eng::GameObject::Create("StartCanvas"));
+    // The start screens' canvas (the dialogs before the garage go under it); it stays until the
+    // garage state is entered.
+    MakeMainCanvas<StartCanvas>(eng::GameObject::Create("StartCanvas"));
     IdentityNeighbours::SetDialogs(&PopupIdentityDialogs::instance());
     // The ride asks for its screens by name: those with a template through the registry.
     RideNeighbours::SetScreens(&GuiRideScreens::instance());

@@ -47,23 +47,6 @@ void GameRideServices::PlayOneShot(std::shared_ptr<eng::AudioClip> clip, const e
     sound->PlayOneShot(std::move(clip), position, volume);
 }
 
-// ---- the start screens ----------------------------------------------------------------------
-
-void PopupStartScreens::ShowStartLoginFailedPanel(const std::string& errorKey) {
-  eng::World* world = eng::World::currentOrNull();
-  GUIManager* gui = world ? world->FindObjectOfType<GUIManager>() : nullptr;
-  BasePopupPanel* popup = gui ? gui->GetPanel<BasePopupPanel>() : nullptr;
-  if (!popup) {
-    eng::Log::Error("No popup dialog for the failed login: " + errorKey);
-    return;
-  }
-  GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
-  const bool update = gd && gd->NeedToUpdateClient();
-  popup->ShowMessage("message_disconnect_header", errorKey.empty() ? "connect_fail_reason_server_connection_fail" : errorKey,
-                     "common_refresh", [] { AppNeighbours::connection().ConnectAndLogin(true); },
-                     update ? "common_update" : "", [] { UtilsCommon::OpenUpdateClientLink(); });
-}
-
 // ---- the screens' services ------------------------------------------------------------------
 
 class GameServices::Ads final : public IRewardedAds {
@@ -143,8 +126,6 @@ void GameServices::InstallAll(GDManager& director, const GameServicesSettings& s
   GuiNeighbours::SetAds(ads_.get());
   GuiNeighbours::SetQuit(quit_.get());
   RideNeighbours::SetServices(ride_.get());
-  startScreens_ = std::make_unique<PopupStartScreens>();
-  AppNeighbours::SetStartScreens(startScreens_.get());
   analytics_ = std::make_unique<Analytics>(director);
   AnalyticsNeighbours::SetGame(analytics_.get());
   // The managers' events reach analytics' own.
@@ -171,7 +152,6 @@ void GameServices::OnDestroy() {
   if (&GuiNeighbours::quit() == quit_.get()) GuiNeighbours::SetQuit(nullptr);
   if (&GuiNeighbours::chestOpenings() == chestOpenings_.get()) GuiNeighbours::SetChestOpenings(nullptr);
   if (&RideNeighbours::services() == ride_.get()) RideNeighbours::SetServices(nullptr);
-  if (&AppNeighbours::startScreens() == startScreens_.get()) AppNeighbours::SetStartScreens(nullptr);
   if (&AnalyticsNeighbours::game() == analytics_.get()) AnalyticsNeighbours::SetGame(nullptr);
   RideManager::onStateChanged.Remove(kAnalyticsForwardKey);
   AdsManager::onAdsShowed().Remove(kAnalyticsForwardKey);

@@ -52,15 +52,6 @@ class GameRideServices final : public IRideServices {
   void PlayOneShot(std::shared_ptr<eng::AudioClip> clip, const eng::Vector3& position, float volume) override;
 };
 
-/// A failed start-up login on the popup dialog of the screen registry: header
-/// "message_disconnect_header", the failure's key as the message, "common_refresh" starts a new
-/// attempt (clearing the saved reason) and, while the server asks for a newer client,
-/// "common_update" opens the game's store page. Without a popup dialog the failure is logged.
-class PopupStartScreens final : public IStartScreens {
- public:
-  void ShowStartLoginFailedPanel(const std::string& errorKey) override;
-};
-
 class GameServices : public eng::Component {
  public:
   /// Adds the services to the director's object (once) and installs them.
@@ -80,7 +71,6 @@ class GameServices : public eng::Component {
   std::unique_ptr<IChestOpenings> chestOpenings_;
   std::unique_ptr<GameRideServices> ride_;
   std::unique_ptr<IAnalyticsGame> analytics_;
-  std::unique_ptr<PopupStartScreens> startScreens_;
 };
 
 }  // namespace game

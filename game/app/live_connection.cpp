@@ -61,7 +61,10 @@ struct LiveConnection::Neighbours final : IConnectionDirector, IUserIdentity, IC
   static GDManager* Director() { return DI::DependencyInjector::Resolve<GDManager>(); }
   bool NeedToUpdateClient() override {
     GDManager* gd = Director();
-    return gd && gd->NeedToUpdateClient(hostsController ? hostsController->MinClientBuildVersion() : -1);
+    if (!gd) return false;
+    // The director keeps the hosts file's minimum for the screens (the login-failed screen's buttons).
+    gd->SetMinClientBuildVersion(hostsController ? hostsController->MinClientBuildVersion() : -1);
+    return gd->NeedToUpdateClient();
   }
   void SetupInitialUserState(std::shared_ptr<Protocol::UserStateProxy> state) override {
     eng::Log::Info("Logged in; account state received");

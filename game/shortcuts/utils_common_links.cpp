@@ -26,9 +26,31 @@ void OpenCommonLink(const char* what, std::string CommonSettings::*member) {
   eng::Platform::addresses().Open(address);
 }
 
+/// The game's page in the platform store as the build was configured (KV_STORE_PAGE_URL).
+std::string StorePageAddress() {
+#ifdef KV_STORE_PAGE_URL
+  return KV_STORE_PAGE_URL;
+#else
+  return {};
+#endif
+}
+
 }  // namespace
 
 void UtilsCommon::OpenUpdateClientLink() {
+  // An out-of-date client stops its login before the dictionary is loaded: the build's own store
+  // page stands in for the dictionary's address then.
+  DB* db = ExtensionsCommon::dbManager();
+  const JSONDataHolder* data = db ? db->dataHolder() : nullptr;
+  if (!data || !data->commonSettings) {
+    const std::string address = StorePageAddress();
+    if (!eng::IsWebAddress(address)) {
+      eng::Log::Error("OpenUpdateClientLink: refused link \"" + eng::EscapedText(address) + "\"");
+      return;
+    }
+    eng::Platform::addresses().Open(address);
+    return;
+  }
   OpenCommonLink("OpenUpdateClientLink", &CommonSettings::openApplicationInStoreAndroidURL);
 }
 

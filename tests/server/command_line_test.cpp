@@ -22,6 +22,7 @@ TEST(ServerCommandLineTest, ChecksEveryNumberAndOption) {
       {{"--data-dir", "d", "--udp-port", "-1"}, false, "bad number for --udp-port"},
       {{"--data-dir", "d", "--seed", "12x"}, false, "bad number for --seed"},
       {{"--data-dir", "d", "--dict-version", "0"}, false, "bad number for --dict-version"},
+      {{"--data-dir", "d", "--min-client-build", "-2"}, false, "bad number for --min-client-build"},
       {{"--data-dir", "d", "--bot-wait-ms", "600001"}, false, "bad number for --bot-wait-ms"},
       {{"--data-dir", "d", "--max-sessions", ""}, false, "bad number for --max-sessions"},
       {{"--data-dir"}, false, "missing value after --data-dir"},
@@ -44,6 +45,10 @@ TEST(ServerCommandLineTest, ChecksEveryNumberAndOption) {
   EXPECT_EQ(r.settings->seed, 7u);
   EXPECT_EQ(r.settings->tcpPort, 1234);
   EXPECT_FALSE(r.settings->web);
+  EXPECT_EQ(r.settings->minClientBuildVersion, 0);
+  r = ParseServerCommandLine({"--data-dir", "d", "--min-client-build", "-1"}, "/assets");
+  ASSERT_TRUE(r.settings);
+  EXPECT_EQ(r.settings->minClientBuildVersion, -1);
   EXPECT_EQ(r.settings->dictionaryFile, std::filesystem::path("/assets/Dictionary/dictionaries_korvessa.json"));
 }
 

@@ -14,6 +14,7 @@
 #include "engine/render/render_settings.h"
 #include "game/content/battle_pass_dict_entity.h"
 #include "game/content/common_settings.h"
+#include "game/gui/settings/settings_panel.h"
 #include "game/content/db.h"
 #include "game/content/json_data_holder.h"
 #include "game/core/extensions_common.h"
@@ -387,10 +388,7 @@ void BattlePassPanel::OnBuyVIPButtonClick() {
 }
 
 void BattlePassPanel::OnSettingsButtonClick() {
-  if (GUIManager* gui = m_guiManager.get()) {
-    if (BaseGUIPanel* settings = gui->FindByTypeName("SettingsPanel")) settings->Show();
-    else eng::Log::Info("SettingsPanel.Show");
-  }
+  if (GUIManager* gui = m_guiManager.get()) gui->Show<SettingsPanel>();
 }
 
 void BattlePassPanel::OnMoneyButtonClick() {

@@ -271,7 +271,10 @@ eng::GameObject* BuildTopBar(eng::World& world) {
   Fill(mini->progressBack->gameObject(), S::kInset)->raycastTarget = false;
   mini->progressActive = Box(mini->progressBack.get(), "progressActive", {0, .5f}, {0, .5f}, {0, .5f}, {0, 0}, {0, 10});
   Fill(mini->progressActive->gameObject(), S::kHeaderText)->raycastTarget = false;
-  // Right: coins, gems with the store's plus, free money, cloud, network, cheats.
+  // Right: the settings, coins, gems with the store's plus, free money, cloud, network, cheats.
+  eng::RectTransform* settings = ButtonBox(rt, "SettingsButton", {1, .5f}, {-46, 0}, {72, 72}, S::kNeutral, panel,
+                                           "OnSettingsButtonClick", &MainTopPanel::OnSettingsButtonClick);
+  Icon(settings, "Icon", eng::LookIcon::Settings, {.5f, .5f}, {0, 0}, 52);
   auto money = [&](const char* name, eng::LookIcon icon, float x, const eng::Color& color, eng::Ref<eng::Text>& text) {
     eng::RectTransform* box = ButtonBox(rt, name, {1, .5f}, {x, 0}, {250, 72}, S::kInset, panel,
                                         "OnBuyIAPsButtonClick", &MainTopPanel::OnBuyIAPsButtonClick);
@@ -281,20 +284,20 @@ eng::GameObject* BuildTopBar(eng::World& world) {
     Rounded(plus, "Back", S::kConfirm);
     Label(plus, "Label", 32, S::kInk, eng::TextAnchor::MiddleCenter, {0, 0})->SetText("+");
   };
-  money("SoftMoney", eng::LookIcon::Coins, -440, S::kCoins, panel->softCurrencyText);
-  money("HardMoney", eng::LookIcon::Gems, -170, S::kGems, panel->hardCurrencyText);
-  eng::RectTransform* free = ButtonBox(rt, "FreeMoneyButton", {1, .5f}, {-660, 0}, {160, 72}, S::kCancel, panel, "OnFreeMoneyButtonClick",
+  money("SoftMoney", eng::LookIcon::Coins, -473, S::kCoins, panel->softCurrencyText);
+  money("HardMoney", eng::LookIcon::Gems, -215, S::kGems, panel->hardCurrencyText);
+  eng::RectTransform* free = ButtonBox(rt, "FreeMoneyButton", {1, .5f}, {-676, 0}, {140, 72}, S::kCancel, panel, "OnFreeMoneyButtonClick",
                                        &MainTopPanel::OnFreeMoneyButtonClick, "garage_free_coins", 24);
   (void)free;
-  eng::RectTransform* cloud = ButtonBox(rt, "cloudPanelGO", {1, .5f}, {-800, 0}, {110, 72}, kBlue, panel, "OnCloudButtonClick",
+  eng::RectTransform* cloud = ButtonBox(rt, "cloudPanelGO", {1, .5f}, {-802, 0}, {96, 72}, kBlue, panel, "OnCloudButtonClick",
                                         &MainTopPanel::OnCloudButtonClick, "garage_cloud", 22);
   cloud->gameObject()->SetActive(false);
   panel->cloudPanelGO = cloud->gameObject();
-  eng::RectTransform* network = ButtonBox(rt, "networkButtonGO", {1, .5f}, {-910, 0}, {90, 72}, S::kNeutral, panel, "OnNetworkButtonClick",
+  eng::RectTransform* network = ButtonBox(rt, "networkButtonGO", {1, .5f}, {-901, 0}, {90, 72}, S::kNeutral, panel, "OnNetworkButtonClick",
                                           &MainTopPanel::OnNetworkButtonClick, "garage_network", 22);
   network->gameObject()->SetActive(false);
   panel->networkButtonGO = network->gameObject();
-  eng::RectTransform* cheats = Box(rt, "cheatsButtonGO", {1, .5f}, {1, .5f}, {.5f, .5f}, {-960, 0}, {60, 60});
+  eng::RectTransform* cheats = Box(rt, "cheatsButtonGO", {1, .5f}, {1, .5f}, {.5f, .5f}, {-966, 0}, {60, 60});
   cheats->gameObject()->SetActive(false);
   panel->cheatsButtonGO = cheats->gameObject();
   panel->gameObject()->SetActive(false);

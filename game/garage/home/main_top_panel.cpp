@@ -17,6 +17,7 @@
 #include "game/gui/framework/developer_switch.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/shared_panels.h"
+#include "game/gui/settings/settings_panel.h"
 #include "game/identity/user_id_helper.h"
 #include "game/identity/user_id_provider.h"
 #include "game/progress/gd_manager.h"
@@ -169,7 +170,9 @@ void MainTopPanel::OnFreeMoneyButtonClick() {
   if (GUIManager* gui = m_guiManager.get()) gui->Show<FreeMoneyPanel>();
 }
 
-void MainTopPanel::OnSettingsButtonClick() { ShowLater(m_guiManager.get(), "SettingsPanel"); }
+void MainTopPanel::OnSettingsButtonClick() {
+  if (GUIManager* gui = m_guiManager.get()) gui->Show<SettingsPanel>();
+}
 
 void MainTopPanel::OnPlayerNameOrAvatarClick() {
   if (GUIManager* gui = m_guiManager.get()) gui->Show<PlayerNamePanel>();

@@ -82,7 +82,8 @@ eng::GameObject* PauseSubpanel(eng::Transform* window, RidePauseMenuPanel* panel
             .button->onClick.AddPersistentListener(panel, "OnRespawnButtonClick", &RidePauseMenuPanel::OnRespawnButtonClick);
         break;
       case PauseButton::Settings:
-        LocalizedButton(sub, "SettingsButton", "ridepause_settings", GuiStyle::kNeutral, at, kPauseButtonSize, centre);
+        LocalizedButton(sub, "SettingsButton", "ridepause_settings", GuiStyle::kNeutral, at, kPauseButtonSize, centre)
+            .button->onClick.AddPersistentListener(panel, "OnSettingsButtonClick", &RidePauseMenuPanel::OnSettingsButtonClick);
         break;
       case PauseButton::ToGarage:
       case PauseButton::Leave:

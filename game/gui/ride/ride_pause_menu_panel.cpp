@@ -20,7 +20,8 @@ namespace {
 
 constexpr std::string_view kRideTopPanel = "RideTopPanel";
 constexpr std::string_view kInputPanel = "InputPanel";
-KV_PANEL_NAMES(kHudPanels, "RidePauseMenuPanel", kRideTopPanel, kInputPanel);
+constexpr std::string_view kSettingsPanel = "SettingsPanel";
+KV_PANEL_NAMES(kHudPanels, "RidePauseMenuPanel", kRideTopPanel, kInputPanel, kSettingsPanel);
 
 GDManager* Director() { return DI::DependencyInjector::Resolve<GDManager>(); }
 RideManager* Ride() { return DI::DependencyInjector::Resolve<RideManager>(); }
@@ -47,6 +48,8 @@ void RidePauseMenuPanel::OnEnable() {
   screens.Hide(kRideTopPanel);
   screens.Hide(kInputPanel);
 }
+
+void RidePauseMenuPanel::OnSettingsButtonClick() { RideNeighbours::screens().Show(kSettingsPanel); }
 
 void RidePauseMenuPanel::ResumeAfterDelay(float delay) {
   Hide();

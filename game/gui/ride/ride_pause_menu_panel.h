@@ -12,7 +12,8 @@
 // Resuming hides the menu; while the ride counts down or rides the HUD shows again and the game
 // unpauses after the delay in real seconds (1 s; 0.1 s after a respawn), else at once. Leaving an
 // online ride sends the battle concede and unpauses, and the menu stays until the server ends the
-// ride; leaving an offline one unpauses and goes to the garage. Main thread only.
+// ride; leaving an offline one unpauses and goes to the garage. The settings button shows the
+// settings screen over the menu, which stays shown and paused. Main thread only.
 #include <memory>
 
 #include "engine/core/object.h"
@@ -48,6 +49,7 @@ class RidePauseMenuPanel : public BaseGUIPanel {
   void OnRespawnButtonClick();
   void OnRestartButtonClick();
   void OnToGarageButtonClick();
+  void OnSettingsButtonClick();
   void ResumeAfterDelay(float delay);
 
   template <class V>

@@ -93,6 +93,8 @@ class IHostChooser {
   virtual void SetHostToReconnect(std::optional<ServerHostParams> host) = 0;
   /// The host after `host` in the selected cluster, wrapping; `host` itself without a cluster.
   virtual ServerHostParams NextHostAfter(const ServerHostParams& host) const = 0;
+  /// The `clusterName` of the selected cluster; empty when none is selected.
+  virtual std::string selectedClusterName() const { return {}; }
 };
 
 /// The neighbours of one connection manager; none may be null.

@@ -66,6 +66,10 @@ class HostsController final : public IHostChooser {
   void SetLastSuccessLoginedHostId(const std::string& hostId) override;
   void SetHostToReconnect(std::optional<ServerHostParams> host) override { hostToReconnect = std::move(host); }
   ServerHostParams NextHostAfter(const ServerHostParams& host) const override;
+  std::string selectedClusterName() const override {
+    const ServerCluster* cluster = selectedCluster();
+    return cluster ? cluster->clusterName : std::string();
+  }
 
   /// The host choice on the parsed file (a file must be parsed).
   ServerHostParams GetHost(const std::optional<ServerHostParams>& failedHost) const;

@@ -106,6 +106,8 @@ class ServerManager : public eng::Component, public IServerManager {
   const ServerManagerSettings& settings() const { return settings_; }
   /// The neighbours given to Configure.
   const ConnectionNeighbours& neighbours() const { return neighbours_; }
+  /// The `clusterName` of the cluster the host choice selected; empty before one is selected.
+  std::string selectedClusterName() const { return neighbours_.hosts ? neighbours_.hosts->selectedClusterName() : std::string(); }
   /// The reason of the last failed connect-and-login attempt (empty after a clearing ConnectAndLogin).
   std::string lastSavedConnectErrorReason() const { return ConnectAndLoginSequence::lastSavedConnectErrorReason(); }
   /// The automatic reconnect under way; null when none.

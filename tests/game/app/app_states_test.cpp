@@ -11,7 +11,9 @@
 #include "game/app/garage_state.h"
 #include "game/app/load_scene_state.h"
 #include "game/app/ride_state.h"
+#include "game/app/start_screens.h"
 #include "game/app/start_state.h"
+#include "game/gui/framework/gui_manager.h"
 #include "game/content/asset_bundles_loader.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/states/states.h"
@@ -47,7 +49,8 @@ TEST_F(AppStatesTest, StartStateLogsInThenGoesToTheGarage) {
     std::vector<std::pair<std::string, bool>> failures;
     std::vector<bool> expectedCalls;
     bool reachesGarage;
-    std::vector<std::string> panelCalls;
+    /// The reason key the login-failed screen shows; empty: the screen is not shown.
+    std::string panelKey;
     std::vector<std::string> savedReasonAtAttempt;
   };
   const std::vector<Case> cases = {
@@ -56,7 +59,7 @@ TEST_F(AppStatesTest, StartStateLogsInThenGoesToTheGarage) {
       {"one retry keeps the saved error", false, {{"CONNECT_FAIL_A", false}}, {true, false}, true, {},
        {"", "CONNECT_FAIL_A"}},
       {"every host failed", false, {{"CONNECT_FAIL_A", false}, {"CONNECT_FAIL_B", true}}, {true, false}, false,
-       {"GUIManager.Show StartLoginFailedPanel", "StartLoginFailedPanel.SetErrorMessage CONNECT_FAIL_B"},
+       "CONNECT_FAIL_B",
        {"", "CONNECT_FAIL_A"}},
   };
   for (const Case& c : cases) {
@@ -79,14 +82,18 @@ TEST_F(AppStatesTest, StartStateLogsInThenGoesToTheGarage) {
       }
     };
     StartGame();
-    AppNeighbours::SetStartScreens(&AppNeighbours::recordingStartScreens());  // the state's panel calls
     Step(60);  // one second: well past the 0.1 s retry
     EXPECT_EQ(connection().calls, c.expectedCalls);
     EXPECT_EQ(savedAtAttempt, c.savedReasonAtAttempt);
     EXPECT_EQ(IsCurrent<GarageState>(), c.reachesGarage);
     EXPECT_EQ(IsCurrent<StartState>(), !c.reachesGarage);
     EXPECT_EQ(Count(loads, "Garage"), c.reachesGarage ? 1 : 0);
-    EXPECT_EQ(AppNeighbours::recordingStartScreens().calls, c.panelCalls);
+    GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>();
+    StartLoginFailedPanel* panel = gui ? gui->GetPanelFromInstances<StartLoginFailedPanel>() : nullptr;
+    EXPECT_EQ(panel && panel->gameObject()->activeInHierarchy(), !c.panelKey.empty());
+    if (!c.panelKey.empty() && panel) {
+      EXPECT_EQ(panel->errorMessageKey, c.panelKey);
+    }
   }
 }
 

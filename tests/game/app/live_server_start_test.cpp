@@ -16,12 +16,14 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/data/digest.h"
+#include "engine/platform/address_opener.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/scripted_games_service.h"
 #include "engine/data/files.h"
 #include "engine/web/web_system.h"
 #include "game/app/app_neighbours.h"
 #include "game/app/app_setup.h"
+#include "game/app/start_screens.h"
 #include "game/app/garage_state.h"
 #include "game/app/live_connection.h"
 #include "game/app/ride_state.h"
@@ -72,6 +74,7 @@ class LiveServerStartTest : public test::CoreTest {
     s.tcpPort = 0;
     s.udpPort = 0;
     s.botWaitMs = 200;
+    settings = s;
     server = std::make_unique<kvserver::GameServer>(s, std::make_shared<kvserver::ManualServerClock>());
     std::string error;
     ASSERT_TRUE(server->Start(&error)) << error;
@@ -114,6 +117,23 @@ class LiveServerStartTest : public test::CoreTest {
     }
     return true;
   }
+  /// Stops the server and starts a new one on the same data, ports and settings but `change`.
+  void RestartServer(const std::function<void(kvserver::ServerSettings&)>& change = {}) {
+    kvserver::ServerSettings s = settings;
+    s.tcpPort = server->tcpPort();
+    s.udpPort = server->udpPort();
+    if (change) change(s);
+    server->Stop();
+    server = std::make_unique<kvserver::GameServer>(s, std::make_shared<kvserver::ManualServerClock>());
+    std::string error;
+    ASSERT_TRUE(server->Start(&error)) << error;
+  }
+  StartLoginFailedPanel* LoginFailedScreen() const {
+    auto* gui = world->FindObjectOfType<GUIManager>();
+    StartLoginFailedPanel* p = gui ? gui->GetPanelFromInstances<StartLoginFailedPanel>() : nullptr;
+    return p && p->gameObject()->activeInHierarchy() ? p : nullptr;
+  }
+  kvserver::ServerSettings settings;
   std::unique_ptr<kvserver::GameServer> server;
   std::unique_ptr<eng::World> world;
 };
@@ -302,32 +322,59 @@ TEST_F(LiveServerStartTest, StartUpInstallsTheRealServices) {
   EXPECT_TRUE(world->quitRequested());
 }
 
-// Every host failing at start-up opens the popup dialog with the failure's text; its button tries again.
-TEST_F(LiveServerStartTest, AFailedLoginShowsTheConnectionMessage) {
+// Every host failing at start-up opens the login-failed screen with the failure's text and the
+// reconnect button; once the server is back, reconnecting logs in and reaches the garage.
+TEST_F(LiveServerStartTest, AFailedLoginShowsTheLoginFailedScreenAndReconnectsOnceTheServerIsBack) {
   const std::uint16_t port = server->tcpPort();
+  const std::uint16_t udpPort = server->udpPort();
   server->Stop();  // nothing listens there any more
   StartWorld();
-  auto* gui = world->FindObjectOfType<GUIManager>();
-  ASSERT_NE(gui, nullptr);
-  auto popup = [gui]() -> BasePopupPanel* {
-    BasePopupPanel* p = gui->GetPanelFromInstances<BasePopupPanel>();
-    return p && p->gameObject()->activeInHierarchy() ? p : nullptr;
-  };
-  ASSERT_TRUE(StepUntil([&] { return popup() != nullptr; })) << "nothing listens on " << port;
+  ASSERT_TRUE(StepUntil([&] { return LoginFailedScreen() != nullptr; })) << "nothing listens on " << port;
+  StartLoginFailedPanel* screen = LoginFailedScreen();
   EXPECT_EQ(dynamic_cast<GarageState*>(States::current()), nullptr);
-  ASSERT_NE(popup()->messageTextLocale.get(), nullptr);
-  EXPECT_EQ(eng::ToLowerInvariant(popup()->messageTextLocale->key), "connect_fail_reason_server_connection_fail");
-  EXPECT_TRUE(popup()->transform()->IsChildOf(world->FindObjectOfType<BaseCanvas>()->transform()))
-      << "the dialog is on the start screens' canvas";
-  // The popup's first button starts a new attempt.
-  eng::LogCapture log;
-  eng::Button* retry = nullptr;
-  for (auto* label : popup()->buttonsParent->GetComponentsInChildren<TextLocalization>(true))
-    if (label->key == "common_refresh" && !label->gameObject()->destroyPending())
-      retry = label->gameObject()->GetComponentInParent<eng::Button>();
-  ASSERT_NE(retry, nullptr);
-  retry->onClick.Invoke();
-  EXPECT_TRUE(StepUntil([&] { return log.Count("OnConnectAndLoginFail", eng::LogType::Error) > 0; }));
+  EXPECT_EQ(screen->errorMessageKey, "CONNECT_FAIL_REASON_SERVER_CONNECTION_FAIL");
+  EXPECT_EQ(screen->errorMessageText->text(), "Could not connect to the server.");
+  EXPECT_EQ(screen->uIdText->text(), "uId: " + UserIDHelper::GetUserID().value_or("?"));
+  EXPECT_TRUE(screen->reconnectButtonGO->activeSelf());
+  EXPECT_FALSE(screen->updateClientButtonGO->activeSelf());
+  EXPECT_TRUE(screen->transform()->IsChildOf(world->FindObjectOfType<StartCanvas>()->transform()))
+      << "the screen is on the start screens' canvas";
+
+  // Pressed while the server is still away: the attempt fails again and the screen comes back.
+  screen->reconnectButtonGO->GetComponent<eng::Button>()->onClick.Invoke();
+  EXPECT_EQ(LoginFailedScreen(), nullptr);
+  ASSERT_TRUE(StepUntil([&] { return LoginFailedScreen() != nullptr; }));
+
+  const std::filesystem::path trustedCa = server->caCertificateFile();
+  settings.tcpPort = port;
+  settings.udpPort = udpPort;
+  server = std::make_unique<kvserver::GameServer>(settings, std::make_shared<kvserver::ManualServerClock>());
+  std::string error;
+  ASSERT_TRUE(server->Start(&error)) << error;
+  // The run trusts the CA file it was started with: the server back on its ports has a new CA there.
+  std::filesystem::copy_file(server->caCertificateFile(), trustedCa, std::filesystem::copy_options::overwrite_existing);
+  LoginFailedScreen()->reconnectButtonGO->GetComponent<eng::Button>()->onClick.Invoke();
+  ASSERT_TRUE(StepUntil([] { return dynamic_cast<GarageState*>(States::current()) != nullptr; }));
+  EXPECT_EQ(world->FindObjectOfType<StartCanvas>(), nullptr) << "the start canvas goes once the garage is entered";
+}
+
+// A server whose hosts file asks for a newer build: the login stops before the dictionary, the
+// screen shows the out-of-date reason and only the update button, which opens the build's store page.
+TEST_F(LiveServerStartTest, AServerAskingForANewerBuildShowsOnlyTheUpdateButton) {
+  RestartServer([](kvserver::ServerSettings& s) { s.minClientBuildVersion = 1000; });
+  auto opener = std::make_shared<eng::RecordingAddressOpener>();
+  eng::Platform::SetAddresses(opener);
+  StartWorld(true);
+  ASSERT_TRUE(StepUntil([&] { return LoginFailedScreen() != nullptr; }));
+  StartLoginFailedPanel* screen = LoginFailedScreen();
+  EXPECT_EQ(screen->errorMessageKey, "CONNECT_FAIL_REASON_CLIENT_IS_OUT_OF_DATE");
+  EXPECT_EQ(screen->errorMessageText->text(), "Your game is out of date, please update it.");
+  EXPECT_TRUE(screen->updateClientButtonGO->activeSelf());
+  EXPECT_FALSE(screen->reconnectButtonGO->activeSelf());
+  EXPECT_EQ(DI::DependencyInjector::Resolve<DB>()->dataHolder(), nullptr) << "no dictionary was loaded";
+  EXPECT_EQ(server->stats().logins, 0u);
+  screen->updateClientButtonGO->GetComponent<eng::Button>()->onClick.Invoke();
+  EXPECT_EQ(opener->opened(), std::vector<std::string>{KV_STORE_PAGE_URL});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_test_driver.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
@@ -27,6 +28,8 @@
 #include "game/gui/framework/developer_switch.h"
 #include "game/gui/framework/shared_panels.h"
 #include "game/gui/framework/text_localization.h"
+#include "game/gui/settings/settings_panel.h"
+#include "game/gui/settings/settings_templates.h"
 #include "game/progress/chests_controller.h"
 #include "game/progress/gd_manager.h"
 #include "game/progress/user_data_controller.h"
@@ -267,6 +270,19 @@ TEST_F(GarageHomeTest, TheNetworkButtonShowsOnlyWithTheDeveloperSwitchOn) {
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->networkButtonGO->activeSelf(), developer) << (developer ? "switch on" : "switch off");
   }
+}
+
+TEST_F(GarageHomeTest, TheTopBarsSettingsButtonOpensTheSettingsScreen) {
+  RegisterSettingsPanelTemplates(*world);
+  Login(UserState());
+  EnterGarage();
+  auto* top = manager->GetPanelFromInstances<MainTopPanel>();
+  ASSERT_NE(top, nullptr);
+  eng::GameObject* button = eng::UiTestDriver::FindByName(top->gameObject(), "SettingsButton");
+  ASSERT_NE(button, nullptr);
+  button->GetComponent<eng::Button>()->onClick.Invoke();
+  Step();
+  EXPECT_TRUE(manager->IsActive<SettingsPanel>());
 }
 
 TEST_F(GarageHomeTest, TheCupsMarkPulsesOnceAndComesBackToRest) {

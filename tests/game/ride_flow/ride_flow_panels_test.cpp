@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "game/content/car_mission_meta.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/ride/mission_brief_panel.h"
 #include "game/gui/ride/ride_pause_menu_panel.h"
 #include "game/gui/ride/track_loading_info_panel.h"
+#include "game/gui/settings/settings_panel.h"
 #include "game/ride/ride_neighbours.h"
 #include "online_ride_test_support.h"
 #include "ride_flow_test_support.h"
@@ -144,6 +146,30 @@ TEST_F(RideFlowPanelsTest, ThePauseMenuHoldsThePauseThroughItsResumeDelayAndShow
     EXPECT_TRUE(c.subpanel->activeSelf());
     menu->OnResumeButtonClick();
   }
+}
+
+TEST_F(RideFlowPanelsTest, ThePauseMenusSettingsButtonOpensTheSettingsOverTheStillPausedMenu) {
+  ReachGarage();
+  StartRiding(RideMode::TIME_ATTACK, 2);
+  RidePauseMenuPanel* menu = ShowPauseMenu();
+  ASSERT_NE(menu, nullptr);
+  eng::Button* settings = nullptr;
+  for (eng::Button* b : menu->singleSubpanel->GetComponentsInChildren<eng::Button>())
+    if (b->gameObject()->name() == "SettingsButton") settings = b;
+  ASSERT_NE(settings, nullptr);
+  settings->onClick.Invoke();
+  Step();
+  ASSERT_NE(Shown<SettingsPanel>(), nullptr);
+  EXPECT_NE(Shown<RidePauseMenuPanel>(), nullptr) << "the menu stays under the settings";
+  EXPECT_GT(Shown<SettingsPanel>()->transform()->GetSiblingIndex(), menu->transform()->GetSiblingIndex());
+  EXPECT_TRUE(gd->isPaused());
+  // The back key closes the settings first, then resumes from the menu.
+  PressBack();
+  EXPECT_EQ(Shown<SettingsPanel>(), nullptr);
+  EXPECT_NE(Shown<RidePauseMenuPanel>(), nullptr);
+  EXPECT_TRUE(gd->isPaused());
+  PressBack();
+  EXPECT_EQ(Shown<RidePauseMenuPanel>(), nullptr);
 }
 
 class OnlineFlowPanelsTest : public OnlineRideTest {};

@@ -2,6 +2,7 @@
 // UtilsCommon, on the sample dictionary and the account controllers' fixture.
 #include <gtest/gtest.h>
 
+#include "engine/core/services.h"
 #include "engine/platform/address_opener.h"
 #include "engine/platform/platform.h"
 #include "game/core/dependency_injector.h"
@@ -123,6 +124,16 @@ TEST_F(ShortcutsTest, CommonSettingsLinksOpenOnlyWebAddresses) {
     EXPECT_EQ(opener->opened().size(), 2u) << bad;
     EXPECT_EQ(log.Count("OpenFBLink: refused link", eng::LogType::Error), 1) << bad;
   }
+}
+
+TEST(ShortcutsWithoutDictionaryTest, TheUpdateLinkOpensTheBuildsStorePageWhileNoDictionaryIsLoaded) {
+  eng::Services::ResetAll();
+  auto opener = std::make_shared<eng::RecordingAddressOpener>();
+  eng::Platform::SetAddresses(opener);
+  UtilsCommon::OpenUpdateClientLink();
+  EXPECT_EQ(opener->opened(), std::vector<std::string>{KV_STORE_PAGE_URL});
+  UtilsCommon::OpenFBLink();
+  EXPECT_EQ(opener->opened().size(), 1u) << "the page link has no stand-in";
 }
 
 }  // namespace
