@@ -609,6 +609,8 @@ TEST(RunGameWindowTest, TheDecalsSectionLeadsToTheEditorWhereADecalIsPlacedByMou
       << "the decal was bought for the car";
   std::error_code ignored;
   fs::remove_all(dir, ignored);
+}
+
 /// A run started as `make run ARGS="..."` for a returning player (the tutorial done), its window
 /// found, with the mouse and keys of a person at it.
 struct DeveloperRun {
