@@ -37,10 +37,18 @@ function(kv_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# kv_test(NAME <name> [DIRS <folders>] [SOURCES <files>] DEPS <targets>)
-# One GoogleTest executable of every .cpp under the given folders, registered with ctest.
+# kv_test(NAME <name> [DIRS <folders>] [SOURCES <files>] DEPS <targets> [TIMEOUT <s>] [RESOURCE_LOCK <name>])
+# One GoogleTest executable of every .cpp under the given folders, registered with ctest. Each test
+# may run for TIMEOUT seconds (300 unless given); tests naming one RESOURCE_LOCK never run at once.
 function(kv_test)
-  cmake_parse_arguments(A "" "NAME" "DIRS;SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;TIMEOUT;RESOURCE_LOCK" "DIRS;SOURCES;DEPS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set(extra)
+  if(A_RESOURCE_LOCK)
+    set(extra RESOURCE_LOCK ${A_RESOURCE_LOCK})
+  endif()
   set(srcs ${A_SOURCES})
   if(NOT A_DIRS AND NOT A_SOURCES)
     set(A_DIRS .)
@@ -58,8 +66,8 @@ function(kv_test)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} kv_engine_core GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${A_NAME} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-                       ENVIRONMENT "KV_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets")
+  gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${A_TIMEOUT}
+                       ENVIRONMENT "KV_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets" ${extra})
 endfunction()
 
 # kv_bench(NAME <name> SOURCES <files> DEPS <targets>)

@@ -185,6 +185,22 @@ void PressCloseButton(Display* d, ::Window w) {
 
 /// Held by a test while its game runs: two whole games (each drawing its window in software, with
 /// its own server) on one loaded machine starve each other, so these tests take turns.
+// A whole session drawn in software plays several times slower in a sanitizer build, past the
+// waits of the longer cases below; those run in the plain build, where the game's code is the same.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+#define KV_SKIP_LONG_SESSION_UNDER_SANITIZERS() \
+  if (kSanitizerBuild) GTEST_SKIP() << "a long software-drawn session: run in the plain build only"
+
 struct OneGameAtATime {
   int fd = -1;
   OneGameAtATime() {
@@ -489,6 +505,7 @@ TEST(RunGameWindowTest, AReturningPlayerLandsOnTheHomeAndRenamesByKeys) {
 
 
 TEST(RunGameWindowTest, TheDecalsSectionLeadsToTheEditorWhereADecalIsPlacedByMouseAndSaved) {
+  KV_SKIP_LONG_SESSION_UNDER_SANITIZERS();
   const std::string xvfb = eng::testing::FindXvfb();
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
   const OneGameAtATime turn;
@@ -692,6 +709,7 @@ void EndDeveloperRun(DeveloperRun& run) {
 }
 
 TEST(RunGameWindowTest, WithTheDeveloperSwitchTheLogViewerAndTheServerTestsAreReachedByMouse) {
+  KV_SKIP_LONG_SESSION_UNDER_SANITIZERS();
   if (eng::testing::FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed: window path not tested";
   const OneGameAtATime turn;
   DeveloperRun run;
@@ -723,6 +741,7 @@ TEST(RunGameWindowTest, WithTheDeveloperSwitchTheLogViewerAndTheServerTestsAreRe
 }
 
 TEST(RunGameWindowTest, ARidePausesByKeysAndMouseAndItsResultLeadsBackToTheGarage) {
+  KV_SKIP_LONG_SESSION_UNDER_SANITIZERS();
   const std::string xvfb = eng::testing::FindXvfb();
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it): window path not tested";
   const OneGameAtATime turn;
