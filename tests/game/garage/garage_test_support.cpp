@@ -46,6 +46,14 @@ std::shared_ptr<Protocol::UserStateProxy> GarageTest::UserState(Protocol::ProxyL
   state->slots.push_back(std::make_shared<Protocol::SlotProxy>(2, 2));
   state->chests = std::move(chests);
   state->cars.push_back(Car(1, 1));
+  // A season well away from its end, so the home's play button is open whichever frame a
+  // picture is taken on (it is refreshed every few frames from the season's time left).
+  state->serverSeasonState = std::make_shared<Protocol::SeasonStateProxy>();
+  state->serverSeasonState->seasonId = 1;
+  state->serverSeasonState->seasonDictId = 1;
+  state->serverSeasonState->seasonGuiNum = 3;
+  state->serverSeasonState->timeLeft = 3LL * 24 * 3600 * 1000 + 12LL * 3600 * 1000;
+  state->userSeason = 1;
   return state;
 }
 
