@@ -330,7 +330,7 @@ void CustomizationController::LoadDecalsForCar(std::int64_t userId, int carDictI
     eng::Log::Info("LoadDecalsForCar #3");
     if (std::shared_ptr<DecalsData> cached = cache->TryGetDecalsData(userId, carDictId, decalsVersion)) {
       eng::Log::Info("LoadDecalsForCar #4.1");
-      BakeDecals(cached, cancellation, [this, putOnCar, carDictId, userId, decalsVersion](std::shared_ptr<eng::Texture2D> t) {
+      BakeDecals(cached, cancellation, [putOnCar, carDictId, userId, decalsVersion](std::shared_ptr<eng::Texture2D> t) {
         eng::Log::Info("LoadDecalsForCar #4.2");
         if (!putOnCar(t)) return;
         if (DecalsManager* m = Decals()) m->SaveTextureToFileForPlayerCar(carDictId, *t, userId, decalsVersion);

@@ -140,7 +140,7 @@ class CarSound : public eng::Component {
   /// `dt` is the frame's game delta in seconds.
   void Tick(const CarSoundFrame& frame, float dt);
   /// A collision of the car (the main script forwards its collision-enter event).
-  void OnCollisionEnter(const eng::Collision& collision);
+  void OnCollisionEnter(const eng::Collision& collision) override;
   /// The same decision with the collision's numbers (impact speed in m/s).
   void OnCollision(float relativeSpeedMs, bool otherOnNoCrashSoundLayer);
   void OnGearSwitch();

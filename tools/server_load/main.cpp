@@ -91,7 +91,7 @@ Request MakeRequest(int client, int i) {
 class Client : public std::enable_shared_from_this<Client> {
  public:
   Client(asio::io_context& io, int index, std::string user, Result& r)
-      : io_(io), socket_(io), index_(index), user_(std::move(user)), r_(r) {}
+      : socket_(io), index_(index), user_(std::move(user)), r_(r) {}
 
   /// Connects and logs in; `onLoggedIn` runs once the login is answered (with its success).
   void Start(std::function<void(bool)> onLoggedIn) {
@@ -204,7 +204,6 @@ class Client : public std::enable_shared_from_this<Client> {
     if (onAnswer) onAnswer(outstanding_.size());
   }
 
-  asio::io_context& io_;
   tcp::socket socket_;
   int index_;
   std::string user_;
@@ -416,7 +415,7 @@ int main(int argc, char** argv) {
     while (started < clients && started - checked < 256) {
       const int i = started++;
       auto c = pool[std::size_t(i)];
-      c->onAnswer = [&, c, i](std::size_t) {
+      c->onAnswer = [&, c](std::size_t) {
         checked += 1;
         c->Close();
         readMore();

@@ -21,7 +21,7 @@ class GDManager;
 class GUIManager;
 class RideManager;
 class ServerManager;
-class OverallSettings;
+struct OverallSettings;
 
 class RideCheatsPanel : public BaseGUIPanel {
  public:

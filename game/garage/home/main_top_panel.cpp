@@ -40,12 +40,6 @@ void ShowAll(const std::vector<eng::Ref<eng::GameObject>>& objects, bool show) {
     if (go) go->SetActive(show);
 }
 
-/// A screen this build does not have yet: noted in the log.
-void ShowLater(GUIManager* gui, const std::string& name) {
-  if (BaseGUIPanel* panel = gui ? gui->FindByTypeName(name) : nullptr) panel->Show();
-  else eng::Log::Info(name + ".Show");
-}
-
 void SaveLocalProfileToCloud(MainTopPanel* panel, GUIManager* gui);
 
 void ProcessCloudIdSetup(MainTopPanel* panel, GUIManager* gui) {

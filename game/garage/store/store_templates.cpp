@@ -25,7 +25,7 @@ using eng::Vector2;
 namespace S = GuiStyle;
 
 const eng::Color kClear(0, 0, 0, 0), kCell(0.14f, 0.16f, 0.23f, 0.96f), kBlue(0.22f, 0.5f, 0.92f),
-    kMuted(0.62f, 0.66f, 0.74f), kGreen(0.0f, 0.8f, 0.33f);
+    kMuted(0.62f, 0.66f, 0.74f);
 constexpr Vector2 kCellSize{400, 452};
 constexpr float kGridWidth = 3 * 400 + 2 * 20;
 
@@ -183,7 +183,6 @@ eng::GameObject* PromoCell(eng::Transform* parent, int index) {
 }
 
 eng::GameObject* FreeCell(eng::Transform* parent, FreeStoreStuffGUIItem::FreeStoreStuffGUIItemType kind, int index) {
-  using K = FreeStoreStuffGUIItem::FreeStoreStuffGUIItemType;
   eng::RectTransform* rt = Box(parent, "FreeCell" + std::to_string(index), {.5f, .5f}, {.5f, .5f}, {.5f, .5f},
                                {float(index - 1) * 420, 10}, kCellSize);
   BoxBack(rt, "Back", kCell);

@@ -29,7 +29,7 @@ class Transform;
 namespace game {
 
 struct BodySettings;
-class OverallSettings;
+struct OverallSettings;
 
 class CarPositionSimulator {
  public:

@@ -524,7 +524,9 @@ TEST_F(DecalsEditorScreenTest, ThePackScreenShowsPricesChecksAndMax) {
     DecalsLayersPackGUIItem* soft = packs->packForSoft.get();
     DecalsLayersPackGUIItem* hard = packs->packForHard.get();
     EXPECT_EQ(soft->header->GetComponent<eng::Text>()->text(), c.softHeader);
-    if (c.softCost) EXPECT_EQ(soft->packCostText->text(), c.softCost);
+    if (c.softCost) {
+      EXPECT_EQ(soft->packCostText->text(), c.softCost);
+    }
     EXPECT_EQ(soft->packCostPanel->activeSelf(), c.softCost != nullptr);
     EXPECT_EQ(soft->checkCount(), 2);
     EXPECT_EQ(soft->filledCheckCount(), c.softFilled);
