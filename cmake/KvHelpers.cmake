@@ -2,6 +2,17 @@
 
 # kv_add_subdirs(): adds every direct subfolder of the current source folder that has a CMakeLists.txt,
 # in name order, so that a new module needs no edit of its parent.
+# kv_targets_under(<source folder> <out var>): every target defined in that folder or below it.
+function(kv_targets_under dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    kv_targets_under(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 function(kv_add_subdirs)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
