@@ -82,8 +82,10 @@ class AssetBundlesLoaderTest : public test::ContentTest {
   AssetBundlesLoader* MakeLoader() {
     return eng::GameObject::Create("AssetBundlesLoader")->AddComponent<AssetBundlesLoader>();
   }
+  /// Steps frames until `done`, for up to 30 s of real time (a download on a loaded machine is slow).
   bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !done() && std::chrono::steady_clock::now() < until;) {
       world->StepFrame(0.001f, 0.001f);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
