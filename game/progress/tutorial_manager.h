@@ -52,6 +52,7 @@ class TutorialManager : public eng::Component {
   static constexpr std::string_view kStarterChest = "starter_chest";
   static constexpr std::string_view kStartUnlock = "start_unlock";
   static constexpr std::string_view kInstantUnlock = "instant_unlock";
+  static constexpr std::string_view kMoneyShop = "money_shop";
   /// Real seconds from an event to its highlight, and from a ride event to its steps' activation.
   static constexpr float kHighlightDelay = 0.1f;
   static constexpr float kStepActivationDelay = 0.1f;

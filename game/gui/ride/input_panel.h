@@ -14,6 +14,15 @@
 // ends the blink (a HANDBRAKE item only above 20 km/h and while the game is not paused, time scale
 // above 0.5). The colour is left as it is when the blink ends.
 //
+// Layout editing (EditControlsPanel): with `isEditModeActive` a press counts a pointer on the item
+// (its outline shows while one is down), a drag moves the item (its pivot) to the pointer unless that
+// puts its box outside the screen on an axis (that axis keeps its place), and while the item is held
+// a two-finger pinch scales it by 0.015 per pixel of spread change (or the mouse wheel, 0.05 a
+// step), clamped to 0.5..1.5 and snapped to a multiple of 0.05, halves to the even one. The layout
+// is stored per item in the device preferences under "control_item_" + itemId + "posX", "posY" and
+// "scale" (anchored position in canvas units, uniform scale) and taken again on every enable; with no
+// stored keys the item keeps the template's layout.
+//
 // RideControlsSubpanel shows the smooth throttle pedal or the digital one after the stored setting
 // "isSmoothThrottleEnabled", following its changes while enabled.
 //
@@ -24,6 +33,9 @@
 #include "engine/core/component.h"
 #include "engine/core/enum_table.h"
 #include "engine/core/object.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/ui/effects.h"
 #include "engine/ui/event_data.h"
 #include "game/core/controls_type.h"
 #include "game/gui/framework/base_gui_panel.h"
@@ -31,13 +43,18 @@
 namespace eng {
 class Image;
 class GameObject;
+class RectTransform;
 }  // namespace eng
 
 namespace game {
 
 class SettingsManager;
 
-class EditableControlItem : public eng::Component, public eng::IPointerDownHandler {
+class EditableControlItem : public eng::Component,
+                            public eng::IPointerDownHandler,
+                            public eng::IPointerUpHandler,
+                            public eng::IDragHandler,
+                            public eng::IScrollHandler {
  public:
   enum class ControlType { STEER = 0, THROTTLE = 1, BRAKE = 2, HANDBRAKE = 3 };
   KV_ENUM_IN_CLASS(ControlType, STEER, THROTTLE, BRAKE, HANDBRAKE)
@@ -51,11 +68,20 @@ class EditableControlItem : public eng::Component, public eng::IPointerDownHandl
   float alfaSinYScale = 0.4f;
   float alfaSinXScale = 2.0f;
   float alfaDeltaPhase = 0.0f;
+  /// Shown while the item is held in edit mode; found among the children when not set.
+  eng::Ref<eng::Outline> outlineEffect;
+
+  /// Pinch: scale change per pixel of the fingers' spread change; limits and snap step.
+  static constexpr float kPinchScalePerPixel = 0.015f;
+  static constexpr float kMinScale = 0.5f, kMaxScale = 1.5f, kScaleStep = 0.05f;
+  /// Clamps to kMinScale..kMaxScale and snaps to a multiple of kScaleStep (halves to the even one).
+  static float ClampAndSnapScale(float s);
 
   template <class V>
   static void Fields(V& v) {
     using E = EditableControlItem;
     v("itemId", &E::itemId);
+    v("outlineEffect", &E::outlineEffect);
     v("type", &E::type);
     v("mainImage", &E::mainImage);
     v("minAlfa", &E::minAlfa);
@@ -67,8 +93,39 @@ class EditableControlItem : public eng::Component, public eng::IPointerDownHandl
   /// The player's car is faster than 20 km/h (false without a ride).
   static bool CouldStartDriftMode();
 
+  std::string GetPosXPrefsKey() const { return "control_item_" + itemId + "posX"; }
+  std::string GetPosYPrefsKey() const { return "control_item_" + itemId + "posY"; }
+  std::string GetScalePrefsKey() const { return "control_item_" + itemId + "scale"; }
+  /// The stored anchored position when both keys exist, else the current one.
+  eng::Vector2 LoadPosition() const;
+  /// The stored scale when its key exists, else the current x scale.
+  float LoadScale() const;
+  /// Stores the anchored position and the x scale (saved at once).
+  void SavePosition();
+  /// The template's anchored position and scale again.
+  void ResetPosition();
+  /// The outline is on exactly while a pointer holds the item.
+  void UpdateOutline();
+
+  int activePointers() const { return activePointers_; }
+  eng::Vector2 initialPosition() const { return initialPosition_; }
+  eng::Vector3 initialScale() const { return initialScale_; }
+
+  void OnEnable() override;
   void Update() override;
   void OnPointerDown(eng::PointerEventData& e) override;
+  void OnPointerUp(eng::PointerEventData& e) override;
+  void OnDrag(eng::PointerEventData& e) override;
+  void OnScroll(eng::PointerEventData& e) override;
+
+ private:
+  eng::RectTransform* rect() const;
+  void SetScale(float s);
+
+  bool initialized_ = false;
+  eng::Vector2 initialPosition_;
+  eng::Vector3 initialScale_{1, 1, 1};
+  int activePointers_ = 0;
 };
 
 class InputPanel : public BaseGUIPanel {
@@ -85,6 +142,9 @@ class InputPanel : public BaseGUIPanel {
   }
 
   bool isEditableModeOn() const { return isEditableModeOn_; }
+  /// Edit mode on: the visible controls take drags and pinches, and every touch zone and wheel
+  /// (hidden ones too) stops driving; off: they drive again (zones re-measure their boxes).
+  void SetEditableMode(bool on);
   bool NeedToShowControls() const { return true; }
   /// Every control of that kind in the visible layout starts blinking.
   void IlluminateControl(EditableControlItem::ControlType type);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/ui/effects.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "game/gui/ride/input_panel.h"
@@ -18,6 +19,15 @@ using ControlType = EditableControlItem::ControlType;
 
 constexpr eng::Vector2 kBottomLeft{0, 0}, kBottomRight{1, 0};
 
+/// The layout editor's mark of a held control, off until then.
+eng::Outline* Outline(eng::GameObject* go) {
+  auto* outline = go->AddComponent<eng::Outline>();
+  outline->effectColor = eng::Color(1, 1, 1, 1);
+  outline->effectDistance = {6, -6};
+  outline->SetEnabled(false);
+  return outline;
+}
+
 /// A control's box in a corner of the layout, dressed as a button of the style in `color`, with an
 /// icon; marked as an editable control of `type`.
 eng::GameObject* Control(eng::Transform* parent, const std::string& name, const std::string& itemId, ControlType type,
@@ -31,6 +41,7 @@ eng::GameObject* Control(eng::Transform* parent, const std::string& name, const 
   item->itemId = itemId;
   item->type = type;
   item->mainImage = image;
+  item->outlineEffect = Outline(rt->gameObject());
   return rt->gameObject();
 }
 
@@ -41,8 +52,8 @@ PointerEventsCatcher* Zone(eng::GameObject* go, const eng::Color& color) {
   return zone;
 }
 
-PointerEventsCatcher* Gas(eng::Transform* parent, const std::string& name, bool smooth) {
-  eng::GameObject* go = Control(parent, name, "gas", ControlType::THROTTLE, kBottomRight, {-50, 50}, {210, 370},
+PointerEventsCatcher* Gas(eng::Transform* parent, const std::string& prefix, const std::string& name, bool smooth) {
+  eng::GameObject* go = Control(parent, name, prefix + (smooth ? "gas_smooth" : "gas"), ControlType::THROTTLE, kBottomRight, {-50, 50}, {210, 370},
                                 GuiStyle::kControlGas, eng::LookIcon::ArrowUp);
   PointerEventsCatcher* zone = Zone(go, GuiStyle::kControlGas);
   zone->changeThrottle = true;
@@ -57,27 +68,28 @@ PointerEventsCatcher* Gas(eng::Transform* parent, const std::string& name, bool 
   return zone;
 }
 
-/// The pedals every layout has, under one RideControlsSubpanel.
-void Pedals(eng::Transform* layout) {
+/// The pedals every layout has, under one RideControlsSubpanel; their layout ids start with the
+/// layout's `prefix` (each control's stored layout is its own).
+void Pedals(eng::Transform* layout, const std::string& prefix) {
   eng::RectTransform* pedals = Stretch(layout, "Pedals");
   auto* sub = pedals->gameObject()->AddComponent<RideControlsSubpanel>();
-  sub->smoothThrottleGroup = Gas(pedals, "GasSmooth", true)->gameObject();
-  sub->digitalThrottleGroup = Gas(pedals, "GasDigital", false)->gameObject();
-  PointerEventsCatcher* brake = Zone(Control(pedals, "Brake", "brake", ControlType::BRAKE, kBottomRight, {-290, 50},
+  sub->smoothThrottleGroup = Gas(pedals, prefix, "GasSmooth", true)->gameObject();
+  sub->digitalThrottleGroup = Gas(pedals, prefix, "GasDigital", false)->gameObject();
+  PointerEventsCatcher* brake = Zone(Control(pedals, "Brake", prefix + "brake", ControlType::BRAKE, kBottomRight, {-290, 50},
                                              {200, 240}, GuiStyle::kControlBrake, eng::LookIcon::ArrowDown),
                                      GuiStyle::kControlBrake);
   brake->changeThrottle = true;
   brake->throttle_when_pressed = -1;
   PointerEventsCatcher* handbrake =
-      Zone(Control(pedals, "Handbrake", "handbrake", ControlType::HANDBRAKE, kBottomRight, {-290, 320}, {200, 160},
+      Zone(Control(pedals, "Handbrake", prefix + "handbrake", ControlType::HANDBRAKE, kBottomRight, {-290, 320}, {200, 160},
                    GuiStyle::kControlHandbrake, eng::LookIcon::Lock),
            GuiStyle::kControlHandbrake);
   handbrake->changeRearHandbrake = true;
 }
 
-eng::RectTransform* Layout(eng::Transform* root, const std::string& name) {
+eng::RectTransform* Layout(eng::Transform* root, const std::string& name, const std::string& prefix) {
   eng::RectTransform* layout = Stretch(root, name);
-  Pedals(layout);
+  Pedals(layout, prefix);
   return layout;
 }
 
@@ -108,6 +120,7 @@ void Wheel(eng::Transform* layout) {
   item->itemId = "wheel";
   item->type = ControlType::STEER;
   item->mainImage = image;
+  item->outlineEffect = Outline(wheel->gameObject());
 }
 
 }  // namespace
@@ -117,12 +130,12 @@ void RegisterInputPanelTemplate(eng::World& world) {
     eng::GameObject* go = world.CreateGameObject<eng::RectTransform>("InputPanel");
     static_cast<eng::RectTransform*>(go->transform())->Stretch();
     auto* panel = go->AddComponent<InputPanel>();
-    eng::RectTransform* wheelLayout = Layout(go->transform(), "WheelAndPedals");
+    eng::RectTransform* wheelLayout = Layout(go->transform(), "WheelAndPedals", "wheel_");
     Wheel(wheelLayout);
-    eng::RectTransform* arrowsLayout = Layout(go->transform(), "ArrowsAndPedals");
+    eng::RectTransform* arrowsLayout = Layout(go->transform(), "ArrowsAndPedals", "arrows_");
     SteerButton(arrowsLayout, "SteerLeft", "steer_left", 50, -1, eng::LookIcon::ArrowLeft);
     SteerButton(arrowsLayout, "SteerRight", "steer_right", 290, 1, eng::LookIcon::ArrowRight);
-    eng::RectTransform* tiltLayout = Layout(go->transform(), "TiltAndPedals");
+    eng::RectTransform* tiltLayout = Layout(go->transform(), "TiltAndPedals", "tilt_");
     panel->controlsTypePanels = {wheelLayout->gameObject(), arrowsLayout->gameObject(), tiltLayout->gameObject()};
     go->SetActive(false);
     return go;

@@ -1,5 +1,7 @@
 #include "game/gui/ride/ride_panel_templates.h"
 
+#include "game/gui/ride/edit_controls_panel.h"
+
 namespace game {
 
 void RegisterInputPanelTemplate(eng::World& world);
@@ -10,6 +12,7 @@ void RegisterRidePanelTemplates(eng::World& world) {
   RegisterInputPanelTemplate(world);
   RegisterRideTopPanelTemplate(world);
   RegisterMiniMapPanelTemplate(world);
+  RegisterEditControlsPanelTemplate(world);
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/gui/settings/settings_panel.h"
 
+#include "game/gui/ride/edit_controls_panel.h"
+
 #include <exception>
 #include <utility>
 
@@ -219,8 +221,7 @@ void SettingsPanel::OnSelectedLanguageChanged(int index) {
 
 void SettingsPanel::OnEditControlsButtonClick() {
   GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>();
-  if (BaseGUIPanel* editor = gui ? gui->FindByTypeName("EditControlsPanel") : nullptr) editor->Show();
-  else eng::Log::Info("EditControlsPanel.Show");
+  if (gui) gui->Show<EditControlsPanel>();
   Hide();
 }
 

@@ -170,7 +170,9 @@ void RegisterTutorialPanelTemplates(eng::World& world) {
   });
   RegisterPanelTemplate<TutorialWelcomePanel>(world, [&world] {
     TutorialWelcomePanel* p = nullptr;
-    eng::RectTransform* w = Screen(world, p, "tutorial_welcome_panel_header", "tutorial_welcome_panel_body").window;
+    ScreenParts parts = Screen(world, p, "tutorial_welcome_panel_header", TutorialWelcomePanel::kBodyKey);
+    p->bodyText = parts.body;
+    eng::RectTransform* w = parts.window;
     GreenButton(w, p, "ContinueButton", "OnContinueButtonClick", &TutorialWelcomePanel::OnContinueButtonClick,
                 "tutorial_welcome_panel_continue", {0, 48});
     return p->gameObject();
@@ -217,12 +219,48 @@ void RegisterTutorialPanelTemplates(eng::World& world) {
     return p->gameObject();
   });
   RegisterPanelTemplate<TutorialRestrictPanel>(world, [&world] {
-    auto* p = PanelRoot<TutorialRestrictPanel>(world, eng::Color(0, 0, 0, 0.45f));
-    // The dimmer lets clicks through to the highlighted control.
+    auto* p = PanelRoot<TutorialRestrictPanel>(world, eng::Color(0, 0, 0, 0));
+    // The root lets clicks through: only the four masks dim the screen and catch clicks, leaving
+    // the highlighted control free.
     if (auto* dim = p->gameObject()->GetComponent<eng::Image>()) dim->raycastTarget = false;
+    struct MaskRow {
+      const char* name;
+      eng::Ref<eng::RectTransform> TutorialRestrictPanel::*field;
+    };
+    const MaskRow masks[] = {{"TopRestrictRect", &TutorialRestrictPanel::topRestrictRect},
+                             {"LeftRestrictRect", &TutorialRestrictPanel::leftRestrictRect},
+                             {"RightRestrictRect", &TutorialRestrictPanel::rightRestrictRect},
+                             {"BottomRestrictRect", &TutorialRestrictPanel::bottomRestrictRect}};
+    for (const MaskRow& m : masks) {
+      // Anchored and pivoted at the canvas's top left; covers nothing until placed.
+      eng::RectTransform* rect = Box(p->transform(), m.name, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {0, 0});
+      Fill(rect->gameObject(), GuiStyle::kDim);
+      p->*m.field = rect;
+    }
+    eng::RectTransform* arrow = Box(p->transform(), "ArrowRect", {0, 1}, {0, 1}, {.5f, 1}, {0, 0}, {110, 110});
+    Icon(arrow, "Arrow", eng::LookIcon::ArrowUp, {0, 0}, 110);
+    p->arrowRect = arrow;
     LocalizedButton(p->transform(), "SkipButton", "tutorial_restrict_skip", GuiStyle::kConfirm, {-40, -40}, {360, 100},
                     {1, 1}, 36)
-        .button->onClick.AddPersistentListener(p, "OnSkipButtonClick", &TutorialRestrictPanel::OnSkipButtonClick);
+        .button->onClick.AddPersistentListener(p, "OnSkipTutorialButtonClick",
+                                               &TutorialRestrictPanel::OnSkipTutorialButtonClick);
+    eng::RectTransform* tests = Box(p->transform(), "TestButtons", {0, 0}, {0, 0}, {0, 0}, {40, 40}, {500, 100});
+    struct TestRow {
+      const char* name;
+      const char* method;
+      void (TutorialRestrictPanel::*member)();
+      const char* label;
+      float x;
+    };
+    const TestRow testRows[] = {{"Test1Button", "OnTest1ButtonClick", &TutorialRestrictPanel::OnTest1ButtonClick, "TEST 1", -130},
+                                {"Test2Button", "OnTest2ButtonClick", &TutorialRestrictPanel::OnTest2ButtonClick, "TEST 2", 130}};
+    for (const TestRow& t : testRows) {
+      ButtonParts b = LabelledButton(tests, t.name, GuiStyle::kNeutral, {t.x, 0}, {240, 100}, {.5f, 0}, 36);
+      b.button->onClick.AddPersistentListener(p, t.method, t.member);
+      b.label->SetText(t.label);
+    }
+    p->testButtons = tests->gameObject();
+    tests->gameObject()->SetActive(false);
     p->gameObject()->SetActive(false);
     return p->gameObject();
   });

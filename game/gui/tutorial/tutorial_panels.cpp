@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -14,6 +15,7 @@
 #include "game/core/settings_manager.h"
 #include "game/core/time_helper.h"
 #include "game/gui/framework/base_popup_panel.h"
+#include "game/gui/framework/developer_switch.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/physics/extensions.h"
 #include "game/progress/gd_manager.h"
@@ -100,6 +102,11 @@ void TutorialDialoguePanel::Update() {
 
 // ---- garage screens ------------------------------------------------------------------------
 
+void TutorialWelcomePanel::OnEnable() {
+  BaseGUIPanel::OnEnable();
+  if (TextLocalization* t = bodyText.get()) t->SetKey(kBodyKey);
+}
+
 void TutorialWelcomePanel::OnContinueButtonClick() {
   auto callback = continueButtonCallback;
   if (callback) Extensions::SafeCall(callback);
@@ -151,20 +158,70 @@ eng::Rect TutorialGUIPointerAim::GetSreenRect() const {
   return {minX, minY, maxX - minX, maxY - minY};
 }
 
+eng::Rect TutorialGUIPointerAim::GetSreenRectFromTop() const {
+  eng::Rect r = GetSreenRect();
+  r.y = float(eng::Screen::height()) - r.y - r.height;
+  return r;
+}
+
+void TutorialRestrictPanel::Show() {
+  BaseGUIPanel::Show();
+  if (eng::GameObject* tests = testButtons.get()) tests->SetActive(DeveloperSwitch::enabled());
+}
+
 void TutorialRestrictPanel::ShowUpElement(const std::string& elementId) {
   TutorialGUIPointerAim* found = nullptr;
   for (TutorialGUIPointerAim* aim : eng::World::current().FindObjectsOfType<TutorialGUIPointerAim>())
-    if (aim->elementID == elementId) found = aim;
+    if (aim->elementID == elementId) {
+      found = aim;
+      break;
+    }
   if (!found) {
     eng::Log::Warning("TutorialRestrictPanel: no marker " + elementId);
     Hide();
     return;
   }
   shownElement_ = elementId;
-  shownRect_ = found->GetSreenRect();
+  shownRect_ = found->GetSreenRectFromTop();
+  SetupRestrictions(shownRect_);
   if (eng::Button* b = target_.get()) b->onClick.RemoveListener(this, &TutorialRestrictPanel::OnTargetClicked);
   target_ = found->targetButton.get();
   if (eng::Button* b = target_.get()) b->onClick.AddListener(this, &TutorialRestrictPanel::OnTargetClicked);
+}
+
+void TutorialRestrictPanel::SetupRestrictions(const eng::Rect& r) {
+  eng::Log::Info("SetupRestrictions rect=" + r.ToString());
+  GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>();
+  const float s = gui ? gui->GetCanvasScale() : 1.0f;
+  const float W = float(eng::Screen::width()), H = float(eng::Screen::height());
+  const float right = r.x + r.width, bottom = r.y + r.height;
+  struct Placement {
+    eng::RectTransform* rect;
+    eng::Vector2 position;
+    eng::Vector2 size;
+  };
+  const Placement masks[] = {
+      {topRestrictRect.get(), {0, 0}, {W / s, r.y / s}},
+      {leftRestrictRect.get(), {0, -r.y / s}, {r.x / s, r.height / s}},
+      {rightRestrictRect.get(), {right / s, -r.y / s}, {(W - right) / s, r.height / s}},
+      {bottomRestrictRect.get(), {0, -bottom / s}, {W / s, (H - bottom) / s}},
+  };
+  for (const Placement& m : masks) {
+    if (!m.rect) continue;
+    m.rect->SetAnchoredPosition(m.position);
+    m.rect->SetSizeDelta(m.size);
+  }
+  if (eng::RectTransform* arrow = arrowRect.get()) arrow->SetAnchoredPosition({(r.x + r.width / 2) / s, -bottom / s});
+}
+
+void TutorialRestrictPanel::OnTest1ButtonClick() {
+  eng::Log::Info("test1");
+  ShowUpElement(std::string(TutorialManager::kMainPlayButton));
+}
+
+void TutorialRestrictPanel::OnTest2ButtonClick() {
+  eng::Log::Info("test2");
+  ShowUpElement(std::string(TutorialManager::kMoneyShop));
 }
 
 void TutorialRestrictPanel::OnTargetClicked() { Hide(); }

@@ -9,12 +9,19 @@
 // hiding the game is unpaused, unless the controls-type screen or the dialogue itself is showing
 // again by then.
 //
-// The least of the garage's tutorial screens: the welcome (its continue button runs the callback
-// and hides it), the battle rules (a close button), the restrict screen (ShowUpElement: the
-// TutorialGUIPointerAim marker with that element id, the screen hiding itself without one or when
-// the marker's button is clicked; its skip button skips the tutorial) and the controls-type choice
-// (it pauses the game while shown; each type's button stores that type and highlights it, the apply
-// button closes the screen, which unpauses the game and reports the chosen type).
+// The least of the garage's tutorial screens: the welcome (its body shows
+// "tutorialwelcome_kv_body", its continue button runs the callback and hides it), the battle
+// rules (a close button), the restrict screen (ShowUpElement: the first TutorialGUIPointerAim
+// marker with that element id, the screen hiding itself without one or when the marker's button is
+// clicked; its skip button skips the tutorial) and the controls-type choice (it pauses the game
+// while shown; each type's button stores that type and highlights it, the apply button closes the
+// screen, which unpauses the game and reports the chosen type).
+//
+// The restrict screen covers everything around the highlighted control with four mask rectangles
+// (top, left, right, bottom, anchored at the canvas's top left, so vertical positions are negative
+// canvas units downwards) and points its arrow, anchored the same way, at the middle of the
+// control's bottom edge. The masks follow the marker's rectangle as it is when ShowUpElement runs.
+// Its two test buttons (developer switch only) highlight "main_play_button" and "money_shop".
 //
 // TutorialGUIPointerAim: the marker on a garage control the tutorial can highlight.
 // Main thread only; delays are real time.
@@ -78,7 +85,17 @@ class TutorialDialoguePanel : public BaseGUIPanel {
 
 class TutorialWelcomePanel : public BaseGUIPanel {
  public:
+  static constexpr const char* kBodyKey = "tutorialwelcome_kv_body";
+  eng::Ref<TextLocalization> bodyText;
   std::function<void()> continueButtonCallback;
+  /// The body shows kBodyKey.
+  void OnEnable() override;
+
+  template <class V>
+  static void Fields(V& v) {
+    eng::ReflectBase<BaseGUIPanel>(v);
+    v("bodyText", &TutorialWelcomePanel::bodyText);
+  }
   /// Runs the callback (logged if it throws) and hides the screen.
   void OnContinueButtonClick();
 };
@@ -129,6 +146,8 @@ class TutorialGUIPointerAim : public eng::Component {
   void OnEnable() override;
   /// The target's rectangle in screen pixels (origin bottom left).
   eng::Rect GetSreenRect() const;
+  /// The same rectangle measured from the screen's top left (y grows downwards).
+  eng::Rect GetSreenRectFromTop() const;
 
   template <class V>
   static void Fields(V& v) {
@@ -141,14 +160,43 @@ class TutorialGUIPointerAim : public eng::Component {
 class TutorialRestrictPanel : public BaseGUIPanel {
  public:
   TutorialRestrictPanel() { canReceiveGlobalBackButtonClick = true; }
+
+  eng::Ref<eng::RectTransform> topRestrictRect;
+  eng::Ref<eng::RectTransform> leftRestrictRect;
+  eng::Ref<eng::RectTransform> rightRestrictRect;
+  eng::Ref<eng::RectTransform> bottomRestrictRect;
+  eng::Ref<eng::RectTransform> arrowRect;
+  /// The developer test buttons' group, shown only with the developer switch on.
+  eng::Ref<eng::GameObject> testButtons;
+
+  template <class V>
+  static void Fields(V& v) {
+    eng::ReflectBase<BaseGUIPanel>(v);
+    v("topRestrictRect", &TutorialRestrictPanel::topRestrictRect);
+    v("leftRestrictRect", &TutorialRestrictPanel::leftRestrictRect);
+    v("rightRestrictRect", &TutorialRestrictPanel::rightRestrictRect);
+    v("bottomRestrictRect", &TutorialRestrictPanel::bottomRestrictRect);
+    v("arrowRect", &TutorialRestrictPanel::arrowRect);
+    v("testButtons", &TutorialRestrictPanel::testButtons);
+  }
+
   /// The element shown up now; empty when none.
   const std::string& shownElement() const { return shownElement_; }
-  /// The marker's screen rectangle of the element shown up.
+  /// The marker's screen rectangle of the element shown up, in pixels from the screen's top left.
   eng::Rect shownRect() const { return shownRect_; }
 
+  /// Highlights the control of the first marker with that id (logs "SetupRestrictions rect=" and
+  /// the rectangle); none: hides the screen.
   void ShowUpElement(const std::string& elementId);
+  /// Places the masks and the arrow around `screenRect` (pixels from the screen's top left).
+  void SetupRestrictions(const eng::Rect& screenRect);
   /// Skips the tutorial (TutorialManager::SkipTutorial) and hides the screen.
   void OnSkipButtonClick();
+  void OnSkipTutorialButtonClick() { OnSkipButtonClick(); }
+  /// Developer tests: log "test1" / "test2" and highlight "main_play_button" / "money_shop".
+  void OnTest1ButtonClick();
+  void OnTest2ButtonClick();
+  void Show() override;
   /// Asks "dialogs_wanna_skip_tutorial" first.
   void OnGlobalBackButtonClick() override;
   void Hide() override;

@@ -18,6 +18,9 @@
 #include "game/gui/settings/settings_panel.h"
 #include "game/gui/settings/settings_templates.h"
 #include "game/identity/user_id_helper.h"
+#include "game/gui/ride/edit_controls_panel.h"
+#include "game/gui/ride/input_panel.h"
+#include "game/gui/ride/ride_panel_templates.h"
 #include "gui_test_kit.h"
 
 namespace game {
@@ -29,6 +32,7 @@ class SettingsPanelTest : public test::GuiTest {
     GuiTest::SetUp();
     TimeHelper::Spawn();
     RegisterSettingsPanelTemplates(*world);
+    RegisterRidePanelTemplates(*world);  // the layout editor and the controls it edits
     LoadScreensScene<BaseCanvas>();
     Step();
   }
@@ -223,7 +227,9 @@ TEST_F(SettingsPanelTest, TheDebugLineCyclesAndTheButtonsLeadOnAndBothSizesLookR
   eng::LogCapture log;
   ClickNamed(panel->gameObject(), "EditControlsButton");
   EXPECT_FALSE(manager->IsActive<SettingsPanel>());
-  EXPECT_EQ(log.Count("EditControlsPanel.Show", eng::LogType::Log), 1);
+  EXPECT_TRUE(manager->IsActive<EditControlsPanel>());
+  EXPECT_TRUE(manager->GetPanelFromInstances<InputPanel>()->isEditableModeOn());
+  manager->GetPanelFromInstances<EditControlsPanel>()->OnCloseButtonClick();
   panel = manager->Show<SettingsPanel>();
   ClickNamed(panel->gameObject(), "FBLikeButton");
   EXPECT_EQ(log.Count("OnFBLikeButtonClick", eng::LogType::Log), 1);
