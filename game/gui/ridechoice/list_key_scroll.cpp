@@ -53,7 +53,9 @@ void ListKeyScroll::OnMove(eng::AxisEventData& e) {
     e.used = true;
     return;
   }
-  // Nothing to select that way: the list moves on by a cell while it can.
+  // Nothing to select that way: the list moves on by a cell while it can, along its own axis only
+  // (Left and Right on a vertical grid go on to the screen's other controls).
+  if (!scroll->horizontal && (e.moveDir == eng::MoveDirection::Left || e.moveDir == eng::MoveDirection::Right)) return;
   const float before = scroll->horizontal ? scroll->horizontalNormalizedPosition() : scroll->verticalNormalizedPosition();
   const float cell = 1.0f / float(std::max(1, (scroll->horizontal ? n : rows) - 1));
   const float sign = (step > 0) == scroll->horizontal ? 1.0f : -1.0f;

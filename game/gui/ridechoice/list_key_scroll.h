@@ -2,8 +2,9 @@
 // `ListKeyScroll`: on a cell of a scrolling list or grid, the arrow keys (and the pad's d-pad and
 // stick) move the selection to the next interactable cell in that direction, skipping locked ones,
 // and scroll the list so that the cell shows; with no such cell the list itself scrolls one cell
-// that way while it can, and otherwise the keys go on to the screen's other controls. `columns`:
-// cells per row of a vertical grid (1 for a column); a horizontal row answers Left and Right only.
+// that way while it can (a vertical grid up and down only), and otherwise the keys go on to the
+// screen's other controls. `columns`: cells per row of a vertical grid (1 for a column); a
+// horizontal row answers Left and Right only.
 // Main thread only.
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"

@@ -14,6 +14,7 @@
 #include "game/content/loader_helper.h"
 #include "game/content/track_meta.h"
 #include "game/gui/framework/gui_manager.h"
+#include "game/gui/ridechoice/ride_choice_common.h"
 #include "engine/core/enum_table.h"
 #include "game/progress/director_neighbours.h"
 #include "game/progress/gd_manager.h"
@@ -39,10 +40,9 @@ void TrackConfigItemGUI::SetTrackConfigInfo(const TrackMeta* track, TrackCallbac
   onBuyOrUnlockTrackConfig_ = std::move(onBuyOrUnlock);
   if (!track) return;
   if (configNameText) configNameText->SetText(track->name + " " + NameOf(track->rideMode));
+  // The track's picture is on the image server, as in the training list.
   if (!track->backTexturePath.empty() && backImage)
-    LoaderHelper::LoadTextureToImageAsync(track->backTexturePath, backImage.get(), [](const std::string&, eng::IImageTarget* target) {
-      if (auto* raw = dynamic_cast<eng::RawImage*>(target)) raw->SetColor(eng::Color(1, 1, 1, 1));
-    });
+    ridechoice::LoadWebPicture(LoaderHelper::GetFullUrlForWebImage(track->backTexturePath), backImage.get());
   FillRewards();
   UpdateInfo();
 }

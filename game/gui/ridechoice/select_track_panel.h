@@ -5,7 +5,8 @@
 // to a chosen cell (an exponential approach, 3 per second, that stops below a change of 0.0001), and
 // a go button that starts a training ride on the selected track. A drag or scroll on the row
 // (`TrackConfigScrollDetector`, on the scroll view's object) stops the glide. Built on every enable,
-// emptied on disable. Nothing in the game opens it. Main thread only.
+// emptied on disable; each cell's picture comes from the image server (the dictionary's
+// imagesBaseURL and the track's backTexturePath). Nothing in the game opens it. Main thread only.
 #include <functional>
 #include <optional>
 #include <vector>

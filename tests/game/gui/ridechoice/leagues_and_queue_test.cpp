@@ -1,15 +1,17 @@
 // The leagues (cards for the player's own, lower, higher and last leagues, equal thresholds, the
-// scroll per band, the grid at 4:3 and 16:9, play to the queue) and the battle queue (the player's
-// card, the opponent from the battle start, refusal, timeout, leaving with and without the queue
-// flag, a late battle event, the tutorial state).
+// scroll per band, the grid at 4:3 and 16:9, its arrow keys, play to the queue) and the battle
+// queue (the player's card, the opponent from the battle start, refusal, timeout, leaving with and
+// without the queue flag, a late battle event, the tutorial state).
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "game/garage/home/main_chest_panel.h"
 #include "game/gui/framework/text_localization.h"
 #include "game/gui/ridechoice/battle_queue_panel.h"
@@ -139,6 +141,41 @@ TEST_F(LeaguesTest, PlayAndTheOwnCardQueueInThePlayersLeagueAndLowerCardsDoNothi
   EXPECT_TRUE(manager->IsPanelActive<BattleQueuePanel>());
   EXPECT_EQ(gd->lastSelectedLeagueId, 2);
   EXPECT_EQ(SentCount("enter_queue_request"), 1);
+}
+
+TEST_F(LeaguesTest, ArrowKeysOnTheOwnCardScrollTheGridByARowAndSidewaysGoOnToTheButtons) {
+  // League 2 of four in rows of three: the own card, second in the first row, is the only open one,
+  // so no key finds another card.
+  struct Case {
+    const char* key;
+    float to;  // the grid's vertical position after it (from the top, 1)
+    bool staysOnCard;
+  };
+  const Case cases[] = {
+      {"down", 0.0f, true},    // a row down (there are two)
+      {"up", 1.0f, true},      // at the top: nothing above, it stays
+      {"right", 1.0f, false},  // sideways the grid stays and the key goes on to the buttons
+      {"left", 1.0f, false},
+  };
+  EnterAs(Player(2, 250));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    auto* panel = manager->Show<SelectLeaguePanel>();
+    Step(2);
+    eng::EventSystem& events = eng::UiSystem::ForWorld(*world).eventSystem();
+    eng::GameObject* own = Cards(panel).at(1)->gameObject();
+    events.SetSelected(own);
+    eng::ScrollRect* scroll = panel->scrollView.get();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1.0f, 0.01f);
+    ui().PressKey(c.key);
+    Step();
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), c.to, 0.01f);
+    EXPECT_EQ(events.currentSelected() == own, c.staysOnCard);
+    if (!c.staysOnCard) EXPECT_NE(events.currentSelected(), nullptr) << "a button of the screen takes the key";
+    manager->Hide<SelectLeaguePanel>();
+    Step();
+  }
 }
 
 class QueueTest : public RideChoiceTest {

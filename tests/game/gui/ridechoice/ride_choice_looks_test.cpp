@@ -128,5 +128,19 @@ TEST_F(RideChoiceLooksTest, EveryScreenAtBothSizes) {
   Look(queue, "battle_queue_opponent");
 }
 
+TEST_F(RideChoiceLooksTest, TheCarouselsCellsTakeTheirPicturesFromTheImageServer) {
+  EnterAs(Player(1));
+  gd->SetLastSelectedRideMode(RideMode::DRIFT_KING);
+  auto* carousel = manager->Show<SelectTrackPanel>();
+  ASSERT_EQ(carousel->configItemScriptInstances.size(), 3u);
+  Wait(1.0f);
+  for (const auto& cell : carousel->configItemScriptInstances) {
+    const std::string path = "/Images/" + cell->trackConfig()->backTexturePath;
+    EXPECT_EQ(server->RequestCount(path), 1) << path;
+    ASSERT_TRUE(cell->backImage->texture()) << path;
+    EXPECT_FLOAT_EQ(cell->backImage->color().a, 1.0f);
+  }
+}
+
 }  // namespace
 }  // namespace game::test
