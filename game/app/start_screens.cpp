@@ -16,6 +16,7 @@
 #include "game/core/localization_manager.h"
 #include "game/core/states/states.h"
 #include "game/core/utils_common.h"
+#include "game/gui/framework/developer_switch.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/gui_neighbours.h"
 #include "game/gui/framework/gui_style.h"
@@ -61,7 +62,9 @@ void StartCanvas::OnEnterToNewState(BaseState* state) {
 
 void StartLoginFailedPanel::Show() {
   BaseGUIPanel::Show();
-  if (eng::Text* t = uIdText.get()) t->SetText("uId: " + UserIDHelper::GetUserID().value_or(""));
+  // The id is the account's login: players see only its end, developers all of it.
+  const std::string id = UserIDHelper::GetUserID().value_or("");
+  if (eng::Text* t = uIdText.get()) t->SetText("uId: " + (DeveloperSwitch::enabled() ? id : MaskUserIdForLog(id)));
   const GDManager* gd = DI::DependencyInjector::Resolve<GDManager>();
   const bool update = gd && const_cast<GDManager*>(gd)->NeedToUpdateClient();
   if (eng::GameObject* go = updateClientButtonGO.get()) go->SetActive(update);

@@ -6,8 +6,9 @@
 // it, with the screens under it. Entering any other state (the ride, a popup state) keeps it.
 //
 // `StartLoginFailedPanel`: shown when every host of the chosen cluster failed at start-up. It shows
-// the failure's localised reason (a key without a text shows as the key), "uId: " and the user id,
-// and either the update button (this build is below the hosts file's minimum build) or the
+// the failure's localised reason (a key without a text shows as the key), "uId: " and the user id
+// (the account's login: masked to "****" and its last four characters unless the developer switch
+// is on), and either the update button (this build is below the hosts file's minimum build) or the
 // reconnect button, never both. Reconnect starts a new attempt that clears the saved reason and
 // hides the screen; update opens the game's store page.
 //

@@ -15,6 +15,7 @@
 #include "game/core/settings_manager.h"
 #include "game/core/time_helper.h"
 #include "game/core/utils_common.h"
+#include "game/gui/framework/developer_switch.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/identity/user_id_helper.h"
 #include "game/online/connection/server_manager.h"
@@ -235,13 +236,19 @@ void SettingsPanel::OnDebugInfoButtonClick() {
   UpdateDebugInfoText();
 }
 
+std::string SettingsPanel::ShownUserId() {
+  const std::string id = UserIDHelper::GetUserID().value_or("");
+  return DeveloperSwitch::enabled() ? id : MaskUserIdForLog(id);
+}
+
 void SettingsPanel::UpdateDebugInfoText() {
   eng::Text* text = udidText.get();
   if (!text) return;
   const ServerManager* server = DI::DependencyInjector::Resolve<ServerManager>();
   switch (debugInfoClickCount % 3) {
     case 0:
-      text->SetText("uID: " + UserIDHelper::GetUserID().value_or("") + "    s: " +
+      // The id is the account's login: players see only its end, developers all of it.
+      text->SetText("uID: " + ShownUserId() + "    s: " +
                     HostTypeName(server ? server->settings().hostType : HostType::DEV));
       break;
     case 1:

@@ -15,7 +15,9 @@
 //                              automatic choice, then every supported language in table order
 //
 // The debug line cycles with each press through the user id and server type, the game mode and
-// server cluster, and the build's version numbers; the count lives as long as the panel. While
+// server cluster, and the build's version numbers; the count lives as long as the panel. The user
+// id is the account's login, so it shows masked to its last four characters ("****" + them) unless
+// the developer switch is on. While
 // shown, a language change rebuilds the quality entries in the new language.
 // Main thread only.
 #include <memory>
@@ -108,6 +110,8 @@ class SettingsPanel : public BaseGUIPanel {
   /// Rebuilds the quality entries in the current language and selects the stored quality.
   void UpdateGraphicsQualityDropdown();
   void UpdateDebugInfoText();
+  /// The user id as the debug line shows it (masked without the developer switch).
+  static std::string ShownUserId();
   /// The quality of each quality entry, in the dropdown's order.
   const std::vector<GraphicsQualitySettings>& qualityEntries() const { return qualityEntries_; }
 

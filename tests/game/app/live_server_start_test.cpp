@@ -334,7 +334,7 @@ TEST_F(LiveServerStartTest, AFailedLoginShowsTheLoginFailedScreenAndReconnectsOn
   EXPECT_EQ(dynamic_cast<GarageState*>(States::current()), nullptr);
   EXPECT_EQ(screen->errorMessageKey, "CONNECT_FAIL_REASON_SERVER_CONNECTION_FAIL");
   EXPECT_EQ(screen->errorMessageText->text(), "Could not connect to the server.");
-  EXPECT_EQ(screen->uIdText->text(), "uId: " + UserIDHelper::GetUserID().value_or("?"));
+  EXPECT_EQ(screen->uIdText->text(), "uId: " + MaskUserIdForLog(UserIDHelper::GetUserID().value_or("?")));
   EXPECT_TRUE(screen->reconnectButtonGO->activeSelf());
   EXPECT_FALSE(screen->updateClientButtonGO->activeSelf());
   EXPECT_TRUE(screen->transform()->IsChildOf(world->FindObjectOfType<StartCanvas>()->transform()))

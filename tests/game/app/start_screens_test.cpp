@@ -21,6 +21,7 @@
 #include "game/core/states/wait_go_state.h"
 #include "game/core/try_catch_protected_prefs.h"
 #include "game/gui/framework/gui_neighbours.h"
+#include "game/gui/framework/developer_switch.h"
 #include "game/identity/user_id_helper.h"
 #include "game/progress/gd_manager.h"
 #include "gui_test_kit.h"
@@ -72,7 +73,7 @@ TEST_F(StartScreensTest, TheLoginFailedScreenShowsTheReasonAndUpdateOrReconnectB
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->errorMessageKey, c.reason);
     EXPECT_EQ(panel->errorMessageText->text(), c.text);
-    EXPECT_EQ(panel->uIdText->text(), "uId: " + UserIDHelper::GetUserID().value());
+    EXPECT_EQ(panel->uIdText->text(), "uId: ****kv01") << "the login is shown by its end only";
     EXPECT_EQ(panel->updateClientButtonGO->activeSelf(), c.update);
     EXPECT_EQ(panel->reconnectButtonGO->activeSelf(), !c.update);
     if (c.update) {
@@ -81,6 +82,13 @@ TEST_F(StartScreensTest, TheLoginFailedScreenShowsTheReasonAndUpdateOrReconnectB
     }
     panel->Hide();
   }
+  // With the developer switch the whole id shows.
+  DeveloperSwitch::SetEnabled(true);
+  AppNeighbours::startScreens().ShowStartLoginFailedPanel("CONNECT_FAIL_REASON_CONNECT_TIMEOUT");
+  ASSERT_NE(LoginFailed(), nullptr);
+  EXPECT_EQ(LoginFailed()->uIdText->text(), "uId: 3f1c9a2e-0000-4000-8000-00000000kv01");
+  LoginFailed()->Hide();
+  DeveloperSwitch::SetEnabled(false);
   // Every reason the login sets has its English text.
   for (const char* key : {"CONNECT_FAIL_REASON_CANT_GET_SERVER_USER", "CONNECT_FAIL_REASON_CANT_GET_USER_DATA",
                           "CONNECT_FAIL_REASON_CANT_LOAD_DICTIONARIES", "CONNECT_FAIL_REASON_CLIENT_IS_OUT_OF_DATE",

@@ -279,6 +279,21 @@ void GameSession::End() {
   fs::remove_all(dir, ignored);
 }
 
+void GameSession::Restart(const SessionOptions& options) {
+  PressCloseButton(x, window);
+  ASSERT_EQ(WaitExit(guard.pid, 20.0), 0) << Log();
+  fs::rename(dir / "game.log", dir / "game.before-restart.log");
+  window = 0;
+  guard.pid = StartRun(RunEnvironment(display, dir), FreePort(), dir / "game.log", options.args);
+  ASSERT_GT(guard.pid, 0);
+  for (auto until = Clock::now() + std::chrono::seconds(30); !window && Clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window = FindGameWindow(x);
+  }
+  ASSERT_NE(window, 0u) << Log();
+  input = std::make_unique<eng::testing::XInjector>(x, window, height);
+}
+
 std::string GameSession::Log() const { return ReadAll(dir / "game.log"); }
 
 std::string GameSession::LogTail(std::size_t bytes) const {

@@ -138,6 +138,9 @@ struct GameSession {
   void Start(const std::string& prefix, const SessionOptions& options = {});
   /// Presses the window's close button and expects the game to exit 0; removes `dir`.
   void End();
+  /// Closes the game as End does but keeps `dir`, and starts it again on the same data (the
+  /// device's preferences and the server's accounts), as a player coming back would.
+  void Restart(const SessionOptions& options = {});
 
   std::string Log() const;
   /// The end of the game's log, for a failure message.
