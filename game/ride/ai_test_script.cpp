@@ -36,11 +36,24 @@ float SignedAngleY(eng::Vector3 from, eng::Vector3 to) {
 
 }  // namespace
 
+void AITestScript::Start() {
+  DI::DependencyInjector::MakeDependenciesInjected(this);
+  mvs = GetComponent<MainVehicleScript>();
+  if (RideManager* ride = rideManager.get())
+    if (TrackConfigHolder* config = ride->trackConfigHolder()) splinePointsHolderScript = config->splinePointsHolderScript();
+}
+
 const BezierSplineNM* AITestScript::FindSpline() const {
-  TrackConfigHolder* config = trackConfig.get();
-  if (!config)
-    if (RideManager* ride = DI::DependencyInjector::Resolve<RideManager>()) config = ride->trackConfigHolder();
-  SplinePointsHolder* holder = config ? config->splinePointsHolderScript() : nullptr;
+  SplinePointsHolder* holder = nullptr;
+  if (TrackConfigHolder* config = trackConfig.get()) {
+    holder = config->splinePointsHolderScript();
+  } else {
+    holder = splinePointsHolderScript.get();
+    // A configuration loaded after the start.
+    if (!holder)
+      if (RideManager* ride = DI::DependencyInjector::Resolve<RideManager>())
+        if (TrackConfigHolder* config = ride->trackConfigHolder()) holder = config->splinePointsHolderScript();
+  }
   const BezierSplineNM* spline = holder ? holder->GetSpline() : nullptr;
   return spline && spline->CanEvaluate() ? spline : nullptr;
 }
@@ -121,7 +134,8 @@ void AITestScript::FixedUpdate() {
     input.forcedPermanentSteer = 0.0f;
     return;
   }
-  if (auto* script = GetComponent<MainVehicleScript>(); script && script->needToShowRespawnButton()) {
+  if (!mvs) mvs = GetComponent<MainVehicleScript>();  // a script added after the start
+  if (MainVehicleScript* script = mvs.get(); script && script->needToShowRespawnButton()) {
     script->RespawnOnTrack();
     index_ = -1;
   }

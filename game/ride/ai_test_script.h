@@ -11,23 +11,44 @@
 // track, on its roof) the driver presses it, as a player would. Without a spline: full throttle,
 // straight ahead.
 //
+// At its start it takes its services (`rideManager`), the car's `MainVehicleScript` (`mvs`) and
+// the spline points of the ride's track configuration (`splinePointsHolderScript`), which the line
+// comes from when no `trackConfig` is given; the line is looked for again at every step until one
+// is found.
+//
 // Physics step (FixedUpdate). Units: m, m/s, km/h where named, degrees. Main thread only.
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/reflect.h"
 #include "engine/math/vector3.h"
+#include "game/core/dependency_injector.h"
 
 namespace game {
 
 class BezierSplineNM;
+class MainVehicleScript;
+class RideManager;
+class SplinePointsHolder;
 class TrackConfigHolder;
 
 class AITestScript : public eng::Component {
  public:
   /// The configuration to follow; none: the ride manager's.
   eng::Ref<TrackConfigHolder> trackConfig;
+  DI::Dependency<RideManager> rideManager;
+  /// The car's script, taken at the start (none on a bare vehicle).
+  eng::Ref<MainVehicleScript> mvs;
+  /// The spline points of the ride's track configuration, taken at the start (none outside a ride).
+  eng::Ref<SplinePointsHolder> splinePointsHolderScript;
 
+  template <class V>
+  static void Fields(V& v) {
+    v("rideManager", &AITestScript::rideManager);
+  }
+
+  void Start() override;
   void FixedUpdate() override;
 
   /// The line's points as sampled (empty until a spline was found), and the nearest one's index.

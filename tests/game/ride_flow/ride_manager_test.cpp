@@ -8,6 +8,8 @@
 #include "engine/physics/rigidbody.h"
 #include "game/physics/base_vehicle.h"
 #include "game/ride/ai_test_script.h"
+#include "game/ride/car/main_vehicle_script.h"
+#include "game/ride/spline_points_holder.h"
 #include "game/ride/ride_mode_base_controller.h"
 #include "game/ride/ride_neighbours.h"
 #include "game/ride/track_config_holder.h"
@@ -197,8 +199,13 @@ TEST_F(RideManagerTest, AnUnknownPickupSpawnsNothing) {
 TEST_F(RideManagerTest, TheTestDriverDrivesTheCarAtFullThrottle) {
   ReachGarage();
   StartRiding(RideMode::TIME_ATTACK, 2);
-  ride()->playerVehicleInst()->gameObject()->AddComponent<AITestScript>();
+  auto* driver = ride()->playerVehicleInst()->gameObject()->AddComponent<AITestScript>();
   StepSeconds(4.0f);
+  // At its start it took its ride, the car's script and the track configuration's spline points.
+  EXPECT_EQ(driver->rideManager.get(), ride());
+  EXPECT_EQ(driver->mvs.get(), ride()->playerMainVehicleScript());
+  ASSERT_NE(ride()->trackConfigHolder(), nullptr);
+  EXPECT_EQ(driver->splinePointsHolderScript.get(), ride()->trackConfigHolder()->splinePointsHolderScript());
   EXPECT_GT(ride()->GetCurrentSpeedKMpH(), 20.0f);
   EXPECT_GT(ride()->playerVehicleInst()->transform()->position().z, 5.0f);
 }
