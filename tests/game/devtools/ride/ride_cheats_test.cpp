@@ -11,44 +11,22 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_test_driver.h"
-#include "game/content/db.h"
-#include "game/devtools/developer_tools.h"
 #include "game/devtools/ride/replay_panel.h"
 #include "game/gui/framework/developer_switch.h"
 #include "game/gui/ride/ride_top_panel.h"
-#include "game/online/connection/server_manager.h"
 #include "game/physics/base_vehicle.h"
 #include "game/physics/settings/settings_proxy.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/ride_manager.h"
-#include "ride_hud_test_support.h"
+#include "developer_ride_test.h"
 
 namespace game::test {
 namespace {
 
 using State = ReplayManager::ReplayState;
 
-class RideCheatsTest : public RideScreensTestBase {
+class RideCheatsTest : public DeveloperRideTest {
  protected:
-  void SetUp() override {
-    RideScreensTestBase::SetUp();
-    RegisterDeveloperPanelTemplates(*world);
-    ASSERT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(R"({
-      "vehicles": [{"id": 1, "enabled": true, "vehicleSettingsName": "drift_coupe"}],
-      "tracks": [{"id": 2, "enabled": true, "name": "Test Short", "sceneName": "track_port", "configPrefabName": "cfg_a",
-                  "rideDurationSeconds": 90, "lapsCount": 1}],
-      "commonSettings": {"commonRideDurationSeconds": 20}
-    })"));
-    ReachGarage();
-    eng::GameObject* go = eng::GameObject::Create("ServerManager");
-    world->DontDestroyOnLoad(go);
-    DI::DependencyInjector::UpdateRegisteredObject(go->AddComponent<ServerManager>());
-    StartRiding(RideMode::TIME_ATTACK, 2);
-    ASSERT_NE(car(), nullptr);
-  }
-
-  BaseVehicle* car() const { return ride()->playerVehicleInst(); }
-  RideTopPanel* hud() const { return Panel<RideTopPanel>(); }
   RideCheatsPanel* cheats() const { return Panel<RideCheatsPanel>(); }
   ReplayPanel* replay() const { return Panel<ReplayPanel>(); }
   bool Shown(eng::GameObject* root, const std::string& name) const {
@@ -64,10 +42,7 @@ class RideCheatsTest : public RideScreensTestBase {
   }
   /// F9 opens the HUD's developer subpanel; its cheats button is clicked with the mouse.
   void ClickCheatsButton() {
-    world->input().PushKey("f9", true);
-    Step();
-    world->input().PushKey("f9", false);
-    Step();
+    PressF9();
     eng::GameObject* button = eng::UiTestDriver::FindByName(hud()->gameObject(), "CheatsButton");
     if (button && button->activeInHierarchy()) eng::UiTestDriver(*world).Click(button);
     Step(2);

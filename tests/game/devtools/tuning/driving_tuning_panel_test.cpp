@@ -18,36 +18,26 @@
 #include "engine/data/text_format.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_test_driver.h"
-#include "game/content/db.h"
 #include "game/core/settings_manager.h"
-#include "game/devtools/tuning/tuning_panels.h"
 #include "game/gui/framework/developer_switch.h"
 #include "game/gui/ride/ride_top_panel.h"
-#include "game/online/connection/server_manager.h"
 #include "game/physics/car.h"
 #include "game/physics/settings/settings_json.h"
 #include "game/physics/settings/settings_proxy.h"
 #include "game/physics/wheel.h"
+#include "game/physics/vehicle_factory.h"
 #include "game/physics/wheel_suspension_physics.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/my_auto_cam.h"
 #include "game/ride/ride_manager.h"
-#include "ride_hud_test_support.h"
+#include "developer_ride_test.h"
 
 namespace game::test {
 namespace {
 
-class DrivingTuningPanelTest : public RideScreensTestBase {
+class DrivingTuningPanelTest : public DeveloperRideTest {
  protected:
-  void SetUp() override {
-    RideScreensTestBase::SetUp();
-    RegisterTuningPanelTemplates(*world);
-    ASSERT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(R"({
-      "vehicles": [{"id": 1, "enabled": true, "vehicleSettingsName": "drift_coupe"}],
-      "tracks": [{"id": 2, "enabled": true, "name": "Test Short", "sceneName": "track_port", "configPrefabName": "cfg_a",
-                  "rideDurationSeconds": 90, "lapsCount": 1}],
-      "commonSettings": {"commonRideDurationSeconds": 20}
-    })"));
+  void BeforeRide() override {
     // One folder per test process: ctest runs the tests of this file side by side.
     dataDir = std::filesystem::path(::testing::TempDir()) / ("kv_tuning_saves_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir);
@@ -57,29 +47,14 @@ class DrivingTuningPanelTest : public RideScreensTestBase {
   void TearDown() override {
     eng::Files::SetPersistentDataPath("");
     std::filesystem::remove_all(dataDir);
-    RideScreensTestBase::TearDown();
+    DeveloperRideTest::TearDown();
   }
 
-  void Ride() {
-    ReachGarage();
-    eng::GameObject* go = eng::GameObject::Create("ServerManager");
-    world->DontDestroyOnLoad(go);
-    DI::DependencyInjector::UpdateRegisteredObject(go->AddComponent<ServerManager>());
-    StartRiding(RideMode::TIME_ATTACK, 2);
-    ASSERT_NE(car(), nullptr);
-  }
-  Car* car() const { return dynamic_cast<Car*>(ride()->playerVehicleInst()); }
-  RideTopPanel* hud() const { return Panel<RideTopPanel>(); }
   DrivingTuningPanel* panel() const { return Panel<DrivingTuningPanel>(); }
 
   /// F9 opens the developer subpanel (unless open); its tuning button is clicked with the mouse.
   void ClickTuningButton() {
-    if (!hud()->cheatsControlsSubpanel->activeInHierarchy()) {
-      world->input().PushKey("f9", true);
-      Step();
-      world->input().PushKey("f9", false);
-      Step();
-    }
+    if (!hud()->cheatsControlsSubpanel->activeInHierarchy()) PressF9();
     eng::UiTestDriver ui(*world);
     if (hud()->cheatsTuningButton && hud()->cheatsTuningButton->gameObject()->activeInHierarchy())
       ui.Click(hud()->cheatsTuningButton->gameObject());
@@ -124,7 +99,6 @@ class DrivingTuningPanelTest : public RideScreensTestBase {
 bool IsSeparator(const std::string& s) { return s.rfind("---------", 0) == 0; }
 
 TEST_F(DrivingTuningPanelTest, TheTuningButtonOpensItOnlyWithTheDeveloperSwitchAndItPausesTheRide) {
-  Ride();
   DeveloperSwitch::SetEnabled(false);
   ClickTuningButton();
   EXPECT_TRUE(panel() == nullptr || !panel()->gameObject()->activeSelf());
@@ -141,7 +115,6 @@ TEST_F(DrivingTuningPanelTest, TheTuningButtonOpensItOnlyWithTheDeveloperSwitchA
 }
 
 TEST_F(DrivingTuningPanelTest, RowsAndOrderForSimpleAndOtherFrontTyres) {
-  Ride();
   struct Case {
     FrictionModel front;
     std::vector<std::string> separators;
@@ -187,7 +160,6 @@ TEST_F(DrivingTuningPanelTest, RowsAndOrderForSimpleAndOtherFrontTyres) {
 }
 
 TEST_F(DrivingTuningPanelTest, ChainedRowsTheDisableSpeedGuardAndTheCameraRow) {
-  Ride();
   Open();
   CheatPhysicsSettings& cheat = car()->settings()->cheatPhysicsSettings;
   Stepped("lowSpeedPower.maxInput")->AddValue(5);
@@ -211,7 +183,6 @@ TEST_F(DrivingTuningPanelTest, ChainedRowsTheDisableSpeedGuardAndTheCameraRow) {
 }
 
 TEST_F(DrivingTuningPanelTest, AMassChangeAndBackRestoresTyreLoadAndSuspension) {
-  Ride();
   Open();
   Car* c = car();
   auto snapshot = [c] {
@@ -242,7 +213,6 @@ TEST_F(DrivingTuningPanelTest, AMassChangeAndBackRestoresTyreLoadAndSuspension) 
 }
 
 TEST_F(DrivingTuningPanelTest, EverySaveWritesANewRecordFileThatReadsBackWithTheMarkersCentreOfMass) {
-  Ride();
   eng::ManualUtcClock clock(1'700'000'000'000LL);
   Open()->clock = &clock;
   car()->comMarker->SetLocalPosition({0.1f, 0.4f, -0.2f});
@@ -269,6 +239,37 @@ TEST_F(DrivingTuningPanelTest, EverySaveWritesANewRecordFileThatReadsBackWithThe
   EXPECT_FLOAT_EQ(saved->bodySettings->CoM.z, -0.2f);
   EXPECT_FLOAT_EQ(saved->bodySettings->steeringAssistantKb, car()->settings()->steeringAssistantKb);
   EXPECT_NE(text->find("\n    "), std::string::npos) << "indented";
+}
+
+TEST_F(DrivingTuningPanelTest, ASavedRecordReloadsAsAVehicleTuningResourceWithItsEdits) {
+  Open();
+  car()->comMarker->SetLocalPosition({0, 0.35f, -0.1f});
+  Stepped("SA Kb")->AddValue(1);
+  Slider("Mass")->slider->SetValue(1300);
+  const float kb = car()->settings()->steeringAssistantKb;
+  const float load = car()->frontWheelLeft()->settings()->pacejkaSettingsCar.F_zo;
+  const std::string saved = panel()->SaveSettings();
+  ASSERT_FALSE(saved.empty());
+
+  // The saved file as the tuning text resource of a new name, in a resource folder of its own.
+  const std::filesystem::path root = dataDir / "resources";
+  std::filesystem::create_directories(root / "Settings" / "Vehicle");
+  std::filesystem::copy_file(std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Settings" / "overallSettings.txt",
+                             root / "Settings" / "overallSettings.txt");
+  std::filesystem::copy_file(saved, root / "Settings" / "Vehicle" / "tuned_coupe.txt");
+  const std::string resources = eng::Files::dataPath();
+  eng::Files::SetDataPath(root.string());
+  BaseVehicle* built = VehicleFactory::CreateVehicle({40, 2, 40}, eng::Quaternion(0, 0, 0, 1), "tuned_coupe");
+  eng::Files::SetDataPath(resources);
+  auto* tuned = dynamic_cast<Car*>(built);
+  ASSERT_NE(tuned, nullptr);
+  EXPECT_FLOAT_EQ(tuned->settings()->mass, 1300);
+  EXPECT_FLOAT_EQ(tuned->rigidbody()->mass(), 1300);
+  EXPECT_FLOAT_EQ(tuned->settings()->steeringAssistantKb, kb);
+  EXPECT_FLOAT_EQ(tuned->settings()->CoM.y, 0.35f);
+  EXPECT_FLOAT_EQ(tuned->frontWheelLeft()->settings()->pacejkaSettingsCar.F_zo, load) << "the rescaled tyre load";
+  EXPECT_NE(tuned->settings(), car()->settings()) << "records of its own";
+  world->DestroyImmediate(tuned->gameObject());
 }
 
 TEST(DrivingTuningTicks, LocalTimeInTicksIsAnEighteenDigitNumberFromYearOne) {
