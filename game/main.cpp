@@ -1,7 +1,7 @@
 // Korvessa: the game executable.
 //
 //   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL] [--sound]
-//            [--dev-gui] [--server HOST:PORT | --hosts URL [--host-type TYPE]] [--ca FILE]
+//            [--dev-gui [--dev-content URL]] [--server HOST:PORT | --hosts URL [--host-type TYPE]] [--ca FILE]
 //            [--identity desktop|android] [--ride MODE [--track ID] [--car ID] [--no-test-driver]]
 //            [--no-draw] [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
@@ -27,7 +27,8 @@
 // (the player's stored quality setting does not change it). Sound plays
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
 // --dev-gui is the developer switch: the developers' immediate-mode pass and its corner box, and the
-// switch the developer screens check (DeveloperSwitch). Real time (the network's and the downloads'
+// switch the developer screens check (DeveloperSwitch); --dev-content (with it only) is the developers'
+// HTTPS content host the tyre presets of the steering tuning panel come from. Real time (the network's and the downloads'
 // time-outs, real-time delays) is the machine's clock in every mode; without --realtime each frame
 // steps game time by 1/60 s however long it takes.
 #include <charconv>
@@ -57,6 +58,7 @@
 #include "game/core/utils_common.h"
 #include "game/devtools/developer_gui.h"
 #include "game/devtools/developer_tools.h"
+#include "game/devtools/tuning/wheel_settings_changer.h"
 #include "game/gui/framework/developer_switch.h"
 #include "game/identity/user_id_helper.h"
 #include <limits>
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
   bool realtime = false, headless = false, window = false, driveDemo = false, sound = false, devGui = false;
   bool noTestDriver = false, noDraw = false;
   std::string screenshot, quality, server, hosts, hostType, caFile, identity = "desktop", rideMode, receiptKeyFile;
+  std::string devContent;
   game::ContentPreviewSettings preview;
   preview.scene.clear();
   eng::CommandLine cl("korvessa", "Shows the stand-in scene for a number of frames and exits.");
@@ -96,6 +99,8 @@ int main(int argc, char** argv) {
       .Text("--quality", "LEVEL", &quality, "LOW, HIGH or ULTRA")
       .Flag("--sound", &sound, "play sound on the default audio output (on by default with a window)")
       .Flag("--dev-gui", &devGui, "developer tools: the immediate-mode pass and its corner box")
+      .Text("--dev-content", "URL", &devContent,
+            "with --dev-gui: the developers' content host (https://...) the tyre presets come from")
       .Text("--server", "HOST:PORT", &server, "log in to the game server there (TCP and UDP port)")
       .Text("--hosts", "URL", &hosts, "folder of the hosts files to choose the game server from")
       .Text("--host-type", "TYPE", &hostType, "hosts file to use: DEV (default), DEV_EU, RC or PROD")
@@ -137,6 +142,15 @@ int main(int argc, char** argv) {
   }
   if (!server.empty() && !hosts.empty()) {
     std::cerr << "korvessa: --server and --hosts exclude each other\n" << cl.Usage();
+    return 2;
+  }
+  if (!devContent.empty() && !devGui) {
+    std::cerr << "korvessa: --dev-content needs --dev-gui\n" << cl.Usage();
+    return 2;
+  }
+  if (!devContent.empty() && !game::WheelSettingsChanger::SetContentHost(devContent)) {
+    std::cerr << "korvessa: --dev-content '" << eng::EscapedText(devContent) << "' must be an https address\n"
+              << cl.Usage();
     return 2;
   }
   if (!hostType.empty() && hosts.empty()) {

@@ -42,5 +42,10 @@ if [ -z "$ca" ] || [ -z "$hosts" ]; then
   echo "kv_server did not start (see $log)" >&2
   exit 1
 fi
+# With the developer switch the local server is the developers' content host too (tyre presets).
+devContent=()
+for a in "$@"; do
+  [ "$a" = "--dev-gui" ] && devContent=(--dev-content "$hosts")
+done
 "$build/game/korvessa" --realtime --hosts "$hosts" --host-type "$hostType" --ca "$ca" --ad-ticket-mask "$mask" \
-  --store-receipt-key-file "$keyFile" "$@" 9>&-
+  --store-receipt-key-file "$keyFile" "${devContent[@]}" "$@" 9>&-

@@ -46,6 +46,7 @@ constexpr std::size_t kMaxRequestValues = 16 * 1024;
 constexpr std::size_t kMaxLoginBytes = 128;
 constexpr std::size_t kMaxPasswordBytes = 1024;
 constexpr const char* kDictionaryPath = "/Dictionary/dictionaries_korvessa.json";
+constexpr const char* kTyrePresetsPath = "/quendle/carTiresHelper.txt";
 
 // Login refusals: code and message.
 enum LoginRefusal : std::int32_t {
@@ -224,6 +225,7 @@ struct GameServer::Impl {
       for (const char* name : {"clusters_dev_hosts", "clusters_dev_eu_hosts", "clusters_rc_hosts", "clusters_hosts"})
         web->SetContent(std::string("/") + name + ".json", hosts, "application/json");
       hostsUrl = web->httpsUrl("/clusters_dev_hosts.json");
+      ServeTyrePresets();
     }
     commits = std::make_unique<CommitQueue>(*store, [this](std::function<void()> fn) { asio::post(io, std::move(fn)); });
     BattleHall::Hooks hooks;
@@ -320,6 +322,18 @@ struct GameServer::Impl {
         text.replace(at, address.size(), local);
     Log(LogLevel::Info, "images", {{"count", std::to_string(count)}, {"folder", settings.imagesDir.string()}});
     return text;
+  }
+
+  /// Serves the tyre preset file as the developers' content host does; a missing file is logged and
+  /// leaves the path unanswered (404).
+  void ServeTyrePresets() {
+    if (settings.tyrePresetsFile.empty()) return;
+    auto text = ReadFile(settings.tyrePresetsFile);
+    if (!text) {
+      Log(LogLevel::Warn, "tyre_presets_missing", {{"file", settings.tyrePresetsFile.string()}});
+      return;
+    }
+    web->SetContent(kTyrePresetsPath, std::move(*text), "text/plain; charset=utf-8");
   }
 
   /// One music file as a bundle named after it with the one clip of that name; none (logged) when

@@ -61,6 +61,7 @@ CommandLineResult ParseServerCommandLine(const std::vector<std::string>& args,
   s.bundlesDir = assetsDir / "Bundles" / "Remote";
   s.musicDir = assetsDir / "Audio" / "Music";
   s.imagesDir = assetsDir / "Images";
+  s.tyrePresetsFile = assetsDir / "Settings" / "carTiresHelper.txt";
   CommandLineResult result;
   auto fail = [&](std::string why) {
     result.error = std::move(why);

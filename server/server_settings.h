@@ -30,6 +30,9 @@ struct ServerSettings {
   /// "/images/" followed by its path inside the folder, and the served dictionary's imagesBaseURL
   /// points there; empty serves none.
   std::filesystem::path imagesDir;
+  /// The developers' tyre preset list, served as "/quendle/carTiresHelper.txt" (any query); empty
+  /// serves none.
+  std::filesystem::path tyrePresetsFile;
   /// Loopback ports; 0 lets the system choose.
   std::uint16_t tcpPort = 9933;
   std::uint16_t udpPort = 9933;

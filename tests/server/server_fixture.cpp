@@ -27,6 +27,7 @@ ServerSettings TestSettings(const std::filesystem::path& dir) {
   s.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
   s.bundlesDir = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Bundles" / "Remote";
   s.musicDir = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Audio" / "Music";
+  s.tyrePresetsFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Settings" / "carTiresHelper.txt";
   s.tcpPort = 0;
   s.udpPort = 0;
   s.botWaitMs = 100;

@@ -61,7 +61,9 @@ void SliderGUIItem::RefreshValues() {
   if (!getInitialValue) return;
   const float v = getInitialValue();
   lastSavedValue = v;
-  slider->SetValue(v);
+  // Only a re-read: a change raised here would hand the value back to the setter, and a row that
+  // writes both axles would copy the front's value over the rear's.
+  slider->SetValueWithoutNotify(v);
   UpdateValuesTexts(getInitialValue());
 }
 

@@ -42,7 +42,7 @@ class SliderGUIItem : public eng::Component {
                    float maxValue);
   void UpdateValuesTexts(float newVal);
   void OnSliderValueChanged(float newVal);
-  /// Re-reads the getter after the target was changed from elsewhere.
+  /// Re-reads the getter after the target was changed from elsewhere; calls no setter.
   void RefreshValues();
 
   template <class V>

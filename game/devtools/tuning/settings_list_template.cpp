@@ -25,13 +25,20 @@ constexpr float kNameWidth = 640;
 /// Row names are long field paths: a smaller font than the captions.
 constexpr float kNameFontSize = 20;
 
-/// A row template: a box as wide as the list, kRowHeight high, laid out by the column.
-eng::RectTransform* RowTemplate(eng::Transform* parent, const std::string& name) {
+}  // namespace
+
+eng::RectTransform* SettingsListRowTemplate(eng::Transform* parent, const std::string& name) {
   eng::RectTransform* row = Box(parent, name, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {kListWidth - 2 * S::kListSpacing, kRowHeight});
   auto* element = row->gameObject()->AddComponent<eng::LayoutElement>();
   element->preferredHeight = kRowHeight;
   element->preferredWidth = kListWidth - 2 * S::kListSpacing;
   return row;
+}
+
+namespace {
+
+eng::RectTransform* RowTemplate(eng::Transform* parent, const std::string& name) {
+  return SettingsListRowTemplate(parent, name);
 }
 
 eng::Text* NameText(eng::Transform* row, const std::string& name) {
@@ -115,7 +122,7 @@ eng::GameObject* ToggleRow(eng::Transform* parent) {
 
 }  // namespace
 
-void BuildSettingsListTemplate(SettingsListBasePanel* panel, const std::string& title) {
+SettingsListTemplateParts BuildSettingsListTemplate(SettingsListBasePanel* panel, const std::string& title) {
   eng::RectTransform* window = Window(panel->transform(), {kWindowWidth, kWindowHeight}, S::kBar);
   eng::RectTransform* header = Box(window, "Header", {0, 1}, {1, 1}, {.5f, 1}, {0, -S::kHeaderTop / 2},
                                    {-2 * S::kWindowInset, S::kHeaderHeight});
@@ -139,6 +146,7 @@ void BuildSettingsListTemplate(SettingsListBasePanel* panel, const std::string& 
   close.label->SetText("Close");
   close.button->onClick.AddPersistentListener(panel, "OnCloseButtonClick", &SettingsListBasePanel::OnCloseButtonClick);
   panel->gameObject()->SetActive(false);
+  return {window, templates};
 }
 
 }  // namespace game

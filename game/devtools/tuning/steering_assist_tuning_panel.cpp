@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/data/text_format.h"
 #include "engine/physics/rigidbody.h"
 #include "game/core/settings_manager.h"
@@ -79,6 +80,71 @@ P* PacejkaOf(const eng::Ref<Wheel>& wheel) {
 
 void SteeringAssistTuningPanel::InjectDependencies() { DI::DependencyInjector::MakeDependenciesInjected(this); }
 
+void SteeringAssistTuningPanel::Awake() {
+  SettingsListBasePanel::Awake();
+  if (!wheelSettingsChanger) wheelSettingsChanger = std::make_shared<WheelSettingsChanger>();
+}
+
+void SteeringAssistTuningPanel::AddTiresDropDown() {
+  if (!wheelSettingsChanger) wheelSettingsChanger = std::make_shared<WheelSettingsChanger>();
+  eng::Dropdown* dd = tiresDD.get();
+  if (!dd || !itemsParent) return;
+  eng::GameObject* clone = eng::World::current().Instantiate(dd->gameObject());
+  clone->SetActive(true);
+  clone->transform()->SetParent(itemsParent->transform(), false);
+  clone->SetActive(false);  // until the list has arrived
+  tiresDDInstance = clone;
+  eng::Ref<SteeringAssistTuningPanel> self(this);
+  wheelSettingsChanger->UpdateTiresFromWeb([self] {
+    if (SteeringAssistTuningPanel* panel = self.get()) panel->OnTiresUpdated();
+  });
+}
+
+void SteeringAssistTuningPanel::OnTiresUpdated() {
+  eng::GameObject* instance = tiresDDInstance.get();
+  // The panel was hidden (its rows went) before the list came: nothing to fill.
+  if (!instance) return;
+  instance->SetActive(true);
+  std::vector<std::string> options{"Select tires:"};
+  for (std::string& name : wheelSettingsChanger->GetTireNames()) options.push_back(std::move(name));
+  if (auto* dd = instance->GetComponent<eng::Dropdown>()) {
+    dd->options = std::move(options);
+    // Shown again, not applied again: the car keeps what was done to it since.
+    dd->SetValueWithoutNotify(lastSelectedTires);
+    dd->RefreshShownValue();
+  }
+  if (eng::Dropdown* dd = tiresDD.get()) dd->gameObject()->SetActive(false);
+}
+
+void SteeringAssistTuningPanel::OnTireDDChanged(int i) {
+  if (i <= 0) return;
+  lastSelectedTires = i;
+  RideManager* ride = m_rideManager.get();
+  Car* car = ride ? dynamic_cast<Car*>(ride->playerVehicleInst()) : nullptr;
+  if (!car) {
+    eng::Log::Error("car = null!");
+    return;
+  }
+  if (!wheelSettingsChanger->SetTires(*car, i - 1)) return;
+  for (auto& row : sliderItems)
+    if (row) row->RefreshValues();
+  for (auto& row : toggleItems)
+    if (row) row->RefreshValues();
+  for (auto& row : buttonsSliderItems)
+    if (row) row->RefreshValues();
+}
+
+void SteeringAssistTuningPanel::OnSaveForWEBButtonClick() {
+  eng::InputField* field = tireSettingsNameInput.get();
+  const std::string name = field ? field->text() : std::string();
+  if (name.empty()) {
+    eng::Log::Error("Set name first!");
+    return;
+  }
+  RideManager* ride = m_rideManager.get();
+  wheelSettingsChanger->SaveCurrentTires(ride ? dynamic_cast<Car*>(ride->playerVehicleInst()) : nullptr, name);
+}
+
 void SteeringAssistTuningPanel::RescaleInertia(Car& car, float multiplier, float previous) {
   if (BodySettings* body = car.settings()) body->inertiaTensorMultiplier = multiplier;
   eng::Rigidbody* rb = car.rigidbody();
@@ -95,6 +161,7 @@ void SteeringAssistTuningPanel::SetupItems() {
     eng::Log::Error("SteeringAssistTuningPanel: no player car to tune");
     return;
   }
+  AddTiresDropDown();
   BodySettings* body = car->settings();
   SettingsManager* prefs = m_settingsManager.get();
   InputManager* input = m_inputManager.get();

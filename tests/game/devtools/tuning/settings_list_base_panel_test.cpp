@@ -161,6 +161,7 @@ TEST_F(SettingsListBasePanelTest, RefreshRereadsTheTargetSoTheNextStepStartsTher
   target.continuous = 5;
   for (auto& row : panel->buttonsSliderItems) row->RefreshValues();
   for (auto& row : panel->sliderItems) row->RefreshValues();
+  EXPECT_EQ(target.floatCalls.size(), 1u) << "a refresh only reads";
   EXPECT_EQ(panel->buttonsSliderItems[0]->sliderValuesText->text(), "7.0000");
   EXPECT_EQ(panel->sliderItems[0]->sliderValuesText->text(), "0.5 | 5.000 | 8");
   target.floatCalls.clear();

@@ -14,42 +14,25 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_test_driver.h"
-#include "game/content/db.h"
-#include "game/devtools/developer_tools.h"
 #include "game/devtools/ride/ride_cheats_panel.h"
 #include "game/gui/framework/developer_switch.h"
-#include "game/online/connection/server_manager.h"
 #include "game/physics/car.h"
 #include "game/physics/wheel.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/acceleration_helper.h"
 #include "game/ride/input_manager.h"
 #include "game/ride/ride_manager.h"
-#include "ride_hud_test_support.h"
+#include "developer_ride_test.h"
 
 namespace game::test {
 namespace {
 
-class SteeringAssistTuningPanelTest : public RideScreensTestBase {
+class SteeringAssistTuningPanelTest : public DeveloperRideTest {
  protected:
   void SetUp() override {
-    RideScreensTestBase::SetUp();
-    RegisterDeveloperPanelTemplates(*world);
-    ASSERT_TRUE(DI::DependencyInjector::Resolve<DB>()->FinishLoadDictionaries(R"({
-      "vehicles": [{"id": 1, "enabled": true, "vehicleSettingsName": "drift_coupe"}],
-      "tracks": [{"id": 2, "enabled": true, "name": "Test Short", "sceneName": "track_port", "configPrefabName": "cfg_a",
-                  "rideDurationSeconds": 90, "lapsCount": 1}],
-      "commonSettings": {"commonRideDurationSeconds": 20}
-    })"));
-    ReachGarage();
-    eng::GameObject* go = eng::GameObject::Create("ServerManager");
-    world->DontDestroyOnLoad(go);
-    DI::DependencyInjector::UpdateRegisteredObject(go->AddComponent<ServerManager>());
-    StartRiding(RideMode::TIME_ATTACK, 2);
-    ASSERT_NE(car(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(DeveloperRideTest::SetUp());
     DeveloperSwitch::SetEnabled(true);
   }
-  Car* car() const { return dynamic_cast<Car*>(ride()->playerVehicleInst()); }
   SteeringAssistTuningPanel* panel() const { return Panel<SteeringAssistTuningPanel>(); }
 
   /// The ride cheats, then their "Steering tuning" button clicked.
@@ -60,18 +43,8 @@ class SteeringAssistTuningPanelTest : public RideScreensTestBase {
     Step(2);
     return panel();
   }
-  std::vector<std::string> Labels() const {
-    std::vector<std::string> out;
-    for (eng::Transform* row : panel()->itemsParent->transform()->children())
-      out.push_back(row->gameObject()->GetComponentInChildren<eng::Text>(true)->text());
-    return out;
-  }
-  SliderGUIItem* Slider(const std::string& label) const {
-    for (auto& row : panel()->sliderItems)
-      if (row->sliderNameText->text() == label) return row.get();
-    ADD_FAILURE() << "no slider row " << label;
-    return nullptr;
-  }
+  std::vector<std::string> Labels() const { return RowLabels(panel(), panel()->tiresDDInstance.get()); }
+  SliderGUIItem* Slider(const std::string& label) const { return SliderRow(panel(), label); }
   void Close() {
     panel()->Hide();
     Step(2);
