@@ -131,13 +131,14 @@ TEST_F(LogsPanelTest, RowsCloseUpAfterAHeightToggleAtTheNextRestack) {
 
 TEST_F(LogsPanelTest, LooksRightAtBothSizes) {
   DeveloperSwitch::SetEnabled(true);
+  logs->logs.clear();  // whatever the set-up wrote: the picture shows these four alone
   eng::Log::Info("GameClient: connected to 127.0.0.1:9933");
   eng::Log::Warning("Texture not found: cars/coupe_rims.png");
   eng::Log::Error("Cant parse shopItemId");
   eng::Log::Write(eng::LogType::Exception, "std::runtime_error: payload field missing", "Protocol.HandleExtResponse");
   manager->Show<LogsPanel>();
   Step();
-  CaptureScreens("logs_panel");
+  ExpectScreensMatchReferences("logs_panel");
 }
 
 }  // namespace

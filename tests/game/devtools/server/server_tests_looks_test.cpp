@@ -1,5 +1,6 @@
-// The server test screens on the screen kit: laid out at both sizes, every placeholder button
-// present and harmless, a message field that does not parse refused without a connection.
+// The server test screens on the screen kit: at both sizes as their reference pictures, every
+// placeholder button present and harmless, a message field that does not parse refused without a
+// connection.
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
@@ -34,7 +35,7 @@ TEST_F(ServerTestsLooksTest, EveryScreenFitsBothSizesAndThePlaceholdersDoNothing
   panel->playerNameInputField->SetText("Tester77");
   panel->shopItemIdInputField->SetText("12");
   panel->targetUserIdInputField->SetText("1042");
-  CaptureScreens("server_tests_panel");
+  ExpectScreensMatchReferences("server_tests_panel");
   {
     eng::LogCapture log;
     for (const char* name : {"MultiChestButton", "ComboChestButton", "FreeChestButton", "LootButton",
@@ -55,7 +56,7 @@ TEST_F(ServerTestsLooksTest, EveryScreenFitsBothSizesAndThePlaceholdersDoNothing
   ClickNamed(panel->gameObject(), "AdminUserButton");
   Step();
   ASSERT_TRUE(manager->IsActive<AdminUserPanel>());
-  CaptureScreens("admin_user_panel");
+  ExpectScreensMatchReferences("admin_user_panel");
   manager->Hide<AdminUserPanel>();
   ClickNamed(panel->gameObject(), "CloudTestsButton");
   Step();
@@ -64,7 +65,8 @@ TEST_F(ServerTestsLooksTest, EveryScreenFitsBothSizesAndThePlaceholdersDoNothing
   const int value = std::stoi(cloud->testValueInputField->text());
   EXPECT_GE(value, 1);
   EXPECT_LE(value, 99);
-  CaptureScreens("cloud_tests_panel");
+  cloud->testValueInputField->SetText("42");  // the drawn value, so that the picture is always the same
+  ExpectScreensMatchReferences("cloud_tests_panel");
 }
 
 }  // namespace
