@@ -2,20 +2,34 @@
 
 #include <memory>
 
+#include "engine/core/log.h"
 #include "engine/core/services.h"
 #include "engine/core/world.h"
 #include "game/core/neighbour_slot.h"
 #include "game/ride/car/game_car_hooks.h"
 #include "game/ride/car/gd_vehicle_factory.h"
-#include "game/ride/stand_ins/ride_screens_stand_in.h"
+#include "game/ride/stand_ins/ride_services_stand_in.h"
 #include "game/ride/track_config_holder.h"
 
 namespace game {
 namespace {
 
+/// The screens while none are set: nothing is shown.
+class NoRideScreens final : public IRideScreens {
+ public:
+  void Show(std::string_view panel) override { Missing(panel); }
+  void Hide(std::string_view panel) override { Missing(panel); }
+  bool IsActive(std::string_view) const override { return false; }
+  void ShowMessage(const std::string&, const std::string&, std::function<void()>) override { Missing("BasePopupPanel"); }
+  void ShowRewardPanel(const EarnedRewardArgs&, std::function<void()>) override { Missing("EarnedRewardPanel"); }
+
+ private:
+  static void Missing(std::string_view panel) { eng::Log::Warning("No ride screens for " + std::string(panel)); }
+};
+
 struct Neighbours {
   Neighbours() { InstallGameCarHooks(factory.fallback().hooks); }
-  NeighbourSlot<IRideScreens, RecordingRideScreens> screens;
+  NeighbourSlot<IRideScreens, NoRideScreens> screens;
   NeighbourSlot<IRideServices, RecordingRideServices> services;
   NeighbourSlot<IRideVehicleFactory, GDVehicleFactory> factory;
   NeighbourSlot<ICarCustomizer> customizer;
@@ -55,7 +69,6 @@ void RideNeighbours::SetTrackConfigFinder(std::function<std::vector<TrackConfigH
   Get().finder = std::move(finder);
 }
 
-RecordingRideScreens& RideNeighbours::recordingScreens() { return Get().screens.fallback(); }
 RecordingRideServices& RideNeighbours::recordingServices() { return Get().services.fallback(); }
 GDVehicleFactory& RideNeighbours::gameVehicleFactory() { return Get().factory.fallback(); }
 void RideNeighbours::Reset() { Holder().reset(); }

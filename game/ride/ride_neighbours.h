@@ -2,7 +2,9 @@
 // What the ride calls of services built elsewhere, as small interfaces, each with a stand-in until
 // the real service takes its place (the car factory is the real one):
 //   - the screens: the panel registry's Show / Hide / IsActive of the ride panels by type name, the
-//     one-button message popup and the earned-reward popup (IRideScreens; RecordingRideScreens);
+//     one-button message popup and the earned-reward popup (IRideScreens; none by default: each call
+//     logs the warning "No ride screens for <Panel>" and does nothing, and no panel is active; the
+//     game's start-up installs GuiRideScreens, game/gui/ride);
 //   - the track configurations of the loaded track scenes (TrackConfigHolder components, or a finder);
 //   - the game car factory (IRideVehicleFactory; GDVehicleFactory with the game's car hooks);
 //   - the customisation of every car that factory builds (ICarCustomizer; none: the car keeps the
@@ -102,13 +104,12 @@ class IRideServices {
   virtual void PlayOneShot(std::shared_ptr<eng::AudioClip> clip, const eng::Vector3& position, float volume) = 0;
 };
 
-class RecordingRideScreens;
 class RecordingRideServices;
 class GDVehicleFactory;
 
 class RideNeighbours {
  public:
-  /// The services in use: those set, else the stand-ins.
+  /// The services in use: those set, else the defaults.
   static IRideScreens& screens();
   static IRideVehicleFactory& vehicleFactory();
   static IRideServices& services();
@@ -117,7 +118,7 @@ class RideNeighbours {
   /// Every active track configuration of the loaded scenes, in the order found.
   static std::vector<TrackConfigHolder*> trackConfigs();
 
-  /// Replace a service (not owned); none goes back to the stand-in.
+  /// Replace a service (not owned); none goes back to the default.
   static void SetScreens(IRideScreens* screens);
   static void SetVehicleFactory(IRideVehicleFactory* factory);
   static void SetServices(IRideServices* services);
@@ -125,8 +126,7 @@ class RideNeighbours {
   /// Replaces the finder of track configurations; empty goes back to the scenes' components.
   static void SetTrackConfigFinder(std::function<std::vector<TrackConfigHolder*>()> finder);
 
-  /// The stand-ins themselves.
-  static RecordingRideScreens& recordingScreens();
+  /// The services' stand-in itself.
   static RecordingRideServices& recordingServices();
   /// The ride's own car factory, its hooks set by InstallGameCarHooks (used unless replaced).
   static GDVehicleFactory& gameVehicleFactory();

@@ -59,6 +59,7 @@ void EarnedRewardPanel::Present(bool leagueUnlocked, bool seasonReward) {
     youGotText->SetKey(leagueUnlocked ? "earnedreward_new_league_unlocked"
                        : seasonReward ? "earnedreward_season_reward"
                                       : "earnedreward_you_got");
+  ++shows_;
   BuildCells();
   transform()->SetAsLastSibling();
   BaseGUIPanel::Show();
@@ -129,8 +130,12 @@ void EarnedRewardPanel::CentreRowInView() {
 }
 
 void EarnedRewardPanel::OnCloseButtonClick() {
-  eng::SafeCall(callback);
-  Hide();
+  // Taken out first: the callback may show the next reward, which sets a callback of its own.
+  std::function<void()> onClose = std::move(callback);
+  callback = nullptr;
+  const int shows = shows_;
+  eng::SafeCall(onClose);
+  if (shows_ == shows) Hide();
 }
 
 void EarnedRewardPanel::OnDisable() { ClearCells(); }

@@ -28,7 +28,8 @@ enum class StoreGUISection : int { CARS = 0, CHESTS = 1, GEMS = 2, COINS = 3, SP
 /// The reward popup: one row of loot cells for what the server granted (money, battle-pass
 /// experience, cars, the membership and the premium pass), and a callback run when the player
 /// closes it. One reused panel: each ShowRewardPanel replaces what it showed (and the callback of
-/// the call it replaced never runs). The back key acts as the close button.
+/// the call it replaced never runs), so a callback that shows the next reward keeps the popup open
+/// on it. The back key acts as the close button.
 class EarnedRewardPanel : public BaseGUIPanel {
  public:
   EarnedRewardPanel() { canReceiveGlobalBackButtonClick = true; }
@@ -59,7 +60,8 @@ class EarnedRewardPanel : public BaseGUIPanel {
   /// Any number of cars (none for none), no experience and no premium badge.
   void ShowRewardPanel(int softCurrency, int hardCurrency, std::optional<std::vector<int>> carIds, bool isBlueprint,
                        bool showMembership, bool leagueUnlocked, bool seasonReward, std::function<void()> callback);
-  /// Runs the callback (an exception in it is logged), then hides the panel.
+  /// Runs the callback once (an exception in it is logged), then hides the panel unless the
+  /// callback showed another reward on it.
   void OnCloseButtonClick();
   void OnGlobalBackButtonClick() override { OnCloseButtonClick(); }
   void OnDisable() override;
@@ -83,6 +85,8 @@ class EarnedRewardPanel : public BaseGUIPanel {
   void CentreRowInView();
   /// The row's own edge padding (canvas units), read from the row at the first show.
   float rowEdgePadding_ = -1;
+  /// Counts the shows, so a close can tell whether its callback showed the next reward.
+  int shows_ = 0;
 };
 
 /// The prompt of a purchase that needs more coins or gems than the player has: the missing amounts

@@ -3,7 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/core/services.h"
 #include "game/core/dependency_injector.h"
-#include "game/ride/stand_ins/ride_screens_stand_in.h"
+#include "game/gui/framework/base_popup_panel.h"
+#include "game/gui/framework/shared_panels.h"
 
 namespace game {
 namespace {
@@ -13,6 +14,8 @@ GUIManager* Gui(std::string_view panel) {
   if (!gui) eng::Log::Error("No GUIManager for " + std::string(panel));
   return gui;
 }
+
+void NoPanel(std::string_view panel) { eng::Log::Error("No ride panel " + std::string(panel)); }
 
 }  // namespace
 
@@ -42,32 +45,34 @@ bool GuiRideScreens::Has(std::string_view panel) const { return Find(panel) != n
 
 void GuiRideScreens::Show(std::string_view panel) {
   const Entry* e = Find(panel);
-  if (!e) return RideNeighbours::recordingScreens().Show(panel);
-  RideNeighbours::recordingScreens().calls.push_back("GUIManager.Show " + std::string(panel));
+  if (!e) return NoPanel(panel);
   if (GUIManager* gui = Gui(panel)) e->show(*gui);
 }
 
 void GuiRideScreens::Hide(std::string_view panel) {
   const Entry* e = Find(panel);
-  if (!e) return RideNeighbours::recordingScreens().Hide(panel);
-  RideNeighbours::recordingScreens().calls.push_back("GUIManager.Hide " + std::string(panel));
+  if (!e) return NoPanel(panel);
   if (GUIManager* gui = Gui(panel)) e->hide(*gui);
 }
 
 bool GuiRideScreens::IsActive(std::string_view panel) const {
   const Entry* e = Find(panel);
-  if (!e) return RideNeighbours::recordingScreens().IsActive(panel);
+  if (!e) return false;
   const GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>();
   return gui && e->isActive(*gui);
 }
 
 void GuiRideScreens::ShowMessage(const std::string& header, const std::string& message,
                                  std::function<void()> onClose) {
-  RideNeighbours::recordingScreens().ShowMessage(header, message, std::move(onClose));
+  if (GUIManager* gui = Gui("BasePopupPanel"))
+    if (BasePopupPanel* popup = gui->GetPanel<BasePopupPanel>()) popup->ShowMessage(header, message, std::move(onClose));
 }
 
-void GuiRideScreens::ShowRewardPanel(const EarnedRewardArgs& reward, std::function<void()> onClose) {
-  RideNeighbours::recordingScreens().ShowRewardPanel(reward, std::move(onClose));
+void GuiRideScreens::ShowRewardPanel(const EarnedRewardArgs& r, std::function<void()> onClose) {
+  if (GUIManager* gui = Gui("EarnedRewardPanel"))
+    if (EarnedRewardPanel* panel = gui->Show<EarnedRewardPanel>())
+      panel->ShowRewardPanel(r.softCurrency, r.hardCurrency, r.carId, r.bpExp, r.isBlueprint, r.showMembership,
+                             r.leagueUnlocked, r.seasonReward, r.showBPPremium, std::move(onClose));
 }
 
 }  // namespace game

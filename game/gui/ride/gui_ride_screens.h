@@ -4,13 +4,13 @@
 // A panel type answers by its bare class name once it is added (`Add<T>`, done for each ride panel
 // when its template is registered: RegisterRidePanel in ride_panel_templates.h): `Show("RideTopPanel")`
 // is `GUIManager::Show<RideTopPanel>()`, made under the ride scene's main canvas on first use, and
-// `Hide` / `IsActive` are the registry's. A name that was not added keeps the recording stand-in's
-// rules (RecordingRideScreens: its track-loading, pause-menu and mission-brief behaviour), and so do
-// the message and reward popups. Every Show and Hide is also written to the stand-in's call log
-// ("GUIManager.Show <Panel>"), so what the ride asked for reads the same whichever answered it.
+// `Hide` / `IsActive` are the registry's. A name that was not added is an error: Show and Hide log
+// "No ride panel <Panel>" and do nothing, IsActive is false. The message popup is `BasePopupPanel`
+// (`ShowMessage`: one green "common_ok" button, the back key acting as it) and the reward popup is
+// `EarnedRewardPanel`, both shown through the registry on top of the ride's screens.
 //
-// Without a registry (no GUIManager) an added name logs "No GUIManager for <Panel>" and does nothing.
-// The added names join the services reset. Main thread only.
+// Without a registry (no GUIManager) every call logs "No GUIManager for <Panel>" and does nothing
+// (a popup's callback then never runs). The added names join the services reset. Main thread only.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -54,7 +54,7 @@
 #include "game/progress/user_data_controller.h"
 #include "game/ride/ride_neighbours.h"
 #include "game/analytics/analytics_neighbours.h"
-#include "game/ride/stand_ins/ride_screens_stand_in.h"
+#include "game/ride/stand_ins/ride_services_stand_in.h"
 #include "server/game_server.h"
 #include "tests/game/app/local_server_connection.h"
 #include "server/server_clock.h"

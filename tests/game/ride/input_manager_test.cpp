@@ -20,7 +20,8 @@
 #include "game/physics/car.h"
 #include "game/ride/input_manager.h"
 #include "game/ride/ride_neighbours.h"
-#include "game/ride/stand_ins/ride_screens_stand_in.h"
+#include "game/ride/stand_ins/ride_services_stand_in.h"
+#include "tests/game/ride/ride_screens_log.h"
 #include "tests/game/core/core_test_support.h"
 
 namespace game {
@@ -391,7 +392,11 @@ TEST_F(InputManagerTest, KeysCombineWithTheOnScreenControls) {
 }
 
 TEST_F(InputManagerTest, TheMinimapButtonShowsAndHidesTheMinimap) {
-  RecordingRideScreens& screens = RideNeighbours::recordingScreens();
+  test::RideScreensLog screens;
+  RideNeighbours::SetScreens(&screens);
+  const struct Uninstall {
+    ~Uninstall() { RideNeighbours::SetScreens(nullptr); }
+  } uninstall;
   const std::size_t before = screens.calls.size();
   input().PushButton(InputManager::MINIMAP_BUTTON, true);
   Frame();

@@ -20,7 +20,7 @@
 #include "game/ride/car/main_vehicle_script.h"
 #include "game/ride/car/hit_with_player_effects_spawner.h"
 #include "game/ride/ride_neighbours.h"
-#include "game/ride/stand_ins/ride_screens_stand_in.h"
+#include "game/ride/stand_ins/ride_services_stand_in.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/physics/collider.h"
 #include <algorithm>

@@ -6,10 +6,14 @@
 #include "engine/core/services.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/selectable.h"
 #include "game/app/app_neighbours.h"
 #include "game/app/app_setup.h"
 #include "game/garage/home/garage_canvas.h"
+#include "game/gui/framework/base_popup_panel.h"
 #include "game/gui/framework/gui_manager.h"
+#include "game/gui/framework/shared_panels.h"
+#include "game/gui/ride/gui_ride_screens.h"
 #include "game/gui/ride/mission_brief_panel.h"
 #include "game/gui/ride/ride_pause_menu_panel.h"
 #include "game/app/garage_state.h"
@@ -118,6 +122,8 @@ void RideTest::ReachGarage() {
   // The ride tests read what the ride asked of its services from the recording stand-in.
   RideNeighbours::SetServices(&RideNeighbours::recordingServices());
   ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
+  screensLog = RideScreensLog(&GuiRideScreens::instance());
+  RideNeighbours::SetScreens(&screensLog);
 }
 
 void RideTest::EnterRide(RideMode mode, int trackId, bool training) {
@@ -183,9 +189,31 @@ RidePauseMenuPanel* RideTest::ShowPauseMenu() {
   return gui ? gui->GetPanelFromInstances<RidePauseMenuPanel>() : nullptr;
 }
 
-RecordingRideScreens& RideTest::screens() const { return RideNeighbours::recordingScreens(); }
+BasePopupPanel* RideTest::ShownMessage() const {
+  GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>();
+  return gui && gui->IsActive<BasePopupPanel>() ? gui->GetPanelFromInstances<BasePopupPanel>() : nullptr;
+}
+
+void RideTest::PressMessageButton() {
+  BasePopupPanel* popup = ShownMessage();
+  ASSERT_NE(popup, nullptr) << "no message shown";
+  eng::Transform* row = popup->buttonsParent->transform();
+  for (int i = 0; i < row->childCount(); ++i) {
+    eng::GameObject* b = row->GetChild(i)->gameObject();
+    if (b->destroyPending() || !b->activeSelf()) continue;
+    b->GetComponent<eng::Button>()->onClick.Invoke();
+    return;
+  }
+  FAIL() << "the message has no button";
+}
+
+EarnedRewardPanel* RideTest::ShownRewardPanel() const {
+  GUIManager* gui = DI::DependencyInjector::Resolve<GUIManager>();
+  return gui && gui->IsActive<EarnedRewardPanel>() ? gui->GetPanelFromInstances<EarnedRewardPanel>() : nullptr;
+}
+
 int RideTest::Count(const std::string& call) const {
-  auto& c = screens().calls;
+  auto& c = screensLog.calls;
   return static_cast<int>(std::count(c.begin(), c.end(), call));
 }
 

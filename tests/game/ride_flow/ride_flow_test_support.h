@@ -20,9 +20,12 @@
 #include "game/ride/scoring/car_position_simulator.h"
 #include "game/ride/scoring/drift_points_controller.h"
 #include "game/ride/ride_manager.h"
-#include "game/ride/stand_ins/ride_screens_stand_in.h"
+#include "game/ride/stand_ins/ride_services_stand_in.h"
+#include "tests/game/ride/ride_screens_log.h"
 
 namespace game {
+class BasePopupPanel;
+class EarnedRewardPanel;
 class RidePauseMenuPanel;
 }
 
@@ -68,7 +71,8 @@ class RideTest : public CoreTest {
   void StepSeconds(float seconds) { Step(static_cast<int>(seconds * 60.0f + 0.5f)); }
   /// Steps until `done` or `maxFrames`; true when done.
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 1200);
-  /// Logs in (stand-in connection) and waits for the garage.
+  /// Logs in (stand-in connection) and waits for the garage; from then on the ride's screens are
+  /// the game's seen through `screens()`.
   void ReachGarage();
   /// Selects and enters the ride; waits until the ride manager exists.
   void EnterRide(RideMode mode, int trackId, bool training = false);
@@ -84,13 +88,21 @@ class RideTest : public CoreTest {
   void CloseMissionBrief();
   /// The pause menu shown through the ride's screens.
   RidePauseMenuPanel* ShowPauseMenu();
+  /// The message popup while it is shown, else null.
+  BasePopupPanel* ShownMessage() const;
+  /// Presses the shown message popup's first button; fails the test when none is shown.
+  void PressMessageButton();
+  /// The earned-reward popup while it is shown, else null.
+  EarnedRewardPanel* ShownRewardPanel() const;
 
   RideManager* ride() const;
-  RecordingRideScreens& screens() const;
+  /// Every call the ride made of its screens since the garage was reached.
+  RideScreensLog& screens() { return screensLog; }
   int Count(const std::string& call) const;
 
   std::unique_ptr<eng::World> world;
   GDManager* gd = nullptr;
+  RideScreensLog screensLog;
 };
 
 }  // namespace game::test

@@ -14,6 +14,9 @@
 #include "game/ride/input_manager.h"
 #include "game/ride/ride_mode_base_controller.h"
 #include "game/ride/ride_neighbours.h"
+#include "engine/ui/text.h"
+#include "game/gui/framework/base_popup_panel.h"
+#include "game/gui/framework/gui_manager.h"
 #include "game/gui/ride/ride_pause_menu_panel.h"
 #include "game/ride/start_count_down_animator.h"
 #include "game/ride/stand_ins/track_config_stand_in.h"
@@ -158,14 +161,18 @@ TEST_F(RideLifecycleTest, AMissingTrackConfigurationShowsTheMessageAndLeavesForT
   test::LogCapture log;
   test::RideEventLog events;
   EnterRide(RideMode::TIME_ATTACK, 3);
-  ASSERT_TRUE(StepUntil([&] { return screens().openMessages() == 1; }));
+  ASSERT_TRUE(StepUntil([&] { return ShownMessage() != nullptr; }));
   EXPECT_TRUE(log.Has(eng::LogType::Error, "Some trouble with configs! cant find config Test Lost"));
   EXPECT_EQ(screens().calls.back(), "BasePopupPanel.ShowMessage common_error message_track_config_missing");
+  // The player reads the message in his language.
+  Step();
+  EXPECT_EQ(ShownMessage()->headerTextLocale->GetComponent<eng::Text>()->text(), "ERROR");
+  EXPECT_EQ(ShownMessage()->messageTextLocale->GetComponent<eng::Text>()->text(), "This track could not be loaded.");
   EXPECT_EQ(ride()->playerVehicleInst(), nullptr);
   StepSeconds(2.0f);
   EXPECT_EQ(events.lines, std::vector<std::string>{"stateChanged loading"});  // the ride goes no further
   EXPECT_FALSE(States::instance()->loadingScreenGO()->activeSelf());
-  screens().CloseMessage();
+  PressMessageButton();
   ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
 }
 
@@ -247,11 +254,11 @@ TEST_F(RideLifecycleTest, AConfigurationWithAnUnreadableSplineTakesTheMissingCon
   ReachGarage();
   test::LogCapture log;
   EnterRide(RideMode::TIME_ATTACK, 1);
-  ASSERT_TRUE(StepUntil([&] { return screens().openMessages() == 1; }));
+  ASSERT_TRUE(StepUntil([&] { return ShownMessage() != nullptr; }));
   EXPECT_TRUE(log.Has(eng::LogType::Error, "Track configuration 'cfg_a' is invalid: spline 'Spline' has 1 knot(s), needs 2"));
   EXPECT_EQ(screens().calls.back(), "BasePopupPanel.ShowMessage common_error message_track_config_missing");
   EXPECT_EQ(ride()->playerVehicleInst(), nullptr);
-  screens().CloseMessage();
+  PressMessageButton();
   ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
 }
 

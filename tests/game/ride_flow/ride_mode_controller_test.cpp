@@ -12,6 +12,7 @@
 #include "game/ride/ride_mode_tutorial_controller.h"
 #include "game/online/protocol/account_payloads.h"
 #include "game/ride/ride_neighbours.h"
+#include "game/gui/framework/shared_panels.h"
 #include "ride_flow_test_support.h"
 
 namespace game {
@@ -128,12 +129,17 @@ TEST_F(RideModeControllerTest, QueuedLeagueUpRewardsFollowEachOtherOnClose) {
   EXPECT_EQ(screens().calls.back(), first);
   EXPECT_EQ(rewards.size(), 1u);
   EXPECT_TRUE(log.Has(eng::LogType::Log, "!!!!!!!!!!!! data.reward.soft =100 data.reward.hard=2"));
-  ASSERT_TRUE(screens().CloseRewardPanel());
+  // The reward popup shows each reward in turn; its close button leads to the next.
+  EarnedRewardPanel* popup = ShownRewardPanel();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(std::pair(popup->softCurrency, popup->hardCurrency), std::pair(100, 2));
+  popup->OnCloseButtonClick();
   EXPECT_EQ(screens().calls.back(), second);
   EXPECT_TRUE(rewards.empty());
-  ASSERT_TRUE(screens().CloseRewardPanel());
-  EXPECT_EQ(screens().calls.back(), "GUIManager.Hide EarnedRewardPanel");
-  EXPECT_FALSE(screens().IsActive("EarnedRewardPanel"));
+  ASSERT_EQ(ShownRewardPanel(), popup);
+  EXPECT_EQ(std::pair(popup->softCurrency, popup->hardCurrency), std::pair(250, 5));
+  popup->OnCloseButtonClick();
+  EXPECT_EQ(ShownRewardPanel(), nullptr);
   EXPECT_EQ(Count(first) + Count(second), 2);
 }
 

@@ -124,6 +124,27 @@ TEST_F(RewardPanelTest, CloseButtonAndBackKeyRunTheCallbackOfTheLastShow) {
   EXPECT_FALSE(panel->gameObject()->activeSelf());
 }
 
+TEST_F(RewardPanelTest, ACallbackShowingTheNextRewardKeepsThePopupOpenOnIt) {
+  // Rewards queued one after another (the league-up rewards at a ride's end): each close shows the next.
+  std::vector<int> queue = {250, 400};
+  std::function<void()> next = [&] {
+    if (queue.empty()) return;
+    const int soft = queue.front();
+    queue.erase(queue.begin());
+    panel->ShowRewardPanel(soft, 0, -1, 0, true, false, false, false, false, next);
+  };
+  panel->ShowRewardPanel(100, 0, -1, 0, true, false, false, false, false, next);
+  for (int expected : {250, 400}) {
+    Step();
+    ClickNamed(panel->gameObject(), "CloseButton");
+    ASSERT_TRUE(panel->gameObject()->activeSelf()) << expected;
+    EXPECT_EQ(panel->softCurrency, expected);
+  }
+  Step();
+  ClickNamed(panel->gameObject(), "CloseButton");
+  EXPECT_FALSE(panel->gameObject()->activeSelf()) << "the last close hides the popup";
+}
+
 TEST_F(RewardPanelTest, TabSelectsTheCloseButtonAndEnterClosesWithTheCallback) {
   int closed = 0;
   panel->ShowRewardPanel(0, 5, std::vector<int>{1, 2}, true, true, false, false, [&] { ++closed; });

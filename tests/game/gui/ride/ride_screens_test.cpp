@@ -1,6 +1,5 @@
 // The ride's screens by name: a ride panel registered at start-up is opened through the registry
-// under the ride scene's canvas and goes with the ride; names without a template keep the
-// recording stand-in's rules.
+// under the ride scene's canvas and goes with the ride; a name without a template is an error.
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
@@ -54,6 +53,11 @@ TEST_F(RideScreensTest, ARegisteredPanelOpensUnderTheRideCanvasAndGoesWithTheRid
   screens.Hide("TestRideScreenPanel");
   EXPECT_FALSE(screens.IsActive("TestRideScreenPanel"));
   EXPECT_FALSE(panel->gameObject()->activeSelf());
+
+  test::LogCapture log;
+  screens.Show("UnregisteredRidePanel");
+  EXPECT_TRUE(log.Has(eng::LogType::Error, "No ride panel UnregisteredRidePanel"));
+  EXPECT_FALSE(screens.IsActive("UnregisteredRidePanel"));
 
   ride()->ExitFromRaceToGarage();
   ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
