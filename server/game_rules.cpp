@@ -764,9 +764,23 @@ RuleOutcome DecalPurchase(RuleContext& ctx, const TO& request, bool slot) {
 RuleOutcome BuyDecalSlot(RuleContext& ctx, const TO& r) { return DecalPurchase(ctx, r, true); }
 RuleOutcome BuyDecalLayers(RuleContext& ctx, const TO& r) { return DecalPurchase(ctx, r, false); }
 
+// The first decal of a design the account may not wear on the car, or nullopt: every layer's decal
+// (of every slot) must be owned for the car, free, or on a membership car while a member; a layer
+// without a decal (an id of 0 or less) shows nothing and passes.
+std::optional<std::int32_t> UnownedDecal(RuleContext& ctx, const Protocol::CarProxy& car, const game::DecalsData& design) {
+  const game::VehicleMeta* v = ctx.db.GetVehicleById(car.dictId);
+  if (v && v->subscriptionOnly() && ctx.account.membershipEndsAt > ctx.nowMs) return std::nullopt;
+  if (design.slots)
+    for (const auto& slot : *design.slots)
+      for (const auto& layer : slot.layers())
+        if (layer && layer->customizationItemId > 0 && !OwnsItem(ctx.account, car.dictId, layer->customizationItemId, ctx.db))
+          return layer->customizationItemId;
+  return std::nullopt;
+}
+
 // A car's compressed decals, read with the client's bounds (1 MiB unpacked, depth 16, finite
 // floats, colour bytes, the dictionary's slot and layer limits), stored as sent under the car's next
-// decal version. The car must be the account's.
+// decal version. The car must be the account's, and so must every decal it wears.
 RuleOutcome SetDecalData(RuleContext& ctx, const TO& request) {
   Account& a = ctx.account;
   auto req = Read<Protocol::DecalDataProxy>(request);
@@ -779,6 +793,11 @@ RuleOutcome SetDecalData(RuleContext& ctx, const TO& request) {
   auto read = game::DecalsData::ReadServerDecals(*req->data, holder && holder->decals ? &*holder->decals : nullptr);
   if (!read) {
     Log(LogLevel::Warn, "decals_refused", {{"car", std::to_string(req->carId)}, {"why", read.error().substr(0, 200)}});
+    return Answer(out, false);
+  }
+  if (const auto unowned = UnownedDecal(ctx, *car, *read)) {
+    Log(LogLevel::Warn, "decals_refused",
+        {{"car", std::to_string(req->carId)}, {"why", "decal " + std::to_string(*unowned) + " not owned for the car"}});
     return Answer(out, false);
   }
   car->decalsVersion = car->decalsVersion < INT32_MAX ? std::max(car->decalsVersion, 0) + 1 : 1;
@@ -966,7 +985,7 @@ const RuleRow kRules[] = {
   {"store_receipt_request", &ApplyStoreReceipt, "this server's own command for store purchases: a receipt of the local store naming the product, never applied before (by any account); the product by its iapType: HardCurrency purchasedHardMoney (members + subscriptionHardBonusIapPercent), SpecialOffer the running offer's money, chest and car (the offer ends), Subscription membershipDays (server setting, 7) more and the GrantedOnSub cars, BattlePassVIP the VIP pass with the missed VIP bonus and vipOnly prizes of the claimed substeps; MakeInappPurchases quests + 1; answered \"store_receipt_response\" (PrizeResultProxy)"},
   {"list_promo_cards_request", &ListPromoCards, "the day's promo cards of the account (promo_cards.h): kPromoCardsPerDay cards of different cars at their prices, and the time to the next midnight (UTC) of the server clock"},
   {"buy_promo_card_request", &BuyPromoCard, "one card of a car on the day's offer for its price in gems; the next card of that car the same day costs its base price more"},
-  {"sdecal_req", &SetDecalData, "an owned car's compressed decals that read within 1 MiB unpacked, depth 16, finite floats and the dictionary's slot and layer limits: stored as sent under decalsVersion + 1 (the car record's too); else refused with the version unchanged"},
+  {"sdecal_req", &SetDecalData, "an owned car's compressed decals that read within 1 MiB unpacked, depth 16, finite floats and the dictionary's slot and layer limits, every decal owned for the car (or free, or a member's on a membership car): stored as sent under decalsVersion + 1 (the car record's too); else refused with the version unchanged"},
   {"gdecal_req", &GetDecalData, "any user's car: its stored decals and their version; no data and version 0 when none are stored"},
 };
 // clang-format on

@@ -1,13 +1,15 @@
 // Decal designs on the server: a car's compressed decals stored under a new version, handed to any
 // player who asks for the car, kept across a restart; blobs the client could not read (not gzip,
 // too large, non-finite floats, colour bytes out of range, more slots or layers than the dictionary
-// allows, a car not owned) refused with the version unchanged; and the decal pictures served under
-// the dictionary's imagesBaseURL.
+// allows, a car not owned) refused with the version unchanged; a design wearing a decal the account
+// does not own for the car refused the same way until it is bought (free decals, and a member's on a
+// membership car, pass); and the decal pictures served under the dictionary's imagesBaseURL.
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,10 @@
 #include "engine/image/image_codec.h"
 #include "engine/web/http_client.h"
 #include "engine/web/web_request.h"
+#include "game/content/db.h"
 #include "game/progress/decals_data.h"
+#include "server/account_store.h"
+#include "server/game_rules.h"
 #include "tests/server/https_fetch.h"
 #include "tests/server/server_fixture.h"
 
@@ -32,13 +37,14 @@ class DecalsServerTest : public ServerFixture {
     userId_ = d_.login->user->id;
     carId_ = d_.State().cars.at(0)->dictId;
   }
+  /// A design of the dictionary's free decals (401, 404, 407, 410 in turn).
   static Bytes Design(int slots, int layers) {
     game::DecalsData d;
     for (int s = 0; s < slots; ++s) {
       auto& slot = d.slots->emplace_back();
       for (int l = 0; l < layers; ++l) {
         auto layer = std::make_shared<game::DecalData>();
-        layer->customizationItemId = 401 + l % 10;
+        layer->customizationItemId = 401 + 3 * (l % 4);
         layer->decalPosition = {float(l) - 4.5f, 1.25f};
         slot.decals->push_back(layer);
       }
@@ -137,6 +143,71 @@ TEST_F(DecalsServerTest, RefusesWhatTheClientCouldNotReadAndKeepsTheStoredDesign
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->decalVersion, 1);
   EXPECT_EQ(kept->data, good);
+}
+
+/// One slot whose layers wear these decals.
+Bytes Wearing(std::vector<std::int32_t> items) {
+  game::DecalsData d;
+  auto& slot = d.slots->emplace_back();
+  for (std::int32_t id : items) {
+    auto layer = std::make_shared<game::DecalData>();
+    layer->customizationItemId = id;
+    slot.decals->push_back(layer);
+  }
+  return d.SerializeCompressed();
+}
+
+TEST_F(DecalsServerTest, ADesignWearingADecalNotOwnedForTheCarIsRefusedUntilItIsBought) {
+  // 402 (1000 soft) is priced; 401 is free; a layer without a decal (-1) shows nothing.
+  const Bytes free = Wearing({401, -1});
+  ASSERT_TRUE(Save(d_, carId_, free)->success);
+  const Bytes priced = Wearing({401, 402});
+  // In the second slot too.
+  game::DecalsData later;
+  later.slots->emplace_back();
+  later.slots->emplace_back().decals->push_back(std::make_shared<game::DecalData>());
+  later.slots->at(1).decals->at(0)->customizationItemId = 402;
+  for (const Bytes& unpaid : {priced, later.SerializeCompressed()}) {
+    auto refused = Save(d_, carId_, unpaid);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->success);
+    EXPECT_EQ(refused->decalVersion, 1);
+  }
+  EXPECT_EQ(CarVersion(d_), 1);
+  EXPECT_EQ(Get(d_, userId_, carId_)->data, free) << "the stored design is kept";
+
+  auto bought = d_.Ask<Protocol::BuyCustomizationResultProxy>(
+      "buy_customization_request",
+      WritePayload(Protocol::BuyCustomizationProxy(false, std::make_shared<Protocol::CustomizationProxy>(402, carId_))),
+      "buy_customization_response");
+  ASSERT_TRUE(bought && bought->success);
+  auto saved = Save(d_, carId_, priced);
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->success);
+  EXPECT_EQ(saved->decalVersion, 2);
+  EXPECT_EQ(Get(d_, userId_, carId_)->data, priced);
+}
+
+TEST_F(DecalsServerTest, AMemberWearsAnyDecalOnAMembershipCar) {
+  std::ifstream file(settings_.dictionaryFile);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  game::DB db;
+  ASSERT_TRUE(db.FinishLoadDictionaries(text));
+  const game::VehicleMeta* club = db.GetVehicleById(6);  // granted with the membership
+  ASSERT_TRUE(club && club->subscriptionOnly());
+  const std::int64_t week = 7LL * 24 * 3600 * 1000;
+  Account a = NewAccount(db, settings_, clock_->NowMs());
+  a.membershipEndsAt = clock_->NowMs() + week;
+  a.state.cars.push_back(NewCar(db, a, *club));
+  {
+    AccountStore store(dir_.path() / "accounts.sqlite");
+    ASSERT_TRUE(store.Create("member", "", a));
+  }
+  Driver member;
+  ASSERT_TRUE(member.Login(server_->connectionSettings(), "member")) << member.error;
+  const Bytes priced = Wearing({402, 409});
+  EXPECT_TRUE(Save(member, 6, priced)->success);
+  EXPECT_FALSE(Save(member, a.state.cars.front()->dictId, priced)->success) << "not on an ordinary car";
 }
 
 TEST_F(DecalsServerTest, ServesTheDecalPicturesUnderTheDictionarysImageAddress) {
