@@ -15,6 +15,7 @@
 #include "engine/core/safe_call.h"
 #include "engine/physics/collision_mesh.h"
 #include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics.h"
 #include "engine/render/mesh.h"
 #include "game/progress/car_decals_holder.h"
 #include "engine/data/text_format.h"
@@ -183,7 +184,11 @@ bool DecalsManager::SetDecalsEditorModeForVehicle(eng::GameObject* car, std::sha
   std::string error;
   auto collision = eng::CollisionMesh::Create(mesh.vertices(), std::move(triangles), mesh.uv2(), &error);
   eng::GameObject* collider = eng::GameObject::Create(kMeshColliderName);
-  collider->SetLayer(eng::Layers::NameToLayer(DECALS_EDITOR_LAYER));
+  const int touchLayer = eng::Layers::NameToLayer(DECALS_EDITOR_LAYER);
+  // The copy stands inside the car's own body: it is there for the touches' rays only, so no body
+  // meets it (else the physics pushes the car off its stand, out from under the camera).
+  for (int layer = 0; layer < eng::Layers::kCount; ++layer) eng::Physics::IgnoreLayerCollision(touchLayer, layer, true);
+  collider->SetLayer(touchLayer);
   collider->transform()->SetPositionAndRotation(target->transform()->position(), target->transform()->rotation());
   collider->transform()->SetLocalScale(target->transform()->lossyScale());
   if (linkPose) linkPose(*collider, *target->transform());

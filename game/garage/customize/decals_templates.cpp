@@ -54,6 +54,40 @@ eng::GameObject* Marker(eng::Transform* parent, const std::string& name, Vector2
   return rt->gameObject();
 }
 
+/// A price row centred on `position`: money icons and numbers laid left to right, 8 apart, the row
+/// as wide as what it shows. A hidden icon or number takes no room, so a number always starts just
+/// right of the icon beside it, whatever its digits.
+eng::RectTransform* CostRow(eng::Transform* parent, const std::string& name, Vector2 position, float height) {
+  eng::RectTransform* row = Box(parent, name, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, position, {height, height});
+  auto* group = row->gameObject()->AddComponent<eng::HorizontalLayoutGroup>();
+  group->spacing = 8;
+  group->childControlWidth = group->childControlHeight = true;
+  group->childForceExpandWidth = false;
+  group->childForceExpandHeight = true;
+  auto* fitter = row->gameObject()->AddComponent<eng::ContentSizeFitter>();
+  fitter->horizontalFit = eng::FitMode::PreferredSize;
+  fitter->verticalFit = eng::FitMode::Unconstrained;
+  return row;
+}
+
+eng::GameObject* CostIcon(eng::RectTransform* row, const std::string& name, eng::LookIcon look) {
+  const float size = row->rect().height;
+  eng::Image* icon = Icon(row, name, look, {0, 0}, size);
+  FixedSize(static_cast<eng::RectTransform*>(icon->transform()), {size, size});
+  return icon->gameObject();
+}
+
+eng::Text* CostNumber(eng::RectTransform* row, const std::string& name, float fontSize, const eng::Color& color) {
+  eng::RectTransform* box = Box(row, name, {0, .5f}, {0, .5f}, {0, .5f}, {0, 0}, {10, row->rect().height});
+  auto* text = box->gameObject()->AddComponent<eng::Text>();
+  text->fontSize = fontSize;
+  text->alignment = eng::TextAnchor::MiddleLeft;
+  text->horizontalOverflow = eng::HorizontalWrapMode::Overflow;
+  text->SetColor(color);
+  text->raycastTarget = false;
+  return text;
+}
+
 eng::RawImage* IconBox(eng::Transform* parent, Vector2 position, Vector2 size) {
   eng::RectTransform* icon = Box(parent, "iconImage", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, position, size);
   auto* raw = icon->gameObject()->AddComponent<eng::RawImage>();
@@ -408,25 +442,29 @@ eng::GameObject* BuildSelectToBuy(eng::World& world) {
   FixedSize(cell, {190, 226});
   auto* item = cell->gameObject()->AddComponent<DecalToBuyGUIItem>();
   BoxBack(cell, "Back", kCell);
-  item->iconImage = IconBox(cell, {0, 26}, {140, 120});
-  item->coinsIconGO = Icon(cell, "CoinsIcon", eng::LookIcon::Coins, {-40, -66}, 36)->gameObject();
-  item->gemsIconGO = Icon(cell, "GemsIcon", eng::LookIcon::Gems, {-40, -66}, 36)->gameObject();
-  eng::RectTransform* cost = Box(cell, "costBox", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {20, -66}, {100, 40});
-  item->costText = Label(cost, "costText", 28, S::kBodyText, eng::TextAnchor::MiddleLeft, {0, 0});
+  item->iconImage = IconBox(cell, {0, 20}, {116, 100});
+  eng::RectTransform* cost = CostRow(cell, "costRow", {0, -72}, 36);
+  item->coinsIconGO = CostIcon(cost, "CoinsIcon", eng::LookIcon::Coins);
+  item->gemsIconGO = CostIcon(cost, "GemsIcon", eng::LookIcon::Gems);
+  item->costText = CostNumber(cost, "costText", 28, S::kBodyText);
   ButtonParts remove = LabelledButton(cell, "RemoveButton", S::kCancel, {-6, -6}, {48, 48}, {1, 1}, 28);
   static_cast<eng::RectTransform*>(remove.button->transform())->SetPivot({1, 1});
   remove.label->SetText("X");
   remove.button->onClick.AddPersistentListener(item, "OnRemoveButtonClick", &DecalToBuyGUIItem::OnRemoveButtonClick);
   panel->cellTemplate = cell->gameObject();
 
-  eng::RectTransform* totals = Box(window, "Totals", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 150}, {600, 56});
-  panel->softPriceIcon = Icon(totals, "softPriceIcon", eng::LookIcon::Coins, {-200, 0}, 44)->gameObject();
-  eng::RectTransform* softBox = Box(totals, "softBox", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-110, 0}, {140, 50});
-  panel->totalSoftPrice = Label(softBox, "totalSoftPrice", 34, S::kHeaderText, eng::TextAnchor::MiddleLeft, {0, 0});
-  panel->spaceObject = Marker(totals, "spaceObject", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {4, 40}, S::kBodyText);
-  panel->hardPriceIcon = Icon(totals, "hardPriceIcon", eng::LookIcon::Gems, {60, 0}, 44)->gameObject();
-  eng::RectTransform* hardBox = Box(totals, "hardBox", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {150, 0}, {140, 50});
-  panel->totalHardPrice = Label(hardBox, "totalHardPrice", 34, S::kHeaderText, eng::TextAnchor::MiddleLeft, {0, 0});
+  eng::RectTransform* totalsBand = Box(window, "Totals", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 150}, {600, 56});
+  eng::RectTransform* totals = CostRow(totalsBand, "totalsRow", {0, 0}, 44);
+  panel->softPriceIcon = CostIcon(totals, "softPriceIcon", eng::LookIcon::Coins);
+  panel->totalSoftPrice = CostNumber(totals, "totalSoftPrice", 34, S::kHeaderText);
+  // The spacer between the two totals: a thin bar in the middle of some room.
+  eng::RectTransform* space = Box(totals, "spaceObject", {0, .5f}, {0, .5f}, {0, .5f}, {0, 0}, {24, 44});
+  FixedSize(space, {24, 44});
+  Marker(space, "bar", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {4, 36}, S::kBodyText)->SetActive(true);
+  space->gameObject()->SetActive(false);
+  panel->spaceObject = space->gameObject();
+  panel->hardPriceIcon = CostIcon(totals, "hardPriceIcon", eng::LookIcon::Gems);
+  panel->totalHardPrice = CostNumber(totals, "totalHardPrice", 34, S::kHeaderText);
   LocalizedButton(window, "BuyButton", "common_buy", S::kConfirm, {190, S::kButtonBottom})
       .button->onClick.AddPersistentListener(panel, "OnBuyButtonClick", &SelectDecalsToBuyPanel::OnBuyButtonClick);
   LocalizedButton(window, "CancelButton", "common_cancel", S::kCancel, {-190, S::kButtonBottom})

@@ -11,7 +11,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/layers.h"
 #include "engine/core/screen.h"
+#include "engine/render/camera.h"
 #include "engine/data/files.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui_system.h"
@@ -352,6 +354,25 @@ TEST(DecalGestureTest, ScaleTurnPinchAndCameraOrder) {
   EXPECT_EQ(DecalGesture::NextCameraIndex(2, 3, 0), 0);
   EXPECT_EQ(DecalGesture::NextCameraIndex(1, 3, 0.5f), 0);
   EXPECT_EQ(DecalGesture::NextCameraIndex(-1, 3, 0), 1);
+}
+
+TEST_F(DecalsEditorScreenTest, TheCarStaysOnItsStandWhileTheEditorsTouchMeshFollowsIt) {
+  // The touch mesh copy stands where the car's body is: rays meet it, bodies do not. Long frames,
+  // as a window drawn in software has, step the physics many times each.
+  DecalsPanel* panel = OpenWith(Design({Layer(401)}));
+  ASSERT_TRUE(panel->editorReady());
+  ASSERT_NE(decals()->decalsMeshGOInstance(), nullptr);
+  const eng::Vector3 before = panel->vehInstance->transform()->position();
+  StepSeconds(2.0f, 20);
+  const eng::Vector3 after = panel->vehInstance->transform()->position();
+  EXPECT_LT((after - before).magnitude(), 0.05f) << "from " << before.y << " to " << after.y;
+  // The aim still finds the car through the middle of the screen.
+  eng::Camera* camera = eng::Camera::main();
+  ASSERT_NE(camera, nullptr);
+  const auto hit = eng::Physics::Raycast(
+      camera->ScreenPointToRay({eng::Screen::width() / 2.0f, eng::Screen::height() / 2.0f, 0}), 200.0f,
+      eng::Layers::Bit(eng::Layers::NameToLayer(DecalsManager::DECALS_EDITOR_LAYER)));
+  EXPECT_TRUE(hit.has_value());
 }
 
 TEST_F(DecalsEditorScreenTest, HandlesTurnAndScaleTheSelectedLayerAndAPinchStartsWithoutAJump) {
