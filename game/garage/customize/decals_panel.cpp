@@ -11,7 +11,10 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_system.h"
 #include "game/content/db.h"
 #include "game/content/decals_dict_settings.h"
 #include "game/content/json_data_holder.h"
@@ -788,13 +791,30 @@ void DecalsPanel::PinchStep(const std::vector<eng::Vector2>& touches) {
   lastScaleTouchDistance = d;
 }
 
-void DecalsPanel::OnScroll(eng::PointerEventData& e) {
-  if (e.scrollDelta.y == 0.0f) return;
+void DecalsPanel::WheelZoom(float steps) {
+  if (steps == 0.0f) return;
   // One wheel step spreads the fingers by an eighth of the screen width.
   const float eighth = float(eng::Screen::width() / 8);
   if (GarageOrbitRotator* orbit = GarageCanvas::orbitCamera())
-    orbit->targetDistance = DecalGesture::PinchDistance(orbit->targetDistance, e.scrollDelta.y * eighth, 0.0f, eng::Screen::width(),
+    orbit->targetDistance = DecalGesture::PinchDistance(orbit->targetDistance, steps * eighth, 0.0f, eng::Screen::width(),
                                                         minCameraTargetDistance, maxCameraTargetDistance);
+}
+
+void DecalsPanel::OnScroll(eng::PointerEventData& e) { WheelZoom(e.scrollDelta.y); }
+
+void DecalsPanel::WheelOverTheCar() {
+  const float steps = eng::Input::GetAxis("Mouse ScrollWheel");
+  if (steps == 0.0f) return;
+  // Over the car the garage's drag catcher is under the pointer, and it takes no wheel; where a
+  // list (or this panel) takes it, the event system has given it already.
+  if (eng::UiSystem* ui = eng::UiSystem::Current()) {
+    std::vector<eng::UiHit> hits;
+    std::vector<eng::Selectable*> navigables;
+    ui->GatherTargets(hits, navigables);
+    eng::GameObject* top = eng::EventSystem::RaycastTop(hits, eng::Input::mousePosition());
+    if (top && eng::FindHandler<eng::IScrollHandler>(top)) return;
+  }
+  WheelZoom(steps);
 }
 
 void DecalsPanel::ScrollSelectedIntoView() {
@@ -843,6 +863,7 @@ void DecalsPanel::Update() {
   std::vector<eng::Vector2> touches;
   for (const auto& t : eng::Input::touches()) touches.push_back(t.position);
   PinchStep(touches);
+  WheelOverTheCar();
   lastCamPos = camPos;
   cameraSeen_ = true;
   if (scrollSelectedElementToBeVisible) ScrollSelectedIntoView();

@@ -16,8 +16,8 @@
 //
 // Per frame: the selected layer follows the projection target while the camera moves or the move
 // handle is dragged (not while the camera eases to a layer), the pinch zoom (two touches, or the
-// mouse wheel), the selected cell scrolled into view. Camera angles are degrees, distances metres.
-// Main thread only.
+// mouse wheel, also over the car), the selected cell scrolled into view. Camera angles are
+// degrees, distances metres. Main thread only.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -239,7 +239,8 @@ class DecalsPanel : public BaseGUIPanel, public eng::IScrollHandler {
   void OnDisable() override;
   void Update() override;
   void OnGlobalBackButtonClick() override;
-  /// The mouse wheel over the editor zooms as a pinch does (one step: an eighth of the screen width).
+  /// The mouse wheel zooms as a pinch does (one step: an eighth of the screen width), over the
+  /// editor's own boxes (here) and over the car (`Update`), not over a list, which it scrolls.
   void OnScroll(eng::PointerEventData& e) override;
 
   // the edited car
@@ -367,6 +368,8 @@ class DecalsPanel : public BaseGUIPanel, public eng::IScrollHandler {
   void UpdateCenterIcons();
   void PlaceMoveHandleOnSelectedLayer();
   void ScrollSelectedIntoView();
+  void WheelZoom(float steps);
+  void WheelOverTheCar();
   void SendDecals(std::shared_ptr<DecalsData> decals, SaveAction saved, SaveAction cancel);
   eng::Transform* carTransform() const;
   DecalEditorInstanceGUIItem* AddLayerCell(const std::shared_ptr<DecalEditorInstance>& instance);

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <regex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -17,6 +21,10 @@
 #include "engine/data/files.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_test_driver.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/event_system.h"
+#include "engine/core/input.h"
 #include "game/content/db.h"
 #include "game/content/track/content_bundles.h"
 #include "game/customisation/customization_controller.h"
@@ -405,6 +413,79 @@ TEST_F(DecalsEditorScreenTest, HandlesTurnAndScaleTheSelectedLayerAndAPinchStart
   EXPECT_FALSE(panel->doubleTouching);
   panel->PinchStep({{0, 0}, {900, 0}});
   EXPECT_NEAR(orbit->targetDistance, 5.0f, 1e-4f) << "no jump";
+}
+
+TEST_F(DecalsEditorScreenTest, TwoFingersAndTheMouseWheelZoomTheCameraWithinItsLimits) {
+  OpenWith(Design({Layer(401)}));
+  GarageOrbitRotator* orbit = GarageCanvas::orbitCamera();
+  ASSERT_NE(orbit, nullptr);
+  orbit->targetDistance = 6;
+  eng::InputState& in = world->input();
+  const float w = float(eng::Screen::width() / 8);
+  // Fingers over the car, clear of the editor's controls (pixels from the bottom left).
+  const eng::Vector2 a{300, 560}, b{500, 560};
+  auto finger = [&](int id, eng::PointerPhase phase, eng::Vector2 at) { in.PushPointer(id, phase, at); };
+  struct Move {
+    const char* what;
+    std::function<void()> push;
+    float distance;
+  } moves[] = {
+      {"two fingers down: the pinch only starts", [&] { finger(0, eng::PointerPhase::Down, a), finger(1, eng::PointerPhase::Down, b); }, 6},
+      {"spread by an eighth of the width: one unit closer", [&] { finger(1, eng::PointerPhase::Move, b + eng::Vector2{w, 0}); }, 5},
+      {"a third finger ends the pinch", [&] { finger(2, eng::PointerPhase::Down, {800, 560}); }, 5},
+      {"it lifts: two fingers start afresh", [&] { finger(2, eng::PointerPhase::Up, {800, 560}); }, 5},
+      {"no jump from where they are now", [] {}, 5},
+      {"closed by an eighth: one unit back", [&] { finger(1, eng::PointerPhase::Move, b); }, 6},
+      {"spread wide: no nearer than 4.5", [&] { finger(1, eng::PointerPhase::Move, b + eng::Vector2{10 * w, 0}); }, 4.5f},
+      {"both lift", [&] { finger(0, eng::PointerPhase::Up, a), finger(1, eng::PointerPhase::Up, b + eng::Vector2{10 * w, 0}); }, 4.5f},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.what);
+    m.push();
+    Step(2);
+    EXPECT_NEAR(orbit->targetDistance, m.distance, 1e-4f);
+  }
+  EXPECT_FALSE(editor()->doubleTouching);
+
+  // The wheel over the car: a step towards the car is a finger spread of an eighth of the width.
+  orbit->targetDistance = 6;
+  const eng::Vector2 overCar{float(eng::Screen::width()) * 0.78f, float(eng::Screen::height()) * 0.55f};
+  ui().Scroll(overCar, 1);
+  EXPECT_NEAR(orbit->targetDistance, 5.0f, 1e-4f);
+  ui().Scroll(overCar, -20);
+  EXPECT_NEAR(orbit->targetDistance, 9.0f, 1e-4f) << "no farther than 9";
+  // Over a list the wheel scrolls the list only.
+  ui().Scroll(ui().ScreenCenter(editor()->layersScroll->gameObject()), 1);
+  EXPECT_NEAR(orbit->targetDistance, 9.0f, 1e-4f);
+}
+
+TEST_F(DecalsEditorScreenTest, TabReachesEveryButtonOfTheEditorAndEnterPressesIt) {
+  DecalsPanel* panel = OpenWith(Design({Layer(401), Layer(404)}), 10, 2);
+  panel->OnLayersViewButtonClick();
+  panel->OnDecalInstanceItemClick(LayerCell(0));
+  panel->OnDecalItemButtonClick(PickerCell(402));  // not owned: the buy-decal button shows
+  Step();
+  std::vector<eng::GameObject*> buttons;
+  for (auto* button : panel->gameObject()->GetComponentsInChildren<eng::Button>(false))
+    if (button->IsInteractable()) buttons.push_back(button->gameObject());
+  ASSERT_GE(buttons.size(), 15u);
+  eng::EventSystem& events = world->GetSystem<eng::UiSystem>()->eventSystem();
+  std::set<eng::GameObject*> reached;
+  for (std::size_t i = 0; i < 3 * buttons.size() + 20; ++i) {
+    ui().PressKey("tab");
+    reached.insert(events.currentSelected());
+  }
+  std::string missed;
+  for (eng::GameObject* go : buttons)
+    if (!reached.count(go)) missed += " " + go->name();
+  EXPECT_EQ(missed, "") << "not reached by Tab";
+
+  // Enter presses what Tab reached: the scale mode goes from XY to X.
+  eng::GameObject* scaleMode = eng::UiTestDriver::FindByName(panel->gameObject(), "ScaleModeButton");
+  for (int i = 0; i < 200 && events.currentSelected() != scaleMode; ++i) ui().PressKey("tab");
+  ASSERT_EQ(events.currentSelected(), scaleMode);
+  ui().PressKey("return");
+  EXPECT_EQ(panel->decalScaleMode, DecalsPanel::DecalScaleMode::X);
 }
 
 TEST_F(DecalsEditorScreenTest, ThePaletteListsEachColourOnceAndGivesItsExactBytes) {

@@ -43,7 +43,8 @@ class LocalServerDecalsTest : public LocalServerAccountTest {
     EXPECT_TRUE(PumpUntil([&] { return got != nullptr; }));
     return got;
   }
-  /// Three layers in the second slot: tints, a mirrored and a reflected one.
+  /// Three layers of free decals in the second slot (the server stores only decals the car may
+  /// wear): tints, a mirrored and a reflected one.
   static DecalsData Design() {
     DecalsData d;
     d.lastSelectedSlot = 1;
@@ -54,7 +55,7 @@ class LocalServerDecalsTest : public LocalServerAccountTest {
       bool mirrored, reflected;
       eng::Color32 tint;
     } layers[] = {{401, -5.125f, -5, 12.5f, false, false, {255, 80, 0, 255}},
-                  {406, 4, -4.4444f, 0, true, false, {40, 160, 255, 255}},
+                  {407, 4, -4.4444f, 0, true, false, {40, 160, 255, 255}},
                   {410, 0, 6, -30, false, true, {255, 255, 0, 200}}};
     for (const auto& l : layers) {
       auto layer = std::make_shared<DecalData>();
