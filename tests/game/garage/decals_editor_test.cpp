@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -381,6 +382,32 @@ TEST_F(DecalsEditorScreenTest, TheCarStaysOnItsStandWhileTheEditorsTouchMeshFoll
       camera->ScreenPointToRay({eng::Screen::width() / 2.0f, eng::Screen::height() / 2.0f, 0}), 200.0f,
       eng::Layers::Bit(eng::Layers::NameToLayer(DecalsManager::DECALS_EDITOR_LAYER)));
   EXPECT_TRUE(hit.has_value());
+}
+
+TEST_F(DecalsEditorScreenTest, TurningTheCameraSlidesTheSelectedLayerAlongTheCarAndNoOther) {
+  DecalsPanel* panel = OpenWith(Design({Layer(401), Layer(404)}));
+  StepSeconds(0.05f, 60);  // at the opening camera position
+  GarageOrbitRotator* orbit = GarageCanvas::orbitCamera();
+  auto at = [&](int i) {
+    const auto& layer = decals()->decalsInstances().at(std::size_t(i))->decalData;
+    return std::pair{layer->decalPosition.x, layer->decalPosition.y};
+  };
+  auto turn = [&](float degrees) {
+    orbit->SetTargetXAndY(orbit->XRotation() + degrees, orbit->YRotation());
+    StepSeconds(0.05f, 12);
+  };
+  panel->OnDecalInstanceItemClick(LayerCell(0));  // the camera eases to the layer
+  StepSeconds(0.05f, 60);
+  ASSERT_FALSE(panel->updatingCameraAfterDecalDrag);
+  const auto first = at(0), second = at(1);
+  turn(25);
+  EXPECT_NE(at(0), first) << "the selected layer stays under the aim";
+  EXPECT_EQ(at(1), second);
+  const auto moved = at(0);
+  panel->OnUnselectButtonClick();
+  turn(-25);
+  EXPECT_EQ(at(0), moved) << "unselected, it stays where it is";
+  EXPECT_EQ(at(1), second);
 }
 
 TEST_F(DecalsEditorScreenTest, HandlesTurnAndScaleTheSelectedLayerAndAPinchStartsWithoutAJump) {
