@@ -1,5 +1,6 @@
-// The offline rides' result screen at the end of a ride: the track, the player and the car, the
-// tutorial's best combo, points and time, and leaving at once by the back key. Drawn headless to
+// The offline rides' result screen at the end of a ride: the track, the player and the owned car
+// (its level and its picture), the tutorial's best combo, points and time, and leaving at once by
+// the back key. Drawn headless to
 // "$TMPDIR/kv_gui/ride_finished_<w>x<h>.png".
 #include <gtest/gtest.h>
 
@@ -12,7 +13,11 @@
 #include "engine/core/screen.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
+#include "game/content/db.h"
+#include "game/gui/framework/text_localization.h"
+#include "game/progress/cars_controller.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/ride/ride_finished_panel.h"
 #include "game/progress/user_data_controller.h"
@@ -28,6 +33,13 @@ class RideResultTest : public RideTest {};
 
 TEST_F(RideResultTest, AnOfflineRideEndsOnItsResultAndTheTutorialShowsItsBestComboPointsAndTime) {
   ReachGarage();
+  // The player owns the car he rides, at level 3: the screen shows its level and its picture.
+  auto owned = std::make_shared<ProtocolPayloads::CarProxy>();
+  owned->dictId = 1;
+  owned->level = 3;
+  gd->carsController()->InitDictionaryInfo(*DI::DependencyInjector::Resolve<DB>());
+  gd->carsController()->SetCars({owned});
+  gd->SetLastSelectedCarId(1);
   StartRiding(RideMode::TIME_ATTACK, 2);
   PassLap();
   ASSERT_EQ(ride()->currentRideState(), RideState::rideFinished);
@@ -58,6 +70,14 @@ TEST_F(RideResultTest, AnOfflineRideEndsOnItsResultAndTheTutorialShowsItsBestCom
   auto* render = world->AddSystem(std::make_unique<eng::RenderSystem>(eng::CreateRenderDevice(s)));
   panel->Show();
   StepSeconds(1.5f);
+  EXPECT_EQ(panel->playerCarLevelTextLocParam->GetComponent<eng::Text>()->text(), "LEVEL 3");
+  // The car's picture is in: a square texture on the enabled image, the car drawn on a clear ground.
+  eng::RawImage* picture = panel->playerCarRawImage.get();
+  ASSERT_TRUE(picture && picture->enabled() && picture->texture());
+  int carPixels = 0;
+  for (int y = 0; y < picture->texture()->height(); ++y)
+    for (int x = 0; x < picture->texture()->width(); ++x) carPixels += picture->texture()->GetPixel(x, y).a > 0.5f;
+  EXPECT_GT(carPixels, picture->texture()->width() * picture->texture()->height() / 20) << "the car fills the picture";
   const char* tmp = std::getenv("TMPDIR");
   const auto dir = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "kv_gui";
   std::filesystem::create_directories(dir);
