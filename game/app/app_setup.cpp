@@ -147,8 +147,11 @@ void RegisterAppStartUp(std::optional<LiveConnectionSettings> server) {
       Protocol* protocol = server ? &server->protocol() : nullptr;
       eng::GameObject* iapGo = eng::GameObject::Create("IAPManager");
       iapGo->AddComponent<DontDestroy>();
+      // The garage screens and analytics are the director's, taken at the purchase manager's start
+      // (the director makes them when it wakes, after this).
       iapGo->AddComponent<IAPManager>()->SetServices(IAPManagerServices{
-          protocol, DI::DependencyInjector::Resolve<DB>(), gd->garageScreens(), gd->progressAnalytics(), nullptr, gd});
+          protocol, DI::DependencyInjector::Resolve<DB>(), nullptr, nullptr, nullptr, gd,
+          server ? &server->onConnectAndLoginSuccess() : nullptr, server ? &server->onReconnectAndLoginSuccess() : nullptr});
     }
     // The tutorial, listening to the director's garage source, with its screens and templates.
     TutorialNeighbours::SetScreens(&GuiTutorialScreens::instance());

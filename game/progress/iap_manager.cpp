@@ -101,6 +101,12 @@ void IAPManager::Start() {
     eng::Log::Error("IAPManager: started without a dictionary; the store is not set up");
     return;
   }
+  // The director makes its garage screens and analytics when it wakes, which may come after the
+  // services were set: those left unset are its own.
+  if (GDManager* gd = services_.director) {
+    if (!services_.garage) services_.garage = gd->garageScreens();
+    if (!services_.analytics) services_.analytics = gd->progressAnalytics();
+  }
   specialOfferController.Initialize(*services_.db);
   if (Protocol* p = services_.protocol) {
     subscribed_ = p;
@@ -108,6 +114,14 @@ void IAPManager::Start() {
     p->storeReceiptRequest().onGetResponce().Add(this, &IAPManager::OnStoreReceiptAnswer);
     p->onDestroying.Remove(this, &IAPManager::OnProtocolDestroying);
     p->onDestroying.Add(this, &IAPManager::OnProtocolDestroying);
+    if (auto* e = services_.onConnectAndLoginSuccess) {
+      e->Remove(this, &IAPManager::SendAwaitedReceiptsAgain);
+      e->Add(this, &IAPManager::SendAwaitedReceiptsAgain);
+    }
+    if (auto* e = services_.onReconnectAndLoginSuccess) {
+      e->Remove(this, &IAPManager::OnLoggedInAgain);
+      e->Add(this, &IAPManager::OnLoggedInAgain);
+    }
   }
   if (services_.garage && services_.garage->IsGarageStateCurrent()) Initialize();
   // Also after a set-up started here: a failed one is retried at the next garage entry.
@@ -131,12 +145,29 @@ void IAPManager::Unsubscribe() {
   if (!subscribed_) return;
   subscribed_->storeReceiptRequest().onGetResponce().Remove(this, &IAPManager::OnStoreReceiptAnswer);
   subscribed_->onDestroying.Remove(this, &IAPManager::OnProtocolDestroying);
+  if (auto* e = services_.onConnectAndLoginSuccess) e->Remove(this, &IAPManager::SendAwaitedReceiptsAgain);
+  if (auto* e = services_.onReconnectAndLoginSuccess) e->Remove(this, &IAPManager::OnLoggedInAgain);
   subscribed_ = nullptr;
 }
 
 void IAPManager::OnProtocolDestroying() {
   Unsubscribe();
   services_.protocol = nullptr;
+  services_.onConnectAndLoginSuccess = nullptr;
+  services_.onReconnectAndLoginSuccess = nullptr;
+}
+
+void IAPManager::OnLoggedInAgain(bool) { SendAwaitedReceiptsAgain(); }
+
+void IAPManager::SendAwaitedReceiptsAgain() {
+  if (awaitingServer_.empty() || !subscribed_) return;
+  eng::Log::Info("IAPManager: sending " + std::to_string(awaitingServer_.size()) +
+                 " store receipt(s) again after a new login");
+  for (const eng::Product& product : awaitingServer_) SendReceipt(product);
+}
+
+void IAPManager::SendReceipt(const eng::Product& product) {
+  subscribed_->storeReceiptRequest().Request(std::make_shared<Protocol::StoreReceiptProxy>(product.id, product.receipt));
 }
 
 void IAPManager::OnDestroy() {
@@ -247,8 +278,14 @@ void IAPManager::ProcessPurchase(const eng::Product& product) {
     eng::Log::Error("ProcessPurchase: no game server to hand the purchase of " + product.id + " to; not confirmed");
     return;
   }
+  // A store may hand an unconfirmed purchase again; it is awaited once.
+  for (const eng::Product& awaited : awaitingServer_)
+    if (!product.transactionId.empty() && awaited.transactionId == product.transactionId) {
+      eng::Log::Info("ProcessPurchase: transaction " + product.transactionId + " already awaits the server");
+      return;
+    }
   awaitingServer_.push_back(product);
-  subscribed_->storeReceiptRequest().Request(std::make_shared<Protocol::StoreReceiptProxy>(product.id, product.receipt));
+  SendReceipt(product);
 }
 
 void IAPManager::OnStoreReceiptAnswer(std::shared_ptr<Protocol::PrizeResultProxy> answer) {

@@ -23,7 +23,12 @@
 // a PrizeResultProxy) is applied through the game director (wallet, cars, cards, customisations,
 // battle pass), what it gave is shown (the earned-reward popup, then each chest's opening), and only
 // then is the purchase confirmed to the store; a refusal is logged and confirmed too (the server
-// will never take that receipt). Answers come in the order the purchases were sent. Every answer
+// will never take that receipt). Answers come in the order the purchases were sent. A purchase
+// stays awaited until its answer comes: when the connection is lost before that (or the purchase
+// was made while it was down), every awaited receipt is sent again, in order, once the game has
+// logged in again (reconnect or new login). The server applies a receipt once and refuses it after,
+// so one whose first answer was lost is refused the second time, and the account state the
+// new login brought already holds what it gave. Every answer
 // raises `onStorePurchaseAnswered` with the product and the answer, after it was applied: the
 // screens that sell memberships, offers and the battle pass redraw from it. A failed purchase is
 // logged and changes nothing.
@@ -65,14 +70,20 @@ struct IAPManagerServices {
   Protocol* protocol = nullptr;
   /// The dictionary: products, special offers and the in-app switch of the common settings.
   const DB* db = nullptr;
-  /// Whether the garage state is current; the message popup of a refusal.
+  /// Whether the garage state is current; the message popup of a refusal; the reward of a purchase.
+  /// None: the director's, taken at Start (it makes them when it wakes).
   IGarageScreens* garage = nullptr;
+  /// None: the director's, taken at Start.
   IProgressAnalytics* analytics = nullptr;
   /// The store service; none: eng::Platform::store().
   eng::StoreService* store = nullptr;
   /// Applies the server's answer to a store purchase (GDManager::ApplyPrizeFromServer); none: the
   /// answer is only shown and reported.
   GDManager* director = nullptr;
+  /// The connection's login and reconnect successes (ServerManager's): the receipts still awaiting
+  /// an answer are sent again. They belong to the protocol's owner and are let go with the protocol.
+  eng::Event<>* onConnectAndLoginSuccess = nullptr;
+  eng::Event<bool>* onReconnectAndLoginSuccess = nullptr;
 };
 
 /// The server's answer to one store purchase: the store's product id and the answer (success false
@@ -86,6 +97,7 @@ class IAPManager : public eng::Component {
  public:
   /// The services; set before the first frame (Start reads them).
   void SetServices(IAPManagerServices services) { services_ = services; }
+  const IAPManagerServices& services() const { return services_; }
 
   /// Starts the store set-up unless the store answered already.
   void Initialize();
@@ -140,6 +152,10 @@ class IAPManager : public eng::Component {
   void OnSpecialOfferStatus(std::shared_ptr<Protocol::SpecialOfferProxy> answer);
   void OnStoreReceiptAnswer(std::shared_ptr<Protocol::PrizeResultProxy> answer);
   void OnProtocolDestroying();
+  /// Sends every awaited receipt again, oldest first.
+  void SendAwaitedReceiptsAgain();
+  void OnLoggedInAgain(bool canContinueBattle);
+  void SendReceipt(const eng::Product& product);
   void Unsubscribe();
   const IAPProductMeta* FirstAvailable(bool (*match)(const IAPProductMeta&, int), int arg) const;
 

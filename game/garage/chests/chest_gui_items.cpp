@@ -1,6 +1,8 @@
 #include "game/garage/chests/chest_gui_items.h"
 
+#include <algorithm>
 #include <random>
+#include <stdexcept>
 
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
@@ -11,6 +13,7 @@
 #include "game/content/loader_helper.h"
 #include "game/garage/chests/chest_info_panel.h"
 #include "game/core/extensions_common.h"
+#include "game/core/localization_manager.h"
 #include "game/core/utils_common.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/framework/text_localization.h"
@@ -381,6 +384,122 @@ void FreeChestGUIItem::OnMainButtonClick() {
   ProcessMainButton(chests(), m_chest);
 }
 
+// --- the store's free or combo chest cell ---------------------------------------------------------
+
+ChestsController* StoreFreeChestGUIItem::chests() const {
+  GDManager* gd = m_gdManager.get();
+  return gd ? gd->chestsController() : nullptr;
+}
+
+void StoreFreeChestGUIItem::OnEnable() {
+  DI::DependencyInjector::InjectObjectsInto(this);
+  Subscribe(true);
+  SetupItem(chestType);
+}
+
+void StoreFreeChestGUIItem::OnDisable() {
+  Subscribe(false);
+  StopAllCoroutines();
+}
+
+void StoreFreeChestGUIItem::Subscribe(bool add) {
+  ChestsController* c = chests();
+  if (!c) return;
+  for (auto* e : {&c->onChestAdded, &c->onChestOpeningFinished, &c->onChestRemoved}) {
+    e->Remove(this, &StoreFreeChestGUIItem::OnChestEvent);
+    if (add) e->Add(this, &StoreFreeChestGUIItem::OnChestEvent);
+  }
+}
+
+void StoreFreeChestGUIItem::OnChestEvent(std::shared_ptr<ChestInstance>) {
+  Refresh();
+  Redraw();
+}
+
+void StoreFreeChestGUIItem::Refresh() {
+  ChestsController* c = chests();
+  chestInstance = c ? c->FindChestByType(chestType) : nullptr;
+}
+
+void StoreFreeChestGUIItem::SetupItem(ChestType type) {
+  DI::DependencyInjector::InjectObjectsInto(this);
+  chestType = type;
+  Refresh();
+  Redraw();
+  if (blinkAnimationTargetImage) blinkAnimationTargetImage->SetColor(kClearWhite);
+  // One blink routine, however often the cell is set up.
+  StopAllCoroutines();
+  StartCoroutine(Blink());
+}
+
+eng::Routine StoreFreeChestGUIItem::Blink() {
+  for (;;) {
+    if (chestInstance) {
+      if (animationPlayer && blinkAnimationTargetImage) {
+        blinkAnimationTargetImage->SetColor(kWhite);
+        eng::Ref<eng::Image> image = blinkAnimationTargetImage;
+        animationPlayer->PlayAnimation(image.get(), [image] {
+          if (image) image->SetColor(kClearBlack);
+        });
+      }
+      co_await eng::WaitForSeconds{RandomBlinkDelay()};
+    } else {
+      co_await eng::WaitForSeconds{1.0f};
+    }
+  }
+}
+
+void StoreFreeChestGUIItem::Redraw() {
+  const bool held = chestInstance != nullptr;
+  try {
+    if (openButton) openButton->SetInteractable(held);
+    if (chestLeagueText) chestLeagueText->SetText("");
+    const DB* db = m_dbManager.get();
+    const ChestTypeMeta* type = db ? db->GetChestTypeById(static_cast<int>(chestType)) : nullptr;
+    if (!type) throw std::runtime_error("no chest type " + std::to_string(static_cast<int>(chestType)));
+    if (chestNameText) chestNameText->SetText(ExtensionsCommon::ToUpperLocalized(type->GetLocalizedName()));
+    if (chestIconImage) {
+      LoaderHelper::LoadTextureToImageAsync(type->iconPath, chestIconImage.get(),
+                                            [held](const std::string&, eng::IImageTarget* target) {
+                                              if (auto* raw = dynamic_cast<eng::RawImage*>(target))
+                                                raw->SetColor(held ? kWhite : eng::Color(0.5f, 0.5f, 0.5f, 1));
+                                            });
+    }
+    if (held && chestStateButtonText)
+      chestStateButtonText->SetText(ExtensionsCommon::ToUpperLocalized(LocalizationManager::GetLocale("chestinfo_open_now")));
+  } catch (const std::exception& e) {
+    eng::Log::Exception(e);
+  }
+}
+
+void StoreFreeChestGUIItem::Update() {
+  if (eng::Time::frameCount() % kTextFramePeriod == 0) TextStep();
+}
+
+void StoreFreeChestGUIItem::TextStep() {
+  ChestsController* c = chests();
+  GDManager* gd = m_gdManager.get();
+  if (!c || !gd || !chestStateButtonText) return;
+  const std::string nextIn = LocalizationManager::GetLocale("common_next_in_time_param");
+  if (chestType == ChestType::COMBO) {
+    if (c->NextComboChestInSec() <= 0)
+      chestStateButtonText->SetText(std::to_string(std::clamp(gd->userDataController()->comboPoints(), 0, 100)) + " / 100");
+    else
+      chestStateButtonText->SetText(ExtensionsCommon::TryFormat(nextIn, Clock(c->NextComboChestInSec())));
+  } else if (chestType == ChestType::FREE && !chestInstance) {
+    chestStateButtonText->SetText(ExtensionsCommon::TryFormat(nextIn, c->GetTimeLeftForNewFreeChestString()));
+  }
+}
+
+void StoreFreeChestGUIItem::OnProcessChestButtonClick() {
+  eng::Log::Info("OnProcessChestButtonClick");
+  if (!chestInstance) {
+    eng::Log::Error("Chest is null!");
+    return;
+  }
+  ProcessMainButton(chests(), chestInstance);
+}
+
 void BaseChestGUIItem::Inject() { DI::DependencyInjector::InjectObjectsInto(this); }
 void ChestGUIItem::Inject() { DI::DependencyInjector::InjectObjectsInto(this); }
 
@@ -389,3 +508,4 @@ void ChestGUIItem::Inject() { DI::DependencyInjector::InjectObjectsInto(this); }
 KV_COMPONENT(game::ComboChestGUIItem, "ComboChestGUIItem");
 KV_COMPONENT(game::FreeChestGUIItem, "FreeChestGUIItem");
 KV_COMPONENT(game::ChestGUIItem, "ChestGUIItem");
+KV_COMPONENT(game::StoreFreeChestGUIItem, "StoreFreeChestGUIItem");

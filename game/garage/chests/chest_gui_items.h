@@ -13,7 +13,11 @@
 //                        the price are rewritten on every 10th frame; it also redraws when its
 //                        chest's unlock ends, so a finished chest offers collecting at once;
 //   `ComboChestGUIItem`  the first COMBO chest, or the combo counter while there is none;
-//   `FreeChestGUIItem`   the first FREE chest, or the time to the next one.
+//   `FreeChestGUIItem`   the first FREE chest, or the time to the next one;
+//   `StoreFreeChestGUIItem` the store's free (or combo) chest cell: the chest type's name and
+//                        picture (grey while none is held), its open button interactable while one
+//                        is held, and on every 19th frame the time to the next chest (the combo
+//                        cell: the combo points out of 100 once the wait is over).
 //
 // A tap that does not fit the chest's state writes an error line and sends nothing (the combo and
 // free widgets still start a CLOSED chest). A rewarded video that fails falls back to the
@@ -28,6 +32,7 @@
 #include "engine/ui/raw_image.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "game/content/chest_type_meta.h"
 #include "game/core/dependency_injector.h"
 #include "game/online/protocol/protocol.h"
 #include "game/progress/chest_instance.h"
@@ -36,6 +41,7 @@ namespace game {
 
 class AnimationPlayer;
 class ChestsController;
+class DB;
 class GDManager;
 class GUIManager;
 class TextLocalization;
@@ -214,6 +220,64 @@ class FreeChestGUIItem : public BaseChestGUIItem {
   void OnChestAdded(std::shared_ptr<ChestInstance> chest) override;
   void TryGetChest() override;
   void ShowChestAvailable(bool available) override;
+};
+
+class StoreFreeChestGUIItem : public eng::Component {
+ public:
+  static constexpr int kTextFramePeriod = 19;
+
+  /// The kind of chest shown, set in the layout: FREE or COMBO (also the chest type's dictionary id).
+  ChestType chestType = ChestType::FREE;
+  eng::Ref<eng::Text> chestStateButtonText;
+  eng::Ref<eng::Text> chestNameText;
+  eng::Ref<eng::Text> chestLeagueText;
+  eng::Ref<eng::RawImage> chestIconImage;
+  eng::Ref<eng::Image> blinkAnimationTargetImage;
+  eng::Ref<AnimationPlayer> animationPlayer;
+  eng::Ref<eng::Button> openButton;
+  /// The first held chest of `chestType`, or none.
+  std::shared_ptr<ChestInstance> chestInstance;
+
+  bool IsAvailable() const { return chestInstance != nullptr; }
+  /// Keeps the type, looks the chest up again, redraws and starts the blink.
+  void SetupItem(ChestType type);
+  /// Starts the held chest's unlock (with an error line: it is meant to be unlocked already) or
+  /// collects a finished one; an unlocking chest or none sends nothing.
+  void OnProcessChestButtonClick();
+  /// Does nothing: the cell has no details.
+  void OnShowChestInfoButtonClick() {}
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+  template <class V>
+  static void Fields(V& v) {
+    v("m_dbManager", &StoreFreeChestGUIItem::m_dbManager);
+    v("m_gdManager", &StoreFreeChestGUIItem::m_gdManager);
+    v("m_guiManager", &StoreFreeChestGUIItem::m_guiManager);
+    v("chestType", &StoreFreeChestGUIItem::chestType);
+    v("chestStateButtonText", &StoreFreeChestGUIItem::chestStateButtonText);
+    v("chestNameText", &StoreFreeChestGUIItem::chestNameText);
+    v("chestLeagueText", &StoreFreeChestGUIItem::chestLeagueText);
+    v("chestIconImage", &StoreFreeChestGUIItem::chestIconImage);
+    v("blinkAnimationTargetImage", &StoreFreeChestGUIItem::blinkAnimationTargetImage);
+    v("animationPlayer", &StoreFreeChestGUIItem::animationPlayer);
+    v("openButton", &StoreFreeChestGUIItem::openButton);
+  }
+
+ private:
+  ChestsController* chests() const;
+  void Subscribe(bool add);
+  void OnChestEvent(std::shared_ptr<ChestInstance> chest);
+  void Refresh();
+  void Redraw();
+  void TextStep();
+  eng::Routine Blink();
+
+  DI::Dependency<DB> m_dbManager;
+  DI::Dependency<GDManager> m_gdManager;
+  DI::Dependency<GUIManager> m_guiManager;
 };
 
 }  // namespace game

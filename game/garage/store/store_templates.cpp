@@ -11,6 +11,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "game/garage/chests/chest_gui_items.h"
 #include "game/garage/store/store_panel.h"
 #include "game/garage/store/store_sections.h"
 #include "game/gui/framework/loot_cells.h"
@@ -217,13 +218,19 @@ eng::GameObject* FreeCell(eng::Transform* parent, FreeStoreStuffGUIItem::FreeSto
   LocalizedLabel(none, "Label", "store_free_video_unavailable", 24, S::kErrorText);
   cell->watchAdUnavailablePanelGO = none->gameObject();
   none->gameObject()->SetActive(false);
-  // The free chest: where it waits.
+  // The player's free chest: its name and picture, and the button that opens it or the time to
+  // the next one.
   eng::RectTransform* chest = Stretch(rt, "chestPanelGO");
-  LocalizedLabel(Box(chest, "TitleBox", {.5f, 1}, {.5f, 1}, {.5f, .5f}, {0, -50}, {380, 60}), "Title", "chest_name_free", 34,
-                 S::kHeaderText, true);
-  Icon(chest, "ChestIcon", eng::LookIcon::Chest, {0, 40}, 180);
-  LocalizedLabel(Box(chest, "HintBox", {.5f, 0}, {.5f, 0}, {.5f, 0}, {0, 40}, {380, 80}), "Hint", "store_free_chest_hint", 26,
-                 kMuted);
+  auto* freeChest = chest->gameObject()->AddComponent<StoreFreeChestGUIItem>();
+  freeChest->chestType = ChestType::FREE;
+  freeChest->chestNameText = TextAt(chest, "chestNameText", {.5f, 1}, {0, -50}, {380, 60}, 34, S::kHeaderText);
+  freeChest->chestLeagueText = TextAt(chest, "chestLeagueText", {.5f, 1}, {0, -94}, {380, 40}, 26, kMuted);
+  freeChest->chestIconImage = Picture(chest, "chestIconImage", eng::LookIcon::Chest, {0, 30}, 190);
+  ButtonParts open = LabelledButton(chest, "openButton", S::kCancel, {0, 24}, {340, 96}, {.5f, 0}, 28);
+  open.button->onClick.AddPersistentListener(freeChest, "OnProcessChestButtonClick",
+                                             &StoreFreeChestGUIItem::OnProcessChestButtonClick);
+  freeChest->openButton = open.button;
+  freeChest->chestStateButtonText = open.label;
   cell->chestPanelGO = chest->gameObject();
   return rt->gameObject();
 }

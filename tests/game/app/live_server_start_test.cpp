@@ -21,6 +21,8 @@
 #include "engine/platform/scripted_games_service.h"
 #include "engine/data/files.h"
 #include "engine/web/web_system.h"
+#include "game/garage/home/garage_canvas.h"
+#include "game/progress/iap_manager.h"
 #include "game/app/app_neighbours.h"
 #include "game/app/app_setup.h"
 #include "game/app/start_screens.h"
@@ -273,6 +275,12 @@ TEST_F(LiveServerStartTest, StartUpInstallsTheRealServices) {
   EXPECT_EQ(RideNeighbours::carCustomizer(), &GameCarCustomizer::instance());
   EXPECT_EQ(GuiNeighbours::store(), &GarageStoreScreens::instance());
   EXPECT_NE(dynamic_cast<GuiProgressScreens*>(gd->progressScreens()), nullptr);
+  // The purchase manager shows a purchase's reward on the garage canvas and reports it.
+  auto* iap = world->FindObjectOfType<IAPManager>();
+  ASSERT_NE(iap, nullptr);
+  EXPECT_EQ(iap->services().garage, &GarageCanvas::screens());
+  EXPECT_EQ(iap->services().analytics, gd->progressAnalytics());
+  EXPECT_NE(iap->services().analytics, nullptr);
   EXPECT_TRUE(AdsManager::initialized());
   EXPECT_NE(&AnalyticsNeighbours::game(), &AnalyticsNeighbours::standInGame());
   EXPECT_EQ(AnalyticsNeighbours::game().lastSelectedCarId(), gd->lastSelectedCarId());

@@ -2,7 +2,8 @@
 // the caller's section, the section bar's width, the grids' heights, the gems section's status
 // while the store is not ready and after it failed, the membership bonus on gem packs, the promo
 // cards' count check and updates, the special offers' rebuild with the membership first, the free
-// cells, the page-like flow, and the popup's way out. Pictures of every section at both sizes.
+// cells, the free chest cell in each chest state and its counters, the page-like flow, and the
+// popup's way out. Pictures of every section at both sizes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,8 +15,12 @@
 #include "engine/platform/scripted_store.h"
 #include "engine/ui/text.h"
 #include "game/content/db.h"
+#include "game/garage/chests/chest_gui_items.h"
 #include "game/garage/home/garage_bottom_panel.h"
+#include "game/progress/chests_controller.h"
 #include "game/garage/home/main_chest_panel.h"
+#include "game/garage/home/garage_canvas.h"
+#include "game/gui/framework/shared_panels.h"
 #include "game/garage/store/store_panel.h"
 #include "game/garage/store/store_sections.h"
 #include "game/gui/framework/loot_cells.h"
@@ -244,6 +249,87 @@ TEST_F(StoreTest, FreeCellsFollowTheReadyVideoAndThePageLike) {
   EXPECT_EQ(gd->userDataController()->softMoney(), 5300);
   EXPECT_FALSE(like->gameObject()->activeSelf());
   EXPECT_TRUE(manager->GetPanelFromInstances<EarnedRewardPanel>()->gameObject()->activeSelf());
+}
+
+TEST_F(StoreTest, TheFreeChestCellOpensTheHeldChestAndOtherwiseCountsToTheNext) {
+  EnterStore(StoreGUISection::FREE);
+  StoreFreeChestGUIItem* cell = nullptr;
+  for (auto* c : SectionGO(StoreGUISection::FREE)->GetComponentsInChildren<FreeStoreStuffGUIItem>(true))
+    if (c->itemType == FreeStoreStuffGUIItem::FreeStoreStuffGUIItemType::CHEST) cell = c->chestPanelGO->GetComponent<StoreFreeChestGUIItem>();
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(cell->gameObject()->activeInHierarchy());
+  auto toTextFrame = [&] { Step(StoreFreeChestGUIItem::kTextFramePeriod); };
+  // What a tap on the open button does with the free chest in each state (slot 1, the free slot).
+  struct Case {
+    const char* what;
+    std::shared_ptr<Protocol::ChestProxy> chest;
+    const char* sends;  // nullptr: nothing
+    const char* error;
+  } cases[] = {
+      {"none", nullptr, nullptr, "Chest is null!"},
+      {"closed", Chest(1, 1), "initiate_chest_opening_request", "m_chest.state == ChestInstance.ChestState.CLOSED!!1"},
+      {"unlocking", Chest(1, 1, true, 60000), nullptr, "m_chest.state == ChestInstance.ChestState.OPENING!!1"},
+      {"finished", Chest(1, 1, true, 0), "finish_chest_opening_request", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gd->chestsController()->SetChests(c.chest ? Protocol::ProxyList<Protocol::ChestProxy>{c.chest}
+                                              : Protocol::ProxyList<Protocol::ChestProxy>{});
+    cell->SetupItem(ChestType::FREE);
+    toTextFrame();
+    EXPECT_EQ(cell->IsAvailable(), c.chest != nullptr);
+    EXPECT_EQ(cell->openButton->IsInteractable(), c.chest != nullptr);
+    EXPECT_EQ(cell->chestNameText->text(), "FREE CHEST");
+    EXPECT_EQ(cell->chestStateButtonText->text().substr(0, 8), c.chest ? "OPEN NOW" : "NEXT IN ")
+        << cell->chestStateButtonText->text();
+    eng::LogCapture log;
+    sent.clear();
+    cell->OnProcessChestButtonClick();
+    EXPECT_TRUE(log.Contains("OnProcessChestButtonClick"));
+    EXPECT_EQ(sent, c.sends ? std::vector<std::string>{c.sends} : std::vector<std::string>{});
+    if (c.error) {
+      EXPECT_TRUE(log.Contains(c.error)) << c.error;
+    }
+  }
+  // A free chest granted while the cell shows reaches it at once.
+  gd->chestsController()->AddChest(Chest(1, 1));
+  EXPECT_TRUE(cell->openButton->IsInteractable());
+
+  // The combo cell: the points out of 100 (clamped) once the wait is over, else the time left.
+  gd->chestsController()->SetChests({});
+  cell->SetupItem(ChestType::COMBO);
+  EXPECT_EQ(cell->chestNameText->text(), "COMBO CHEST");
+  auto state = UserState();
+  state->comboPoints = 130;
+  state->nextComboChestIn = 0;
+  Login(state);
+  toTextFrame();
+  EXPECT_EQ(cell->chestStateButtonText->text(), "100 / 100");
+  gd->chestsController()->SetNextComboChestInSec(3600.5f);  // an hour, however the frames count it down
+  toTextFrame();
+  EXPECT_EQ(cell->chestStateButtonText->text(), "NEXT IN 01:00:00");
+}
+
+TEST_F(StoreTest, AStorePurchasesRewardShowsOverTheStoreAndTakesTheBackKeyFirst) {
+  EnterStore(StoreGUISection::GEMS);
+  Protocol::ProxyList<Protocol::PrizePartProxy> parts;
+  auto gems = std::make_shared<Protocol::PrizePartProxy>();
+  gems->prize = std::make_shared<Protocol::PrizeProxy>();
+  gems->prize->type = PrizeType::HardMoney;
+  gems->prize->amount = 500;
+  gems->addedMoney = Money(0, 500, 0);
+  parts.push_back(gems);
+  GarageCanvas::screens().ShowStorePurchasePrizes(parts);
+  Step();
+  auto* reward = manager->GetPanelFromInstances<EarnedRewardPanel>();
+  ASSERT_NE(reward, nullptr);
+  EXPECT_TRUE(reward->gameObject()->activeInHierarchy());
+  const auto topmost = manager->panelsTopmostFirst();
+  ASSERT_FALSE(topmost.empty());
+  EXPECT_EQ(topmost.front(), reward) << "drawn over the store: " << topmost.front()->gameObject()->name();
+  PressBack();
+  EXPECT_FALSE(reward->gameObject()->activeSelf());
+  EXPECT_TRUE(store->gameObject()->activeSelf()) << "the store stays";
 }
 
 TEST_F(StoreTest, ThePopupOnlyHides) {

@@ -3,7 +3,8 @@
 // car with its cards, unlock a chest through its timer on both clocks and collect it, buy a coin
 // pack and not a chest they cannot afford, take the daily bonus in the garage once it is due, and
 // buy a special offer while the server runs it (paid through its store receipt), gems from the
-// local store through their receipt, and a promo card of the day's offer.
+// local store through their receipt (one whose answer is lost to a disconnect is sent again after
+// the reconnect and paid once), and a promo card of the day's offer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +33,10 @@ namespace {
 
 class LocalServerProgressTest : public LocalServerAccountTest {
  public:
-  LocalServerProgressTest() : LocalServerAccountTest("kv-progress-e2e-") {
+  /// `passwordless`: the account is the identity's without a password, as with every real identity
+  /// provider, so that the reconnect's login (which carries none) reaches it.
+  explicit LocalServerProgressTest(bool passwordless = false) : LocalServerAccountTest("kv-progress-e2e-") {
+    if (passwordless) neighbours.identityPassword.clear();
     StartServer([&](kvserver::Account& a) {
       // The account this client logs in as: 20 000 soft, two cards of its car 1, and in the centre
       // slots a silver chest (slot 3, 10 800 s) and a starter chest (slot 4, 5 s).
@@ -324,6 +328,98 @@ TEST_F(LocalServerProgressTest, GemsBoughtInTheLocalStoreReachTheAccountThroughT
     EXPECT_EQ(refused->moneyState->hard, hard + 80);
   }
   EXPECT_EQ(serverHard(), hard + 80);
+}
+
+class LocalServerReconnectTest : public LocalServerProgressTest {
+ public:
+  LocalServerReconnectTest() : LocalServerProgressTest(true) {}
+};
+
+TEST_F(LocalServerReconnectTest, AStorePurchaseWhoseAnswerIsLostIsSentAgainAfterTheReconnectAndPaidOnce) {
+  LoginAndSetUp();
+  ASSERT_TRUE(PumpUntil([&] { return !manager->protocol().clientInitFinishedRequest().isWaitingForResponce(); }));
+  GarageScreensStandIn garage;
+  garage.inGarage = true;
+  eng::LocalStoreSettings catalogue;
+  catalogue.catalogue = {{"korvessa.gems.small", "80 gems", "", "$0.99", 0.99, "USD"}};
+  catalogue.ownedPath = (dir / "owned.txt").string();
+  catalogue.receiptKey = kReceiptKey;
+  eng::ScriptedStore store(catalogue);
+  auto* iap = world.CreateGameObject("IAPManager")->AddComponent<IAPManager>();
+  iap->SetServices({&manager->protocol(), &db, &garage, &analytics, &store, nullptr,
+                    &manager->onConnectAndLoginSuccess(), &manager->onReconnectAndLoginSuccess()});
+  std::vector<StorePurchaseAnswer> answers;
+  iap->onStorePurchaseAnswered.Add(eng::HandlerKey::Of("test"),
+                                   [&](const StorePurchaseAnswer& a) { answers.push_back(a); });
+  int reconnects = 0;
+  manager->onReconnectAndLoginSuccess().Add(eng::HandlerKey::Of("t-reconnected"), [&](bool) { ++reconnects; });
+  ASSERT_TRUE(Until([&] {
+    store.Pump();
+    return IAPManager::IsInitialized();
+  }));
+  auto serverHard = [&] {
+    std::shared_ptr<Protocol::UserStateProxy> got;
+    manager->protocol().userStateRequest().Request(Protocol::EmptyProxy::instance(),
+                                                   {eng::HandlerKey::Of("state"), [&](auto s) { got = s; }});
+    EXPECT_TRUE(Until([&] { return got != nullptr; }));
+    return got ? got->moneyState->hard : -1;
+  };
+  auto dropTheConnectionAndReconnect = [&](const std::function<void()>& whileDown) {
+    const int before = reconnects;
+    manager->serverInstance()->KillConnection();
+    ASSERT_TRUE(PumpUntil([&] { return !manager->isConnected(); }));
+    if (whileDown) whileDown();
+    Advance(1.05);  // the reconnect starts a second after the loss
+    ASSERT_TRUE(Until([&] {
+      store.Pump();
+      return reconnects > before;
+    }));
+  };
+
+  // The server paid the first purchase but its answer was lost with the connection; the second
+  // purchase was made while the connection was down. Both are sent again after the reconnect:
+  // the first is refused (its gems came with the new login's account state), the second is paid.
+  int hard = serverHard();
+  struct Case {
+    const char* what;
+    bool answerLost;
+    bool paidByTheResend;
+  };
+  for (const Case c : {Case{"the answer lost", true, false}, Case{"bought while disconnected", false, true}}) {
+    SCOPED_TRACE(c.what);
+    answers.clear();
+    const std::size_t confirmed = store.confirmedTransactions().size();
+    if (c.answerLost) {
+      game->SetFault("store_receipt_request", {.drop = true});
+      iap->TryToBuyIAP("korvessa.gems.small");
+      ASSERT_TRUE(Until([&] {
+        store.Pump();
+        return iap->purchasesAwaitingServer() == 1;
+      }));
+      EXPECT_EQ(serverHard(), hard + 80) << "applied on the server";
+      game->ClearFaults();
+      EXPECT_TRUE(answers.empty());
+      dropTheConnectionAndReconnect(nullptr);
+    } else {
+      dropTheConnectionAndReconnect([&] {
+        iap->TryToBuyIAP("korvessa.gems.small");
+        ASSERT_TRUE(Until([&] {
+          store.Pump();
+          return iap->purchasesAwaitingServer() == 1;
+        }));
+        EXPECT_TRUE(answers.empty());
+      });
+    }
+    ASSERT_TRUE(Until([&] { return !answers.empty(); }));
+    Settle();
+    ASSERT_EQ(answers.size(), 1u) << "answered once";
+    EXPECT_EQ(answers[0].result->success, c.paidByTheResend);
+    EXPECT_EQ(iap->purchasesAwaitingServer(), 0u);
+    EXPECT_EQ(store.confirmedTransactions().size(), confirmed + 1) << "confirmed once the server answered";
+    hard += 80;
+    EXPECT_EQ(serverHard(), hard) << "paid once";
+  }
+  EXPECT_EQ(analytics.iapsBought.size(), 2u);
 }
 
 TEST_F(LocalServerProgressTest, APromoCardOfTheDaysOfferIsBoughtForGems) {
