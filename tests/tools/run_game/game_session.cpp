@@ -233,7 +233,14 @@ StoredAccount ReadStoredAccount(const fs::path& accountFile) {
             {data, std::size_t(sqlite3_column_bytes(rows, 2))});
         out.id = account.id;
         out.name = account.state.name.value_or("");
-        for (const auto& c : account.state.cars) out.cars.push_back(c->dictId);
+        if (account.state.moneyState) {
+          out.soft = account.state.moneyState->soft;
+          out.hard = account.state.moneyState->hard;
+        }
+        for (const auto& c : account.state.cars) {
+          out.cars.push_back(c->dictId);
+          out.bodyColours.emplace_back(c->dictId, c->bodyColorDictId);
+        }
         for (const auto& i : account.state.customizations) out.items.emplace_back(i->dictId, i->carId);
       }
       sqlite3_finalize(rows);

@@ -94,12 +94,15 @@ struct WindowPicture {
 /// The window's pixels now, also written to `png` for a person to look at.
 WindowPicture CaptureWindow(Display* d, ::Window w, const fs::path& png);
 
-/// The one account the run's server stored: its id, name, the cars it owns and its owned items as
-/// (item, car) pairs (id 0 when there is not exactly one account).
+/// The one account the run's server stored: its id, name, wallet, the cars it owns with their body
+/// colours as (car, colour item) pairs and its owned items as (item, car) pairs (id 0 and the money
+/// -1 when there is not exactly one account).
 struct StoredAccount {
   std::int64_t id = 0;
   std::string name;
+  int soft = -1, hard = -1;
   std::vector<int> cars;
+  std::vector<std::pair<int, int>> bodyColours;
   std::vector<std::pair<int, int>> items;
 };
 StoredAccount ReadStoredAccount(const fs::path& accountFile);
