@@ -105,9 +105,9 @@ void MainChestPanel::OnPlayButtonClick() {
 
 void MainChestPanel::OnFreeroamButtonClick() {
   Hide();
-  // The free-roam rooms come with their own screens; until then the press is only noted.
+  // The room browser lives with the ride-choice screens, reached by its name.
   GUIManager* gui = m_guiManager.get();
-  if (!gui || !gui->FindByTypeName("MainFreeRoamPanel")) eng::Log::Info("MainFreeRoamPanel.Show");
+  if (!gui || !gui->ShowByTypeName("MainFreeRoamPanel")) eng::Log::Error("MainFreeRoamPanel: no screen");
   SetFreeroamButtonWasPressed(true);
 }
 

@@ -16,6 +16,7 @@
 #include "game/gui/framework/text_localization.h"
 #include "game/gui/ridechoice/battle_queue_panel.h"
 #include "game/gui/ridechoice/list_key_scroll.h"
+#include "game/gui/ridechoice/main_free_roam_panel.h"
 #include "game/gui/ridechoice/select_league_panel.h"
 #include "game/gui/ridechoice/select_ride_mode_panel.h"
 #include "game/gui/ridechoice/select_track_panel.h"
@@ -462,6 +463,7 @@ void RegisterRideChoicePanelTemplates(eng::World& world) {
   RegisterPanelTemplate<SelectTrackPanel>(world, [&world] { return BuildCarousel(world); });
   RegisterPanelTemplate<SelectLeaguePanel>(world, [&world] { return BuildLeagues(world); });
   RegisterPanelTemplate<BattleQueuePanel>(world, [&world] { return BuildQueue(world); });
+  RegisterFreeRoamPanelTemplates(world);
 }
 
 }  // namespace game

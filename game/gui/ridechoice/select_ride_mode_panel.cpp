@@ -1,5 +1,7 @@
 #include "game/gui/ridechoice/select_ride_mode_panel.h"
 
+#include "game/gui/ridechoice/main_free_roam_panel.h"
+
 #include <set>
 
 #include "engine/core/game_object.h"
@@ -131,7 +133,10 @@ void SelectRideModePanel::OnLeaguesButtonClick() {
 
 // The free-roam rooms open their own screen, which is not part of this build yet: the button does
 // nothing until then.
-void SelectRideModePanel::OnFreeRoamButtonClick() {}
+void SelectRideModePanel::OnFreeRoamButtonClick() {
+  if (GUIManager* gui = m_guiManager.get()) gui->Show<MainFreeRoamPanel>();
+  Hide();
+}
 
 void SelectRideModePanel::OnTrainingButtonClick() {
   GDManager* gd = m_gdManager.get();

@@ -4,7 +4,7 @@
 // free roam) and the single-player family (training, missions, drift). Every Show refills the
 // counters (league n/total, unlocked tracks n/total, owned cars "n / total"), the selected car
 // (name, level, card picture) and the grind reward per 1000 drift points, and opens on the
-// single-player family. The free-roam button does nothing until its screen exists; the missions
+// single-player family. The free-roam button opens the room browser (MainFreeRoamPanel); the missions
 // button opens the car missions screen. The other buttons write the ride selection into the game
 // director and open the next screen; nothing is sent from here. The back key returns to the garage
 // home through the bottom bar when it exists. Main thread only.

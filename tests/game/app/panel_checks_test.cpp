@@ -18,10 +18,7 @@ namespace {
 
 // Screens named by the game whose templates are not written yet. Remove a name when its screen
 // lands: the test fails while a listed name has a template, so the list only shrinks.
-const std::set<std::string> kScreensToCome = {
-    // the garage's centre panels
-    "MainFreeRoamPanel",
-};
+const std::set<std::string> kScreensToCome = {};
 
 class PanelChecksAppTest : public test::AppTest {};
 
