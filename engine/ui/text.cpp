@@ -20,7 +20,7 @@ Text::Key Text::CurrentKey(float ppu) {
   RectTransform* rt = rectTransform();
   Vector2 size = rt ? rt->size() : Vector2(0, 0);
   int flags = int(alignment) | int(horizontalOverflow) << 4 | int(verticalOverflow) << 5 |
-              int(resizeTextForBestFit) << 6 | int(supportRichText) << 7;
+              int(resizeTextForBestFit) << 6 | int(supportRichText) << 7 | int(shrinkToFit) << 8;
   return Key{text_, fontSize, ppu, size.x, size.y, lineSpacing, resizeTextMinSize, resizeTextMaxSize, flags, color()};
 }
 
@@ -39,9 +39,11 @@ void Text::Relayout(float ppu) {
   float boxW = k.boxW * ppu, boxH = k.boxH * ppu;
   float wrapW = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(boxW, 0.5f) : 0.0f;
   usedSize_ = fontSize;
-  if (resizeTextForBestFit) {
-    auto fits = [&](const TextLayout& l) { return l.height <= boxH + 0.5f && l.width <= boxW + 0.5f; };
-    int lo = int(std::ceil(resizeTextMinSize)), hi = int(std::floor(resizeTextMaxSize));
+  auto fits = [&](const TextLayout& l) { return l.height <= boxH + 0.5f && l.width <= boxW + 0.5f; };
+  const bool shrink = shrinkToFit && !resizeTextForBestFit && !fits(Lay(fontSize, ppu, wrapW));
+  if (resizeTextForBestFit || shrink) {
+    int lo = int(std::ceil(resizeTextMinSize));
+    int hi = int(std::floor(shrink ? std::nextafter(fontSize, 0.0f) : resizeTextMaxSize));
     int best = lo;
     while (lo <= hi) {
       int mid = (lo + hi) / 2;
@@ -52,7 +54,7 @@ void Text::Relayout(float ppu) {
         hi = mid - 1;
       }
     }
-    usedSize_ = float(best);
+    usedSize_ = shrink ? std::min(float(best), fontSize) : float(best);
   }
   layout_ = Lay(usedSize_, ppu, wrapW);
   drawnLines_ = int(layout_.lines.size());
@@ -81,7 +83,7 @@ float Text::preferredHeight() {
   float ppu = PixelsPerUnit(nullptr);
   RectTransform* rt = rectTransform();
   float w = horizontalOverflow == HorizontalWrapMode::Wrap && rt ? std::max(rt->size().x * ppu, 0.5f) : 0.0f;
-  return Lay(resizeTextForBestFit ? resolvedFontSize() : fontSize, ppu, w).height / ppu;
+  return Lay(resizeTextForBestFit || shrinkToFit ? resolvedFontSize() : fontSize, ppu, w).height / ppu;
 }
 
 float Text::resolvedFontSize() {

@@ -6,6 +6,8 @@
 //   verticalOverflow     Truncate: lines that do not fit the box height are not drawn; Overflow: all
 //   best fit             the largest size in [resizeTextMinSize, resizeTextMaxSize] whose lines fit
 //                        the box (tag sizes scale along); the smallest when none fits
+//   shrink to fit        fontSize when the lines fit the box, else best fit below it (down to
+//                        resizeTextMinSize): a longer text is drawn smaller rather than cut
 //   visibleCharacters    only the first N characters (tags excluded) are drawn; -1 all
 // The layout is cached and redone only when the text, a setting, the box size or the scale changes.
 // Main thread only.
@@ -34,6 +36,7 @@ class Text : public Graphic {
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
   bool resizeTextForBestFit = false;
+  bool shrinkToFit = false;
   float resizeTextMinSize = 10;
   float resizeTextMaxSize = 40;
   bool supportRichText = true;
@@ -49,6 +52,7 @@ class Text : public Graphic {
     v("horizontalOverflow", &Text::horizontalOverflow);
     v("verticalOverflow", &Text::verticalOverflow);
     v("resizeTextForBestFit", &Text::resizeTextForBestFit);
+    v("shrinkToFit", &Text::shrinkToFit);
     v("resizeTextMinSize", &Text::resizeTextMinSize);
     v("resizeTextMaxSize", &Text::resizeTextMaxSize);
     v("supportRichText", &Text::supportRichText);

@@ -96,6 +96,7 @@ struct FontLibrary::Impl {
   }
 
   std::size_t resets = 0;  // times the atlas was emptied
+  int missingGlyphs = 0;   // characters shaped as the missing-glyph box
 
   void ResetAtlas() {
     ++resets;
@@ -203,6 +204,8 @@ std::string FontLibrary::faceName(int face) const {
 }
 std::shared_ptr<Texture2D> FontLibrary::atlas() const { return impl_->atlas; }
 
+int FontLibrary::missingGlyphCount() const { return impl_->missingGlyphs; }
+
 int FontLibrary::FaceFor(char32_t cp) const {
   for (std::size_t i = 0; i < impl_->faces.size(); ++i)
     if (FT_Get_Char_Index(impl_->faces[i].ft, FT_ULong(cp)) != 0) return int(i);
@@ -231,7 +234,10 @@ ShapedText FontLibrary::Shape(std::string_view utf8, float pixelSize) {
   for (const CodePoint& cp : cps) {
     int face = FaceFor(cp.value);
     if (face < 0) {
-      if (cp.value != '\n' && cp.value != '\r') ++out.missingGlyphs;
+      if (cp.value != '\n' && cp.value != '\r') {
+        ++out.missingGlyphs;
+        ++impl_->missingGlyphs;
+      }
       face = 0;
     }
     if (IsSpace(cp.value) && !runs.empty() && FT_Get_Char_Index(impl_->faces[std::size_t(runs.back().face)].ft, cp.value))

@@ -60,6 +60,9 @@ class FontLibrary {
 
   ShapedText Shape(std::string_view utf8, float pixelSize);
   std::shared_ptr<Texture2D> atlas() const;
+  /// Characters shaped as the missing-glyph box since the library opened (each text counted when it
+  /// is first shaped at a size): zero when every text drawn was in the chain's faces.
+  int missingGlyphCount() const;
 
  private:
   struct Impl;

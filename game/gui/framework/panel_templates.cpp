@@ -1,5 +1,8 @@
 #include "game/gui/framework/panel_templates.h"
 
+
+#include <algorithm>
+#include <cmath>
 #include "game/gui/framework/subscription_panels.h"
 
 #include "engine/core/game_object.h"
@@ -46,6 +49,10 @@ eng::Text* Label(eng::Transform* parent, const std::string& name, float fontSize
                  eng::TextAnchor alignment, eng::Vector2 inset) {
   auto* text = Stretch(parent, name, inset)->gameObject()->AddComponent<eng::Text>();
   text->fontSize = fontSize;
+  // A text longer than its box (a longer language, a bigger number) shrinks to fit, down to half
+  // its size, rather than running out of the box or losing lines.
+  text->shrinkToFit = true;
+  text->resizeTextMinSize = std::max(10.0f, std::round(fontSize * 0.5f));
   text->alignment = alignment;
   text->SetColor(color);
   text->raycastTarget = false;

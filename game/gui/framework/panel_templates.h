@@ -42,7 +42,8 @@ eng::RectTransform* Box(eng::Transform* parent, const std::string& name, eng::Ve
 eng::RectTransform* Stretch(eng::Transform* parent, const std::string& name, eng::Vector2 inset = {0, 0});
 /// A plain-colour image on the object.
 eng::Image* Fill(eng::GameObject* go, const eng::Color& color);
-/// A text over the whole parent box (inset at the sides) that does not catch clicks.
+/// A text over the whole parent box (inset at the sides) that does not catch clicks; a text too long
+/// for the box is drawn smaller to fit (best fit, down to half the size).
 eng::Text* Label(eng::Transform* parent, const std::string& name, float fontSize, const eng::Color& color,
                  eng::TextAnchor alignment = eng::TextAnchor::MiddleCenter, eng::Vector2 inset = {24, 0});
 /// A label showing a localisation key.

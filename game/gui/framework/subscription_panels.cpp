@@ -403,6 +403,7 @@ eng::GameObject* BuildAgreement(eng::World& world) {
   eng::RectTransform* content = Box(view, "contentParent", {0, 1}, {1, 1}, {0, 1}, {20, 0}, {-40, 560});
   panel->contentParent = content;
   panel->bodyText = Label(content, "bodyText", 24, S::kBodyText, eng::TextAnchor::UpperLeft, {0, 10});
+  panel->bodyText->shrinkToFit = false;  // paged by its lines, always at its size
   eng::RectTransform* loading = At(view, "loadingPanel", {.5f, .5f}, {0, 0}, {600, 80});
   LocalizedLabel(loading, "Label", "common_loading", 36, S::kInfoText);
   panel->loadingPanel = loading->gameObject();

@@ -138,8 +138,11 @@ TEST_F(RenderTest, TextCoversItsBoxAndFallsBackAcrossScripts) {
     EXPECT_NEAR(box.xMax(), 10 + shaped.advance, 4) << c.text;
   }
   // A character no face has is counted and drawn as the missing-glyph box; malformed UTF-8 too.
+  const int before = fonts.missingGlyphCount();
   ShapedText missing = fonts.Shape("a\xEE\x80\x80" "b", 24);  // U+E000, private use
   EXPECT_EQ(missing.missingGlyphs, 1);
+  fonts.Shape("a\xEE\x80\x80" "b", 24);  // kept: not counted again
+  EXPECT_EQ(fonts.missingGlyphCount(), before + 1) << "the library's running count";
   EXPECT_EQ(fonts.Shape("a\xC0\xAF" "b\xFF", 24).quads.size() >= 2, true);
   EXPECT_EQ(fonts.FaceFor(U'드') > 0, true);
   EXPECT_EQ(fonts.Shape("", 24).quads.size(), 0u);

@@ -99,6 +99,33 @@ TEST_F(WidgetsTest, TextWrapsToItsBoxTruncatesAndBestFitPicksTheLargestSizeThatF
     world_->DestroyImmediate(t->gameObject());
   }
   EXPECT_LT(last, 60);
+  // Shrink to fit: a text that fits keeps its size exactly (even a fractional one); a longer one is
+  // drawn at the largest whole size that fits, never below the minimum and never above its size.
+  struct Shrink {
+    const char* text;
+    Vector2 box;
+    float size;
+    bool keeps;
+  } shrinks[] = {
+      {"OK", {200, 40}, 24.5f, true},
+      {"ONE VERY LONG BUTTON LABEL", {120, 40}, 30, false},
+      {"A FEW WORDS THAT WRAP ONTO LINES", {160, 90}, 28, false},
+  };
+  for (const Shrink& c : shrinks) {
+    Text* t = Label(canvas->transform(), c.text, c.box, c.size);
+    t->shrinkToFit = true;
+    t->resizeTextMinSize = 8;
+    const float s = t->resolvedFontSize();
+    if (c.keeps) {
+      EXPECT_EQ(s, c.size) << c.text;
+    } else {
+      EXPECT_LT(s, c.size) << c.text;
+      EXPECT_GE(s, 8) << c.text;
+      EXPECT_LE(t->layout().width, c.box.x + 0.5f) << c.text;
+      EXPECT_EQ(t->lineCount(), int(t->layout().lines.size())) << c.text << ": no line cut off";
+    }
+    world_->DestroyImmediate(t->gameObject());
+  }
 }
 
 TEST_F(WidgetsTest, RawImagesAreTransparentUntilATextureArrives) {

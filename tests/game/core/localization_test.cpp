@@ -1,8 +1,14 @@
 // Localisation: the table reader, lookups, language choice at start, fallbacks and the country
-// codes; and the shipped English table.
+// codes; and the shipped tables: English, and every other language against it.
 #include "game/core/localization_manager.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core_test_support.h"
 #include "engine/core/log.h"
@@ -177,6 +183,51 @@ TEST_F(ShippedLocalesTest, EnglishTableLoadsCleanlyWithTheKeysTheCoreBuildsItsel
                           "common_save", "dialogs_progress_sync_header", "dialogs_wanna_save_id_to_cloud_android"})
     EXPECT_NE(LocalizationManager::GetLocale(key), key) << key;
   EXPECT_EQ(LocalizationManager::GetLocale("dialogs_wanna_unlock_param"), "Unlock {0} for {1}?");
+}
+
+/// What a translation must carry over unchanged: format parameters ("{0}", "{1:0.#}"), the
+/// mission texts' "#name#" values and markup tags, sorted.
+std::multiset<std::string> Placeholders(const std::string& text) {
+  static const std::regex token(R"(\{[0-9]+(:[^}]*)?\}|#[A-Za-z]+#|<[^<>]+>)");
+  std::multiset<std::string> out;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), token); it != std::sregex_iterator(); ++it)
+    out.insert(it->str());
+  return out;
+}
+
+TEST_F(ShippedLocalesTest, EveryLanguageHasTheEnglishKeysEachTranslatedWithItsPlaceholders) {
+  eng::Files::SetDataPath(KV_SOURCE_DIR "/assets");
+  LocalizationManager::SetLanguage(SystemLanguage::English);
+  const std::map<std::string, std::string> english = LocalizationManager::locales();
+  ASSERT_GT(english.size(), 300u);
+  ASSERT_EQ(LocalizationManager::supportedLanguages().size(), 9u);
+  for (const auto& [language, displayName] : LocalizationManager::supportedLanguages()) {
+    if (language == SystemLanguage::English) continue;
+    SCOPED_TRACE(displayName);
+    eng::LogCapture log;
+    LocalizationManager::SetLanguage(language);
+    for (const auto& e : log.entries()) EXPECT_NE(e.type, eng::LogType::Error) << e.message;
+    ASSERT_EQ(LocalizationManager::currentLanguage(), language);
+    const std::map<std::string, std::string>& table = LocalizationManager::locales();
+    std::vector<std::string> missing, extra, empty, placeholders;
+    for (const auto& [key, text] : english) {
+      auto it = table.find(key);
+      if (it == table.end()) {
+        missing.push_back(key);
+        continue;
+      }
+      if (it->second.empty()) empty.push_back(key);
+      if (Placeholders(it->second) != Placeholders(text)) placeholders.push_back(key + ": " + it->second);
+    }
+    for (const auto& [key, text] : table)
+      if (!english.count(key)) extra.push_back(key);
+    // A key added to the English table needs its text in every other table too.
+    EXPECT_TRUE(missing.empty()) << missing.size() << " keys missing, first " << missing.front();
+    EXPECT_TRUE(extra.empty()) << extra.size() << " keys the English table does not have, first " << extra.front();
+    EXPECT_TRUE(empty.empty()) << empty.size() << " empty texts, first " << empty.front();
+    EXPECT_TRUE(placeholders.empty()) << placeholders.size() << " texts whose placeholders differ, first "
+                                      << placeholders.front();
+  }
 }
 
 }  // namespace

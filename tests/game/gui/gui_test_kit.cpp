@@ -14,6 +14,7 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/text.h"
 #include "game/core/locale_table.h"
 #include "game/gui/framework/panel_checks.h"
 #include "game/garage/home/garage_templates.h"
@@ -139,6 +140,32 @@ const std::map<std::string, std::string>& EnglishTable() {
   if (count == 0) return ::testing::AssertionSuccess() << checked << " keys found";
   return ::testing::AssertionFailure() << count << " of " << checked << " text keys are missing from the English table:"
                                        << missing.str();
+}
+
+::testing::AssertionResult TextsFitTheirBoxes(eng::GameObject* root) {
+  if (!root) return ::testing::AssertionFailure() << "no object";
+  std::ostringstream out;
+  int count = 0, checked = 0;
+  for (eng::Text* text : root->GetComponentsInChildren<eng::Text>()) {
+    if (!text->enabled() || text->plainText().empty()) continue;
+    auto* rt = text->rectTransform();
+    if (!rt) continue;
+    ++checked;
+    const eng::TextLayout& layout = text->layout();
+    const float boxW = rt->size().x * text->PixelsPerUnit(nullptr);
+    const bool tooWide = layout.width > boxW + 2.0f;
+    const bool cut = text->lineCount() < int(layout.lines.size());
+    if (!tooWide && !cut) continue;
+    ++count;
+    std::string path = text->gameObject()->name();
+    for (eng::Transform* t = text->transform()->parent(); t && t->gameObject() != root; t = t->parent())
+      path = t->gameObject()->name() + "/" + path;
+    out << "\n  " << path << " \"" << text->plainText() << "\": ";
+    if (tooWide) out << "lines " << layout.width << " px wide in a " << boxW << " px box";
+    if (cut) out << (tooWide ? ", " : "") << text->lineCount() << " of " << layout.lines.size() << " lines shown";
+  }
+  if (count == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " of " << checked << " texts do not fit their boxes:" << out.str();
 }
 
 ::testing::AssertionResult GuiTest::InsideScreen(eng::GameObject* go) {

@@ -69,6 +69,10 @@ inline std::string ReferencePngPath(const std::string& file) { return KV_SOURCE_
 ::testing::AssertionResult AllTextKeysInEnglishTable(eng::GameObject* root);
 /// The keys of the English table, lower case (read once).
 const std::map<std::string, std::string>& EnglishTable();
+/// Every shown text under `root` fits its box as it is laid out now: no line wider than the box
+/// (a word that cannot wrap, or an unwrapped line), and no line cut off at the box's bottom. The
+/// failure lists each text that does not fit, with its object and the sizes in pixels.
+::testing::AssertionResult TextsFitTheirBoxes(eng::GameObject* root);
 
 class GuiTest : public CoreTest {
  protected:
