@@ -222,7 +222,8 @@ TEST_F(ShippedLocalesTest, EveryLanguageHasTheEnglishKeysEachTranslatedWithItsPl
     for (const auto& [key, text] : table)
       if (!english.count(key)) extra.push_back(key);
     // A key added to the English table needs its text in every other table too.
-    EXPECT_TRUE(missing.empty()) << missing.size() << " keys missing, first " << missing.front();
+    EXPECT_TRUE(missing.empty()) << missing.size() << " keys missing, first " << missing.front()
+                                 << ": add their texts to \"assets/" << LocalizationManager::TablePath(language) << ".csv\"";
     EXPECT_TRUE(extra.empty()) << extra.size() << " keys the English table does not have, first " << extra.front();
     EXPECT_TRUE(empty.empty()) << empty.size() << " empty texts, first " << empty.front();
     EXPECT_TRUE(placeholders.empty()) << placeholders.size() << " texts whose placeholders differ, first "
