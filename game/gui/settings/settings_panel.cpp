@@ -77,7 +77,12 @@ void SettingsPanel::Show() {
 
   const eng::HandlerKey key = eng::HandlerKey::Of(1, this);
   LocalizationManager::onLanguageChanged().Remove(key);
-  LocalizationManager::onLanguageChanged().Add(key, [this] { UpdateGraphicsQualityDropdown(); }, this);
+  LocalizationManager::onLanguageChanged().Add(key,
+                                               [this] {
+                                                 UpdateGraphicsQualityDropdown();
+                                                 UpdateLanguagesDropdownList();  // the automatic entry's text
+                                               },
+                                               this);
   listening_ = true;
 }
 

@@ -203,6 +203,11 @@ TEST_F(SettingsPanelTest, TheLanguageEntriesStartWithTheAutomaticChoiceAndAChoic
   EXPECT_FALSE(settings().autoSelectLanguage().GetValue());
   EXPECT_EQ(loads, 1) << "the same language is not loaded again";
   EXPECT_EQ(panel->languageDropdown->value(), 5);
+  // Another language loaded while the screen shows: the automatic entry is in its words at once.
+  LocalizationManager::SetLanguage(SystemLanguage::Russian);
+  EXPECT_EQ(panel->languageDropdown->options.front(), "АВТО (DEUTSCH)");
+  EXPECT_EQ(panel->languageDropdown->value(), 5);
+  LocalizationManager::SetLanguage(SystemLanguage::English);
 }
 
 TEST_F(SettingsPanelTest, TheDebugLineCyclesAndTheButtonsLeadOnAndBothSizesLookRight) {
