@@ -426,6 +426,8 @@ void StoreFreeChestGUIItem::SetupItem(ChestType type) {
   chestType = type;
   Refresh();
   Redraw();
+  // The counter at once too, so the button is never blank until the next 19th frame.
+  TextStep();
   if (blinkAnimationTargetImage) blinkAnimationTargetImage->SetColor(kClearWhite);
   // One blink routine, however often the cell is set up.
   StopAllCoroutines();
