@@ -128,7 +128,17 @@ void SelectLeaguePanel::SetupLeagues() {
   GDManager* gd = m_gdManager.get();
   if (const auto* leagues = db ? db->GetAllLeagues() : nullptr)
     for (const LeagueMeta& league : *leagues) SpawnLeague(league);
-  if (gd) SetSliderForLeague(gd->userDataController()->league);
+  if (gd) {
+    SetSliderForLeague(gd->userDataController()->league);
+    scrollToLeague_ = gd->userDataController()->league;
+  }
+}
+
+void SelectLeaguePanel::Update() {
+  BaseGUIPanel::Update();
+  if (!scrollToLeague_) return;
+  SetSliderForLeague(*scrollToLeague_);
+  scrollToLeague_.reset();
 }
 
 void SelectLeaguePanel::SpawnLeague(const LeagueMeta& league) {

@@ -117,6 +117,7 @@ class SelectLeaguePanel : public BaseGUIPanel {
   eng::Ref<eng::GameObject> leagueTemplate;
 
   void Show() override;
+  void Update() override;
   void OnGlobalBackButtonClick() override { OnBackButtonClick(); }
   void SetupLeagues();
   /// The vertical scrollbar's value for the league: 1 - ((id - 1) / 3) / 3, clamped to 0..1.
@@ -149,6 +150,8 @@ class SelectLeaguePanel : public BaseGUIPanel {
  private:
   void SpawnLeague(const LeagueMeta& league);
 
+  /// The league the grid scrolls to once its new cards are laid out (the frame after they are made).
+  std::optional<int> scrollToLeague_;
   DI::Dependency<GDManager> m_gdManager;
   DI::Dependency<DB> m_dbManager;
   DI::Dependency<GUIManager> m_guiManager;

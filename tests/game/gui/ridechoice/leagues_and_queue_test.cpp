@@ -108,6 +108,18 @@ TEST_F(LeaguesTest, TheListScrollsABandOfThreeLeaguesAtATime) {
     EXPECT_NEAR(SelectLeaguePanel::SliderValueForLeague(c.league), c.value, 1e-6f) << c.league;
 }
 
+TEST_F(LeaguesTest, TheGridShowsScrolledToThePlayersBandOnceItsCardsAreLaidOut) {
+  for (const int league : {1, 4}) {
+    SCOPED_TRACE(league);
+    EnterAs(Player(league, league == 4 ? 3500 : 0));
+    auto* panel = manager->Show<SelectLeaguePanel>();
+    Step(2);
+    EXPECT_NEAR(panel->scrollView->verticalNormalizedPosition(), SelectLeaguePanel::SliderValueForLeague(league), 0.01f);
+    manager->Hide<SelectLeaguePanel>();
+    Step();
+  }
+}
+
 TEST_F(LeaguesTest, TheGridIsPackedAndScaledOnScreensNarrowerThanThreeToTwo) {
   EnterAs(Player(1));
   struct Case {
