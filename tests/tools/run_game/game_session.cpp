@@ -286,9 +286,10 @@ void GameSession::End() {
   fs::remove_all(dir, ignored);
 }
 
-void GameSession::Restart(const SessionOptions& options) {
+void GameSession::Restart(const SessionOptions& options, const std::function<void()>& whileClosed) {
   PressCloseButton(x, window);
   ASSERT_EQ(WaitExit(guard.pid, 20.0), 0) << Log();
+  if (whileClosed) whileClosed();
   fs::rename(dir / "game.log", dir / "game.before-restart.log");
   window = 0;
   guard.pid = StartRun(RunEnvironment(display, dir), FreePort(), dir / "game.log", options.args);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -142,8 +143,9 @@ struct GameSession {
   /// Presses the window's close button and expects the game to exit 0; removes `dir`.
   void End();
   /// Closes the game as End does but keeps `dir`, and starts it again on the same data (the
-  /// device's preferences and the server's accounts), as a player coming back would.
-  void Restart(const SessionOptions& options = {});
+  /// device's preferences and the server's accounts), as a player coming back would. `whileClosed`
+  /// runs once the game and its server have exited, before the start (to change the stored data).
+  void Restart(const SessionOptions& options = {}, const std::function<void()>& whileClosed = {});
 
   std::string Log() const;
   /// The end of the game's log, for a failure message.
