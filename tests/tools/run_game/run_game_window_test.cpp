@@ -96,7 +96,7 @@ TEST(RunGameWindowTest, AReturningPlayerLandsOnTheHomeAndRenamesByKeys) {
   ASSERT_TRUE(s.WaitForLog("DailyBonusPanel.SetupPanel dayNum=0", 20)) << s.Log();
   s.Pause(500);
   const WindowPicture calendar = s.Capture("run_daily_bonus.png");
-  s.Click(960, 757);
+  s.Click(960, 757, kPatientClick);  // held long enough for a slow frame to see it
   s.Pause(500);
   EXPECT_GT(s.Capture("run_daily_bonus_closed.png").ChangedIn(calendar, 700, 700, 1220, 800), 2000)
       << "the calendar's button closed it";
