@@ -88,7 +88,12 @@ eng::RectTransform* ButtonBox(eng::Transform* parent, const std::string& name, V
   auto* image = rt->gameObject()->AddComponent<eng::Image>();
   S::Dress(*image, S::Role::Button, color);
   rt->gameObject()->AddComponent<eng::Button>()->onClick.AddPersistentListener(target, methodName, method);
-  if (!key.empty()) LocalizedLabel(rt, "Label", key, fontSize, ink, true);
+  if (!key.empty()) {
+    TextLocalization* label = LocalizedLabel(rt, "Label", key, fontSize, ink, true);
+    // A small button keeps most of its width for its label (the kit's inset is for wide ones).
+    if (size.x < 160)
+      if (auto* box = label->GetComponent<eng::RectTransform>()) box->SetSizeDelta({-12, 0});
+  }
   return rt;
 }
 
