@@ -51,7 +51,8 @@ endfunction()
 # kv_test(NAME <name> [DIRS <folders>] [SOURCES <files>] DEPS <targets> [TIMEOUT <s>] [RESOURCE_LOCK <name>])
 # One GoogleTest executable of every .cpp under the given folders, registered with ctest. Each test
 # may run for TIMEOUT seconds (300 unless given); tests naming one RESOURCE_LOCK never run at once,
-# and they are started first (a high COST), so their chain overlaps the rest of a parallel run.
+# and they are started first (a high COST), so their chain overlaps the rest of a parallel run;
+# each holds four of the run's job slots (a software-drawn game window draws on several cores).
 function(kv_test)
   cmake_parse_arguments(A "" "NAME;TIMEOUT;RESOURCE_LOCK" "DIRS;SOURCES;DEPS" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -59,7 +60,7 @@ function(kv_test)
   endif()
   set(extra)
   if(A_RESOURCE_LOCK)
-    set(extra RESOURCE_LOCK ${A_RESOURCE_LOCK} COST 100000)
+    set(extra RESOURCE_LOCK ${A_RESOURCE_LOCK} COST 100000 PROCESSORS 4)
   endif()
   set(srcs ${A_SOURCES})
   if(NOT A_DIRS AND NOT A_SOURCES)

@@ -6,12 +6,14 @@
 // name); from the customisation screen's decals section they place a decal by mouse in the decal
 // editor and save it (the server keeps the design and the decal bought). A ride started from the
 // command line in a window pauses and resumes by the back key and the pause menu's button, ends on
-// its result screen, whose button leads back to the garage. With the developer switch
+// its result screen, which shows the player's car in its picture and whose button leads back to the
+// garage. With the developer switch
 // ("--dev-gui") the log viewer's button and the top bar's network button open their screens by
 // mouse. Skipped without Xvfb.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -252,6 +254,23 @@ TEST(RunGameWindowTest, WithTheDeveloperSwitchTheLogViewerAndTheServerTestsAreRe
   run.End();
 }
 
+// The result screen's car picture box, canvas units from the top left.
+constexpr int kPictureX0 = 1040, kPictureY0 = 340, kPictureX1 = 1400, kPictureY1 = 620;
+
+/// Pixels inside the result screen's picture box whose colour is more than 40 of 255 away in a
+/// channel from the box's top-left pixel (the picture's empty background).
+int PixelsUnlikeThePictureBackground(const WindowPicture& p, float k) {
+  auto at = [&](int cx, int cy) { return p.pixels[std::size_t(int(cy * k) * p.width + int(cx * k))]; };
+  const eng::Color32 back = at(kPictureX0, kPictureY0);
+  int count = 0;
+  for (int y = kPictureY0; y < kPictureY1; y += 2)
+    for (int x = kPictureX0; x < kPictureX1; x += 2) {
+      const eng::Color32 c = at(x, y);
+      if (std::abs(c.r - back.r) > 40 || std::abs(c.g - back.g) > 40 || std::abs(c.b - back.b) > 40) ++count;
+    }
+  return count;
+}
+
 TEST(RunGameWindowTest, ARidePausesByKeysAndMouseAndItsResultLeadsBackToTheGarage) {
   KV_SKIP_LONG_SESSION_UNDER_SANITIZERS();
   KV_NEEDS_XVFB();
@@ -279,10 +298,14 @@ TEST(RunGameWindowTest, ARidePausesByKeysAndMouseAndItsResultLeadsBackToTheGarag
     EXPECT_TRUE(becomes(false, "run_ride_resumed")) << "the ride goes on";
   }
 
-  // The ride to its finish; its result screen, whose button leads back to the garage.
+  // The ride to its finish; its result screen shows the player's car in its picture (taken in the
+  // car studio a second of game time after the screen opens, so a few seconds later on a slow
+  // window: the check waits for the picture routine's last line); its button leads back to the garage.
   ASSERT_TRUE(s.WaitForLog("Ride demo: ride finished", 240)) << s.Log();
-  s.Pause(2500);
-  s.Capture("run_ride_result.png");
+  ASSERT_TRUE(s.WaitForLog("SpawnCarForPicture finished: CarPictureStudio", 60)) << s.LogTail();
+  s.Pause(500);
+  const WindowPicture result = s.Capture("run_ride_result.png");
+  EXPECT_GT(PixelsUnlikeThePictureBackground(result, s.k), 500) << "the picture box shows the car";
   EXPECT_FALSE(s.LogHas("Ride demo: leaving the result")) << "in a window the player leaves the result";
   s.Click(960, 867);
   ASSERT_TRUE(s.WaitForLog("Ride demo: back in the garage", 60)) << s.Log();

@@ -210,6 +210,23 @@ TEST_F(SettingsPanelTest, TheLanguageEntriesStartWithTheAutomaticChoiceAndAChoic
   LocalizationManager::SetLanguage(SystemLanguage::English);
 }
 
+TEST_F(SettingsPanelTest, TheLanguageListOpensByAClickAndARowChoosesItsLanguage) {
+  auto* panel = manager->Show<SettingsPanel>();
+  Step();
+  ui().Click(panel->languageDropdown->gameObject());
+  Step();
+  ASSERT_TRUE(panel->languageDropdown->isExpanded()) << "the list opened";
+  const std::string list = canvasGO()->name() + "/Dropdown List/Item 5";
+  eng::GameObject* german = ui().Find(list);
+  ASSERT_NE(german, nullptr) << list;
+  ui().Click(german);
+  Step();
+  EXPECT_FALSE(panel->languageDropdown->isExpanded());
+  EXPECT_EQ(settings().selectedLanguage().GetValue(), SystemLanguage::German);
+  EXPECT_EQ(LocalizationManager::currentLanguage(), SystemLanguage::German);
+  LocalizationManager::SetLanguage(SystemLanguage::English);
+}
+
 TEST_F(SettingsPanelTest, TheDebugLineCyclesAndTheButtonsLeadOnAndBothSizesLookRight) {
   auto* panel = manager->Show<SettingsPanel>();
   const std::string idLine = panel->udidText->text();
