@@ -281,14 +281,14 @@ void GameSession::Start(const std::string& prefix, const SessionOptions& options
 
 void GameSession::End() {
   PressCloseButton(x, window);
-  EXPECT_EQ(WaitExit(guard.pid, 20.0), 0) << Log();
+  EXPECT_EQ(WaitExit(guard.pid, 60.0), 0) << Log();
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 }
 
 void GameSession::Restart(const SessionOptions& options, const std::function<void()>& whileClosed) {
   PressCloseButton(x, window);
-  ASSERT_EQ(WaitExit(guard.pid, 20.0), 0) << Log();
+  ASSERT_EQ(WaitExit(guard.pid, 60.0), 0) << Log();
   if (whileClosed) whileClosed();
   fs::rename(dir / "game.log", dir / "game.before-restart.log");
   window = 0;

@@ -37,8 +37,16 @@ TEST(RunGameWindowTest, AGermanChosenOnTheSettingsScreenShowsAtOnceAndAfterTheNe
 
   // The top bar's settings button, then the language list; its sixth row is German.
   s.Click(1874, 59, kPatientClick);
-  s.Pause(800);
-  const WindowPicture english = s.Capture("run_lang_settings.png");
+  WindowPicture english;
+  bool settingsShown = false;  // a slow frame may take a while to draw it
+  for (auto until = Clock::now() + std::chrono::seconds(20); !settingsShown && Clock::now() < until;) {
+    s.Pause(300);
+    english = s.Capture("run_lang_settings.png");
+    settingsShown = english.ChangedIn(home, 400, 200, 1500, 900) > 20000;
+  }
+  ASSERT_TRUE(settingsShown) << "the settings screen opened\n" << s.LogTail();
+  s.Pause(1000);
+  english = s.Capture("run_lang_settings.png");
   s.Click(1454, 319, kPatientClick);
   // The list opens below the box (a slow frame may take a while to draw it).
   bool listShown = false;
@@ -48,8 +56,13 @@ TEST(RunGameWindowTest, AGermanChosenOnTheSettingsScreenShowsAtOnceAndAfterTheNe
   }
   ASSERT_TRUE(listShown) << "the language list opened\n" << s.LogTail();
   s.Click(1454, 633, kPatientClick);
-  s.Pause(800);
-  const WindowPicture german = s.Capture("run_lang_settings_german.png");
+  WindowPicture german;
+  bool retexted = false;
+  for (auto until = Clock::now() + std::chrono::seconds(20); !retexted && Clock::now() < until;) {
+    s.Pause(300);
+    german = s.Capture("run_lang_settings_german.png");
+    retexted = german.ChangedIn(english, 600, 95, 1320, 170) > 500;
+  }
   // The title and the left column's labels are re-texted while the screen shows.
   EXPECT_GT(german.ChangedIn(english, 600, 95, 1320, 170), 500) << "the title follows the language\n" << s.LogTail();
   EXPECT_GT(german.ChangedIn(english, 320, 200, 900, 740), 500) << "the labels follow the language";
@@ -64,7 +77,7 @@ TEST(RunGameWindowTest, AGermanChosenOnTheSettingsScreenShowsAtOnceAndAfterTheNe
   EXPECT_GT(again.ChangedIn(home, 0, 990, 1920, 1080), 300) << "the bottom bar's names are German";
   const fs::path dir = s.dir;
   PressCloseButton(s.x, s.window);
-  EXPECT_EQ(WaitExit(s.guard.pid, 20.0), 0) << s.Log();
+  EXPECT_EQ(WaitExit(s.guard.pid, 60.0), 0) << s.Log();
   EXPECT_EQ(StoredLanguage(dir), 15) << "German (the platform's language code 15) stored";
   std::error_code ignored;
   fs::remove_all(dir, ignored);

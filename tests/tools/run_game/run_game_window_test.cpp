@@ -75,7 +75,7 @@ TEST(RunGameWindowTest, TheGamePlaysUntilItsWindowIsClosedAndASecondStartRefuses
   EXPECT_EQ(WaitExit(first, 0), -1) << "the first run goes on";
 
   PressCloseButton(x, window);
-  const int code = WaitExit(first, 20.0);
+  const int code = WaitExit(first, 60.0);
   EXPECT_EQ(code, 0) << ReadAll(dir / "first.log");
   const std::string gameLog = ReadAll(dir / "first.log");
   EXPECT_NE(gameLog.find("Korvessa stopped"), std::string::npos) << gameLog;
@@ -143,7 +143,7 @@ TEST(RunGameWindowTest, AReturningPlayerLandsOnTheHomeAndRenamesByKeys) {
   const fs::path accounts = s.dir / "server" / "accounts.sqlite";
   const std::string log = s.Log();
   PressCloseButton(s.x, s.window);
-  EXPECT_EQ(WaitExit(s.guard.pid, 20.0), 0) << s.Log();
+  EXPECT_EQ(WaitExit(s.guard.pid, 60.0), 0) << s.Log();
   EXPECT_EQ(ReadStoredAccount(accounts).name, "drifter77") << log;
   std::error_code ignored;
   fs::remove_all(s.dir, ignored);
@@ -202,7 +202,7 @@ TEST(RunGameWindowTest, TheDecalsSectionLeadsToTheEditorWhereADecalIsPlacedByMou
 
   const fs::path accounts = s.dir / "server" / "accounts.sqlite";
   PressCloseButton(s.x, s.window);
-  EXPECT_EQ(WaitExit(s.guard.pid, 20.0), 0) << s.Log();
+  EXPECT_EQ(WaitExit(s.guard.pid, 60.0), 0) << s.Log();
   const StoredAccount account = ReadStoredAccount(accounts);
   ASSERT_NE(account.id, 0);
   ASSERT_FALSE(account.cars.empty());

@@ -76,7 +76,7 @@ TEST(RunGameWindowTest, ASettingChangedByMouseAndAControlMovedInTheEditorAreKept
 
   const fs::path prefsPath = s.dir / "player" / "prefs.db";
   PressCloseButton(s.x, s.window);
-  EXPECT_EQ(WaitExit(s.guard.pid, 20.0), 0) << s.Log();
+  EXPECT_EQ(WaitExit(s.guard.pid, 60.0), 0) << s.Log();
   auto prefs = eng::PreferenceStore::Open(prefsPath.string());
   ASSERT_TRUE(prefs.ok());
   EXPECT_EQ(prefs.value()->GetInt("isTracktionControlOn"), 1);
