@@ -14,7 +14,10 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/core/enum_table.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_fonts.h"
+#include "game/core/localization_manager.h"
 #include "game/core/locale_table.h"
 #include "game/gui/framework/panel_checks.h"
 #include "game/garage/home/garage_templates.h"
@@ -166,6 +169,37 @@ const std::map<std::string, std::string>& EnglishTable() {
   }
   if (count == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << count << " of " << checked << " texts do not fit their boxes:" << out.str();
+}
+
+void ExpectLegibleInEveryLanguage(const std::string& screen, eng::GameObject* root, const std::function<void()>& step,
+                                  const std::function<void(const std::string& file, int width, int height)>& capture) {
+  LocalizationManager::SetLanguage(SystemLanguage::English);
+  step();
+  std::map<TextLocalization*, std::string> english;
+  for (TextLocalization* t : root->GetComponentsInChildren<TextLocalization>())
+    if (eng::Text* text = t->GetTextComponent(); text && !t->key.empty()) english[t] = text->text();
+  const std::map<std::string, std::string> englishTable = LocalizationManager::locales();
+  for (const auto& [language, displayName] : LocalizationManager::supportedLanguages()) {
+    const std::string name = eng::AsciiToLower(std::string(eng::EnumToString(language)));
+    SCOPED_TRACE(screen + " in " + name);
+    LocalizationManager::SetLanguage(language);
+    step();
+    int followed = 0;
+    for (const auto& [t, shownInEnglish] : english) {
+      auto it = englishTable.find(eng::AsciiToLower(t->key));
+      if (it == englishTable.end() || LocalizationManager::GetLocale(t->key) == it->second) continue;
+      if (t->GetTextComponent()->text() != shownInEnglish) ++followed;
+      else ADD_FAILURE() << t->gameObject()->name() << " still shows \"" << shownInEnglish << "\"";
+    }
+    if (language != SystemLanguage::English) EXPECT_GT(followed, 0) << "no text of the screen follows the language";
+    const int missingBefore = eng::UiFonts::Default().missingGlyphCount();
+    for (const CaptureSize& size : CaptureSizes()) {
+      capture("locale_" + name + "_" + screen + "_" + size.Suffix() + ".png", size.width, size.height);
+      EXPECT_TRUE(TextsFitTheirBoxes(root)) << "at " << size.Suffix();
+    }
+    EXPECT_EQ(eng::UiFonts::Default().missingGlyphCount(), missingBefore) << "glyphs no shipped font has";
+  }
+  LocalizationManager::SetLanguage(SystemLanguage::English);
 }
 
 ::testing::AssertionResult GuiTest::InsideScreen(eng::GameObject* go) {

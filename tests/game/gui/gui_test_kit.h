@@ -73,6 +73,12 @@ const std::map<std::string, std::string>& EnglishTable();
 /// (a word that cannot wrap, or an unwrapped line), and no line cut off at the box's bottom. The
 /// failure lists each text that does not fit, with its object and the sizes in pixels.
 ::testing::AssertionResult TextsFitTheirBoxes(eng::GameObject* root);
+/// In each supported language (set while the screen shows, after `step`): the keyed texts under
+/// `root` whose text differs from the English one change at once, and at each of CaptureSizes()
+/// (`capture` draws "locale_<language>_<screen>_<w>x<h>.png" at that size) no glyph is missing and
+/// every text fits its box. Leaves English loaded.
+void ExpectLegibleInEveryLanguage(const std::string& screen, eng::GameObject* root, const std::function<void()>& step,
+                                  const std::function<void(const std::string& file, int width, int height)>& capture);
 
 class GuiTest : public CoreTest {
  protected:
