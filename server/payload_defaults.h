@@ -8,7 +8,7 @@
 
 #include "engine/core/reflect.h"
 #include "engine/net/typed_object.h"
-#include "game/online/protocol/payload_io.h"
+#include "game/core/payload_io.h"
 #include "game/online/protocol/protocol.h"
 
 namespace kvserver {

@@ -5,7 +5,8 @@
 //
 // The game-data shortcuts (dbManager, the selected car level, HasFreeLayerPack) reach the
 // dictionary and the account, which sit above this library: they are defined in kv_game_shortcuts
-// (game/shortcuts/), which a caller of them links. The payload shortcuts are defined here.
+// (game/shortcuts/), which a caller of them links. The payload shortcuts are defined with the
+// payloads (kv_game_online_protocol).
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -17,7 +18,7 @@
 #include "engine/data/text_format.h"
 #include "engine/math/vector3.h"
 #include "game/core/payload_enums.h"
-#include "game/online/protocol/protocol_payloads.h"
+#include "game/core/protocol_payloads.h"
 
 namespace game {
 

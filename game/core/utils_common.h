@@ -31,7 +31,7 @@
 #include "engine/data/resources.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
-#include "game/online/protocol/protocol_payloads.h"
+#include "game/core/protocol_payloads.h"
 
 namespace eng {
 class RawImage;

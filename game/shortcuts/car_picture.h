@@ -19,7 +19,7 @@
 
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
-#include "game/online/protocol/protocol_payloads.h"
+#include "game/core/protocol_payloads.h"
 
 namespace eng {
 class GameObject;

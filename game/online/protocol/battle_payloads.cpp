@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/online/protocol/payload_io.h"
+#include "game/core/payload_io.h"
 #include "game/online/protocol/protocol.h"
 
 namespace game {

@@ -10,7 +10,7 @@
 
 #include "engine/net/typed_object.h"
 #include "game/core/payload_enums.h"
-#include "game/online/protocol/protocol_payloads.h"
+#include "game/core/protocol_payloads.h"
 
 namespace game {
 

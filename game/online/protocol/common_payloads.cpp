@@ -1,7 +1,7 @@
 // Parse constructors and writers of the common payloads, all over the generic reader and writer.
 #include "game/online/protocol/common_payloads.h"
 
-#include "game/online/protocol/payload_io.h"
+#include "game/core/payload_io.h"
 #include "game/online/protocol/protocol.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/net/typed_object.h"
-#include "game/online/protocol/protocol_payloads.h"
+#include "game/core/protocol_payloads.h"
 
 namespace game {
 

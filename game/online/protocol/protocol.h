@@ -35,7 +35,7 @@
 #include "game/online/protocol/common_payloads.h"
 #include "game/online/protocol/economy_payloads.h"
 #include "game/core/payload_enums.h"
-#include "game/online/protocol/protocol_payloads.h"
+#include "game/core/protocol_payloads.h"
 #include "game/online/protocol/quest_payloads.h"
 #include "game/online/requests/base_request.h"
 #include "game/online/requests/command_table.h"

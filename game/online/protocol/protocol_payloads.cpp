@@ -1,5 +1,5 @@
 // The payload error, the base payload's text form, the empty payload and the reader's error helpers.
-#include "game/online/protocol/protocol_payloads.h"
+#include "game/core/protocol_payloads.h"
 
 #include <cxxabi.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "game/online/protocol/common_payloads.h"
-#include "game/online/protocol/payload_io.h"
+#include "game/core/payload_io.h"
 
 namespace game {
 

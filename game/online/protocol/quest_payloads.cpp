@@ -2,7 +2,7 @@
 // reader and writer.
 #include "game/online/protocol/quest_payloads.h"
 
-#include "game/online/protocol/payload_io.h"
+#include "game/core/payload_io.h"
 #include "game/online/protocol/protocol.h"
 
 namespace game {

@@ -15,7 +15,7 @@
 
 #include "engine/core/reflect.h"
 #include "engine/net/typed_object.h"
-#include "game/online/protocol/protocol_payloads.h"
+#include "game/core/protocol_payloads.h"
 
 namespace game::payload_io {
 

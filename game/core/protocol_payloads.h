@@ -24,6 +24,9 @@
 // and ProxyList<Payload> (array of objects). Payloads, their nested payloads and list elements are held
 // by shared ownership, so receivers may keep records and change them in place.
 //
+// The payload classes are defined by the protocol (game/online/protocol/); this header, which
+// declares them, sits in the game core so that the core's shortcuts can name them.
+//
 // Everything here runs on the main thread.
 #include <cstddef>
 #include <cstdint>
@@ -216,4 +219,4 @@ class ProtocolPayloads::BaseProxy {
 
 }  // namespace game
 
-#include "game/online/protocol/payload_io.h"
+#include "game/core/payload_io.h"
