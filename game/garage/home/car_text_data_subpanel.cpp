@@ -13,6 +13,7 @@
 namespace game {
 
 void CarTextDataSubpanel::SetupTexts(int carId) {
+  shownCarId_ = carId;
   DB* db = DI::DependencyInjector::Resolve<DB>();
   const VehicleMeta* car = db ? db->GetVehicleById(carId) : nullptr;
   if (!car) {
@@ -28,6 +29,20 @@ void CarTextDataSubpanel::SetupTexts(int carId) {
   float coef = car->driftPointsCoef;
   if (auto bonus = car->GetSummBonusParametersForLevel(level)) coef += bonus->driftPointsCoefPercent * 0.01f;
   if (driftPointsBonusText) driftPointsBonusText->SetText(ExtensionsCommon::TryFormat("x{0:f2}", coef));
+}
+
+void CarTextDataSubpanel::OnEnable() {
+  auto& changed = LocalizationManager::onLanguageChanged();
+  changed.Remove(this, &CarTextDataSubpanel::OnLanguageChanged);
+  changed.Add(this, &CarTextDataSubpanel::OnLanguageChanged);
+}
+
+void CarTextDataSubpanel::OnDisable() {
+  LocalizationManager::onLanguageChanged().Remove(this, &CarTextDataSubpanel::OnLanguageChanged);
+}
+
+void CarTextDataSubpanel::OnLanguageChanged() {
+  if (shownCarId_ >= 0) SetupTexts(shownCarId_);
 }
 
 }  // namespace game

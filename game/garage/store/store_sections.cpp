@@ -90,15 +90,25 @@ void StoreChestGUIItem::SetupItem(const ShopItem& item) {
   }
   SetText(costText, std::to_string(item.costHard));
   const DB* db = Dictionary();
-  const ChestTypeMeta* type = db ? db->GetChestTypeById(item.purchasedChestId) : nullptr;
-  if (type) {
-    SetText(chestNameText, ExtensionsCommon::ToUpperLocalized(type->GetLocalizedName()));
-  } else {
+  if (!db || !db->GetChestTypeById(item.purchasedChestId))
     eng::Log::Error("Cant find chest meta with id = " + std::to_string(item.purchasedChestId));
-    SetText(chestNameText, item.name);
-  }
+  ShowName();
   LoadPicture(item.iconPath, chestIconImage.get());
 }
+
+void StoreChestGUIItem::ShowName() {
+  const DB* db = Dictionary();
+  const ChestTypeMeta* type = db ? db->GetChestTypeById(shopItem.purchasedChestId) : nullptr;
+  SetText(chestNameText, type ? ExtensionsCommon::ToUpperLocalized(type->GetLocalizedName()) : shopItem.name);
+}
+
+void StoreChestGUIItem::OnEnable() {
+  auto& changed = LocalizationManager::onLanguageChanged();
+  changed.Remove(this, &StoreChestGUIItem::ShowName);
+  changed.Add(this, &StoreChestGUIItem::ShowName);
+}
+
+void StoreChestGUIItem::OnDisable() { LocalizationManager::onLanguageChanged().Remove(this, &StoreChestGUIItem::ShowName); }
 
 void StoreChestGUIItem::OnShowChestInfoButtonClick() {
   if (GUIManager* gui = Gui()) gui->Show<ShopChestInfoPanel>()->SetupScript(shopItem.purchasedChestId, shopItem);

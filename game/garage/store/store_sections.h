@@ -64,6 +64,9 @@ class StoreChestGUIItem : public ListableGUIItem<ShopItem> {
   void SetupItem(const ShopItem& item) override;
   /// The chest's details (ShopChestInfoPanel).
   void OnShowChestInfoButtonClick();
+  /// While enabled, the chest's name is written again in a newly chosen language.
+  void OnEnable() override;
+  void OnDisable() override;
   /// The purchase through the shop-item controller (its money check first).
   void OnBuyButtonClick();
 
@@ -74,6 +77,9 @@ class StoreChestGUIItem : public ListableGUIItem<ShopItem> {
     v("chestLeagueText", &StoreChestGUIItem::chestLeagueText);
     v("chestIconImage", &StoreChestGUIItem::chestIconImage);
   }
+
+ private:
+  void ShowName();
 };
 
 /// A pack of coins sold for gems.

@@ -17,6 +17,7 @@
 #include "engine/core/enum_table.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_fonts.h"
+#include "game/core/extensions_common.h"
 #include "game/core/localization_manager.h"
 #include "game/core/locale_table.h"
 #include "game/gui/framework/panel_checks.h"
@@ -179,6 +180,30 @@ void ExpectLegibleInEveryLanguage(const std::string& screen, eng::GameObject* ro
   for (TextLocalization* t : root->GetComponentsInChildren<TextLocalization>())
     if (eng::Text* text = t->GetTextComponent(); text && !t->key.empty()) english[t] = text->text();
   const std::map<std::string, std::string> englishTable = LocalizationManager::locales();
+  // Texts the screens write from code: an active text without a key whose words are one table
+  // text (or its upper case) of exactly one key. Each must follow the language as keyed texts do.
+  std::map<std::string, std::vector<std::string>> keysOfText;
+  for (const auto& [key, text] : englishTable) {
+    if (text.size() < 2) continue;
+    keysOfText[text].push_back(key);
+    const std::string upper = ExtensionsCommon::ToUpperLocalized(text);
+    if (upper != text) keysOfText[upper].push_back(key);
+  }
+  struct CodeText {
+    eng::Text* text;
+    std::string key;
+    bool upper;
+    std::string shown;
+  };
+  std::vector<CodeText> codeTexts;
+  for (eng::Text* text : root->GetComponentsInChildren<eng::Text>()) {
+    if (!text->enabled() || !text->gameObject()->activeInHierarchy()) continue;
+    if (text->gameObject()->GetComponent<TextLocalization>()) continue;
+    auto it = keysOfText.find(text->text());
+    if (it == keysOfText.end() || it->second.size() != 1) continue;
+    const std::string& key = it->second.front();
+    codeTexts.push_back({text, key, englishTable.at(key) != text->text(), text->text()});
+  }
   for (const auto& [language, displayName] : LocalizationManager::supportedLanguages()) {
     const std::string name = eng::AsciiToLower(std::string(eng::EnumToString(language)));
     SCOPED_TRACE(screen + " in " + name);
@@ -191,7 +216,16 @@ void ExpectLegibleInEveryLanguage(const std::string& screen, eng::GameObject* ro
       if (t->GetTextComponent()->text() != shownInEnglish) ++followed;
       else ADD_FAILURE() << t->gameObject()->name() << " still shows \"" << shownInEnglish << "\"";
     }
-    if (language != SystemLanguage::English) EXPECT_GT(followed, 0) << "no text of the screen follows the language";
+    if (language != SystemLanguage::English) {
+      EXPECT_GT(followed, 0) << "no text of the screen follows the language";
+    }
+    for (const CodeText& c : codeTexts) {
+      std::string expected = LocalizationManager::GetLocale(c.key);
+      if (c.upper) expected = ExtensionsCommon::ToUpperLocalized(expected);
+      if (expected == c.shown) continue;
+      EXPECT_EQ(c.text->text(), expected) << c.text->gameObject()->name() << " (written from code, key \"" << c.key
+                                          << "\") does not follow the language";
+    }
     const int missingBefore = eng::UiFonts::Default().missingGlyphCount();
     for (const CaptureSize& size : CaptureSizes()) {
       capture("locale_" + name + "_" + screen + "_" + size.Suffix() + ".png", size.width, size.height);
