@@ -58,13 +58,18 @@ class RideChoiceLooksTest : public RideChoiceTest {
     std::filesystem::remove_all(persistent);
     RideChoiceTest::TearDown();
   }
-  /// Frames with the web client pumped, for `seconds` of game time.
+  /// Frames with the web client pumped, for `seconds` of game time, then on until no download is
+  /// in flight or waiting to be handed out (at most 30 s of real time: a loaded machine answers late).
   void Wait(float seconds) {
-    for (float t = 0; t < seconds; t += 0.05f) {
+    auto frame = [this] {
       client->Pump();
       world->StepFrame(0.05f, 0.05f);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    };
+    for (float t = 0; t < seconds; t += 0.05f) frame();
+    const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((client->activeCount() > 0 || client->queuedResults() > 0) && std::chrono::steady_clock::now() < cap) frame();
+    for (int i = 0; i < 3; ++i) frame();  // the last answers applied
   }
   template <class P>
   void Look(P* panel, const std::string& name) {
