@@ -2,7 +2,7 @@
 //
 //   korvessa [--frames N] [--realtime] [--headless | --window] [--screenshot PATH] [--quality LEVEL] [--sound]
 //            [--dev-gui [--dev-content URL]] [--server HOST:PORT | --hosts URL [--host-type TYPE]] [--ca FILE]
-//            [--identity desktop|android] [--ride MODE [--track ID] [--car ID] [--no-test-driver]]
+//            [--identity desktop|android] [--ride MODE [--track ID] [--car ID] [--no-test-driver] [--ride-report S]]
 //            [--no-draw] [--help]
 //   korvessa --drive-demo      drives a car headless on a flat test ground and prints the run
 //   korvessa --scene NAME [--config CFG] [--vehicle NAME]
@@ -20,9 +20,11 @@
 // otherwise. With --ride, once the garage is up the game rides that mode (TIME_ATTACK, DRIFT, ... or
 // its number; MULTIPLAYER_DRIFT_KING queues for a league battle, which the local server's bot answers,
 // GRIND asks for a private room on the track) on that dictionary track with that car, the test driver at full throttle unless
-// --no-test-driver, leaves the result for the garage and stops there; it then runs until it stops
-// unless --frames is given. In a window the player leaves the result and the game plays on in the
-// garage until its window is closed. --no-draw (with --headless) simulates without drawing, for rides that
+// --no-test-driver, logs its progress every 30 real seconds (every S with --ride-report S), leaves the
+// result for the garage and stops there; it then runs until it stops unless --frames is given. In a
+// window the player leaves the result and the game plays on in the garage until its window is closed
+// (exit 0 however far the ride got; off-screen a ride that did not finish exits 1).
+// --no-draw (with --headless) simulates without drawing, for rides that
 // only need to run. --screenshot writes the last frame as a PNG. --quality is LOW, HIGH or ULTRA, for the whole run
 // (the player's stored quality setting does not change it). Sound plays
 // on the default OpenAL output with a window (or with --sound); without one the game runs silently.
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
   long long adTicketMask = -1LL << 40;  // none
   bool realtime = false, headless = false, window = false, driveDemo = false, sound = false, devGui = false;
   bool noTestDriver = false, noDraw = false;
+  double rideReport = 30;
   std::string screenshot, quality, server, hosts, hostType, caFile, identity = "desktop", rideMode, receiptKeyFile;
   std::string devContent;
   game::ContentPreviewSettings preview;
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
       .Integer("--track", "ID", 0, 1'000'000, &trackId, "dictionary track of the ride (default 1)")
       .Integer("--car", "ID", 1, 1'000'000, &carId, "dictionary car of the ride (default: the selected one)")
       .Flag("--no-test-driver", &noTestDriver, "ride without the full-throttle test driver")
+      .Real("--ride-report", "S", 0.1, 3600, &rideReport, "real seconds between the ride's progress lines (default 30)")
       .Flag("--drive-demo", &driveDemo, "drive a car headless on a flat test ground and print the run")
       .Text("--scene", "NAME", &preview.scene, "show a content scene (a track or Garage) instead of the game")
       .Text("--config", "CFG", &preview.config, "the track configuration of --scene (default cfg_time_attack)")
@@ -210,6 +214,7 @@ int main(int argc, char** argv) {
     ride->trackId = trackId;
     if (carId > 0) ride->carId = carId;
     ride->testDriver = !noTestDriver;
+    ride->reportEverySeconds = float(rideReport);
   }
   const bool framesGiven = frames != 0;
   if (driveDemo) return game::RunDriveDemo({}, std::cout);
@@ -338,7 +343,8 @@ int main(int argc, char** argv) {
     }
   }
   int status = 0;
-  if (rideDemo && (rideDemo->failed() || !rideDemo->done())) status = 1;
+  // A ride that failed fails the run; one left unfinished too, unless the player closed its window.
+  if (rideDemo && (rideDemo->failed() || (!rideDemo->done() && !windowed))) status = 1;
   if (!screenshot.empty()) {
     if (render->CaptureScreenshot(screenshot)) eng::Log::Info("Screenshot written: " + screenshot);
     else status = 1;

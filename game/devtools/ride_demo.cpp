@@ -1,5 +1,6 @@
 #include "game/devtools/ride_demo.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/game_object.h"
@@ -14,6 +15,8 @@
 #include "game/content/track_meta.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/states/states.h"
+#include "game/physics/base_vehicle.h"
+#include "game/physics/transmission.h"
 #include "game/progress/gd_manager.h"
 #include "game/ride/ai_test_script.h"
 #include "game/ride/ride_mode_base_controller.h"
@@ -114,12 +117,18 @@ void RideDemo::ReportProgress() {
   if (!ride || ride->currentRideState() != RideManager::RideState::riding || !ride->rideModeController()) return;
   const float now = eng::Time::realtimeSinceStartup();
   if (now < nextReport_) return;
-  nextReport_ = now + 30.0f;
-  char line[200];
-  const eng::Vector3 p = ride->playerVehicleInst() ? ride->playerVehicleInst()->transform()->position() : eng::Vector3{};
-  std::snprintf(line, sizeof line, "Ride demo: %.1f s left, car at (%.1f, %.1f, %.1f), %.1f km/h, %d frames",
-                ride->rideModeController()->rideLeftTime(), p.x, p.y, p.z, ride->GetCurrentSpeedKMpH(),
-                eng::Time::frameCount());
+  nextReport_ = now + settings.reportEverySeconds;
+  char line[240];
+  BaseVehicle* vehicle = ride->playerVehicleInst();
+  const eng::Transform* car = vehicle ? vehicle->transform() : nullptr;
+  const eng::Vector3 p = car ? car->position() : eng::Vector3{};
+  // Heading about y in degrees: 0 along +z, positive to the right.
+  const float heading = car ? std::atan2(car->forward().x, car->forward().z) * 57.29578f : 0.0f;
+  const std::string gear = vehicle && vehicle->transmission() ? vehicle->transmission()->currentGear() : "-";
+  std::snprintf(line, sizeof line,
+                "Ride demo: %.1f s left, car at (%.1f, %.1f, %.1f) heading %.1f, %.1f km/h, gear %s, %d frames",
+                ride->rideModeController()->rideLeftTime(), p.x, p.y, p.z, heading, ride->GetCurrentSpeedKMpH(),
+                gear.c_str(), eng::Time::frameCount());
   eng::Log::Info(line);
 }
 

@@ -28,6 +28,8 @@ struct RideDemoSettings {
   float leaveAfterSeconds = 2.0f;
   /// Quits the run once the garage is up again.
   bool quitInGarage = true;
+  /// Real seconds between two progress lines while riding.
+  float reportEverySeconds = 30.0f;
 };
 
 class RideDemo : public eng::Component {
@@ -49,7 +51,8 @@ class RideDemo : public eng::Component {
   void OnUserVehicleCreated(BaseVehicle* car);
   void OnStateChanged(RideManager::RideState state);
   bool GarageIsUp() const;
-  /// Every 30 real seconds while riding: the time left, the car's place and speed.
+  /// Every reportEverySeconds of real time while riding: the time left, the car's place, heading,
+  /// speed and gear.
   void ReportProgress();
   void Fail(const std::string& why);
 

@@ -115,9 +115,9 @@ TEST(RunGameWindowTest, TheGarageCarAndTheRideCarWearTheLookTheServerKeeps) {
   s.Pause(1500);
   const WindowPicture ride = s.Capture("run_look_ride.png");
   EXPECT_GT(Count(ride, 700, 560, 1220, 1000, true), 10000) << "the ride's car is red";
-  // Closed before its end, a ride started from the command line exits with 1.
+  // Closed by the player before its end, a windowed ride started from the command line exits with 0.
   PressCloseButton(s.x, s.window);
-  EXPECT_EQ(WaitExit(s.guard.pid, 60.0), 1) << s.LogTail();
+  EXPECT_EQ(WaitExit(s.guard.pid, 60.0), 0) << s.LogTail();
   std::error_code ignored;
   fs::remove_all(s.dir, ignored);
 }
