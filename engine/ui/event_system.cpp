@@ -8,6 +8,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 
 namespace eng {
@@ -176,6 +177,23 @@ bool EventSystem::ReachableByPointer(const std::vector<UiHit>& targets, const Se
   return top && top->transform()->IsChildOf(s.transform());
 }
 
+bool EventSystem::RevealInScrollViews(const std::vector<UiHit>& targets, Selectable& s) {
+  auto* box = dynamic_cast<RectTransform*>(s.transform());
+  if (!box) return false;
+  // Innermost view first; the positions go back when the control stays out of reach.
+  std::vector<std::pair<ScrollRect*, Vector2>> moved;
+  for (Transform* t = s.transform()->parent(); t; t = t->parent()) {
+    auto* view = t->gameObject()->GetComponent<ScrollRect>();
+    if (!view || !view->isActiveAndEnabled()) continue;
+    const Vector2 before = view->normalizedPosition();
+    if (view->ScrollToShow(*box)) moved.emplace_back(view, before);
+  }
+  if (moved.empty()) return false;
+  if (ReachableByPointer(targets, s)) return true;
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it) it->first->SetNormalizedPosition(it->second);
+  return false;
+}
+
 EventSystem::NavigationKeys EventSystem::ReadNavigation(InputState& input) {
   NavigationKeys k;
   k.tab = input.GetKeyDown("tab");
@@ -212,16 +230,15 @@ void EventSystem::Navigate(InputState& input, const std::vector<UiHit>& targets,
   const bool keyDown = keys.tab || keys.move != MoveDirection::None || submit;
   std::vector<Selectable*> usable;
   if (keyDown) {
+    // A control its own scroll view moved out of sight comes back into it and keeps the selection;
+    // one covered since it was selected (a screen came up over it) takes no more keys.
+    if (auto* own = sel ? sel->GetComponent<Selectable>() : nullptr;
+        own && !ReachableByPointer(targets, *own) && !RevealInScrollViews(targets, *own)) {
+      SetSelected(nullptr);
+      sel = nullptr;
+    }
     for (Selectable* s : navigables)
       if (s->navigable && s->IsInteractable() && ReachableByPointer(targets, *s)) usable.push_back(s);
-    // A control covered since it was selected (a screen came up over it) takes no more keys.
-    if (sel && std::find_if(usable.begin(), usable.end(), [&](Selectable* s) { return s->gameObject() == sel; }) ==
-                   usable.end()) {
-      if (auto* own = sel->GetComponent<Selectable>(); own && !ReachableByPointer(targets, *own)) {
-        SetSelected(nullptr);
-        sel = nullptr;
-      }
-    }
   }
   if (keys.tab && !usable.empty()) {
     bool back = input.GetKey("left shift") || input.GetKey("right shift");

@@ -24,8 +24,10 @@
 // (IMoveHandler first; with nothing selected a direction selects the first control in reach);
 // Enter, Space and pad A send submit to the selected object (Space not to an input field, which
 // types it). Keys reach only controls a tap at their centre would reach: one covered by something
-// above it (a screen shown over it, a mask scrolled past it) is skipped, and a selected control
-// covered since loses the selection at the next key. The selected object gets OnUpdateSelected
+// above it (a screen shown over it, a mask scrolled past it) is skipped. A selected control its
+// scroll view has since moved out of sight keeps the selection: at the next key the view scrolls it
+// back into sight (`ScrollRect::ScrollToShow`) and the key acts on it; one covered otherwise since
+// loses the selection at the next key. The selected object gets OnUpdateSelected
 // every frame (input fields read typed text there). The back key (Escape, the device's back, pad
 // B) is the named button "Cancel" and is not an interface event: the game's panel registry alone
 // takes it. Main thread only.
@@ -100,6 +102,9 @@ class EventSystem {
   void Navigate(InputState& input, const std::vector<UiHit>& targets, const std::vector<Selectable*>& navigables);
   /// The top-most target at the centre of the control's graphic is the control or inside it.
   static bool ReachableByPointer(const std::vector<UiHit>& targets, const Selectable& s);
+  /// Scrolls the views around the control until it is reachable; false (views put back) when that
+  /// does not make it so.
+  static bool RevealInScrollViews(const std::vector<UiHit>& targets, Selectable& s);
 
   std::map<int, PointerState> pointers_;
   Ref<GameObject> selected_;

@@ -62,6 +62,33 @@ void ScrollRect::SetNormalizedPosition(Vector2 p) {
 void ScrollRect::SetVerticalNormalizedPosition(float v) { SetNormalizedPosition(Vector2(normalizedPosition().x, v)); }
 void ScrollRect::SetHorizontalNormalizedPosition(float h) { SetNormalizedPosition(Vector2(h, normalizedPosition().y)); }
 
+bool ScrollRect::ScrollToShow(RectTransform& item) {
+  RectTransform* v = view();
+  RectTransform* c = content.get();
+  if (!v || !c) return false;
+  Vector2 cMin, cSize, vMin, vSize;
+  Bounds(cMin, cSize, vMin, vSize);
+  auto corners = item.GetWorldCorners();
+  Vector3 lo = v->InverseTransformPoint(corners[0]), hi = v->InverseTransformPoint(corners[2]);
+  const Vector2 iMin(std::min(lo.x, hi.x), std::min(lo.y, hi.y)), iMax(std::max(lo.x, hi.x), std::max(lo.y, hi.y));
+  const Vector2 vMax = vMin + vSize;
+  Vector2 delta(0, 0);
+  const bool axes[2] = {horizontal, vertical};
+  for (int a = 0; a < 2; ++a) {
+    if (!axes[a]) continue;
+    if (iMax[a] - iMin[a] > vSize[a]) delta[a] = a == 0 ? vMin[a] - iMin[a] : vMax[a] - iMax[a];  // left or top edge
+    else if (iMin[a] < vMin[a]) delta[a] = vMin[a] - iMin[a];
+    else if (iMax[a] > vMax[a]) delta[a] = vMax[a] - iMax[a];
+  }
+  if (delta.x == 0 && delta.y == 0) return false;
+  velocity_ = Vector2(0, 0);
+  const Vector2 before = c->anchoredPosition();
+  c->SetAnchoredPosition(before + delta);
+  Clamp();
+  onValueChanged.SafeInvoke(normalizedPosition());
+  return !(c->anchoredPosition() == before);
+}
+
 void ScrollRect::MoveBy(Vector2 delta) {
   RectTransform* c = content.get();
   if (!c) return;

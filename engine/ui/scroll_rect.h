@@ -11,7 +11,8 @@
 // keeps the content moving at the drag's speed, slowing by `decelerationRate` per second (0.135:
 // about a tenth of the speed left after one second), stopping at the ends. Times are unscaled
 // game seconds. Scrollbars named here follow the content (value and handle size) and move it when
-// dragged. Main thread only.
+// dragged. `ScrollToShow` moves the content the least way that puts a box inside the viewport (the
+// keyboard uses it to bring a selected control back into sight). Main thread only.
 #include "engine/core/reflect.h"
 #include "engine/core/listener_event.h"
 #include "engine/core/object.h"
@@ -70,6 +71,10 @@ class ScrollRect : public Component,
   void SetVerticalNormalizedPosition(float v);
   float horizontalNormalizedPosition() { return normalizedPosition().x; }
   void SetHorizontalNormalizedPosition(float v);
+  /// Moves the content along its scrolling axes the least way that puts `item`'s box (a box inside
+  /// the content) inside the viewport; a box larger than the viewport shows its top or left edge.
+  /// Stops a movement of its own. Returns whether the content moved.
+  bool ScrollToShow(RectTransform& item);
 
   void OnInitializePotentialDrag(PointerEventData&) override {}
   void OnBeginDrag(PointerEventData& e) override;

@@ -6,6 +6,8 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/mask.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_test_driver.h"
@@ -276,6 +278,58 @@ TEST_F(EventsTest, KeysSkipControlsCoveredByAScreenAbove) {
   ui().PressKey("tab");
   ASSERT_NE(es.currentSelected(), nullptr);
   EXPECT_EQ(es.currentSelected()->name(), "a");
+}
+
+TEST_F(EventsTest, AControlScrolledOutOfSightKeepsTheSelectionAndComesBackAtTheNextKey) {
+  struct Case {
+    const char* name;
+    const char* key;
+    bool covered;          // a screen came up over the list meanwhile
+    const char* selected;  // after the key ("": none)
+    float position;        // the list's after the key (1: the top)
+    int clicks;            // of the scrolled-out row
+  };
+  const Case cases[] = {
+      {"a direction brings it back and moves on", "down", false, "row1", 1, 0},
+      {"Enter brings it back and presses it", "return", false, "row0", 1, 1},
+      {"covered by a screen: the selection goes, the list stays", "return", true, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas* canvas = MakeCanvas();
+    // A 100-tall masked view at the top of the screen over a column of five 40-tall rows, and a
+    // button under the view.
+    RectTransform* view = Box(canvas->transform(), "view", {0, 0}, {0, 0}, {0, 0}, {10, 90}, {200, 100});
+    view->gameObject()->AddComponent<Image>();
+    view->gameObject()->AddComponent<RectMask>();
+    RectTransform* content = Box(view, "content", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, 200});
+    auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+    scroll->content = content;
+    int rowClicks[5] = {}, below = 0;
+    for (int i = 0; i < 5; ++i) {
+      Button* row = MakeButton(content, "row" + std::to_string(i), {0, 0}, &rowClicks[i]);
+      Rt(row)->SetAnchors({0, 1}, {0, 1});
+      Rt(row)->SetPivot({0, 1});
+      Rt(row)->SetAnchoredPosition({0, -40.0f * float(i)});
+    }
+    MakeButton(canvas->transform(), "below", {10, 10}, &below);
+    int top = 0;
+    Step();
+    EventSystem& es = world_->GetSystem<UiSystem>()->eventSystem();
+    es.SetSelected(content->GetChild(0)->gameObject());
+    scroll->SetVerticalNormalizedPosition(0);  // the list moved on by itself: row0 is out of sight
+    if (c.covered) {
+      Image* cover = Panel(canvas->transform(), "cover", {0, 0}, {400, 200}, Color(0, 0, 0, 0.5f));
+      MakeButton(cover->transform(), "ok", {250, 10}, &top);
+    }
+    ui().PressKey(c.key);
+    EXPECT_EQ(es.currentSelected() ? es.currentSelected()->name() : "", c.selected);
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), c.position, 1e-3);
+    EXPECT_EQ(rowClicks[0], c.clicks);
+    EXPECT_EQ(below + top, 0);
+    Destroy(canvas->gameObject());
+    Step();
+  }
 }
 
 TEST_F(EventsTest, InputFieldsTakeTypedTextAndPasswordsNeverReachTheScreen) {

@@ -136,6 +136,34 @@ TEST_F(ScrollTest, AScrollbarAndItsScrollViewFollowEachOther) {
   EXPECT_NEAR(content_->anchoredPosition().y, 0, 1e-3);
 }
 
+TEST_F(ScrollTest, ScrollToShowMovesTheContentTheLeastWayThatShowsABox) {
+  struct Case {
+    const char* name;
+    float start;       // vertical position before (1: the top)
+    float top, height;  // the box in the content, from its top
+    bool moves;
+    float after;
+  };
+  // The content scrolls 200 units (300 in a 100-tall view).
+  const Case cases[] = {
+      {"already shown", 1, 10, 40, false, 1},
+      {"below: its bottom at the view's bottom", 1, 150, 40, true, 0.55f},
+      {"above: its top at the view's top", 0, 20, 40, true, 0.9f},
+      {"taller than the view: its top", 1, 100, 150, true, 0.5f},
+      {"past the end: clamped", 0.5f, 280, 40, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeView();
+    RectTransform* box = Box(content_, "box", {0, 1}, {0, 1}, {0, 1}, {0, -c.top}, {50, c.height});
+    Step();
+    scroll_->SetVerticalNormalizedPosition(c.start);
+    EXPECT_EQ(scroll_->ScrollToShow(*box), c.moves);
+    EXPECT_NEAR(scroll_->verticalNormalizedPosition(), c.after, 1e-4);
+    EXPECT_NEAR(scroll_->horizontalNormalizedPosition(), 0, 1e-4) << "a vertical view stays put across";
+  }
+}
+
 TEST_F(ScrollTest, ElasticAndInertialMovement) {
   struct Case {
     const char* name;

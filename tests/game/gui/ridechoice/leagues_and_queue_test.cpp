@@ -190,6 +190,46 @@ TEST_F(LeaguesTest, ArrowKeysOnTheOwnCardScrollTheGridByARowAndSidewaysGoOnToThe
   }
 }
 
+TEST_F(LeaguesTest, TheOwnCardScrolledOutOfSightByDownStaysSelectedAndComesBackAtTheNextKey) {
+  // Down scrolls the grid a row so that the own card (first row) leaves the view; the next key
+  // scrolls it back into sight and acts on it instead of jumping to the screen's buttons.
+  struct Case {
+    const char* second;
+    bool inSight;  // the own card, whole, after the second key
+    bool queued;
+  };
+  const Case cases[] = {
+      {"up", true, false},     // back into sight; nothing above it
+      {"down", false, false},  // back into sight, then the grid moves on again
+      {"return", true, true},  // back into sight and pressed: the queue
+  };
+  EnterAs(Player(2, 250));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    auto* panel = manager->Show<SelectLeaguePanel>();
+    Step(2);
+    eng::EventSystem& events = eng::UiSystem::ForWorld(*world).eventSystem();
+    eng::GameObject* own = Cards(panel).at(1)->gameObject();
+    events.SetSelected(own);
+    eng::ScrollRect* scroll = panel->scrollView.get();
+    ui().PressKey("down");
+    Step();
+    ASSERT_NEAR(scroll->verticalNormalizedPosition(), 0.0f, 0.01f);
+    ui().PressKey(c.second);
+    Step();
+    const eng::Rect card = static_cast<eng::RectTransform*>(own->transform())->worldRect();
+    const eng::Rect view = static_cast<eng::RectTransform*>(scroll->transform())->worldRect();
+    EXPECT_EQ(card.yMin() >= view.yMin() - 0.5f && card.yMax() <= view.yMax() + 0.5f, c.inSight);
+    EXPECT_EQ(manager->IsPanelActive<BattleQueuePanel>(), c.queued);
+    if (!c.queued) {
+      EXPECT_EQ(events.currentSelected(), own);
+    }
+    manager->Hide<BattleQueuePanel>();
+    manager->Hide<SelectLeaguePanel>();
+    Step();
+  }
+}
+
 class QueueTest : public RideChoiceTest {
  protected:
   BattleQueuePanel* Queue() {
