@@ -18,6 +18,7 @@
 #include "game/content/subscription_info_panel_data.h"
 #include "game/core/settings_manager.h"
 #include "game/core/states/states.h"
+#include "game/garage/battlepass/battle_pass_panel.h"
 #include "game/garage/home/garage_bottom_panel.h"
 #include "game/garage/home/main_top_panel.h"
 #include "game/garage/home/rotation_helper_panel.h"
@@ -29,7 +30,9 @@
 #include "game/gui/framework/gui_neighbours.h"
 #include "game/gui/framework/shared_panels.h"
 #include "game/physics/extensions.h"
+#include "game/online/protocol/battle_payloads.h"
 #include "game/progress/director_neighbours.h"
+#include "game/progress/garage_canvas_flags.h"
 #include "game/progress/gd_manager.h"
 #include "game/progress/seasons_controller.h"
 #include "game/progress/tutorial_manager.h"
@@ -189,6 +192,18 @@ void GarageCanvas::Start() {
   readyAt_ = eng::Time::time() + kGarageGUILoadedDelay;
   if (GDManager* gd = m_gdManager.get())
     if (SeasonsController* seasons = gd->seasonsController()) seasons->CheckIfNeedToUpdateSeason(false);
+  ShowBattlePassIfDue();
+}
+
+void GarageCanvas::ShowBattlePassIfDue() {
+  GDManager* gd = m_gdManager.get();
+  const TutorialManager* tutorial = m_tutorialManager.get();
+  const bool tutorialRuns = tutorial && tutorial->IsTutorialModeActive();
+  const auto& battle = gd ? gd->lastSelectedMultiplayerBattleInfo : nullptr;
+  const bool afterLeagueDuel = !tutorialRuns && battle && battle->gameMode == BattleModeType::LeagueDuel;
+  if (!afterLeagueDuel && !GarageCanvasFlags::showBattlePassPanelAfterTutorial) return;
+  GarageCanvasFlags::showBattlePassPanelAfterTutorial = false;
+  if (GUIManager* gui = m_guiManager.get()) gui->Show<BattlePassPanel>();
 }
 
 void GarageCanvas::Update() {

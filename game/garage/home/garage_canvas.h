@@ -3,7 +3,10 @@
 // up the garage home: the background, the drag catcher that turns the showroom camera, the top bar
 // and the bottom bar on its home screen; it follows the membership status (the reward popup when
 // the membership has just become active or the status carries a gift), fetches the legal texts
-// early when the dictionary asks for it, and checks the season. One second of engine time later (the
+// early when the dictionary asks for it, and checks the season. It opens the battle pass when the
+// last online battle was a league duel and the tutorial is not running (the battle stays the last
+// one until the next, so every garage start after a league duel opens it), or else once after the
+// tutorial's ride (`GarageCanvasFlags::showBattlePassPanelAfterTutorial`, cleared by either). One second of engine time later (the
 // ready moment, in its own update) it hides the loading screen, raises `onGarageGUILoaded`, lets the
 // run's `SpecialOfferPromoShower` (made by the first garage) decide on a promo, asks for a rewarded video
 // and runs the one-shot actions queued with `AddActionOnGarageGUILoaded` (in the order added, once,
@@ -98,6 +101,8 @@ class GarageCanvas : public BaseCanvas {
   /// Hides the loading screen, raises the event, asks for a video, runs the queue.
   void GarageIsUp();
   void Subscribe(bool add);
+  /// The battle pass after a league duel or the tutorial's ride (see above).
+  void ShowBattlePassIfDue();
 
   DI::Dependency<GDManager> m_gdManager;
   DI::Dependency<DB> m_dbManager;

@@ -2,7 +2,8 @@
 // hidden ad reward, the experience bar, cells made again when the checkpoint count changes and a
 // lone checkpoint at the start; claims sent, applied and redrawn; the VIP offer's thresholds; the
 // quest order, counter scaling and VIP rounding; the pooled base list scrolled to its end and the
-// daily list; the re-roll strip; the fog and the developer key. Pictures of both tabs at both sizes.
+// daily list; the re-roll strip; the fog and the developer key; the garage opening the pass after a
+// league duel or the tutorial's ride. Pictures of both tabs at both sizes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "game/analytics/global_tutorial_steps.h"
 #include "game/content/battle_pass_dict_entity.h"
 #include "game/content/db.h"
 #include "game/content/json_data_holder.h"
@@ -30,7 +32,10 @@
 #include "game/gui/framework/developer_switch.h"
 #include "game/gui/framework/shared_panels.h"
 #include "game/progress/battle_pass_controller.h"
+#include "game/online/protocol/battle_payloads.h"
+#include "game/progress/garage_canvas_flags.h"
 #include "game/progress/gd_manager.h"
+#include "game/progress/tutorial_manager.h"
 #include "game/progress/user_data_controller.h"
 #include "garage_test_support.h"
 #include "tests/game/progress/progress_test_support.h"
@@ -416,6 +421,49 @@ TEST_F(BattlePassTest, FogIsOffWhileShownAndTheDeveloperKeyNeedsTheSwitch) {
   EXPECT_FALSE(panel->gameObject()->activeSelf());
   EXPECT_TRUE(eng::RenderSettings::current().fog);
   eng::RenderSettings::current().fog = false;
+}
+
+TEST_F(BattlePassTest, TheGarageOpensThePassAfterALeagueDuelAndOnceAfterTheTutorialsRide) {
+  struct Case {
+    const char* what;
+    BattleModeType lastBattle;  // Unused: no online battle yet
+    bool tutorialRide;          // the tutorial's ride has just finished
+    bool tutorialRuns;
+    bool shown;
+  } cases[] = {
+      {"no battle", BattleModeType::Unused, false, false, false},
+      {"a league duel", BattleModeType::LeagueDuel, false, false, true},
+      {"a grind ride", BattleModeType::Grind, false, false, false},
+      {"a league duel while the tutorial runs", BattleModeType::LeagueDuel, false, true, false},
+      {"the tutorial's ride", BattleModeType::Unused, true, false, true},
+      {"the tutorial's ride after a league duel", BattleModeType::LeagueDuel, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    GlobalTutorialSteps steps;
+    steps.tutorialWasAutoSkipped = !c.tutorialRuns;
+    TryCatchPrefs::SaveObject(PrefKeys::kGlobalTutorialSteps, steps);
+    eng::GameObject* tutorial = world->CreateGameObject("TutorialManager");
+    world->DontDestroyOnLoad(tutorial);
+    tutorial->AddComponent<TutorialManager>();
+    Step();
+    ASSERT_EQ(DI::DependencyInjector::Resolve<TutorialManager>()->IsTutorialModeActive(), c.tutorialRuns);
+    if (c.lastBattle != BattleModeType::Unused) {
+      gd->lastSelectedMultiplayerBattleInfo = std::make_shared<Protocol::BattleInfoProxy>();
+      gd->lastSelectedMultiplayerBattleInfo->gameMode = c.lastBattle;
+    }
+    GarageCanvasFlags::showBattlePassPanelAfterTutorial = c.tutorialRide;
+    Enter(PassState(1000, 1, 0));
+    EXPECT_EQ(manager->IsActive<BattlePassPanel>(), c.shown);
+    EXPECT_FALSE(GarageCanvasFlags::showBattlePassPanelAfterTutorial) << "the flag is spent";
+    // The next garage start: a league duel is still the last battle, the tutorial's ride is not.
+    if (BattlePassPanel* panel = manager->GetPanelFromInstances<BattlePassPanel>()) panel->Hide();
+    EnterGarage();
+    EXPECT_EQ(manager->IsActive<BattlePassPanel>(), c.lastBattle == BattleModeType::LeagueDuel && !c.tutorialRuns);
+  }
+  GarageCanvasFlags::showBattlePassPanelAfterTutorial = false;
 }
 
 }  // namespace
