@@ -5,7 +5,8 @@
 // key leaves the pass; the top bar's gems button opens the store, whose offers section's membership
 // cell opens the membership screen, bought the same way: the account is a member. The bottom bar's
 // single-player button opens the ride-mode screen, whose missions button opens the car missions
-// screen. Skipped without Xvfb.
+// screen. The next day's login shows the day's bonus calendar on its second day. Skipped without
+// Xvfb.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -159,6 +160,18 @@ TEST(RunGameWindowTest, ThePassFromTheTopBarSellsItsPremiumThenTheStoreTheMember
   s.Click(kMissionsX, kMissionsY, kPatientClick);
   const WindowPicture missions = s.Capture("run_offers_missions.png");
   EXPECT_GT(missions.ChangedIn(modes, 300, 140, 1620, 940), 20000) << "the missions screen";
+
+  // The next day's login (the day's bonus due again on the server): the calendar on its second day.
+  ASSERT_NO_FATAL_FAILURE(s.Restart({}, [&] {
+    auto account = StoredAccountRecord(accounts);
+    ASSERT_TRUE(account.has_value());
+    account->nextDailyBonusAt = 0;
+    kvserver::AccountStore store(accounts);
+    ASSERT_TRUE(store.Save(*account));
+  }));
+  ASSERT_TRUE(s.WaitForLog("DailyBonusPanel.SetupPanel dayNum=1", 60)) << s.LogTail();
+  s.Pause(800);
+  s.Capture("run_offers_next_day_calendar.png");
   s.End();
 }
 
