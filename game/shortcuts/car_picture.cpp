@@ -197,7 +197,10 @@ eng::Routine UtilsCommon::SpawnCarForPicture(eng::Transform* parent, eng::GameOb
     const int w = rt.width();
     eng::Texture2D shot(1, 1);
     eng::RenderSystem* render = eng::RenderSystem::Current();
-    if (render && render->ReadPixels(rt, shot)) {
+    if (!render || !render->device()) {
+      // Nothing draws in this run (off-screen without drawing): there is no picture to take.
+      eng::Log::Info("SpawnCarForPicture: nothing draws, no picture");
+    } else if (render->ReadPixels(rt, shot)) {
       // w × w RGBA, the square (0, 0, w, w) from the bottom-left corner.
       auto picture = std::make_shared<eng::Texture2D>(w, w);
       const int rows = std::min(w, shot.height());

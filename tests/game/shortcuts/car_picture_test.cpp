@@ -1,5 +1,6 @@
 // The car picture on a headless OpenGL device: a sample car photographed in the studio onto a clear
-// square, the studio and the car gone afterwards; an unknown car and a studio destroyed mid-way.
+// square, the studio and the car gone afterwards; an unknown car and a studio destroyed mid-way; a
+// run that draws nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,10 +41,12 @@ class CarPictureTest : public ::testing::Test {
     s.width = 320;
     s.height = 240;
     std::unique_ptr<eng::RenderDevice> device;
-    try {
-      device = eng::CreateRenderDevice(s);
-    } catch (const std::exception& e) {
-      FAIL() << "no headless GL device: " << e.what();
+    if (drawing()) {
+      try {
+        device = eng::CreateRenderDevice(s);
+      } catch (const std::exception& e) {
+        FAIL() << "no headless GL device: " << e.what();
+      }
     }
     world->AddSystem(std::make_unique<eng::RenderSystem>(std::move(device)));
     eng::PhysicsWorld::Of(*world);
@@ -59,6 +62,8 @@ class CarPictureTest : public ::testing::Test {
     world.reset();
     eng::Services::ResetAll();
   }
+  /// False: the render system has no device, as in a run off-screen without drawing.
+  virtual bool drawing() const { return true; }
   void Start(int carId, bool left) {
     auto car = std::make_shared<ProtocolPayloads::CarProxy>();
     car->dictId = carId;
@@ -145,6 +150,25 @@ TEST_F(CarPictureTest, AStudioDestroyedMidwayEndsThePictureQuietly) {
   EXPECT_FALSE(image->enabled());
   EXPECT_EQ(StudioObjects(), 0);
   EXPECT_TRUE(world->FindObjectsOfType<BaseVehicle>().empty()) << "the car stood in the studio";
+}
+
+// Off-screen without drawing (--no-draw) there is nothing to photograph: the routine runs through,
+// clears up and leaves the image without a picture, and no error is logged for it.
+class CarPictureWithoutDrawingTest : public CarPictureTest {
+ protected:
+  bool drawing() const override { return false; }
+};
+
+TEST_F(CarPictureWithoutDrawingTest, NothingDrawingLeavesThePictureUntakenWithoutAnError) {
+  eng::LogCapture log;
+  Start(1, true);
+  Frames(80);
+  EXPECT_FALSE(image->texture());
+  EXPECT_EQ(StudioObjects(), 0);
+  EXPECT_TRUE(world->FindObjectsOfType<BaseVehicle>().empty());
+  for (const eng::LogEntry& e : log.entries())
+    EXPECT_NE(e.type, eng::LogType::Error) << e.message;
+  EXPECT_EQ(log.Count("SpawnCarForPicture finished: CarPictureStudio"), 1);
 }
 
 }  // namespace
