@@ -1,5 +1,6 @@
 #include "engine/platform/local_store.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -14,6 +15,10 @@ LocalStore::LocalStore(LocalStoreSettings settings) : settings_(std::move(settin
 std::string LocalStore::ownedPath() const {
   return settings_.ownedPath.empty() ? Files::Join(Files::persistentDataPath(), "store_owned.txt")
                                      : settings_.ownedPath;
+}
+
+std::string LocalStore::pendingPath() const {
+  return settings_.pendingPath.empty() ? ownedPath() + ".pending" : settings_.pendingPath;
 }
 
 void LocalStore::Initialize(std::vector<ProductDefinition> definitions, StoreListener* listener) {
@@ -55,6 +60,9 @@ void LocalStore::Initialize(std::vector<ProductDefinition> definitions, StoreLis
     products_ = list;
     initialized_ = true;
     if (listener_) listener_->OnInitialized(products_);
+    // The transactions an earlier ProcessPurchase left open: handed on again, as app stores do.
+    for (const Product& open : OpenTransactions())
+      if (listener_) listener_->ProcessPurchase(open);
   });
 }
 
@@ -91,6 +99,8 @@ void LocalStore::Complete() {
   p.transactionId = NewGuid();
   p.receipt = Receipt(p.transactionId, p.id);
   if (p.type != ProductType::Consumable) AppendOwned({p.id, p.transactionId});
+  // Open until the game confirms it, across a restart too.
+  AppendLine(pendingPath(), {p.id, p.transactionId}, "the open transaction");
   queue_.Post([this, p = std::move(p)] {
     if (listener_) listener_->ProcessPurchase(p);
   });
@@ -110,7 +120,45 @@ void LocalStore::ConfirmPendingPurchase(const Product& product) {
     Log::Warning("LocalStore: confirmation of a purchase without a transaction ignored");
     return;
   }
+  if (!RemovePending(product.transactionId))
+    Log::Warning("LocalStore: confirmed transaction " + product.transactionId + " was not open");
   confirmed_.push_back(product.transactionId);
+}
+
+std::vector<Product> LocalStore::OpenTransactions() {
+  std::vector<Product> out;
+  std::vector<std::string> seen;
+  for (const auto& o : ReadLines(pendingPath())) {
+    if (std::find(seen.begin(), seen.end(), o.transactionId) != seen.end()) continue;
+    seen.push_back(o.transactionId);
+    Product* p = Find(o.productId);
+    if (!p) {
+      // Kept: a later initialisation that registers the product delivers it.
+      Log::Warning("LocalStore: open transaction " + o.transactionId + " of unregistered product " + o.productId +
+                   " not delivered");
+      continue;
+    }
+    Product r = *p;
+    r.transactionId = o.transactionId;
+    r.receipt = Receipt(o.transactionId, o.productId);
+    r.redelivered = true;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+bool LocalStore::RemovePending(const std::string& transactionId) const {
+  const std::string path = pendingPath();
+  auto lines = ReadLines(path);
+  const auto kept = std::remove_if(lines.begin(), lines.end(),
+                                   [&](const Owned& o) { return o.transactionId == transactionId; });
+  if (kept == lines.end()) return false;
+  lines.erase(kept, lines.end());
+  std::string text;
+  for (const auto& o : lines) text += o.productId + "\t" + o.transactionId + "\n";
+  if (auto s = Files::WriteTextAtomic(path, text); !s)
+    Log::Error("LocalStore: could not close transaction " + transactionId + ": " + s.error());
+  return true;
 }
 
 void LocalStore::RestorePurchases(std::function<void(bool ok)> done) {
@@ -160,10 +208,10 @@ std::string LocalStore::ReceiptText(std::string_view key, const std::string& tra
   return w.Take();
 }
 
-std::vector<LocalStore::Owned> LocalStore::ReadOwned() const {
+std::vector<LocalStore::Owned> LocalStore::ReadLines(const std::string& path) {
   std::vector<Owned> out;
-  auto text = Files::ReadText(ownedPath(), 1u << 20);
-  if (!text) return out;  // nothing owned yet
+  auto text = Files::ReadText(path, 1u << 20);
+  if (!text) return out;  // none yet
   std::istringstream in(*text);
   std::string line;
   while (std::getline(in, line)) {
@@ -174,18 +222,18 @@ std::vector<LocalStore::Owned> LocalStore::ReadOwned() const {
   return out;
 }
 
-void LocalStore::AppendOwned(const Owned& o) const {
+void LocalStore::AppendLine(const std::string& path, const Owned& o, const char* what) {
   // Product ids come from the game's catalogue; a tab or line break would corrupt the file.
   if (o.productId.find_first_of("\t\r\n") != std::string::npos) {
-    Log::Error("LocalStore: product id not storable, ownership not kept");
+    Log::Error(std::string("LocalStore: product id not storable, ") + what + " not kept");
     return;
   }
   std::string text;
-  if (auto old = Files::ReadText(ownedPath(), 1u << 20)) text = std::move(*old);
+  if (auto old = Files::ReadText(path, 1u << 20)) text = std::move(*old);
   if (!text.empty() && text.back() != '\n') text += '\n';
   text += o.productId + "\t" + o.transactionId + "\n";
-  if (auto s = Files::WriteTextAtomic(ownedPath(), text); !s)
-    Log::Error("LocalStore: could not keep ownership: " + s.error());
+  if (auto s = Files::WriteTextAtomic(path, text); !s)
+    Log::Error(std::string("LocalStore: could not keep ") + what + ": " + s.error());
 }
 
 }  // namespace eng

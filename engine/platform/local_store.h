@@ -12,6 +12,14 @@
 // signs its own); it comes from the deployment's configuration and is never logged.
 // The owned-products file holds one "<product id>\t<transaction id>" line per owned product; it is
 // this store's own file, read capped at 1 MiB, and lines it cannot use are skipped.
+//
+// Unfinished transactions: a purchase that went through stays open until the game confirms it
+// (ConfirmPendingPurchase), and open transactions outlive the run. They are kept in the pending
+// file (same line form as the owned-products file) from the moment the purchase goes through until
+// its confirmation; each successful initialisation hands every open transaction of a product it
+// sells to ProcessPurchase again (after OnInitialized, oldest first, `redelivered` set), so a
+// purchase whose answer the game never saw (it quit, crashed or lost its server first) is
+// delivered at the next start with the same transaction id and receipt.
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +45,8 @@ struct LocalStoreSettings {
   std::vector<CatalogueEntry> catalogue;
   /// The owned-products file; empty: "store_owned.txt" in the persistent data folder.
   std::string ownedPath;
+  /// The unfinished transactions' file; empty: the owned-products file's path with ".pending" added.
+  std::string pendingPath;
   /// The key the receipts are signed with; empty: receipts go unsigned (a server that checks
   /// signatures refuses them).
   std::string receiptKey;
@@ -52,8 +62,7 @@ class LocalStore : public StoreService {
   void InitiatePurchase(const std::string& productId) override;
   void RestorePurchases(std::function<void(bool ok)> done) override;
   int Pump() override { return queue_.Pump(); }
-  /// Records the confirmation; the local store closes its transactions at once, so nothing is
-  /// replayed either way.
+  /// Closes the transaction: it leaves the pending file and is not delivered again.
   void ConfirmPendingPurchase(const Product& product) override;
   /// The transaction ids confirmed so far, in order.
   const std::vector<std::string>& confirmedTransactions() const { return confirmed_; }
@@ -87,9 +96,16 @@ class LocalStore : public StoreService {
     std::string productId;
     std::string transactionId;
   };
-  std::vector<Owned> ReadOwned() const;
-  void AppendOwned(const Owned& o) const;
+  std::vector<Owned> ReadOwned() const { return ReadLines(ownedPath()); }
+  void AppendOwned(const Owned& o) const { AppendLine(ownedPath(), o, "ownership"); }
+  static std::vector<Owned> ReadLines(const std::string& path);
+  static void AppendLine(const std::string& path, const Owned& o, const char* what);
+  /// Drops the pending line of a transaction; false when there was none.
+  bool RemovePending(const std::string& transactionId) const;
   std::string ownedPath() const;
+  std::string pendingPath() const;
+  /// The open transactions of the products sold now, as ProcessPurchase receives them.
+  std::vector<Product> OpenTransactions();
   Product* Find(const std::string& id);
   std::string Receipt(const std::string& transactionId, const std::string& productId) const {
     return ReceiptText(settings_.receiptKey, transactionId, productId);

@@ -11,7 +11,8 @@
 //   Initialize:  OnInitialized(products) or OnInitializeFailed(reason, message), once per call
 //   Purchase:    ProcessPurchase(product with receipt) or OnPurchaseFailed(product, reason), once;
 //                the game confirms a processed purchase with ConfirmPendingPurchase once it has
-//                handed it on (a store may replay an unconfirmed one);
+//                handed it on; a store delivers an unconfirmed one again (at a later run's
+//                initialisation, after OnInitialized, with `redelivered` set);
 //                a purchase asked for while another waits for its answer fails at once with
 //                ExistingPurchasePending; an unknown or unavailable product with ProductUnavailable;
 //                before initialisation with PurchasingUnavailable
@@ -62,6 +63,9 @@ struct Product {
   /// Set on the product handed to ProcessPurchase: the store's transaction id and receipt text.
   std::string transactionId;
   std::string receipt;
+  /// Set when the store hands a transaction again that an earlier ProcessPurchase (perhaps of an
+  /// earlier run) delivered and the game never confirmed.
+  bool redelivered = false;
   bool hasReceipt() const { return !receipt.empty(); }
 };
 

@@ -270,7 +270,7 @@ void IAPManager::ProcessPurchase(const eng::Product& product) {
   if (!meta && services_.db) meta = services_.db->GetIAPProductById(product.id);
   if (!meta)
     eng::Log::Warning("ProcessPurchase: no dictionary product " + product.id);
-  else if (services_.analytics)
+  else if (services_.analytics && !product.redelivered)  // reported when first delivered
     services_.analytics->SendBuyIAP(*meta, product);
   // The server grants what a purchase gives: the client hands it the purchase with its receipt and
   // confirms the purchase to the store once the server answered.

@@ -28,7 +28,10 @@
 // was made while it was down), every awaited receipt is sent again, in order, once the game has
 // logged in again (reconnect or new login). The server applies a receipt once and refuses it after,
 // so one whose first answer was lost is refused the second time, and the account state the
-// new login brought already holds what it gave. Every answer
+// new login brought already holds what it gave. A purchase still unconfirmed when the game quits
+// stays open in the store, which hands it again after its next initialisation (`redelivered`): its
+// receipt is sent then (paid if the server never saw it, refused if it did), it is not reported to
+// analytics a second time, and the store closes it with the confirmation. Every answer
 // raises `onStorePurchaseAnswered` with the product and the answer, after it was applied: the
 // screens that sell memberships, offers and the battle pass redraw from it. A failed purchase is
 // logged and changes nothing.

@@ -115,6 +115,7 @@ TEST(ScriptedStore, ReceiptsOwnershipAndRestore) {
     store.InitiatePurchase("no_ads");
     store.Pump();
     EXPECT_EQ(l.log.back(), "failed no_ads DuplicateTransaction");
+    for (const Product& p : l.bought) store.ConfirmPendingPurchase(p);  // handed on, as the game does
   }
   // A later run restores the non-consumable with its original transaction, not the consumable.
   ScriptedStore store(Catalogue(dir));
@@ -130,6 +131,54 @@ TEST(ScriptedStore, ReceiptsOwnershipAndRestore) {
   store.RestorePurchases([&](bool ok) { l.log.push_back(ok ? "restored" : "restore failed"); });
   store.Pump();
   EXPECT_EQ(l.log.back(), "restore failed");
+}
+
+TEST(ScriptedStore, AnUnconfirmedTransactionIsDeliveredAgainAtEachLaterInitialisationUntilConfirmed) {
+  test::TempDir dir;
+  std::vector<Product> first;
+  {
+    ScriptedStore store(Catalogue(dir));
+    Listener l;
+    store.Initialize(kProducts, &l);
+    store.Pump();
+    for (const char* id : {"gems_100", "no_ads", "vip"}) store.InitiatePurchase(id), store.Pump();
+    ASSERT_EQ(l.bought.size(), 3u);
+    for (const Product& p : l.bought) EXPECT_FALSE(p.redelivered);
+    store.ConfirmPendingPurchase(l.bought[1]);
+    first = l.bought;
+  }  // the game quits with gems_100 and vip unconfirmed
+  // Each later run: the products it registers, what it hands on again, and what it confirms.
+  struct Run {
+    const char* what;
+    std::vector<ProductDefinition> registered;
+    std::vector<std::size_t> delivered;  ///< indexes into `first`, in order
+    std::vector<std::size_t> confirm;
+  };
+  const Run runs[] = {
+      {"both open ones, oldest first", kProducts, {0, 2}, {0}},
+      {"vip is not registered: kept, not delivered", {kProducts[0], kProducts[2]}, {}, {}},
+      {"vip registered again", kProducts, {2}, {2}},
+      {"nothing left open", kProducts, {}, {}},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.what);
+    ScriptedStore store(Catalogue(dir));
+    Listener l;
+    store.Initialize(r.registered, &l);
+    EXPECT_TRUE(l.log.empty()) << "answers wait for the pump";
+    store.Pump();
+    ASSERT_EQ(l.log.size(), 1 + r.delivered.size());
+    EXPECT_EQ(l.log[0].rfind("initialized", 0), 0u) << "after the initialisation";
+    for (std::size_t i = 0; i < r.delivered.size(); ++i) {
+      const Product& again = l.bought[i];
+      const Product& before = first[r.delivered[i]];
+      EXPECT_EQ(again.id, before.id);
+      EXPECT_EQ(again.transactionId, before.transactionId);
+      EXPECT_EQ(again.receipt, before.receipt);
+      EXPECT_TRUE(again.redelivered);
+    }
+    for (std::size_t i : r.confirm) store.ConfirmPendingPurchase(first[i]);
+  }
 }
 
 TEST(ScriptedStore, ReceiptsAreSignedUnderTheConfiguredKey) {

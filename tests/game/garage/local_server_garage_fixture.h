@@ -21,6 +21,7 @@
 #include "core_test_support.h"
 #include "engine/core/clock.h"
 #include "engine/core/screen.h"
+#include "engine/core/services.h"
 #include "engine/core/world.h"
 #include "engine/data/files.h"
 #include "engine/platform/desktop_ads.h"
@@ -63,10 +64,6 @@ class LocalServerGarageFixture : public CoreTest {
   virtual void EditAccount(kvserver::Account&, const DB& /*dictionary*/) {}
   void SetUp() override {
     CoreTest::SetUp();
-    eng::Files::SetPersistentDataPath((folder.path() / "persistent").string());
-    eng::Files::SetDataPath(KV_SOURCE_DIR "/assets");
-    eng::Screen::SetSize(1920, 1080);
-    eng::Screen::SetSafeArea(eng::Rect(0, 0, 1920, 1080));
     settings.dataDir = folder.path() / "server";
     std::filesystem::create_directories(settings.dataDir);
     settings.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
@@ -93,6 +90,14 @@ class LocalServerGarageFixture : public CoreTest {
     server = std::make_unique<kvserver::GameServer>(settings, clock);
     std::string error;
     ASSERT_TRUE(server->Start(&error)) << error;
+    StartGame();
+  }
+  /// The game's side: the platform's ads and store, the world and its start-up scene.
+  void StartGame() {
+    eng::Files::SetPersistentDataPath((folder.path() / "persistent").string());
+    eng::Files::SetDataPath(KV_SOURCE_DIR "/assets");
+    eng::Screen::SetSize(1920, 1080);
+    eng::Screen::SetSafeArea(eng::Rect(0, 0, 1920, 1080));
     // The desktop ads on a clock of the test's: the video's card stays up until the test moves it.
     eng::DesktopAdsSettings adSettings;
     adSettings.countdownSeconds = 5.0f;
@@ -115,6 +120,21 @@ class LocalServerGarageFixture : public CoreTest {
     RegisterAppStartUp(live);
     world->LoadScene(kStartSceneName);
     ui = std::make_unique<eng::UiTestDriver>(*world);
+  }
+  /// The game quits (its world and every static service go, the platform's store with its files
+  /// stays on disk) and starts again on the same preferences; the server runs on.
+  void RestartGame() {
+    ui.reset();
+    world.reset();
+    gui = nullptr;
+    gd = nullptr;
+    eng::Platform::SetAds(nullptr);
+    eng::Platform::SetStore(nullptr);
+    store.reset();
+    eng::Services::ResetAll();
+    TryCatchPrefs::SetStore(prefs.get());
+    TryCatchProtectedPrefs::SetStore(protectedPrefs.get());
+    StartGame();
   }
   void TearDown() override {
     ui.reset();

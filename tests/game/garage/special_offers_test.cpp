@@ -45,12 +45,13 @@ std::string PromoDictionary() {
   return text;
 }
 
-eng::LocalStoreSettings Catalogue() {
+/// The store's files in `folder`, the case's own.
+eng::LocalStoreSettings Catalogue(const std::filesystem::path& folder) {
   eng::LocalStoreSettings s;
   s.catalogue = {{"korvessa.offer.starter", "Starter pack", "", "$1.99", 1.99, "USD"},
                  {"korvessa.offer.saltire", "Saltire", "", "$4.99", 4.99, "USD"},
                  {"korvessa.club.weekly", "Club", "", "$2.49", 2.49, "USD"}};
-  s.ownedPath = (std::filesystem::temp_directory_path() / "kv-offers-test-owned.txt").string();
+  s.ownedPath = (folder / "owned.txt").string();
   return s;
 }
 
@@ -114,7 +115,7 @@ class SpecialOffersTest : public GarageTest {
     return shown;
   }
 
-  eng::ScriptedStore store{Catalogue()};
+  eng::ScriptedStore store{Catalogue(folder.path())};
   IAPManager* iap = nullptr;
 };
 

@@ -34,14 +34,15 @@
 namespace game::test {
 namespace {
 
-eng::LocalStoreSettings Catalogue() {
+/// The store's files in `folder`, the case's own.
+eng::LocalStoreSettings Catalogue(const std::filesystem::path& folder) {
   eng::LocalStoreSettings s;
   s.catalogue = {{"korvessa.gems.small", "80 gems", "", "$0.99", 0.99, "USD"},
                  {"korvessa.gems.medium", "500 gems", "", "$4.99", 4.99, "USD"},
                  {"korvessa.gems.large", "1200 gems", "", "$9.99", 9.99, "USD"},
                  {"korvessa.offer.starter", "Starter pack", "", "$1.99", 1.99, "USD"},
                  {"korvessa.club.weekly", "Club", "", "$2.49", 2.49, "USD"}};
-  s.ownedPath = (std::filesystem::temp_directory_path() / "kv-store-test-owned.txt").string();
+  s.ownedPath = (folder / "owned.txt").string();
   return s;
 }
 
@@ -86,7 +87,7 @@ class StoreTest : public GarageTest {
     return out;
   }
 
-  eng::ScriptedStore scripted{Catalogue()};
+  eng::ScriptedStore scripted{Catalogue(folder.path())};
   IAPManager* iap = nullptr;
   StorePanel* store = nullptr;
 };
