@@ -310,6 +310,17 @@ TEST_F(ChestScreensTest, ChestsGrantedAtOnceOpenOneAfterTheOther) {
 
 TEST_F(ChestScreensTest, Pictures) {
   SetUpSlots();
+  // The store's details of a gold chest for 90 gems.
+  ShopItem item;
+  item.id = 77;
+  item.type = PurchaseType::CHEST;
+  item.costHard = 90;
+  item.purchasedChestId = 4;
+  manager->Show<ShopChestInfoPanel>()->SetupScript(4, item);
+  Step(2);
+  ExpectScreensMatchReferences("shop_chest_info");
+  manager->Hide<ShopChestInfoPanel>();
+  Step();
   OpenDetails(2);
   ExpectScreensMatchReferences("chest_info_opening");
   manager->Hide<ChestInfoPanel>();

@@ -4,7 +4,7 @@
 // gems buy coins, and a chest bought for gems opens on its opening screen by mouse and is left by
 // the back key. With the coins, the customisation screen's paint section previews a paint on the
 // showroom car, buys it by mouse, and the car keeps it once the section closes (the server stores
-// it). Skipped without Xvfb.
+// it). The store's cars, free and offers sections open by their tabs too. Skipped without Xvfb.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -97,6 +97,24 @@ TEST(RunGameWindowTest, TheStoreSellsGemsThroughItsDialogThenCoinsAChestThatOpen
   s.Pause(1000);
   const WindowPicture back = s.Capture("run_store_after_chest.png");
   EXPECT_LT(back.ChangedIn(chests, 280, 280, 1520, 740), 20000) << "the chests section again";
+
+  // The other sections by their tabs: the cars (the day's promo cards), the free section and the
+  // offers, each drawing its own cells in place of the chests.
+  struct Section {
+    const char* name;
+    int x;
+    const char* log;
+  };
+  for (const Section& section : {Section{"cars", 384, "OnCarsSectionButtonClick"},
+                                 Section{"free", 1284, "OnFreeSectionButtonClick"},
+                                 Section{"offers", 1510, "OnSpecialOffersButtonClick"}}) {
+    SCOPED_TRACE(section.name);
+    s.Click(section.x, 224, kPatientClick);
+    EXPECT_TRUE(s.WaitForLog(section.log, 5)) << s.LogTail();
+    s.Pause(700);
+    const WindowPicture shown = s.Capture(std::string("run_store_") + section.name + ".png");
+    EXPECT_GT(shown.ChangedIn(chests, 280, 280, 1520, 740), 20000) << "the section's own cells";
+  }
 
   // The customisation screen from the bottom bar; the paint section previews Race Red on the
   // showroom car, buys it, and closing the section keeps it on the car.
