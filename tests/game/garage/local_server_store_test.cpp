@@ -2,7 +2,8 @@
 // server: a gem pack bought through the store's dialog whose answer the game never saw before it
 // quit stays open in the store, is handed on again at the next start and its receipt sent then; the
 // server pays it exactly once, whether it had taken the receipt before the quit or never saw it.
-// Free money for a watched video (the desktop ads' card on the test's clock) is paid once per
+// A chest bought in the store's chests section opens with its loot, which the server keeps. Free
+// money for a watched video (the desktop ads' card on the test's clock) is paid once per
 // ticket the server handed out.
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@
 #include "game/content/db.h"
 #include "game/progress/ads_manager.h"
 #include "game/gui/framework/show_ad_helper.h"
+#include "game/garage/chests/opening_chest_panel.h"
 #include "game/garage/store/store_panel.h"
+#include "game/garage/store/store_sections.h"
 #include "game/gui/framework/shared_panels.h"
 #include "game/progress/iap_manager.h"
 #include "game/progress/user_data_controller.h"
@@ -29,6 +32,7 @@ constexpr const char* kPack = "korvessa.gems.small";
 
 class LocalServerStoreTest : public LocalServerGarageFixture {
  protected:
+  void EditAccount(kvserver::Account& account, const DB&) override { account.state.moneyState->hard = 400; }
   /// The garage state reached after a start and the store set up there.
   void ReachStore() {
     ASSERT_TRUE(StepUntil([] { return dynamic_cast<GarageState*>(States::current()) != nullptr; }));
@@ -90,6 +94,40 @@ TEST_F(LocalServerStoreTest, APurchaseUnansweredWhenTheGameQuitsIsHandedOnAtTheN
   for (int frame = 0; frame < 40; ++frame) world->StepFrame(0.05f, 0.05f);  // no further receipt goes out
   EXPECT_EQ(Requests("store_receipt_request"), receipts);
   EXPECT_EQ(StoredAccount().state.moneyState->hard, hard);
+}
+
+TEST_F(LocalServerStoreTest, AChestBoughtInTheStoreOpensWithItsLootAndTheServerKeepsIt) {
+  ReachHome();
+  UserDataController& user = *gd->userDataController();
+  const int hard = user.hardMoney();
+  gui->ShowStore(int(StoreGUISection::CHESTS));
+  ui->Step(2);
+  auto* cell = world->FindObjectOfType<StoreChestGUIItem>();
+  ASSERT_NE(cell, nullptr);
+  const int cost = cell->shopItem.costHard;
+  ASSERT_GT(cost, 0);
+  ASSERT_GE(hard, cost) << "the account can afford the first chest";
+  cell->OnBuyButtonClick();
+  ASSERT_TRUE(StepUntil([this] { return gui->IsActive<OpeningChestPanel>(); }));
+  EXPECT_EQ(user.hardMoney(), hard - cost);
+  auto* opening = gui->GetPanelFromInstances<OpeningChestPanel>();
+  ASSERT_NE(opening->openedChestMeta, nullptr);
+  EXPECT_EQ(opening->openedChestMeta->id, cell->shopItem.purchasedChestId);
+  ASSERT_FALSE(opening->lootedCards.empty());
+  // The tap opens it; once the cards have flown in, the loot row holds a cell for every card looted.
+  ASSERT_TRUE(StepUntil([&] { return opening->isWaitingForClickToOpenChest; }, 0.1f));
+  opening->OpenChestButtonClick();
+  ASSERT_TRUE(StepUntil([&] { return opening->rewardCardsSubpanel->activeInHierarchy() && opening->cardsFlyFinished; }, 0.1f));
+  EXPECT_GE(opening->lootCardsParent->childCount(), int(opening->lootedCards.size()));
+
+  const kvserver::Account stored = StoredAccount();
+  EXPECT_EQ(stored.state.moneyState->hard, hard - cost);
+  for (const auto& looted : opening->lootedCards) {
+    int held = 0;
+    for (const auto& card : stored.state.cards)
+      if (card->carId == looted->carId) held = card->count;
+    EXPECT_GE(held, looted->count) << "car " << looted->carId;
+  }
 }
 
 class LocalServerFreeMoneyTest : public LocalServerGarageFixture {
