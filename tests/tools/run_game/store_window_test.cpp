@@ -1,10 +1,11 @@
 // The store and the customisation screen in `make run`'s window, as a new player meets them: the top
 // bar's gems button opens the store on its gems section; a pack bought through the local store's
 // purchase dialog reaches the account through its receipt and its reward shows over the store;
-// gems buy coins, and a chest bought for gems opens on its opening screen by mouse and is left by
-// the back key. With the coins, the customisation screen's paint section previews a paint on the
+// gems buy coins, a chest's details open from its cell, and a chest bought for gems opens on its
+// opening screen by mouse and is left by the back key; the cars, free and offers sections open by
+// their tabs. With the coins, the customisation screen's paint section previews a paint on the
 // showroom car, buys it by mouse, and the car keeps it once the section closes (the server stores
-// it). The store's cars, free and offers sections open by their tabs too. Skipped without Xvfb.
+// it). Skipped without Xvfb.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -85,6 +86,14 @@ TEST(RunGameWindowTest, TheStoreSellsGemsThroughItsDialogThenCoinsAChestThatOpen
   // with the mouse and left with the back key.
   s.Click(609, 224, kPatientClick);
   const WindowPicture chests = s.Capture("run_store_chests.png");
+  // The gold chest's details by its button, left by the back key.
+  s.Click(615, 348, kPatientClick);
+  s.Pause(700);
+  EXPECT_GT(s.Capture("run_store_chest_info.png").ChangedIn(chests, 280, 280, 1520, 740), 20000) << "the details";
+  s.Key(XK_Escape);
+  s.Pause(700);
+  EXPECT_LT(s.Capture("run_store_chest_info_closed.png").ChangedIn(chests, 280, 280, 1520, 740), 20000)
+      << "the chests section again";
   s.Click(480, 663, kPatientClick);
   EXPECT_TRUE(waitFor([&] { return account().hard == hard + 500 - 20 - 120; })) << s.LogTail();
   s.Pause(1500);
