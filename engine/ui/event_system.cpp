@@ -270,7 +270,12 @@ void EventSystem::Navigate(InputState& input, const std::vector<UiHit>& targets,
         if (s->gameObject() == sel) continue;
         auto* rt = dynamic_cast<RectTransform*>(s->transform());
         if (!rt) continue;
-        Vector2 v = rt->worldRect().center() - from;
+        // The way to the nearest point of the control's box, which must lie ahead: a wide row just
+        // below beats a small button further off in line, and a wide field beside the way is no
+        // step to the right.
+        const Rect box = rt->worldRect();
+        const Vector2 v(std::clamp(from.x, box.xMin(), box.xMax()) - from.x,
+                        std::clamp(from.y, box.yMin(), box.yMax()) - from.y);
         float along = Vector2::Dot(v, want);
         if (along <= 0) continue;
         float score = along / Vector2::Dot(v, v);  // favours near and straight ahead

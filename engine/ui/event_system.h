@@ -21,7 +21,9 @@
 // Keyboard and pad: Tab and Shift+Tab move the selection through navigable selectables in tree
 // order; the arrow keys, the pad's d-pad and its left stick (axes "UIHorizontal" / "UIVertical",
 // one step per push past stickThreshold) move it to the nearest one in that direction by position
-// (IMoveHandler first; with nothing selected a direction selects the first control in reach);
+// (measured from the selected control's centre to the nearest point of the other's box, which must
+// lie that way: a wide row right below comes before a button further off; IMoveHandler first; with
+// nothing selected a direction selects the first control in reach);
 // Enter, Space and pad A send submit to the selected object (Space not to an input field, which
 // types it). Keys reach only controls a tap at their centre would reach: one covered by something
 // above it (a screen shown over it, a mask scrolled past it) is skipped. A selected control its

@@ -15,6 +15,7 @@
 #include "game/gui/framework/panel_templates.h"
 #include "game/gui/framework/text_localization.h"
 #include "game/gui/ridechoice/main_free_roam_panel.h"
+#include "game/gui/ridechoice/row_list_keys.h"
 
 namespace game {
 namespace {
@@ -74,6 +75,7 @@ eng::GameObject* RowTemplate(eng::Transform* parent, MainFreeRoamPanel* panel) {
   item->lineBackImage = stripe;
   auto* button = row->gameObject()->AddComponent<eng::Button>();
   button->onClick.AddPersistentListener(item, "OnMainButtonClick", &ShortCustomBattleInfoProxyGUIItem::OnMainButtonClick);
+  row->gameObject()->AddComponent<RowListKeys>();  // Up and Down through the rows, off the view too
   eng::RectTransform* selected = Stretch(row, "SelectedBack", {4, 4});
   S::Dress(*selected->gameObject()->AddComponent<eng::Image>(), S::Role::Box, eng::Color(0.96f, 0.72f, 0.12f, 0.35f));
   selected->gameObject()->GetComponent<eng::Image>()->raycastTarget = false;

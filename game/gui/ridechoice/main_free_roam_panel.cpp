@@ -8,6 +8,7 @@
 #include "engine/core/screen.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "game/content/db.h"
 #include "game/core/dependency_injector.h"
 #include "game/core/extensions_common.h"
@@ -197,6 +198,10 @@ void MainFreeRoamPanel::SetActivePanel(eng::GameObject* panel) {
   if (createRoomPanel) createRoomPanel->SetActive(false);
   if (panel) panel->SetActive(true);
   UpdateAdsIcons();
+  // The keys go on from the part now shown: a selection left in the hidden part moves to its first control.
+  eng::UiSystem* ui = eng::UiSystem::Current();
+  eng::GameObject* selected = ui ? ui->eventSystem().currentSelected() : nullptr;
+  if (panel && isActiveAndEnabled() && (!selected || !selected->activeInHierarchy())) SelectDefaultControl();
 }
 
 void MainFreeRoamPanel::UpdateAdsIcons() {

@@ -20,7 +20,9 @@
 // out; a refusal shows the wrong-name marker. The server's battle start begins the ride.
 //
 // Back (or the back key on the table) returns to the garage home; the back key on the create
-// sub-panel returns to the table. Hiding clears the rows, the page chain and the watched ad.
+// sub-panel returns to the table. Keys and pad: the arrows move through the filters, the rows (Up and
+// Down scroll the table to rows out of sight) and the buttons, Enter presses; switching between the
+// table and the create sub-panel selects the first control of the part shown. Hiding clears the rows, the page chain and the watched ad.
 // Main thread only; delays are real time.
 #include <functional>
 #include <memory>

@@ -250,6 +250,23 @@ TEST_F(EventsTest, KeyboardMovesTheSelectionAndSubmits) {
   EXPECT_TRUE(world_->input().GetButtonDown("Cancel"));
 }
 
+TEST_F(EventsTest, AWideControlRightBelowComesBeforeASmallOneFurtherOffInLine) {
+  Canvas* canvas = MakeCanvas();
+  int a = 0, row = 0, far = 0;
+  MakeButton(canvas->transform(), "a", {10, 150}, &a);
+  Button* wide = MakeButton(canvas->transform(), "row", {0, 100}, &row);  // under "a", its centre off to the right
+  Rt(wide)->SetSizeDelta({390, 30});
+  MakeButton(canvas->transform(), "far", {10, 10}, &far);  // straight under "a", further down
+  EventSystem& es = world_->GetSystem<UiSystem>()->eventSystem();
+  es.SetSelected(canvas->transform()->GetChild(0)->gameObject());
+  ui().PressKey("down");
+  ASSERT_NE(es.currentSelected(), nullptr);
+  EXPECT_EQ(es.currentSelected()->name(), "row");
+  ui().PressKey("down");
+  ASSERT_NE(es.currentSelected(), nullptr);
+  EXPECT_EQ(es.currentSelected()->name(), "far");
+}
+
 TEST_F(EventsTest, KeysSkipControlsCoveredByAScreenAbove) {
   Canvas* canvas = MakeCanvas();
   int a = 0, b = 0, top = 0;
