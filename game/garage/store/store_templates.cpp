@@ -87,7 +87,8 @@ eng::RectTransform* Grid(eng::Transform* section, const std::string& contentName
 eng::GameObject* ChestCell(eng::Transform* parent) {
   eng::RectTransform* rt = Cell(parent, "StoreChestCell");
   auto* cell = rt->gameObject()->AddComponent<StoreChestGUIItem>();
-  cell->chestNameText = TextAt(rt, "chestNameText", {.5f, 1}, {0, -50}, {380, 60}, 36, S::kHeaderText);
+  // Clear of the info button in the top right corner.
+  cell->chestNameText = TextAt(rt, "chestNameText", {.5f, 1}, {-24, -50}, {240, 60}, 36, S::kHeaderText);
   cell->chestLeagueText = TextAt(rt, "chestLeagueText", {.5f, 1}, {0, -94}, {380, 40}, 26, kMuted);
   cell->chestIconImage = Picture(rt, "chestIconImage", eng::LookIcon::Chest, {0, 20}, 200);
   ButtonParts info = LabelledButton(rt, "InfoButton", S::kNeutral, {-36, -36}, {56, 56}, {1, 1}, 34);

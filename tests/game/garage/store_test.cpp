@@ -130,6 +130,13 @@ TEST_F(StoreTest, ShopItemGridsHoldTheirTypeThreeToARow) {
   ASSERT_EQ(chests->childItemsParent->childCount(), 2);
   EXPECT_EQ(chests->childItemsParent->GetChild(0)->gameObject()->GetComponent<StoreChestGUIItem>()->chestNameText->text(),
             "GOLD CHEST");
+  // A chest's name stays clear of its info button.
+  for (int i = 0; i < chests->childItemsParent->childCount(); ++i) {
+    eng::GameObject* cell = chests->childItemsParent->GetChild(i)->gameObject();
+    const eng::Rect name = ui().ScreenRect(cell->GetComponent<StoreChestGUIItem>()->chestNameText->gameObject());
+    const eng::Rect info = ui().ScreenRect(eng::UiTestDriver::FindByName(cell, "InfoButton"));
+    EXPECT_LE(name.xMax(), info.xMin()) << i;
+  }
   struct Case {
     int cells;
     float height;
