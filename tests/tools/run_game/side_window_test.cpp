@@ -1,7 +1,9 @@
 // The settings screen and the control layout editor as a player meets them in `make run`: the top
 // bar's settings button opens the screen, a setting changed by mouse and a control moved in the
 // editor (from the screen's edit-controls button) and applied are both kept after the game
-// restarts. Skipped without Xvfb.
+// restarts; then the back key closes the settings, the home's free-roam button opens the room
+// browser, and in a training ride the pause menu's settings button opens the settings. Skipped
+// without Xvfb.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +25,25 @@ constexpr float kEditControlsX = 620, kEditControlsY = 699;        // its edit-c
 constexpr float kApplyX = 1340, kApplyY = 241;                     // the editor's apply button
 constexpr float kSteerLeftX = 155, kSteerLeftY = 910;              // the arrows layout's left button
 constexpr float kMovedToX = 700, kMovedToY = 650;
+constexpr float kFreeRoamX = 1296, kFreeRoamY = 442;               // the home's free-roam button
+constexpr float kSoloX = 1727, kSoloY = 1015;                      // the home's single-player button
+constexpr float kTrainingX = 534, kTrainingY = 655;                // the ride modes' training button
+constexpr float kPauseSettingsX = 960, kPauseSettingsY = 712;      // the pause menu's settings button
+
+constexpr int kMenuBox[4] = {620, 150, 1300, 950};                 // the pause menu's window
+
+/// Captures the window until the box differs from `before` in many pixels (a slow window draws a
+/// new screen a while after the game shows it), at most 20 s; the last capture in `last`.
+bool DrawsUnlike(GameSession& s, const WindowPicture& before, const std::string& png, const int (&box)[4],
+                 WindowPicture* last = nullptr) {
+  for (auto until = Clock::now() + std::chrono::seconds(20);; GameSession::Pause(300)) {
+    WindowPicture now = s.Capture(png);
+    const bool drawn = now.ChangedIn(before, box[0], box[1], box[2], box[3]) > 20000;
+    if (last) *last = std::move(now);
+    if (drawn) return true;
+    if (Clock::now() > until) return false;
+  }
+}
 
 #define KV_NEEDS_XVFB()              \
   if (eng::testing::FindXvfb().empty()) \
@@ -44,9 +65,10 @@ TEST(RunGameWindowTest, ASettingChangedByMouseAndAControlMovedInTheEditorAreKept
   const WindowPicture home = s.Capture("run_side_home.png");
 
   s.Click(kSettingsButtonX, kSettingsButtonY);
-  s.Pause(800);
-  const WindowPicture settings = s.Capture("run_side_settings.png");
-  ASSERT_GT(settings.ChangedIn(home, 300, 60, 1620, 1020), 20000) << "the settings screen opened";
+  WindowPicture settings;
+  ASSERT_TRUE(DrawsUnlike(s, home, "run_side_settings.png", {300, 60, 1620, 1020}, &settings))
+      << "the settings screen opened";
+  s.Pause(300);
   s.Click(kTractionToggleX, kTractionToggleY);
   s.Pause(600);
   const WindowPicture toggled = s.Capture("run_side_settings_toggled.png");
@@ -68,11 +90,45 @@ TEST(RunGameWindowTest, ASettingChangedByMouseAndAControlMovedInTheEditorAreKept
   ASSERT_NO_FATAL_FAILURE(s.Restart());
   ASSERT_TRUE(s.WaitForLog("Garage scene ready", 60)) << s.Log();
   s.Pause(1500);
+  const WindowPicture homeAfterRestart = s.Capture("run_side_home_after_restart.png");
   s.Click(kSettingsButtonX, kSettingsButtonY);
-  s.Pause(800);
-  const WindowPicture again = s.Capture("run_side_settings_after_restart.png");
+  WindowPicture again;
+  ASSERT_TRUE(DrawsUnlike(s, homeAfterRestart, "run_side_settings_after_restart.png", {300, 60, 1620, 1020}, &again))
+      << "the settings screen opened again";
+  s.Pause(300);
+  again = s.Capture("run_side_settings_after_restart.png");
   EXPECT_LT(again.ChangedIn(toggled, kTractionBox[0], kTractionBox[1], kTractionBox[2], kTractionBox[3]), 100)
       << "the toggle is still on";
+
+  // The back key closes the settings; the home's free-roam button opens the room browser.
+  s.Key(XK_Escape);
+  WindowPicture homeAgain;
+  ASSERT_TRUE(DrawsUnlike(s, again, "run_side_home_again.png", {300, 150, 1620, 1000}, &homeAgain))
+      << "the settings screen closed";
+  s.Pause(300);
+  s.Click(kFreeRoamX, kFreeRoamY);
+  EXPECT_TRUE(DrawsUnlike(s, homeAgain, "run_side_free_roam.png", {100, 150, 1820, 1000})) << "the room browser opened";
+  s.Pause(500);
+
+  // A training ride: the back key pauses it and the pause menu's settings button opens the settings.
+  s.Key(XK_Escape);
+  s.Pause(600);
+  s.Click(kSoloX, kSoloY);
+  ASSERT_TRUE(s.WaitForLog("OnSingleplayerButtonClick", 10)) << s.LogTail();
+  s.Pause(1500);
+  s.Click(kTrainingX, kTrainingY);
+  s.Pause(1500);
+  s.Key(XK_Return, 300);
+  ASSERT_TRUE(s.WaitForLog("OnSetRidingState", 90)) << s.LogTail();
+  s.Pause(500);
+  const WindowPicture riding = s.Capture("run_side_riding.png");
+  s.Key(XK_Escape);
+  WindowPicture paused;
+  ASSERT_TRUE(DrawsUnlike(s, riding, "run_side_pause_menu.png", kMenuBox, &paused)) << "the pause menu opened";
+  s.Pause(500);  // the menu takes clicks after its short delay
+  s.Click(kPauseSettingsX, kPauseSettingsY);
+  EXPECT_TRUE(DrawsUnlike(s, paused, "run_side_ride_settings.png", {300, 60, 1620, 1020}))
+      << "the settings screen opened over the menu";
 
   const fs::path prefsPath = s.dir / "player" / "prefs.db";
   PressCloseButton(s.x, s.window);

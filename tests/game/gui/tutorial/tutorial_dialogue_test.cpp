@@ -1,12 +1,14 @@
 // The tutorial's dialogue screen as the script relies on it, and the tutorial's screens through
 // the panel registry: pause on show, moving on by touch, mouse (after the delay) or back key, the
 // page's action only when it is left, the controls-type screen only after the last page, and the
-// unpause a second after the close unless the controls-type screen is up.
+// unpause a second after the close unless the controls-type screen is up; the dialogue, welcome
+// and battle-rules screens drawn at both sizes.
 #include <gtest/gtest.h>
 
 #include "engine/core/input.h"
 #include "engine/core/time.h"
 #include "game/core/time_helper.h"
+#include "game/gui/framework/base_canvas.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/tutorial/gui_tutorial_screens.h"
 #include "game/gui/tutorial/tutorial_panels.h"
@@ -143,6 +145,38 @@ TEST_F(TutorialDialogueTest, TheGarageScreensAreShownAndTheirShowsReported) {
   EXPECT_TRUE(manager->IsActive<TutorialBattleRulesPanel>());
   EXPECT_TRUE(seen.empty());  // none of the tutorial's screens is a garage screen it reacts to
   GuiTutorialScreens::instance().onTutorialPanelShown().Remove(eng::HandlerKey::Of("seen"));
+}
+
+TEST_F(TutorialDialogueTest, TheDialogueWelcomeAndBattleRulesScreensAreLaidOutAtBothSizesWithEveryKeyInTheTable) {
+  LoadScreensScene<BaseCanvas>();
+  Step();
+  TutorialRideStepDialogue page;
+  page.header = "tutorial_drift_header";
+  page.body = "tutorial_drift_body";
+  TutorialStep step;
+  step.dialogsHolder.dialogs = {page};
+  step.Activate(nullptr);
+  Step();
+  ASSERT_TRUE(DialogueUp());
+  EXPECT_TRUE(test::AllTextKeysInEnglishTable(dialogue()->gameObject()));
+  CaptureScreens("tutorial_dialogue");
+  PressBack();
+  ASSERT_FALSE(DialogueUp());
+
+  GuiTutorialScreens::instance().ShowWelcome(nullptr);
+  Step();
+  auto* welcome = manager->GetPanelFromInstances<TutorialWelcomePanel>();
+  ASSERT_TRUE(welcome && manager->IsActive<TutorialWelcomePanel>());
+  EXPECT_TRUE(test::AllTextKeysInEnglishTable(welcome->gameObject()));
+  CaptureScreens("tutorial_welcome");
+  welcome->OnContinueButtonClick();
+
+  GuiTutorialScreens::instance().ShowBattleRules();
+  Step();
+  auto* rules = manager->GetPanelFromInstances<TutorialBattleRulesPanel>();
+  ASSERT_TRUE(rules && manager->IsActive<TutorialBattleRulesPanel>());
+  EXPECT_TRUE(test::AllTextKeysInEnglishTable(rules->gameObject()));
+  CaptureScreens("tutorial_battle_rules");
 }
 
 }  // namespace
