@@ -2,7 +2,8 @@
 // own start-up: a room another player made with a password is listed from the home's free-roam
 // button (marked as having one; the password itself never reaches the list), a wrong password typed
 // at the prompt gets the join-failed dialog, the right one joins the room and its ride starts; the
-// password is in no log line of the game or the server.
+// password is in no log line of the game or the server. A room the player makes with a password on
+// the create panel is joined by another player only with that password.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "game/gui/framework/base_popup_panel.h"
 #include "game/gui/framework/text_localization.h"
 #include "game/gui/ridechoice/main_free_roam_panel.h"
+#include "game/progress/user_data_controller.h"
 #include "server/server_log.h"
 #include "tests/game/app/local_server_game.h"
 #include "tests/server/server_fixture.h"
@@ -156,6 +158,53 @@ TEST_F(LocalServerFreeRoamTest, ARoomWithAPasswordIsListedRefusesAWrongOneAndIsJ
   EXPECT_FALSE(gameLog.Contains(kPassword));
   EXPECT_FALSE(ServerLogHas(kPassword));
   EXPECT_TRUE(ServerLogHas("room_made")) << "the server's log was read";
+}
+
+TEST_F(LocalServerFreeRoamTest, ARoomMadeWithAPasswordOnTheCreatePanelIsJoinedByAnotherPlayerOnlyWithIt) {
+  ASSERT_TRUE(Click(gui->GetPanelFromInstances<MainChestPanel>()->gameObject(), "FreeroamButton"));
+  auto* browser = gui->GetPanelFromInstances<MainFreeRoamPanel>();
+  ASSERT_TRUE(browser && browser->isActiveAndEnabled());
+  ASSERT_TRUE(Click(browser->gameObject(), "CreateRoomButton"));
+  ASSERT_TRUE(browser->createRoomPanel->activeSelf());
+  auto* create = browser->createRoomPanel->GetComponent<CreateCustomBattleRoomSubpanel>();
+  ASSERT_NE(create, nullptr);
+  const std::string name = create->roomNameInputField->text();
+  EXPECT_EQ(name, gd->userDataController()->name());
+  TypeInto(create->passwordInputField.get(), kPassword);
+  ASSERT_TRUE(Click(browser->gameObject(), "CreateButton"));
+  // The server starts the maker's free-roam ride at once.
+  ASSERT_TRUE(StepUntil([&] { return InRide(); }));
+  EXPECT_EQ(Requests("create_custom_battle_request"), 1u);
+  EXPECT_EQ(gd->lastSelectedRideMode(), RideMode::MULTIPLAYER_FREEROAM);
+  ASSERT_NE(gd->lastSelectedServerRoom, nullptr);
+  EXPECT_EQ(gd->lastSelectedServerRoom->id, -1);
+  EXPECT_TRUE(gd->lastSelectedServerRoom->hasPassword);
+
+  // Another player lists it with the player's name and its password mark, and gets in with it only.
+  kvserver::test::Driver guest;
+  ASSERT_TRUE(guest.Login(server->connectionSettings(), "guest")) << guest.error;
+  auto raw = guest.Request(
+      "l_cb_rq", kvserver::WritePayload(Protocol::ListCustomBattlesProxy(BattleModeType::Freeride, false, false, "", 0)),
+      "l_cb_rs");
+  ASSERT_TRUE(raw);
+  const eng::net::Bytes bytes = eng::net::EncodeObject(*raw);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find(kPassword), std::string::npos);
+  Protocol::ShortCustomBattleInfoPageProxy page(*raw);
+  ASSERT_EQ(page.a.size(), 1u);
+  EXPECT_EQ(page.a[0]->name.value_or(""), name);
+  EXPECT_TRUE(page.a[0]->hasPassword);
+  auto join = [&](const std::string& password) {
+    auto answer = guest.Ask<Protocol::SuccessProxy>(
+        "join_custom_battle_request", kvserver::WritePayload(Protocol::JoinCustomBattleProxy(1, page.a[0]->id, password)),
+        "join_custom_battle_response");
+    return answer && answer->success;
+  };
+  EXPECT_FALSE(join(""));
+  EXPECT_FALSE(join("guess"));
+  EXPECT_TRUE(join(kPassword));
+  EXPECT_TRUE(guest.WaitFor("battle_start_event"));
+  EXPECT_FALSE(gameLog.Contains(kPassword));
+  EXPECT_FALSE(ServerLogHas(kPassword));
 }
 
 }  // namespace
