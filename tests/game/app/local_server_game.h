@@ -3,7 +3,8 @@
 // account this device logs in as, the web services trusting the server's certificate, the game's
 // own start-up and its start scene. A case stores its account, starts the server, then the game
 // (anything that must be in place before the start scene loads goes in StartGame's hook), and
-// drives it frame by frame.
+// drives it frame by frame. A fixture built on this one may pass its own stepping (the frames'
+// length, the wall-time cap of a wait, whether a click steps a frame after itself).
 // Main thread only; every frame is stepped by the case.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +41,7 @@
 #include "game/core/try_catch_protected_prefs.h"
 #include "game/garage/home/garage_canvas.h"
 #include "game/garage/home/main_chest_panel.h"
+#include "game/garage/misc/daily_bonus_panel.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/progress/gd_manager.h"
@@ -53,14 +56,24 @@
 
 namespace game::test {
 
+/// How a live game case steps its frames unless a call says otherwise.
+struct LiveGameStepping {
+  /// Game and real time of one frame of StepUntil (s).
+  float delta = 1.0f / 60;
+  /// How long StepUntil waits at most (wall s).
+  int wallSeconds = 30;
+  /// Whether Click steps one more frame of 1/60 s after the press and the release.
+  bool frameAfterClick = true;
+};
+
 class LocalServerGameTest : public CoreTest {
  protected:
+  LocalServerGameTest() = default;
+  explicit LocalServerGameTest(const LiveGameStepping& s) : stepping(s) {}
+
   void SetUp() override {
     CoreTest::SetUp();
-    eng::Files::SetPersistentDataPath((folder.path() / "persistent").string());
-    eng::Files::SetDataPath(KV_SOURCE_DIR "/assets");
-    eng::Screen::SetSize(1920, 1080);
-    eng::Screen::SetSafeArea(eng::Rect(0, 0, 1920, 1080));
+    SetUpDevice();
     settings.dataDir = folder.path() / "server";
     std::filesystem::create_directories(settings.dataDir);
     settings.dictionaryFile = std::filesystem::path(KV_SOURCE_DIR) / "assets" / "Dictionary" / "dictionaries_korvessa.json";
@@ -68,12 +81,25 @@ class LocalServerGameTest : public CoreTest {
     settings.tcpPort = 0;
     settings.udpPort = 0;
   }
+  /// The device's folders (the player's in the case's folder, the shipped assets) and its
+  /// 1920 x 1080 screen; again after a restart reset the services.
+  void SetUpDevice() {
+    eng::Files::SetPersistentDataPath((folder.path() / "persistent").string());
+    eng::Files::SetDataPath(KV_SOURCE_DIR "/assets");
+    eng::Screen::SetSize(1920, 1080);
+    eng::Screen::SetSafeArea(eng::Rect(0, 0, 1920, 1080));
+  }
   void TearDown() override {
+    StopGameAndServer();
+    eng::Files::SetPersistentDataPath("");
+    CoreTest::TearDown();
+  }
+  /// Ends the game and stops the server (again a second time), for a TearDown that resets more of
+  /// its own after both are gone.
+  void StopGameAndServer() {
     ui.reset();
     world.reset();
     if (server) server->Stop();
-    eng::Files::SetPersistentDataPath("");
-    CoreTest::TearDown();
   }
 
   /// Stores a new account for `userId` (made at the server clock's time on the shipped dictionary,
@@ -98,7 +124,7 @@ class LocalServerGameTest : public CoreTest {
     steps.tutorialWasAutoSkipped = true;
     TryCatchPrefs::SaveObject(PrefKeys::kGlobalTutorialSteps, steps);
   }
-  ::testing::AssertionResult StartServer() {
+  [[nodiscard]] ::testing::AssertionResult StartServer() {
     server = std::make_unique<kvserver::GameServer>(settings, clock);
     std::string error;
     if (!server->Start(&error)) return ::testing::AssertionFailure() << "the server did not start: " << error;
@@ -131,18 +157,21 @@ class LocalServerGameTest : public CoreTest {
       BuildRideCommonObjects();
     });
   }
-  /// Frames of `delta` s (game and real) until `done`, at most `wallSeconds` of wall time.
-  bool StepUntil(const std::function<bool()>& done, float delta = 1.0f / 60, int wallSeconds = 30) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(wallSeconds);
+  /// Frames of `delta` s (game and real) until `done`, at most `wallSeconds` of wall time; either
+  /// left out is the fixture's stepping.
+  bool StepUntil(const std::function<bool()>& done, std::optional<float> delta = std::nullopt,
+                 std::optional<int> wallSeconds = std::nullopt) {
+    const float frame = delta.value_or(stepping.delta);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(wallSeconds.value_or(stepping.wallSeconds));
     while (!done()) {
       if (std::chrono::steady_clock::now() > limit) return false;
-      world->StepFrame(delta, delta);
+      world->StepFrame(frame, frame);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
   }
   /// Steps until the garage state shows its home; fills `gui` and `gd`.
-  ::testing::AssertionResult ReachHome() {
+  [[nodiscard]] ::testing::AssertionResult ReachHome() {
     if (!StepUntil([] { return dynamic_cast<GarageState*>(States::current()) != nullptr; }))
       return ::testing::AssertionFailure() << "the garage state was not reached";
     gui = world->FindObjectOfType<GUIManager>();
@@ -153,18 +182,49 @@ class LocalServerGameTest : public CoreTest {
     if (!gd) return ::testing::AssertionFailure() << "no GDManager";
     return ::testing::AssertionSuccess();
   }
-  /// Clicks the shown object `name` under `root` and steps one frame.
-  ::testing::AssertionResult Click(eng::GameObject* root, const std::string& name) {
+  /// The day's bonus calendar a new account's first garage shows, once it shows, closed by its
+  /// button (one frame stepped after the click).
+  [[nodiscard]] ::testing::AssertionResult CloseDailyBonus() {
+    if (!StepUntil([this] { return gui->IsActive<DailyBonusPanel>(); }, 0.1f))
+      return ::testing::AssertionFailure() << "the day's bonus calendar did not show";
+    ::testing::AssertionResult clicked = ClickOnly(gui->GetPanelFromInstances<DailyBonusPanel>()->gameObject(), "GetRewardButton");
+    if (!clicked) return clicked;
+    ui->Step();
+    if (gui->IsActive<DailyBonusPanel>()) return ::testing::AssertionFailure() << "the calendar's button did not close it";
+    return ::testing::AssertionSuccess();
+  }
+  /// Clicks the shown object `name` under `root` (a press and a release, a frame each), then steps
+  /// one frame more if the fixture's stepping says so.
+  [[nodiscard]] ::testing::AssertionResult Click(eng::GameObject* root, const std::string& name) {
+    ::testing::AssertionResult clicked = ClickOnly(root, name);
+    if (clicked && stepping.frameAfterClick) ui->Step();
+    return clicked;
+  }
+  /// Clicks the shown object `name` under `root`: a press and a release, a frame each.
+  [[nodiscard]] ::testing::AssertionResult ClickOnly(eng::GameObject* root, const std::string& name) {
     eng::GameObject* target = root ? eng::UiTestDriver::FindByName(root, name) : nullptr;
     if (!target) return ::testing::AssertionFailure() << name << " is missing";
     if (!target->activeInHierarchy()) return ::testing::AssertionFailure() << name << " is not shown";
     ui->Click(target);
-    world->StepFrame(1.0f / 60, 1.0f / 60);
     return ::testing::AssertionSuccess();
+  }
+  /// Whether the object `name` under `root` is there and shown.
+  bool Shown(eng::GameObject* root, const std::string& name) const {
+    eng::GameObject* go = eng::UiTestDriver::FindByName(root, name);
+    return go && go->activeInHierarchy();
   }
   /// How many requests of `command` the server has had.
   std::uint64_t Requests(const std::string& command) { return server->stats().requestsByCommand[command]; }
+  /// The account of `userId` as the server stored it (the server stopped first).
+  kvserver::Account StoredAccount(const std::string& userId) {
+    server->Stop();
+    kvserver::AccountStore accounts(settings.dataDir / "accounts.sqlite");
+    auto account = accounts.Load(userId);
+    EXPECT_TRUE(account.has_value());
+    return account.value_or(kvserver::Account{});
+  }
 
+  const LiveGameStepping stepping{};
   kvserver::ServerSettings settings;
   std::shared_ptr<kvserver::ManualServerClock> clock = std::make_shared<kvserver::ManualServerClock>();
   std::unique_ptr<kvserver::GameServer> server;

@@ -48,7 +48,8 @@ class LocalServerGarageTest : public test::LocalServerGarageFixture {
 };
 
 TEST_F(LocalServerGarageTest, TheLoginReachesTheHomeWithItsFourSlotsInSlotOrder) {
-  ReachHome();
+  ASSERT_TRUE(ReachHome());
+  ASSERT_TRUE(CloseDailyBonus());
   const auto& widgets = home()->GetChestGUIItems();
   ASSERT_EQ(widgets.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(widgets[i]->slot()->id, centreSlots[i]) << i;
@@ -64,10 +65,11 @@ TEST_F(LocalServerGarageTest, TheLoginReachesTheHomeWithItsFourSlotsInSlotOrder)
 }
 
 TEST_F(LocalServerGarageTest, TheNameScreenRenamesThePlayerAndChangesTheAvatarOnTheServer) {
-  ReachHome();
+  ASSERT_TRUE(ReachHome());
+  ASSERT_TRUE(CloseDailyBonus());
   const std::string oldName = gd->userDataController()->name();
   const int oldIcon = gd->userDataController()->iconDictId();
-  Click(gui->GetPanelFromInstances<MainTopPanel>()->gameObject(), "ProfileButton");
+  ASSERT_TRUE(Click(gui->GetPanelFromInstances<MainTopPanel>()->gameObject(), "ProfileButton"));
   auto* names = gui->GetPanelFromInstances<PlayerNamePanel>();
   ASSERT_NE(names, nullptr);
   ASSERT_TRUE(names->gameObject()->activeSelf());
@@ -76,7 +78,7 @@ TEST_F(LocalServerGarageTest, TheNameScreenRenamesThePlayerAndChangesTheAvatarOn
   // The new name typed into the field, saved, answered: the account's name, shown on the top bar.
   names->userNameInputField->SetText("Zed2027");
   ASSERT_TRUE(names->saveButton->interactable());
-  Click(names->gameObject(), "saveButton");
+  ASSERT_TRUE(Click(names->gameObject(), "saveButton"));
   ASSERT_TRUE(StepUntil([this] { return gd->userDataController()->name() == "Zed2027"; }));
   EXPECT_EQ(gui->GetPanelFromInstances<MainTopPanel>()->userNameText->text(), "Zed2027");
   EXPECT_EQ(Requests("change_name_request"), 1u);
@@ -89,27 +91,28 @@ TEST_F(LocalServerGarageTest, TheNameScreenRenamesThePlayerAndChangesTheAvatarOn
     if (cell->dataItem().id != oldIcon) other = cell->gameObject();
   ASSERT_NE(other, nullptr);
   ui->Click(other);
-  Click(names->gameObject(), "CloseButton");
+  ASSERT_TRUE(Click(names->gameObject(), "CloseButton"));
   ASSERT_TRUE(StepUntil([this, oldIcon] { return gd->userDataController()->iconDictId() != oldIcon; }));
   const int newIcon = gd->userDataController()->iconDictId();
-  Click(gui->GetPanelFromInstances<MainTopPanel>()->gameObject(), "ProfileButton");
-  Click(names->gameObject(), "CloseButton");
+  ASSERT_TRUE(Click(gui->GetPanelFromInstances<MainTopPanel>()->gameObject(), "ProfileButton"));
+  ASSERT_TRUE(Click(names->gameObject(), "CloseButton"));
   for (int i = 0; i < 30; ++i) ui->Step();
   EXPECT_EQ(Requests("change_user_icon_request"), 1u);
 
-  const kvserver::Account stored = StoredAccount();
+  const kvserver::Account stored = StoredAccount(kUserId);
   EXPECT_EQ(stored.state.name.value_or(""), "Zed2027");
   EXPECT_EQ(stored.state.iconDictId, newIcon);
 }
 
 TEST_F(LocalServerGarageTest, AChestUnlocksFinishesOnTheServerClockAndAnotherOpensForAVideo) {
-  ReachHome();
+  ASSERT_TRUE(ReachHome());
+  ASSERT_TRUE(CloseDailyBonus());
   ChestsController* chests = gd->chestsController();
   ChestGUIItem* starter = SlotWidget(1);
   ChestGUIItem* silver = SlotWidget(2);
 
   // The starter chest unlocks: its timer and the instant-open offer replace the unlock button.
-  Click(starter->gameObject(), "startUnlockButtonGO");
+  ASSERT_TRUE(Click(starter->gameObject(), "startUnlockButtonGO"));
   ASSERT_TRUE(StepUntil([&] { return chests->FindChestBySlotId(centreSlots[1])->state == State::OPENING; }));
   ui->Step();
   EXPECT_TRUE(Shown(starter->gameObject(), "openingTimerGO"));
@@ -119,7 +122,7 @@ TEST_F(LocalServerGarageTest, AChestUnlocksFinishesOnTheServerClockAndAnotherOpe
   ASSERT_TRUE(StepUntil([&] { return chests->FindChestBySlotId(centreSlots[1])->state == State::OPENING_FINISHED; }, 0.1f));
   EXPECT_TRUE(Shown(starter->gameObject(), "openNowButtonGO"));
   const int softBefore = gd->userDataController()->softMoney();
-  Click(starter->gameObject(), "openNowButtonGO");
+  ASSERT_TRUE(Click(starter->gameObject(), "openNowButtonGO"));
   ASSERT_TRUE(StepUntil([&] { return chests->FindChestBySlotId(centreSlots[1]) == nullptr; }));
   EXPECT_EQ(Requests("finish_chest_opening_request"), 1u);
   EXPECT_GE(gd->userDataController()->softMoney(), softBefore);
@@ -132,11 +135,11 @@ TEST_F(LocalServerGarageTest, AChestUnlocksFinishesOnTheServerClockAndAnotherOpe
   EXPECT_TRUE(Shown(starter->gameObject(), "chestNotAvailableGO"));
 
   // The silver chest, three hours to go, opens for a watched video instead.
-  Click(silver->gameObject(), "startUnlockButtonGO");
+  ASSERT_TRUE(Click(silver->gameObject(), "startUnlockButtonGO"));
   ASSERT_TRUE(StepUntil([&] { return chests->FindChestBySlotId(centreSlots[2])->state == State::OPENING; }));
   ASSERT_TRUE(StepUntil([] { return AdsManager::IsAdvertismentReady(); }));
   ui->Step();
-  Click(silver->gameObject(), "adsInstantOpenButtonGO");
+  ASSERT_TRUE(Click(silver->gameObject(), "adsInstantOpenButtonGO"));
   ASSERT_TRUE(StepUntil([this] { return gui->IsActive<AdCardPanel>(); }));
   EXPECT_EQ(Requests("instantly_open_chest_new_request"), 0u) << "not before the video ends";
   adClock->Advance(5.5);
@@ -144,7 +147,7 @@ TEST_F(LocalServerGarageTest, AChestUnlocksFinishesOnTheServerClockAndAnotherOpe
   EXPECT_EQ(Requests("instantly_open_chest_new_request"), 1u);
   EXPECT_TRUE(StepUntil([this] { return !gui->IsActive<AdCardPanel>(); }));
 
-  const kvserver::Account stored = StoredAccount();
+  const kvserver::Account stored = StoredAccount(kUserId);
   for (const auto& chest : stored.state.chests) EXPECT_NE(chest->slotId, centreSlots[1]);
   for (const auto& chest : stored.state.chests) EXPECT_NE(chest->slotId, centreSlots[2]);
 }

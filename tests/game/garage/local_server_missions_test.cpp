@@ -18,7 +18,6 @@
 #include "game/core/states/states.h"
 #include "game/garage/cars/car_missions_panel.h"
 #include "game/garage/home/garage_bottom_panel.h"
-#include "game/garage/misc/daily_bonus_panel.h"
 #include "game/gui/framework/gui_manager.h"
 #include "game/gui/ride/mission_brief_panel.h"
 #include "game/gui/ride/singleplayer_finished_panel.h"
@@ -51,9 +50,7 @@ class LocalServerMissionsTest : public test::LocalServerGameTest {
     ASSERT_TRUE(StartServer());
     StartGame(&RegisterRideScenes);
     ASSERT_TRUE(ReachHome());
-    // The calendar a new account's first garage shows, closed by its button.
-    ASSERT_TRUE(StepUntil([this] { return gui->IsActive<DailyBonusPanel>(); }, 0.1f));
-    ASSERT_TRUE(Click(gui->GetPanelFromInstances<DailyBonusPanel>()->gameObject(), "GetRewardButton"));
+    ASSERT_TRUE(CloseDailyBonus());
     startSoft = gd->userDataController()->softMoney();
     startHard = gd->userDataController()->hardMoney();
   }

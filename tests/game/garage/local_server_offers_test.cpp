@@ -35,7 +35,7 @@ class LocalServerOffersTest : public test::LocalServerGarageFixture {
 
   BattlePassController* pass() const { return gd->battlePassController(); }
   BattlePassPanel* OpenPass() {
-    Click(gui->GetPanelFromInstances<MainTopPanel>()->gameObject(), "BattlePassButton");
+    EXPECT_TRUE(Click(gui->GetPanelFromInstances<MainTopPanel>()->gameObject(), "BattlePassButton"));
     ui->Step();
     EXPECT_TRUE(gui->IsActive<BattlePassPanel>());
     return gui->GetPanelFromInstances<BattlePassPanel>();
@@ -44,7 +44,7 @@ class LocalServerOffersTest : public test::LocalServerGarageFixture {
   void BuyInTheDialog(const std::string& product) {
     ASSERT_TRUE(StepUntil([this] { return gui->IsActive<StorePurchaseDialogPanel>(); }));
     EXPECT_EQ(store->dialog().productId, product);
-    Click(gui->GetPanelFromInstances<StorePurchaseDialogPanel>()->gameObject(), "BuyButton");
+    ASSERT_TRUE(Click(gui->GetPanelFromInstances<StorePurchaseDialogPanel>()->gameObject(), "BuyButton"));
   }
   /// The reward popup of what the server granted, closed by the back key.
   void CloseRewardPopup() {
@@ -56,7 +56,8 @@ class LocalServerOffersTest : public test::LocalServerGarageFixture {
 };
 
 TEST_F(LocalServerOffersTest, ThePassFromTheTopBarClaimsACheckpointAndTheRatingQuestOnTheServer) {
-  ReachHome();
+  ASSERT_TRUE(ReachHome());
+  ASSERT_TRUE(CloseDailyBonus());
   BattlePassPanel* panel = OpenPass();
   ASSERT_TRUE(StepUntil([this] { return pass()->Initialized(); }));
   ui->Step();
@@ -88,7 +89,7 @@ TEST_F(LocalServerOffersTest, ThePassFromTheTopBarClaimsACheckpointAndTheRatingQ
     return nullptr;
   };
   ASSERT_TRUE(StepUntil([&] { return rating() && rating()->isStepCompleted(); }));
-  Click(panel->gameObject(), "BackButton");
+  ASSERT_TRUE(Click(panel->gameObject(), "BackButton"));
   ui->Step();
   panel = OpenPass();
   ui->Step(2);
@@ -98,7 +99,7 @@ TEST_F(LocalServerOffersTest, ThePassFromTheTopBarClaimsACheckpointAndTheRatingQ
   ASSERT_NE(row, nullptr) << "the ready quest's row is in view";
   ui->Step();
   const int hard = gd->userDataController()->hardMoney();
-  Click(row->gameObject(), "ClaimButton");
+  ASSERT_TRUE(Click(row->gameObject(), "ClaimButton"));
   ASSERT_TRUE(StepUntil([&] { return gd->userDataController()->hardMoney() == hard + 10; }));
   ui->Step();
   EXPECT_TRUE(row->dataItem()->isQuestCompletedAndClaimed());
@@ -106,28 +107,29 @@ TEST_F(LocalServerOffersTest, ThePassFromTheTopBarClaimsACheckpointAndTheRatingQ
   EXPECT_FALSE(row->claimButton->gameObject()->activeInHierarchy());
   EXPECT_EQ(Requests("claimq_req"), 1u);
 
-  const kvserver::Account stored = StoredAccount();
+  const kvserver::Account stored = StoredAccount(kUserId);
   EXPECT_EQ(stored.state.battlePassState->claimedSubstep, 1);
   EXPECT_EQ(stored.state.moneyState->hard, hard + 10);
 }
 
 TEST_F(LocalServerOffersTest, ThePremiumPassAndTheMembershipAreBoughtInTheLocalStoreAndKeptByTheServer) {
-  ReachHome();
+  ASSERT_TRUE(ReachHome());
+  ASSERT_TRUE(CloseDailyBonus());
   ASSERT_TRUE(StepUntil([] { return IAPManager::IsInitialized(); }, 0.05f));
 
   // The pass's premium button, the premium offer's buy button, the store's dialog: the server
   // takes the receipt, the pass turns premium, the offer closes and the pass shows it bought.
   BattlePassPanel* panel = OpenPass();
   ASSERT_FALSE(pass()->isVIPActive());
-  Click(panel->gameObject(), "BPPremiumBuyButtonGO");
+  ASSERT_TRUE(Click(panel->gameObject(), "BPPremiumBuyButtonGO"));
   ASSERT_TRUE(gui->IsActive<BattlePassBuyVIPPanel>());
-  Click(gui->GetPanelFromInstances<BattlePassBuyVIPPanel>()->gameObject(), "BuyButton");
+  ASSERT_TRUE(Click(gui->GetPanelFromInstances<BattlePassBuyVIPPanel>()->gameObject(), "BuyButton"));
   BuyInTheDialog("korvessa.pass.vip");
   ASSERT_TRUE(StepUntil([this] { return pass()->isVIPActive(); }));
   EXPECT_FALSE(gui->IsActive<BattlePassBuyVIPPanel>());
   EXPECT_TRUE(panel->BPPremiumBoughtIconGO->activeInHierarchy());
   EXPECT_FALSE(panel->BPPremiumBuyButtonGO->activeInHierarchy());
-  Click(panel->gameObject(), "BackButton");
+  ASSERT_TRUE(Click(panel->gameObject(), "BackButton"));
   ui->Step();
 
   // The store's offers section, its membership cell, the membership screen's buy button, the
@@ -137,9 +139,9 @@ TEST_F(LocalServerOffersTest, ThePremiumPassAndTheMembershipAreBoughtInTheLocalS
   auto* cell = world->FindObjectOfType<MembershipOfferGUIItem>();
   ASSERT_NE(cell, nullptr);
   ASSERT_FALSE(gd->userDataController()->isSubscriptionActive());
-  Click(cell->buyButtonGO.get(), cell->buyButtonGO->name());
+  ASSERT_TRUE(Click(cell->buyButtonGO.get(), cell->buyButtonGO->name()));
   ASSERT_TRUE(gui->IsActive<SubscriptionInfoPanelV2>());
-  Click(gui->GetPanelFromInstances<SubscriptionInfoPanelV2>()->gameObject(), "BuyButton");
+  ASSERT_TRUE(Click(gui->GetPanelFromInstances<SubscriptionInfoPanelV2>()->gameObject(), "BuyButton"));
   BuyInTheDialog("korvessa.club.weekly");
   ASSERT_TRUE(StepUntil([this] { return gd->userDataController()->isSubscriptionActive(); }));
   ui->Step(2);
@@ -151,7 +153,7 @@ TEST_F(LocalServerOffersTest, ThePremiumPassAndTheMembershipAreBoughtInTheLocalS
   ASSERT_NE(world->FindObjectOfType<IAPManager>(), nullptr);
   EXPECT_EQ(world->FindObjectOfType<IAPManager>()->purchasesAwaitingServer(), 0u);
 
-  const kvserver::Account stored = StoredAccount();
+  const kvserver::Account stored = StoredAccount(kUserId);
   EXPECT_TRUE(stored.state.battlePassState->isVipActive);
   EXPECT_TRUE(stored.membershipActive);
   EXPECT_GT(stored.membershipEndsAt, clock->NowMs());

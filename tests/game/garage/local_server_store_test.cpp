@@ -51,7 +51,8 @@ class LocalServerStoreTest : public LocalServerGarageFixture {
 };
 
 TEST_F(LocalServerStoreTest, APurchaseUnansweredWhenTheGameQuitsIsHandedOnAtTheNextStartAndPaidOnce) {
-  ReachHome();
+  ASSERT_TRUE(ReachHome());
+  ASSERT_TRUE(CloseDailyBonus());
   ASSERT_NO_FATAL_FAILURE(ReachStore());
   const int gems = DI::DependencyInjector::Resolve<DB>()->GetIAPProductById(kPack)->purchasedHardMoney;
   ASSERT_GT(gems, 0);
@@ -72,7 +73,7 @@ TEST_F(LocalServerStoreTest, APurchaseUnansweredWhenTheGameQuitsIsHandedOnAtTheN
     ui->Step(2);
     iap->TryToBuyIAP(kPack);
     ASSERT_TRUE(StepUntil([this] { return gui->IsActive<StorePurchaseDialogPanel>(); }));
-    Click(gui->GetPanelFromInstances<StorePurchaseDialogPanel>()->gameObject(), "BuyButton");
+    ASSERT_TRUE(Click(gui->GetPanelFromInstances<StorePurchaseDialogPanel>()->gameObject(), "BuyButton"));
     ASSERT_TRUE(StepUntil([&] { return iap->purchasesAwaitingServer() == 1 && Requests("store_receipt_request") == receipts + 1; }));
     ++receipts;
     EXPECT_TRUE(Open()) << "the transaction is open while its answer is awaited";
@@ -93,11 +94,12 @@ TEST_F(LocalServerStoreTest, APurchaseUnansweredWhenTheGameQuitsIsHandedOnAtTheN
   }
   for (int frame = 0; frame < 40; ++frame) world->StepFrame(0.05f, 0.05f);  // no further receipt goes out
   EXPECT_EQ(Requests("store_receipt_request"), receipts);
-  EXPECT_EQ(StoredAccount().state.moneyState->hard, hard);
+  EXPECT_EQ(StoredAccount(kUserId).state.moneyState->hard, hard);
 }
 
 TEST_F(LocalServerStoreTest, AChestBoughtInTheStoreOpensWithItsLootAndTheServerKeepsIt) {
-  ReachHome();
+  ASSERT_TRUE(ReachHome());
+  ASSERT_TRUE(CloseDailyBonus());
   UserDataController& user = *gd->userDataController();
   const int hard = user.hardMoney();
   gui->ShowStore(int(StoreGUISection::CHESTS));
@@ -120,7 +122,7 @@ TEST_F(LocalServerStoreTest, AChestBoughtInTheStoreOpensWithItsLootAndTheServerK
   ASSERT_TRUE(StepUntil([&] { return opening->rewardCardsSubpanel->activeInHierarchy() && opening->cardsFlyFinished; }, 0.1f));
   EXPECT_GE(opening->lootCardsParent->childCount(), int(opening->lootedCards.size()));
 
-  const kvserver::Account stored = StoredAccount();
+  const kvserver::Account stored = StoredAccount(kUserId);
   EXPECT_EQ(stored.state.moneyState->hard, hard - cost);
   for (const auto& looted : opening->lootedCards) {
     int held = 0;
@@ -141,7 +143,8 @@ class LocalServerFreeMoneyTest : public LocalServerGarageFixture {
 };
 
 TEST_F(LocalServerFreeMoneyTest, AWatchedVideoPaysFreeMoneyOncePerTicket) {
-  ReachHome();
+  ASSERT_TRUE(ReachHome());
+  ASSERT_TRUE(CloseDailyBonus());
   std::vector<std::int32_t> tickets;
   gd->protocol().initiateAdvRequest().onGetResponce().Add(eng::HandlerKey::Of("t-ticket"), [&](auto answer) {
     if (answer) tickets.push_back(answer->id);
@@ -169,7 +172,7 @@ TEST_F(LocalServerFreeMoneyTest, AWatchedVideoPaysFreeMoneyOncePerTicket) {
   ASSERT_TRUE(StepUntil([&] { return again != nullptr; }));
   EXPECT_FALSE(again->success);
   EXPECT_EQ(Requests("finish_adv_request"), 2u);
-  const kvserver::Account stored = StoredAccount();
+  const kvserver::Account stored = StoredAccount(kUserId);
   EXPECT_EQ(stored.state.moneyState->soft, soft + paidSoft);
   EXPECT_EQ(stored.state.moneyState->hard, hard + paidHard);
 }
