@@ -80,7 +80,7 @@ TEST(RunGameWindowTest, TheGarageCarAndTheRideCarWearTheLookTheServerKeeps) {
   const OneGameAtATime turn;
   GameSession s;
   ASSERT_NO_FATAL_FAILURE(s.Start("kv-run-look-"));
-  ASSERT_TRUE(s.WaitForLog("Garage scene ready", 60)) << s.Log();
+  ASSERT_TRUE(s.OpenOnHome(false));
   s.Pause(1500);
 
   // While the game is closed the server's record of the car gets its look, and the daily bonus is
@@ -102,7 +102,7 @@ TEST(RunGameWindowTest, TheGarageCarAndTheRideCarWearTheLookTheServerKeeps) {
     kvserver::AccountStore store(accounts);
     ASSERT_TRUE(store.SaveWithDecals(*account, kvserver::StoredDecals{account->id, carId, 1, FlameDesign()}));
   }));
-  ASSERT_TRUE(s.WaitForLog("Garage scene ready", 60)) << s.Log();
+  ASSERT_TRUE(s.OpenOnHome(false));
   s.Pause(3000);
   const WindowPicture garage = s.Capture("run_look_garage.png");
   ASSERT_GT(garage.width, 0);

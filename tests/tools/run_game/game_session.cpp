@@ -319,6 +319,23 @@ bool GameSession::WaitForLog(const std::string& line, int seconds) const {
 
 void GameSession::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+::testing::AssertionResult GameSession::OpenOnHome(bool firstDailyBonus) {
+  if (!WaitForLog("Garage scene ready", 60))
+    return ::testing::AssertionFailure() << "the garage did not open\n" << LogTail();
+  if (!firstDailyBonus) return ::testing::AssertionSuccess();
+  if (!WaitForLog("DailyBonusPanel.SetupPanel dayNum=0", 20))
+    return ::testing::AssertionFailure() << "the day's bonus calendar did not show\n" << LogTail();
+  Pause(800);
+  const WindowPicture calendar = Capture("run_daily_bonus.png");
+  Click(960, 757, kPatientClick);
+  for (auto until = Clock::now() + std::chrono::seconds(10);;) {
+    if (Capture("run_daily_bonus_closed.png").ChangedIn(calendar, 700, 700, 1220, 800) > 2000)
+      return ::testing::AssertionSuccess();
+    if (Clock::now() > until) return ::testing::AssertionFailure() << "the calendar's button did not close it\n" << LogTail();
+    Pause(250);
+  }
+}
+
 void GameSession::At(float cx, float cy) { input->MoveTo({cx * k, float(height) - cy * k}); }
 
 void GameSession::Press(bool down) { input->Button(down); }

@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -154,6 +156,11 @@ struct GameSession {
   /// Waits up to `seconds` for `line` in the game's log.
   bool WaitForLog(const std::string& line, int seconds) const;
   static void Pause(int ms);
+  /// Waits up to 60 s for the garage ("Garage scene ready"). With `firstDailyBonus`, then waits up
+  /// to 20 s for the day's bonus calendar of a new account's first login ("DailyBonusPanel.SetupPanel
+  /// dayNum=0"), clicks its button (960, 757) patiently and waits up to 10 s for it to close (its
+  /// button's box changed on the window). A failure says which step failed, with the log's end.
+  ::testing::AssertionResult OpenOnHome(bool firstDailyBonus = true);
 
   /// The pointer to a point in canvas units.
   void At(float cx, float cy);

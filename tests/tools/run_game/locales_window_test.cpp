@@ -28,10 +28,7 @@ TEST(RunGameWindowTest, AGermanChosenOnTheSettingsScreenShowsAtOnceAndAfterTheNe
   const OneGameAtATime turn;
   GameSession s;
   ASSERT_NO_FATAL_FAILURE(s.Start("kv-run-locales-"));
-  ASSERT_TRUE(s.WaitForLog("Garage scene ready", 60)) << s.Log();
-  ASSERT_TRUE(s.WaitForLog("DailyBonusPanel.SetupPanel dayNum=0", 20)) << s.Log();
-  s.Pause(500);
-  s.Click(960, 757, kPatientClick);  // the daily bonus calendar's button
+  ASSERT_TRUE(s.OpenOnHome());
   s.Pause(800);
   const WindowPicture home = s.Capture("run_lang_home.png");
 
@@ -71,7 +68,7 @@ TEST(RunGameWindowTest, AGermanChosenOnTheSettingsScreenShowsAtOnceAndAfterTheNe
 
   // Started again on the same device: the stored choice, and the home in German.
   ASSERT_NO_FATAL_FAILURE(s.Restart());
-  ASSERT_TRUE(s.WaitForLog("Garage scene ready", 60)) << s.Log();
+  ASSERT_TRUE(s.OpenOnHome(false));
   s.Pause(1500);
   const WindowPicture again = s.Capture("run_lang_home_german.png");
   EXPECT_GT(again.ChangedIn(home, 0, 990, 1920, 1080), 300) << "the bottom bar's names are German";

@@ -70,11 +70,8 @@ TEST(RunGameWindowTest, ThePassFromTheTopBarSellsItsPremiumThenTheStoreTheMember
   GameSession s;
   ASSERT_NO_FATAL_FAILURE(s.Start("kv-run-offers-"));
   if (!s.window) return;
-  ASSERT_TRUE(s.WaitForLog("Garage scene ready", 60)) << s.Log();
   // The day's bonus calendar a new account's first garage shows; its button closes it.
-  ASSERT_TRUE(s.WaitForLog("DailyBonusPanel.SetupPanel dayNum=0", 20)) << s.Log();
-  s.Pause(500);
-  s.Click(960, 757);
+  ASSERT_TRUE(s.OpenOnHome());
   s.Pause(500);
   ASSERT_TRUE(s.WaitForLog("OnInitialized: PASS", 20)) << "the store is set up\n" << s.LogTail();
   const fs::path accounts = s.dir / "server" / "accounts.sqlite";

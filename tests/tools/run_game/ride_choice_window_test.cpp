@@ -52,10 +52,7 @@ void OpenRideModes(GameSession& s, int nth) {
 void StartAtHome(GameSession& s, const std::string& prefix) {
   ASSERT_NO_FATAL_FAILURE(s.Start(prefix));
   ASSERT_NE(s.window, 0u);
-  ASSERT_TRUE(s.WaitForLog("Garage scene ready", 60)) << s.Log();
-  ASSERT_TRUE(s.WaitForLog("DailyBonusPanel.SetupPanel", 20)) << s.Log();
-  s.Pause(800);
-  s.Click(960, 757);
+  ASSERT_TRUE(s.OpenOnHome());
   s.Pause(1000);
 }
 

@@ -89,19 +89,12 @@ TEST(RunGameWindowTest, AReturningPlayerLandsOnTheHomeAndRenamesByKeys) {
   const OneGameAtATime turn;
   GameSession s;  // a player who has been through the tutorial on this device: the garage opens on its home
   ASSERT_NO_FATAL_FAILURE(s.Start("kv-run-home-"));
-  ASSERT_TRUE(s.WaitForLog("Garage scene ready", 60)) << s.Log();
-  s.Pause(1500);
   ASSERT_NEAR(float(s.width) / float(s.height), 16.0f / 9.0f, 0.01f) << "the canvas is laid out at 16:9";
 
   // The first login of the day: the server grants the day's bonus and its calendar shows over the
   // home; its button closes it.
-  ASSERT_TRUE(s.WaitForLog("DailyBonusPanel.SetupPanel dayNum=0", 20)) << s.Log();
+  ASSERT_TRUE(s.OpenOnHome());
   s.Pause(500);
-  const WindowPicture calendar = s.Capture("run_daily_bonus.png");
-  s.Click(960, 757, kPatientClick);  // held long enough for a slow frame to see it
-  s.Pause(500);
-  EXPECT_GT(s.Capture("run_daily_bonus_closed.png").ChangedIn(calendar, 700, 700, 1220, 800), 2000)
-      << "the calendar's button closed it";
 
   // The home: the showroom camera eases to the home's fixed view and comes to rest there.
   const int box[4] = {460, 130, 1440, 640};
@@ -155,14 +148,8 @@ TEST(RunGameWindowTest, TheDecalsSectionLeadsToTheEditorWhereADecalIsPlacedByMou
   const OneGameAtATime turn;
   GameSession s;
   ASSERT_NO_FATAL_FAILURE(s.Start("kv-run-decals-"));
-  ASSERT_TRUE(s.WaitForLog("Garage scene ready", 60)) << s.Log();
-  s.Pause(1500);
-
   // A new account's first daily bonus shows on the home first: its reward taken.
-  ASSERT_TRUE(s.WaitForLog("DailyBonusPanel.SetupPanel", 20)) << s.Log();
-  s.Pause(1500);
-  s.Capture("run_decals_home.png");
-  s.Click(960, 756);
+  ASSERT_TRUE(s.OpenOnHome());
   s.Pause(2500);
   s.Capture("run_decals_bonus_taken.png");
   // The bottom bar's garage button, then the decals section: the editor opens on the car's decals.
@@ -229,10 +216,7 @@ TEST(RunGameWindowTest, WithTheDeveloperSwitchTheLogViewerAndTheServerTestsAreRe
   const OneGameAtATime turn;
   GameSession run;
   ASSERT_NO_FATAL_FAILURE(run.Start("kv-run-devtools-", {.args = {"--dev-gui"}}));
-  ASSERT_TRUE(run.WaitForLog("Garage scene ready", 60)) << run.Log();
-  ASSERT_TRUE(run.WaitForLog("DailyBonusPanel.SetupPanel dayNum=0", 20)) << run.Log();
-  run.Pause(800);
-  run.Click(960, 757, kPatientClick);  // the daily bonus calendar's button
+  ASSERT_TRUE(run.OpenOnHome());
   run.Pause(800);
   const WindowPicture home = run.Capture("run_dev_home.png");
 
