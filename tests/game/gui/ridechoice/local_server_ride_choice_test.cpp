@@ -5,6 +5,7 @@
 // server's reward for its drift points onto the account and the result screen.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -42,7 +43,13 @@ class LocalServerRideChoiceTest : public test::LocalServerGameTest {
     // The test cuts a ride short of its time limit, but the result still counts the track's laps:
     // the server's check of what a ride of that length can score allows for it.
     settings.resultSlackS = 600;
-    startSoft = StoreAccount(kUserId).state.moneyState->soft;
+    // The account's daily bonus is not due: the garage claims a due one once its screens have
+    // loaded, which on a slow answer to the ride's request lands in the middle of a case and adds
+    // its money to the ride's reward.
+    const std::int64_t dayMs = 24 * 3600 * 1000;
+    startSoft = StoreAccount(kUserId, [&](kvserver::Account& a, const DB&) {
+                  a.nextDailyBonusAt = std::int64_t(clock->NowMs()) + dayMs;
+                }).state.moneyState->soft;
     SkipTutorial();
     ASSERT_TRUE(StartServer());
     StartGame(&RegisterRideScenes);
