@@ -98,9 +98,20 @@ class TutorialLiveTest : public test::CoreTest {
     world->StepFrame(1.0f / 60.0f, 1.0f / 60.0f);
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  bool StepUntil(const std::function<bool()>& done, int maxFrames = 6000) {
+  /// Frames until `done`, at most `maxFrames`: for what the game does in its own time.
+  bool StepUntil(const std::function<bool()>& done, int maxFrames) {
     for (int i = 0; i < maxFrames && !done(); ++i) Frame();
     return done();
+  }
+  /// Frames until `done`, at most `wallSeconds` of wall time: for what waits on the server's
+  /// answers or a load, which a loaded machine stretches by any number of frames.
+  bool WaitUntil(const std::function<bool()>& done, int wallSeconds = 60) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(wallSeconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      Frame();
+    }
+    return true;
   }
   void Press() {
     eng::Input::state().SetMouseButton(0, true);
@@ -138,7 +149,7 @@ class TutorialLiveTest : public test::CoreTest {
 };
 
 TEST_F(TutorialLiveTest, AFreshProfileIsWelcomedRidesTheTutorialAndComesBackWithItCompleted) {
-  ASSERT_TRUE(StepUntil([&] { return Up<TutorialWelcomePanel>(); })) << "the welcome in the garage";
+  ASSERT_TRUE(WaitUntil([&] { return Up<TutorialWelcomePanel>(); })) << "the welcome in the garage";
   ASSERT_TRUE(InGarage());
   TutorialManager* tutorial = world->FindObjectOfType<TutorialManager>();
   ASSERT_NE(tutorial, nullptr);
@@ -147,7 +158,7 @@ TEST_F(TutorialLiveTest, AFreshProfileIsWelcomedRidesTheTutorialAndComesBackWith
 
   // The welcome's button starts the tutorial ride on the harbour.
   gui()->GetPanelFromInstances<TutorialWelcomePanel>()->OnContinueButtonClick();
-  ASSERT_TRUE(StepUntil([&] { return ride() && ride()->currentRideState() == RideManager::RideState::riding; }));
+  ASSERT_TRUE(WaitUntil([&] { return ride() && ride()->currentRideState() == RideManager::RideState::riding; }));
   auto* controller = dynamic_cast<RideModeTutorialController*>(ride()->rideModeController());
   ASSERT_NE(controller, nullptr);
   ASSERT_NE(ride()->track(), nullptr);
@@ -185,11 +196,11 @@ TEST_F(TutorialLiveTest, AFreshProfileIsWelcomedRidesTheTutorialAndComesBackWith
   gui()->GetPanelFromInstances<SelectControlsTypePanel>()->OnControlType1ButtonClick();
   gui()->GetPanelFromInstances<SelectControlsTypePanel>()->OnApplyButtonClick();
   EXPECT_FALSE(gd->isPaused());
-  ASSERT_TRUE(StepUntil([&] { return accepted; }, 600)) << "the server accepted the tutorial result";
+  ASSERT_TRUE(WaitUntil([&] { return accepted; })) << "the server accepted the tutorial result";
 
   // The finished screen's leave button: back in the garage, where nothing of the tutorial shows.
   ride()->ExitFromRaceToGarage();
-  ASSERT_TRUE(StepUntil([&] { return InGarage(); }));
+  ASSERT_TRUE(WaitUntil([&] { return InGarage(); }));
   for (int i = 0; i < 120; ++i) Frame();  // the garage screens come up
   EXPECT_FALSE(Up<TutorialWelcomePanel>());
   EXPECT_FALSE(Up<TutorialRestrictPanel>());
