@@ -64,7 +64,10 @@ struct CameraPass {
   CameraClearFlags clear = CameraClearFlags::Skybox;
   Color background;
   LightingState lighting;
-  /// Sorted: by queue; opaque front to back, transparent back to front (then sorting order).
+  /// Sorted by queue. Queues up to 2500: opaque depth-writing surfaces first, in groups of equal
+  /// program, textures, mesh and sub-mesh, the groups front to back by their nearest draw and the
+  /// draws front to back within a group; then the blended ones front to back. Higher queues: by
+  /// sorting order, then back to front.
   std::vector<DrawItem> items;
 };
 

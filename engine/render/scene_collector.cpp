@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -86,16 +89,86 @@ LightingState Lighting(World& world) {
   return l;
 }
 
+// The order a pass draws in. By queue first. Within a queue up to 2500, opaque surfaces that write
+// depth come first, in groups of what the device can draw alike (program, textures, mesh and
+// sub-mesh): a group's draws follow one another, so equal ones go as one call, and the groups go
+// front to back by their nearest draw, as do the draws within a group. Near surfaces still come
+// before the far ones they hide (drawing a large far surface first costs a software rasteriser its
+// whole area). Blended or depth-less items of those queues follow them front to back, as before.
+// Queues above 2500 draw by sorting order, then back to front. Groups are numbered in the order
+// first met (not by address), so the order is the same on every run.
+struct GroupKey {
+  unsigned program = 0;
+  const void* mainTexture = nullptr;
+  const void* decalTexture = nullptr;
+  const Mesh* mesh = nullptr;
+  int subMesh = 0;
+  bool operator==(const GroupKey&) const = default;
+};
+
+struct GroupKeyHash {
+  std::size_t operator()(const GroupKey& k) const {
+    std::size_t h = std::hash<const void*>()(k.mainTexture);
+    for (std::size_t v : {std::size_t(k.program), std::hash<const void*>()(k.decalTexture),
+                          std::hash<const void*>()(k.mesh), std::size_t(k.subMesh)})
+      h = h * 1000003u ^ v;
+    return h;
+  }
+};
+
+const void* TextureIdentity(const Material& m, std::string_view property) {
+  const MaterialTexture* t = m.FindTexture(property);
+  if (!t) return nullptr;
+  if (t->renderTexture) return t->renderTexture.get();
+  return t->texture.get();
+}
+
+struct SortKey {
+  bool grouped = false;
+  std::uint32_t group = 0;
+};
+
 void Sort(std::vector<DrawItem>& items) {
-  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+  std::vector<SortKey> keys(items.size());
+  std::unordered_map<GroupKey, std::uint32_t, GroupKeyHash> groups;
+  std::vector<float> nearest;  // per group, m
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& item = items[i];
+    const Shader& sh = item.material->shader();
+    if (item.queue > 2500 || sh.blend != BlendMode::Opaque || !sh.depthWrite) continue;
+    GroupKey g;
+    g.program = (sh.lit ? 1u : 0u) | (sh.vertexColors ? 2u : 0u) | (sh.billboard ? 4u : 0u) | (sh.decal ? 8u : 0u);
+    g.mainTexture = TextureIdentity(*item.material, "_MainTex");
+    if (sh.decal) g.decalTexture = TextureIdentity(*item.material, "_DecalTex");
+    g.mesh = item.mesh.get();
+    g.subMesh = item.subMesh;
+    auto [it, added] = groups.try_emplace(g, std::uint32_t(nearest.size()));
+    if (added) nearest.push_back(item.distance);
+    else nearest[it->second] = std::min(nearest[it->second], item.distance);
+    keys[i] = {true, it->second};
+  }
+  std::vector<std::size_t> order(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t ia, std::size_t ib) {
+    const SortKey &ka = keys[ia], &kb = keys[ib];
+    const DrawItem &a = items[ia], &b = items[ib];
     if (a.queue != b.queue) return a.queue < b.queue;
-    bool transparent = a.queue > 2500;
-    if (transparent) {
+    if (a.queue > 2500) {
       if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
       return a.distance > b.distance;
     }
+    if (ka.grouped != kb.grouped) return ka.grouped;
+    if (ka.grouped && ka.group != kb.group) {
+      const float na = nearest[ka.group], nb = nearest[kb.group];
+      if (na != nb) return na < nb;
+      return ka.group < kb.group;
+    }
     return a.distance < b.distance;
   });
+  std::vector<DrawItem> sorted;
+  sorted.reserve(items.size());
+  for (std::size_t i : order) sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
 }
 
 }  // namespace

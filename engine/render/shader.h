@@ -11,7 +11,8 @@ namespace eng {
 
 enum class BlendMode : unsigned char { Opaque, Alpha, Additive };
 
-/// Render queues: lower first. Opaque draws sort front to back, transparent ones back to front.
+/// Render queues: lower first. Opaque draws sort front to back in groups of equal state, transparent
+/// ones back to front (draw_list.h).
 struct RenderQueue {
   static constexpr int kBackground = 1000;
   static constexpr int kGeometry = 2000;

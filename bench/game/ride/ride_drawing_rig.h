@@ -5,7 +5,9 @@
 // part throttle with a handbrake flick every few seconds (a car that falls or rolls over is put
 // back where it started). The camera rides behind car 0. Or the garage showroom with its car on
 // the stand. Drawn on a headless device of the given size, or not drawn at all (size 0).
-// Main thread only; one rig at a time (it resets the process-wide services).
+// The render phase's main-thread CPU time is read around the render system every frame
+// (renderClock). Main thread only; one rig at a time (it resets the process-wide services).
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,6 +56,42 @@ inline double ResidentMiB() {
   return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+/// CPU seconds this thread has run.
+inline double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+/// The render phase's main-thread cost: a mark system added before the render system and one after
+/// it (systems of one phase run in the order they were added) read the thread's CPU clock.
+struct RenderPhaseClock {
+  double start = 0;      ///< CPU s at the phase's start, this frame
+  double lastCpu = 0;    ///< CPU s the render system took in the last frame
+  double totalCpu = 0;   ///< summed over every frame since Clear
+  int frames = 0;
+  void Clear() { totalCpu = 0, frames = 0; }
+};
+
+class RenderPhaseMark : public eng::WorldSystem {
+ public:
+  RenderPhaseMark(RenderPhaseClock& clock, bool end) : WorldSystem(eng::SystemPhase::Render), clock_(clock), end_(end) {}
+  void OnRender() override {
+    const double now = ThreadCpuSeconds();
+    if (!end_) {
+      clock_.start = now;
+      return;
+    }
+    clock_.lastCpu = now - clock_.start;
+    clock_.totalCpu += clock_.lastCpu;
+    ++clock_.frames;
+  }
+
+ private:
+  RenderPhaseClock& clock_;
+  bool end_;
+};
+
 class RideDrawingRig {
  public:
   static constexpr float kDt = 1.0f / 60;
@@ -80,7 +118,9 @@ class RideDrawingRig {
     } else {
       eng::Screen::SetSize(1280, 720);
     }
+    world_->AddSystem(std::make_unique<RenderPhaseMark>(renderClock_, false));
     render_ = world_->AddSystem(std::make_unique<eng::RenderSystem>(std::move(device)));
+    world_->AddSystem(std::make_unique<RenderPhaseMark>(renderClock_, true));
     ok_ = cars > 0 ? BuildRide(cars) : game::ShowContentScene({"Garage", "", "kestrel_s13"});
   }
 
@@ -100,6 +140,8 @@ class RideDrawingRig {
   eng::World& world() { return *world_; }
   eng::RenderSystem& render() { return *render_; }
   int cars() const { return int(cars_.size()); }
+  /// The render system's main-thread cost per frame (particles, the draw list, submission).
+  RenderPhaseClock& renderClock() { return renderClock_; }
 
   /// One frame: the cars' inputs, then the world's whole frame (drawn when there is a device).
   void Step() {
@@ -192,6 +234,7 @@ class RideDrawingRig {
   std::unique_ptr<eng::PreferenceStore> prefs_;
   std::unique_ptr<eng::World> world_;
   eng::RenderSystem* render_ = nullptr;
+  RenderPhaseClock renderClock_;
   game::RideManager* ride_ = nullptr;
   eng::Transform* camera_ = nullptr;
   std::vector<Car> cars_;

@@ -228,8 +228,31 @@ class GlDevice : public RenderDevice {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
+  // What one draw item uses on the GPU, resolved (and uploaded) before the pass sets any state.
+  struct Resolved {
+    const GpuMesh* mesh = nullptr;
+    GLuint mainTexture = 0, decalTexture = 0;
+  };
+
+  void Resolve(const CameraPass& pass) {
+    resolved_.clear();
+    for (const DrawItem& item : pass.items) {
+      Resolved r;
+      r.mesh = resources_.Mesh(item.mesh);
+      const Material& mat = *item.material;
+      r.mainTexture = TextureOf(mat.FindTexture("_MainTex"));
+      if (mat.shader().decal) {
+        const MaterialTexture* decal = mat.FindTexture("_DecalTex");
+        r.decalTexture = decal ? TextureOf(decal) : Transparent();
+      }
+      resolved_.push_back(r);
+    }
+  }
+
   void DrawPass(const CameraPass& pass, GLuint fbo, const PixelRect& vp) {
     if (vp.width <= 0 || vp.height <= 0) return;
+    // Uploads bind buffers, textures and frame buffers; they all happen here, before the pass's state.
+    Resolve(pass);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(vp.x, vp.y, vp.width, vp.height);
     glScissor(vp.x, vp.y, vp.width, vp.height);
@@ -256,8 +279,13 @@ class GlDevice : public RenderDevice {
     glDepthFunc(GL_LEQUAL);
     const LightingState& l = pass.lighting;
     const SceneProgram* bound = nullptr;
-    for (const DrawItem& item : pass.items) {
-      const GpuMesh* mesh = resources_.Mesh(item.mesh);
+    // GL state as last set in this pass, so each call is made only when it changes something.
+    GLuint tex0 = ~0u, tex1 = ~0u, vao = ~0u;
+    int blend = -1, depthWrite = -1, cull = -1, front = -1;
+    glActiveTexture(GL_TEXTURE0);
+    for (std::size_t i = 0; i < pass.items.size(); ++i) {
+      const DrawItem& item = pass.items[i];
+      const GpuMesh* mesh = resolved_[i].mesh;
       if (!mesh || item.subMesh < 0 || item.subMesh >= int(mesh->subMeshes.size())) continue;
       const GpuMesh::Range& range = mesh->subMeshes[std::size_t(item.subMesh)];
       if (range.count == 0) continue;
@@ -286,15 +314,20 @@ class GlDevice : public RenderDevice {
       const MaterialTexture* main = mat.FindTexture("_MainTex");
       Vector2 ms = main ? main->scale : Vector2(1, 1), mo = main ? main->offset : Vector2(0, 0);
       glUniform4f(p.mainST, ms.x, ms.y, mo.x, mo.y);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, TextureOf(main));
+      if (GLuint t = resolved_[i].mainTexture; t != tex0) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        tex0 = t;
+      }
       if (shader.decal) {
         const MaterialTexture* decal = mat.FindTexture("_DecalTex");
         Vector2 ds = decal ? decal->scale : Vector2(1, 1), dof = decal ? decal->offset : Vector2(0, 0);
         glUniform4f(p.decalST, ds.x, ds.y, dof.x, dof.y);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, decal ? TextureOf(decal) : Transparent());
-        glActiveTexture(GL_TEXTURE0);
+        if (GLuint t = resolved_[i].decalTexture; t != tex1) {
+          glActiveTexture(GL_TEXTURE1);
+          glBindTexture(GL_TEXTURE_2D, t);
+          glActiveTexture(GL_TEXTURE0);
+          tex1 = t;
+        }
         // Painted once both paint colours are set; until then the tint and texture as any surface.
         const bool painted = mat.HasProperty("_HColor") && mat.HasProperty("_SColor");
         glUniform1i(p.painted, painted ? 1 : 0);
@@ -306,26 +339,45 @@ class GlDevice : public RenderDevice {
       } else {
         glUniform4f(p.decalST, 1, 1, 0, 0);
       }
-      switch (shader.blend) {
-        case BlendMode::Opaque: glDisable(GL_BLEND); break;
-        case BlendMode::Alpha:
-          glEnable(GL_BLEND);
-          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-          break;
-        case BlendMode::Additive:
-          glEnable(GL_BLEND);
-          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-          break;
+      if (int b = int(shader.blend); b != blend) {
+        switch (shader.blend) {
+          case BlendMode::Opaque: glDisable(GL_BLEND); break;
+          case BlendMode::Alpha:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+          case BlendMode::Additive:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            break;
+        }
+        blend = b;
       }
-      glDepthMask(shader.depthWrite ? GL_TRUE : GL_FALSE);
-      if (shader.billboard) {
-        glDisable(GL_CULL_FACE);
-      } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(item.localToWorld.determinant() < 0 ? GL_CCW : GL_CW);
+      if (int d = shader.depthWrite ? 1 : 0; d != depthWrite) {
+        glDepthMask(d ? GL_TRUE : GL_FALSE);
+        depthWrite = d;
       }
-      glBindVertexArray(mesh->vao);
+      const int c = shader.billboard ? 0 : 1;
+      if (c != cull) {
+        if (c) {
+          glEnable(GL_CULL_FACE);
+          glCullFace(GL_BACK);
+        } else {
+          glDisable(GL_CULL_FACE);
+        }
+        cull = c;
+      }
+      if (c) {
+        const int f = item.localToWorld.determinant() < 0 ? 1 : 0;
+        if (f != front) {
+          glFrontFace(f ? GL_CCW : GL_CW);
+          front = f;
+        }
+      }
+      if (mesh->vao != vao) {
+        glBindVertexArray(mesh->vao);
+        vao = mesh->vao;
+      }
       glDrawElements(GL_TRIANGLES, GLsizei(range.count), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)));
       ++stats_.drawCalls;
@@ -427,6 +479,7 @@ class GlDevice : public RenderDevice {
   bool transparent_ = false;
   std::shared_ptr<Texture2D> transparent_tex_;
   int anisotropy_ = 1;
+  std::vector<Resolved> resolved_;
   static constexpr int kFramesInFlight = 2;
   GLsync inFlight_[kFramesInFlight] = {};
   int nextFence_ = 0;

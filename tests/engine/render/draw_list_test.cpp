@@ -27,7 +27,7 @@ class DrawListTest : public ::testing::Test {
     GameObject* go = GameObject::Create(name);
     go->SetLayer(layer);
     go->transform()->SetPosition(pos);
-    go->AddComponent<MeshFilter>()->mesh = ProceduralMesh::Box();
+    go->AddComponent<MeshFilter>()->mesh = box_;
     auto* r = go->AddComponent<MeshRenderer>();
     r->SetSharedMaterial(std::make_shared<Material>(shader));
     return r;
@@ -40,6 +40,7 @@ class DrawListTest : public ::testing::Test {
   }
 
   World world_;
+  std::shared_ptr<Mesh> box_ = ProceduralMesh::Box();  // one mesh: opaque boxes differ only in distance
   RenderSystem* render_ = nullptr;
   Camera* cam_ = nullptr;
 };
@@ -73,10 +74,42 @@ TEST_F(DrawListTest, SubMeshesUseTheirMaterialsAndTheLastOneRepeats) {
   world_.StepFrame(1.0f / 60, 1.0f / 60);
   const auto& items = render_->lastFrame().passes.at(0).items;
   ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0].material, a);
-  EXPECT_EQ(items[1].material, b);
-  EXPECT_EQ(items[2].material, b);
-  EXPECT_EQ(items[2].subMesh, 2);
+  std::vector<std::shared_ptr<const Material>> bySubMesh(3);
+  for (const DrawItem& i : items) bySubMesh.at(std::size_t(i.subMesh)) = i.material;
+  EXPECT_EQ(bySubMesh[0], a);
+  EXPECT_EQ(bySubMesh[1], b);
+  EXPECT_EQ(bySubMesh[2], b);
+}
+
+TEST_F(DrawListTest, OpaqueSurfacesGoInGroupsOfEqualStateFrontToBackByTheirNearestDraw) {
+  // Names say program (lit or unlit), texture, mesh; the number is the distance.
+  auto tex = std::make_shared<Texture2D>(2, 2);
+  auto other = std::make_shared<Mesh>(*ProceduralMesh::Box());
+  struct Case {
+    const char* name;
+    const char* shader;
+    bool textured;
+    bool otherMesh;
+    float z;
+  } cases[] = {
+      {"unlit-plain-box-9", "Unlit/Color", false, false, 9},   {"lit-tex-box-3", "Standard", true, false, 3},
+      {"lit-plain-box-8", "Standard", false, false, 8},        {"lit-plain-other-2", "Standard", false, true, 2},
+      {"lit-plain-box-4", "Standard", false, false, 4},        {"lit-tex-box-6", "Standard", true, false, 6},
+      {"unlit-plain-box-5", "Unlit/Color", false, false, 5},   {"lit-plain-other-7", "Standard", false, true, 7},
+  };
+  for (const Case& c : cases) {
+    MeshRenderer* r = Add(c.name, {0, 0, c.z}, c.shader);
+    if (c.textured) r->sharedMaterial()->SetMainTexture(tex);
+    if (c.otherMesh) r->GetComponent<MeshFilter>()->mesh = other;
+  }
+  // A blended item in an opaque queue keeps to distance order after the grouped ones.
+  MeshRenderer* shadowLike = Add("blended-in-geometry-1", {0, 0, 1}, "Unlit/Transparent");
+  shadowLike->sharedMaterial()->SetRenderQueue(RenderQueue::kGeometry);
+  // Four groups (program, texture, mesh); each group's draws together, the groups by their
+  // nearest draw and front to back within.
+  EXPECT_EQ(Names(), (NameList{"lit-plain-other-2", "lit-plain-other-7", "lit-tex-box-3", "lit-tex-box-6",
+                               "lit-plain-box-4", "lit-plain-box-8", "unlit-plain-box-5", "unlit-plain-box-9",
+                               "blended-in-geometry-1"}));
 }
 
 TEST_F(DrawListTest, ProceduralMeshesAreClosedAndFaceOutwards) {
