@@ -1,6 +1,7 @@
 #include "engine/render/blob_shadow.h"
 
 #include "engine/core/type_registry.h"
+#include "engine/render/draw_registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,9 @@ std::shared_ptr<Material> NewMaterial() {
 }  // namespace
 
 BlobShadow::BlobShadow() : material_(NewMaterial()) {}
+
+void BlobShadow::OnEnable() { DrawRegistry::Enabled(this); }
+void BlobShadow::OnDisable() { DrawRegistry::Disabled(this); }
 
 BlobShadow::BlobShadow(const BlobShadow& other)
     : Renderer(other),

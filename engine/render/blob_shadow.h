@@ -17,6 +17,9 @@ class BlobShadow : public Renderer {
  public:
   BlobShadow();
   BlobShadow(const BlobShadow& other);
+  /// Enter and leave the world's DrawRegistry.
+  void OnEnable() override;
+  void OnDisable() override;
 
   Vector2 size{2.0f, 4.4f};  ///< m across (x) and along (z) the object
   float opacity = 0.6f;      ///< 0..1 on the ground

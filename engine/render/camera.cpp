@@ -1,6 +1,7 @@
 #include "engine/render/camera.h"
 
 #include "engine/core/type_registry.h"
+#include "engine/render/draw_registry.h"
 #include "engine/render/light.h"
 
 #include <cmath>
@@ -28,6 +29,11 @@ int Camera::pixelWidth() const {
 int Camera::pixelHeight() const {
   return int(std::lround(rect.height * float(TargetHeight())));
 }
+
+void Camera::OnEnable() { DrawRegistry::Enabled(this); }
+void Camera::OnDisable() { DrawRegistry::Disabled(this); }
+void Light::OnEnable() { DrawRegistry::Enabled(this); }
+void Light::OnDisable() { DrawRegistry::Disabled(this); }
 
 bool Camera::Render() {
   RenderSystem* rs = RenderSystem::Current();

@@ -49,6 +49,10 @@ class Camera : public Component {
     v("clearFlags", &Camera::clearFlags);
   }
 
+  /// Enter and leave the world's DrawRegistry.
+  void OnEnable() override;
+  void OnDisable() override;
+
   /// Draws this camera now into its target (the current world's render system); false without one.
   bool Render();
 

@@ -11,6 +11,9 @@ class Light : public Component {
   Color color = Color::white;
   float intensity = 1.0f;  ///< multiplies the colour
   int cullingMask = -1;    ///< layers it lights
+  /// Enter and leave the world's DrawRegistry.
+  void OnEnable() override;
+  void OnDisable() override;
   template <class V>
   static void Fields(V& v) {
     v("color", &Light::color);

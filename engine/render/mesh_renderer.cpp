@@ -1,6 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/core/type_registry.h"
+#include "engine/render/draw_registry.h"
 
 namespace eng {
 
@@ -10,6 +11,16 @@ MeshRenderer::MeshRenderer(const MeshRenderer& other)
     for (auto& m : materials_)
       if (m) m = std::make_shared<Material>(*m);
 }
+
+MeshFilter* MeshRenderer::filter() const {
+  if (MeshFilter* f = filter_.get()) return f;
+  MeshFilter* f = GetComponent<MeshFilter>();
+  filter_ = f;
+  return f;
+}
+
+void MeshRenderer::OnEnable() { DrawRegistry::Enabled(this); }
+void MeshRenderer::OnDisable() { DrawRegistry::Disabled(this); }
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
   materials_ = std::move(materials);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
@@ -35,6 +36,12 @@ class MeshRenderer : public Renderer {
   /// Replaces the first material by a copy of `m` owned by this renderer.
   void SetMaterial(const Material& m);
   bool hasInstanceMaterials() const { return instanced_; }
+  /// The object's MeshFilter (found once and kept while it lives; null when it has none).
+  MeshFilter* filter() const;
+  /// Enter and leave the world's DrawRegistry.
+  void OnEnable() override;
+  void OnDisable() override;
+
   template <class V>
   static void Fields(V& v) { ReflectBase<Renderer>(v); }
 
@@ -43,6 +50,7 @@ class MeshRenderer : public Renderer {
 
   std::vector<std::shared_ptr<Material>> materials_;
   bool instanced_ = false;
+  mutable Ref<MeshFilter> filter_;  // not copied: a clone finds its own
 };
 
 }  // namespace eng

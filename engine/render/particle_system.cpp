@@ -1,6 +1,7 @@
 #include "engine/render/particle_system.h"
 
 #include "engine/core/type_registry.h"
+#include "engine/render/draw_registry.h"
 
 #include <algorithm>
 
@@ -13,6 +14,9 @@ ParticleSystem::ParticleSystem()
   mesh_->name = "Particles";
   mesh_->MarkDynamic();
 }
+
+void ParticleSystem::OnEnable() { DrawRegistry::Enabled(this); }
+void ParticleSystem::OnDisable() { DrawRegistry::Disabled(this); }
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
     : Renderer(other),

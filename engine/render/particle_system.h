@@ -29,6 +29,9 @@ class ParticleSystem : public Renderer {
  public:
   ParticleSystem();
   ParticleSystem(const ParticleSystem& other);
+  /// Enter and leave the world's DrawRegistry.
+  void OnEnable() override;
+  void OnDisable() override;
 
   /// "Particles/Alpha Blended" with no texture unless set.
   std::shared_ptr<Material> material;

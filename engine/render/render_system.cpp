@@ -6,6 +6,7 @@
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_registry.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/scene_collector.h"
@@ -27,7 +28,7 @@ RenderSystem* RenderSystem::Current() {
 void RenderSystem::OnRender() {
   World& world = World::current();
   float dt = Time::deltaTime();
-  for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) ps->Simulate(dt);
+  for (ParticleSystem* ps : DrawRegistry::Of(world).particleSystems()) ps->Simulate(dt);
   RenderFrame();
 }
 

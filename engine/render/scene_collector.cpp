@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_registry.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -67,11 +68,11 @@ struct Culler {
   }
 };
 
-LightingState Lighting(World& world) {
+LightingState Lighting(DrawRegistry& registry) {
   LightingState l;
   const RenderSettingsData& rs = RenderSettings::current();
   const QualityRow& q = QualitySettings::current();
-  for (Light* light : world.FindObjectsOfType<Light>()) {
+  for (Light* light : registry.lights()) {
     l.hasLight = true;
     l.lightDirection = light->transform()->forward().normalized();
     l.lightColor = light->color * light->intensity;
@@ -200,12 +201,13 @@ CameraPass SceneCollector::BuildPass(World& world, Camera& cam, int screenW, int
   pass.position = t->position();
   pass.right = t->right();
   pass.up = t->up();
-  pass.lighting = Lighting(world);
+  DrawRegistry& registry = DrawRegistry::Of(world);
+  pass.lighting = Lighting(registry);
 
   const QualityRow& q = QualitySettings::current();
   Culler culler{cam, Frustum(pass.projection * pass.view), pass.position, q.cullDistanceScale};
-  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
-    MeshFilter* f = r->GetComponent<MeshFilter>();
+  for (MeshRenderer* r : registry.meshRenderers()) {
+    MeshFilter* f = r->filter();
     if (!f || !f->mesh || f->mesh->vertices().empty()) continue;
     const auto& mats = r->sharedMaterials();
     if (mats.empty()) continue;
@@ -219,7 +221,7 @@ CameraPass SceneCollector::BuildPass(World& world, Camera& cam, int screenW, int
       pass.items.push_back({f->mesh, s, m, model, distance, m->renderQueue(), r->sortingOrder, layer, r->gameObject()});
     }
   }
-  for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
+  for (ParticleSystem* ps : registry.particleSystems()) {
     if (ps->particleCount() == 0 || !ps->material) continue;
     const std::shared_ptr<Mesh>& mesh = ps->BuildMesh();
     float distance = 0;
@@ -229,7 +231,7 @@ CameraPass SceneCollector::BuildPass(World& world, Camera& cam, int screenW, int
                           ps->sortingOrder, layer, ps->gameObject()});
   }
   if (q.shadows) {
-    for (BlobShadow* b : world.FindObjectsOfType<BlobShadow>()) {
+    for (BlobShadow* b : registry.blobShadows()) {
       Transform* bt = b->transform();
       Vector3 p = bt->position();
       Vector3 fwd = bt->forward();
@@ -255,7 +257,7 @@ FrameDrawList SceneCollector::BuildFrame(World& world, int screenW, int screenH)
   const QualityRow& q = QualitySettings::current();
   frame.renderScale = q.renderScale;
   frame.anisotropy = q.textureAnisotropy;
-  std::vector<Camera*> cams = world.FindObjectsOfType<Camera>();
+  std::vector<Camera*> cams = DrawRegistry::Of(world).cameras();
   // Cameras with a target texture first, so the screen shows this frame's render textures.
   std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) {
     bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// Builds the draw list of a frame from the current world: enabled cameras with a target texture,
+// Builds the draw list of a frame from the world's DrawRegistry (no search of the world): enabled cameras with a target texture,
 // then those drawing to the screen, each group in depth order (ties in creation order), and for each camera the renderers it sees: active and enabled, on a layer in
 // its culling mask, inside its view volume and, when the camera has a cull distance for the
 // renderer's layer (scaled by the quality level), no farther than that from the camera (measured
