@@ -54,6 +54,7 @@ class GlDevice : public RenderDevice {
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
     glGenBuffers(1, &uiIbo_);
+    glGenBuffers(1, &instanceVbo_);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
@@ -79,6 +80,7 @@ class GlDevice : public RenderDevice {
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteBuffers(1, &uiVbo_);
     glDeleteBuffers(1, &uiIbo_);
+    glDeleteBuffers(1, &instanceVbo_);
     frame_.Release();
     scene_.Release();
   }
@@ -249,10 +251,47 @@ class GlDevice : public RenderDevice {
     }
   }
 
+  // Every item's model and normal matrices (by columns) into the instance buffer, once per pass.
+  void UploadInstances(const CameraPass& pass) {
+    instances_.resize(pass.items.size() * kInstanceFloats);
+    float* out = instances_.data();
+    for (const DrawItem& item : pass.items) {
+      const Matrix4x4& m = item.localToWorld;
+      const float* cols = &m.m00;
+      for (int k = 0; k < 16; ++k) out[k] = cols[k];
+      Matrix4x4 n = m.inverse().transpose();
+      const float n3[9] = {n.m00, n.m10, n.m20, n.m01, n.m11, n.m21, n.m02, n.m12, n.m22};
+      for (int k = 0; k < 9; ++k) out[16 + k] = n3[k];
+      out += kInstanceFloats;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(float)), instances_.data(), GL_STREAM_DRAW);
+  }
+
+  // Points the bound vertex array's instance attributes at item `first`'s values.
+  void PointInstances(std::size_t first) {
+    constexpr GLsizei stride = kInstanceFloats * sizeof(float);
+    const std::size_t base = first * std::size_t(stride);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint c = 0; c < 4; ++c) {
+      glEnableVertexAttribArray(kInstanceModel + c);
+      glVertexAttribPointer(kInstanceModel + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(base + c * 4 * sizeof(float)));
+      glVertexAttribDivisor(kInstanceModel + c, 1);
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+      glEnableVertexAttribArray(kInstanceNormal + c);
+      glVertexAttribPointer(kInstanceNormal + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(base + (16 + c * 3) * sizeof(float)));
+      glVertexAttribDivisor(kInstanceNormal + c, 1);
+    }
+  }
+
   void DrawPass(const CameraPass& pass, GLuint fbo, const PixelRect& vp) {
     if (vp.width <= 0 || vp.height <= 0) return;
     // Uploads bind buffers, textures and frame buffers; they all happen here, before the pass's state.
     Resolve(pass);
+    UploadInstances(pass);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(vp.x, vp.y, vp.width, vp.height);
     glScissor(vp.x, vp.y, vp.width, vp.height);
@@ -283,12 +322,19 @@ class GlDevice : public RenderDevice {
     GLuint tex0 = ~0u, tex1 = ~0u, vao = ~0u;
     int blend = -1, depthWrite = -1, cull = -1, front = -1;
     glActiveTexture(GL_TEXTURE0);
-    for (std::size_t i = 0; i < pass.items.size(); ++i) {
+    for (std::size_t i = 0, next = 0; i < pass.items.size(); i = next) {
+      next = i + 1;
       const DrawItem& item = pass.items[i];
       const GpuMesh* mesh = resolved_[i].mesh;
       if (!mesh || item.subMesh < 0 || item.subMesh >= int(mesh->subMeshes.size())) continue;
       const GpuMesh::Range& range = mesh->subMeshes[std::size_t(item.subMesh)];
       if (range.count == 0) continue;
+      // The items after this one that draw the same way go with it as instances of one call.
+      const bool mirrored = item.localToWorld.determinant() < 0;
+      while (next < pass.items.size() && resolved_[next].mesh == mesh && pass.items[next].subMesh == item.subMesh &&
+             pass.items[next].material == item.material &&
+             (pass.items[next].localToWorld.determinant() < 0) == mirrored)
+        ++next;
       const Material& mat = *item.material;
       const Shader& shader = mat.shader();
       const SceneProgram& p = programs_.Scene(FeaturesOf(shader));
@@ -306,10 +352,6 @@ class GlDevice : public RenderDevice {
         glUniform3f(p.fogParams, l.fogDensity, l.fogStart, l.fogEnd);
         bound = &p;
       }
-      Uniform(p.model, item.localToWorld);
-      Matrix4x4 n = item.localToWorld.inverse().transpose();
-      const float n3[9] = {n.m00, n.m10, n.m20, n.m01, n.m11, n.m21, n.m02, n.m12, n.m22};
-      glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, n3);
       Uniform(p.color, mat.color());
       const MaterialTexture* main = mat.FindTexture("_MainTex");
       Vector2 ms = main ? main->scale : Vector2(1, 1), mo = main ? main->offset : Vector2(0, 0);
@@ -368,7 +410,7 @@ class GlDevice : public RenderDevice {
         cull = c;
       }
       if (c) {
-        const int f = item.localToWorld.determinant() < 0 ? 1 : 0;
+        const int f = mirrored ? 1 : 0;
         if (f != front) {
           glFrontFace(f ? GL_CCW : GL_CW);
           front = f;
@@ -378,10 +420,12 @@ class GlDevice : public RenderDevice {
         glBindVertexArray(mesh->vao);
         vao = mesh->vao;
       }
-      glDrawElements(GL_TRIANGLES, GLsizei(range.count), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)));
+      PointInstances(i);
+      const GLsizei instances = GLsizei(next - i);
+      glDrawElementsInstanced(GL_TRIANGLES, GLsizei(range.count), GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)), instances);
       ++stats_.drawCalls;
-      stats_.triangles += range.count / 3;
+      stats_.triangles += range.count / 3 * std::size_t(instances);
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
@@ -480,6 +524,8 @@ class GlDevice : public RenderDevice {
   std::shared_ptr<Texture2D> transparent_tex_;
   int anisotropy_ = 1;
   std::vector<Resolved> resolved_;
+  std::vector<float> instances_;
+  GLuint instanceVbo_ = 0;
   static constexpr int kFramesInFlight = 2;
   GLsync inFlight_[kFramesInFlight] = {};
   int nextFence_ = 0;

@@ -14,9 +14,10 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec2 aUv2;
 layout(location = 4) in vec4 aColor;
-uniform mat4 uModel;
+// Per instance: every scene draw is instanced, a run of equal items or a single one.
+layout(location = 5) in mat4 aModel;
+layout(location = 9) in mat3 aNormalMat;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 uniform vec4 uMainST;
 uniform vec4 uDecalST;
 uniform vec3 uCamRight;
@@ -27,12 +28,12 @@ out vec2 vUv2;
 out vec4 vColor;
 out vec3 vWorld;
 void main() {
-  vec3 world = (uModel * vec4(aPos, 1.0)).xyz;
+  vec3 world = (aModel * vec4(aPos, 1.0)).xyz;
 #ifdef BILLBOARD
   world += uCamRight * aUv2.x + uCamUp * aUv2.y;
 #endif
   vWorld = world;
-  vNormal = uNormalMat * aNormal;
+  vNormal = aNormalMat * aNormal;
   vUv = aUv * uMainST.xy + uMainST.zw;
   vUv2 = aUv2 * uDecalST.xy + uDecalST.zw;
   vColor = aColor;
@@ -211,9 +212,7 @@ const SceneProgram& Programs::Scene(unsigned features) {
   SceneProgram p;
   p.id = Link(defines, kSceneVertex, kSceneFragment);
   auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-  p.model = u("uModel");
   p.viewProj = u("uViewProj");
-  p.normalMat = u("uNormalMat");
   p.mainST = u("uMainST");
   p.decalST = u("uDecalST");
   p.camRight = u("uCamRight");

@@ -8,6 +8,11 @@
 
 namespace eng::gl {
 
+/// Vertex attribute locations of the scene programs' per-instance values (a mat4 and a mat3).
+constexpr GLuint kInstanceModel = 5, kInstanceNormal = 9;
+/// Floats per instance: the model matrix, then the normal matrix, both by columns.
+constexpr int kInstanceFloats = 16 + 9;
+
 enum SceneFeature : unsigned {
   kLit = 1,
   kVertexColor = 2,
@@ -17,7 +22,7 @@ enum SceneFeature : unsigned {
 
 struct SceneProgram {
   GLuint id = 0;
-  GLint model, viewProj, normalMat, mainST, decalST, camRight, camUp, camPos;
+  GLint viewProj, mainST, decalST, camRight, camUp, camPos;
   GLint mainTex, decalTex, color, lightDir, lightColor, ambient, fogMode, fogColor, fogParams;
   GLint painted, customize, highlight, shadow;
 };
