@@ -292,7 +292,11 @@ TEST_F(TutorialRideTest, TheFinishSendsTheResultCompletesTheTutorialThenReportsT
   drift->maxComboMult = 3.6f;
   drift->totalRideDriftTime = 4.9f;
   drift->totalDriftZonesHitCounter = 2;
+  // The ride's time is read off the wall clock while the finish is handled: it lies between the
+  // two readings around it, however long a loaded machine takes over the finish.
+  const float before = float(ride()->GetRideDuration().count()) / 1000.0f;
   ride()->FireFinishReachedEvent();
+  const float after = float(ride()->GetRideDuration().count()) / 1000.0f;
   ASSERT_EQ(results.size(), 1u);
   const ProtocolPayloads::TutorialBattleResultProxy sent(results[0]);
   EXPECT_EQ(sent.trackId, 1);
@@ -304,7 +308,8 @@ TEST_F(TutorialRideTest, TheFinishSendsTheResultCompletesTheTutorialThenReportsT
   EXPECT_EQ(sent.result->driftTimeSec, 4);
   EXPECT_EQ(sent.result->driftZoneHits, 2);
   EXPECT_EQ(sent.result->lapsRidden, 2);  // the ride's lap count
-  EXPECT_NEAR(sent.result->time, float(ride()->GetRideDuration().count()) / 1000.0f, 0.1f);
+  EXPECT_GE(sent.result->time, before);
+  EXPECT_LE(sent.result->time, after);
   auto finished = Seen(Type::RIDE_FINISHED);
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_TRUE(finished[0].completedBefore);
