@@ -1,6 +1,7 @@
 #include "engine/core/component.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/hierarchy_version.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -26,6 +27,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  HierarchyVersion::Bump();
   if (!gameObject_ || !gameObject_->world_) return;
   World* w = gameObject_->world_;
   if (enabled) w->ActivateComponent(this);

@@ -1,5 +1,6 @@
 #include "engine/core/game_object.h"
 
+#include "engine/core/hierarchy_version.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -20,6 +21,7 @@ void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool before = activeInHierarchy();
   activeSelf_ = active;
+  HierarchyVersion::Bump();
   bool after = activeInHierarchy();
   if (before != after && world_) world_->OnActiveChanged(this, after);
 }
@@ -33,6 +35,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
+  HierarchyVersion::Bump();
   if (world_) {
     world_->RegisterComponent(raw);
     world_->ActivateComponent(raw);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/hierarchy_version.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -172,6 +173,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (parent_) parent_->RemoveChild(this);
   parent_ = newParent;
   if (newParent) newParent->children_.push_back(this);
+  HierarchyVersion::Bump();
   InvalidatePose();
   if (go && newParent && newParent->gameObject() && !go->isTemplate_) {
     // A root that joins another tree moves into that tree's scene.
@@ -205,7 +207,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 void Transform::RemoveChild(Transform* child) {
   auto it = std::find(children_.begin(), children_.end(), child);
-  if (it != children_.end()) children_.erase(it);
+  if (it != children_.end()) {
+    children_.erase(it);
+    HierarchyVersion::Bump();
+  }
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -268,6 +273,7 @@ void Transform::SetSiblingIndex(int index) {
   if (index == from) return;
   sib.erase(it);
   sib.insert(sib.begin() + index, this);
+  HierarchyVersion::Bump();
   Notify(parent_, &Component::OnSiblingOrderChanged);
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/hierarchy_version.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
@@ -77,6 +78,7 @@ World::~World() {
   for (auto& go : objects_)
     for (auto& c : go->components_) c->MarkDead();
   objects_.clear();
+  HierarchyVersion::Bump();
   systems_.clear();
   std::lock_guard<std::mutex> lock(g_worldsMutex);
   std::erase_if(g_worlds, [this](const LiveWorld& w) { return w.world == this; });
@@ -410,6 +412,7 @@ void World::DestroyNow(GameObject* root) {
       if (c && c->destroyed_) c = nullptr;
   std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g->alive(); });
+  HierarchyVersion::Bump();
   needsCompaction_ = true;
   if (formerParentLife && formerParentLife->alive && !formerParent->gameObject_->destroyQueued_)
     Transform::Notify(formerParent, &Component::OnTransformChildrenChanged);
@@ -431,6 +434,7 @@ void World::DestroyComponentNow(Component* c) {
   ForgetComponent(c);
   std::erase(pendingStart_, c);
   if (go) std::erase_if(go->components_, [c](auto& u) { return u.get() == c; });
+  HierarchyVersion::Bump();
   needsCompaction_ = true;
 }
 
@@ -480,6 +484,7 @@ GameObject* World::CloneTree(const GameObject* src, Transform* parent, CloneScop
   }
   for (Transform* child : src->transform_->children_)
     CloneTree(child->gameObject_, raw->transform_, scope, created);
+  HierarchyVersion::Bump();
   return raw;
 }
 

@@ -70,12 +70,15 @@ void Matrix4x4::SetRow(int index, const Vector4& r) {
 }
 
 Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
+  // Each element a(row, 0) b(0, col) + a(row, 1) b(1, col) + a(row, 2) b(2, col) + a(row, 3) b(3, col),
+  // summed in that order, on the fields directly (the checked accessors cost more than the sums).
   Matrix4x4 r;
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 4; ++col) {
-      r(row, col) = a(row, 0) * b(0, col) + a(row, 1) * b(1, col) + a(row, 2) * b(2, col) + a(row, 3) * b(3, col);
-    }
-  }
+#define KV_MUL(R, C) r.m##R##C = a.m##R##0 * b.m0##C + a.m##R##1 * b.m1##C + a.m##R##2 * b.m2##C + a.m##R##3 * b.m3##C
+  KV_MUL(0, 0); KV_MUL(0, 1); KV_MUL(0, 2); KV_MUL(0, 3);
+  KV_MUL(1, 0); KV_MUL(1, 1); KV_MUL(1, 2); KV_MUL(1, 3);
+  KV_MUL(2, 0); KV_MUL(2, 1); KV_MUL(2, 2); KV_MUL(2, 3);
+  KV_MUL(3, 0); KV_MUL(3, 1); KV_MUL(3, 2); KV_MUL(3, 3);
+#undef KV_MUL
   return r;
 }
 

@@ -78,12 +78,17 @@ void UiDrawList::Push(const Rect& r, const Rect& uv, Color32 color, const std::s
   }
   BatchFor(texture, clip);
   Rect tuv = texture ? uv : Rect(kPlainUV, kPlainUV, 0, 0);
-  std::uint32_t base = std::uint32_t(vertices_.size());
-  vertices_.push_back({p[0], {tuv.xMin(), tuv.yMin()}, color});
-  vertices_.push_back({p[1], {tuv.xMin(), tuv.yMax()}, color});
-  vertices_.push_back({p[2], {tuv.xMax(), tuv.yMax()}, color});
-  vertices_.push_back({p[3], {tuv.xMax(), tuv.yMin()}, color});
-  indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  const std::uint32_t base = std::uint32_t(vertices_.size());
+  vertices_.resize(base + 4);
+  UiVertex* v = vertices_.data() + base;
+  v[0] = {p[0], {tuv.xMin(), tuv.yMin()}, color};
+  v[1] = {p[1], {tuv.xMin(), tuv.yMax()}, color};
+  v[2] = {p[2], {tuv.xMax(), tuv.yMax()}, color};
+  v[3] = {p[3], {tuv.xMax(), tuv.yMin()}, color};
+  const std::size_t first = indices_.size();
+  indices_.resize(first + 6);
+  std::uint32_t* i = indices_.data() + first;
+  i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base, i[4] = base + 2, i[5] = base + 3;
   batches_.back().indexCount += 6;
   ++quads_;
 }
@@ -132,10 +137,15 @@ Rect UiDrawList::AddText(FontLibrary& fonts, std::string_view utf8, float pixelS
                          const Color& color, std::optional<Rect> clip, float slant) {
   ShapedText shaped = fonts.Shape(utf8, pixelSize);
   std::shared_ptr<const Texture2D> atlas = fonts.atlas();
+  return AddGlyphs(shaped.quads.data(), shaped.quads.size(), atlas, origin, color, clip, slant);
+}
+
+Rect UiDrawList::AddGlyphs(const GlyphQuad* glyphs, std::size_t count, const std::shared_ptr<const Texture2D>& atlas,
+                           const Vector2& origin, const Color& color, std::optional<Rect> clip, float slant) {
   Color32 c(color);
   bool any = false;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  for (const GlyphQuad& g : shaped.quads) {
+  for (const GlyphQuad& g : std::span(glyphs, count)) {
     Rect r(origin.x + g.rect.x, origin.y + g.rect.y, g.rect.width, g.rect.height);
     Push(r, g.uv, c, atlas, clip, slant, origin.y);
     if (!any) {

@@ -23,6 +23,7 @@
 namespace eng {
 
 class FontLibrary;
+struct GlyphQuad;
 
 struct UiVertex {
   Vector2 position;  ///< pixels
@@ -73,6 +74,10 @@ class UiDrawList {
   /// the box the upright glyphs cover (empty rect for empty or blank text).
   Rect AddText(FontLibrary& fonts, std::string_view utf8, float pixelSize, const Vector2& origin, const Color& color,
                std::optional<Rect> clip = std::nullopt, float slant = 0);
+  /// The same for `count` glyphs shaped before (FontLibrary::Shape's quads, kept while the library's
+  /// atlasGeneration() is unchanged), drawn from `atlas`.
+  Rect AddGlyphs(const GlyphQuad* glyphs, std::size_t count, const std::shared_ptr<const Texture2D>& atlas,
+                 const Vector2& origin, const Color& color, std::optional<Rect> clip = std::nullopt, float slant = 0);
 
   /// Maps the positions of everything added from now on (identity: none, the default).
   void SetTransform(const UiTransform& t) { transform_ = t; }

@@ -37,9 +37,11 @@ const Camera* Canvas::eventCamera() const {
   return root->worldCamera ? root->worldCamera.get() : Camera::main();
 }
 
-void Canvas::Place() {
+void Canvas::Place() { RectTransform::ResolveTree(PlaceBox()); }
+
+RectTransform* Canvas::PlaceBox() {
   RectTransform* rt = rectTransform();
-  if (!rt || !isRootCanvas()) return;
+  if (!rt || !isRootCanvas()) return nullptr;
   const float w = float(Screen::width()), h = float(Screen::height());
   const float s = scaleFactor_;
   Camera* cam = worldCamera.get();
@@ -66,7 +68,7 @@ void Canvas::Place() {
     rt->SetAnchoredPosition(Vector2(p.x, p.y));
     if (!(rt->localPosition() == p)) rt->SetLocalPosition(p);
   }
-  RectTransform::ResolveTree(rt);
+  return rt;
 }
 
 void Canvas::OnEnable() {

@@ -59,6 +59,10 @@ class Canvas : public Component {
   void OnDisable() override;
 
  private:
+  friend class UiSystem;
+  /// Place() without resolving the tree (the interface pass resolves it after the safe areas).
+  RectTransform* PlaceBox();
+
   float scaleFactor_ = 1.0f;
 };
 

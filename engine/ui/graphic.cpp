@@ -9,12 +9,23 @@
 
 namespace eng {
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const {
+  const Transform* t = transform();
+  if (t != kindOf_) {
+    kindOf_ = t;
+    rect_ = dynamic_cast<RectTransform*>(const_cast<Transform*>(t));
+  }
+  return rect_;
+}
 
 Rect Graphic::ScreenRect(const Camera* camera) const {
   RectTransform* rt = rectTransform();
   if (!rt) return Rect();
-  auto c = rt->GetWorldCorners();
+  return ScreenRectOf(rt->GetWorldCorners(), camera);
+}
+
+Rect Graphic::ScreenRectOf(const std::array<Vector3, 4>& worldCorners, const Camera* camera) {
+  auto c = worldCorners;
   if (camera)
     for (auto& v : c) v = camera->WorldToScreenPoint(v);
   float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
@@ -30,7 +41,10 @@ Rect Graphic::ScreenRect(const Camera* camera) const {
 bool Graphic::ScreenFrame(const Camera* camera, Rect& box, UiTransform& toScreen) const {
   RectTransform* rt = rectTransform();
   if (!rt) return false;
-  auto k = rt->GetWorldCorners();
+  return ScreenFrameOf(rt->GetWorldCorners(), camera, box, toScreen);
+}
+
+bool Graphic::ScreenFrameOf(const std::array<Vector3, 4>& k, const Camera* camera, Rect& box, UiTransform& toScreen) {
   Vector2 c[4];
   for (int i = 0; i < 4; ++i) {
     Vector3 v = camera ? camera->WorldToScreenPoint(k[i]) : k[i];
@@ -56,8 +70,14 @@ bool Graphic::ScreenFrame(const Camera* camera, Rect& box, UiTransform& toScreen
 float Graphic::PixelsPerUnit(const Camera* camera) const {
   RectTransform* rt = rectTransform();
   if (!rt) return 1.0f;
+  return PixelsPerUnitOf(rt->GetWorldCorners(), camera);
+}
+
+float Graphic::PixelsPerUnitOf(const std::array<Vector3, 4>& worldCorners, const Camera* camera) const {
+  RectTransform* rt = rectTransform();
+  if (!rt) return 1.0f;
   Rect local = rt->rect();
-  Rect screen = ScreenRect(camera);
+  Rect screen = ScreenRectOf(worldCorners, camera);
   if (local.height > 1e-6f && !camera && rt->rotation() == Quaternion::identity) return screen.height / local.height;
   float s = std::abs(rt->lossyScale().y);
   if (!camera) return s > 0 ? s : 1.0f;

@@ -8,6 +8,7 @@
 //
 // A graphic with raycastTarget is what the event system hits (ui/event_system.h). Colours are
 // multiplied by `tint`, which selectables' colour transitions set. Main thread only.
+#include <array>
 #include <optional>
 
 #include "engine/core/reflect.h"
@@ -15,11 +16,13 @@
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 
 namespace eng {
 
 class Camera;
 class RectTransform;
+class Transform;
 class UiDrawList;
 struct UiTransform;
 
@@ -35,6 +38,8 @@ struct UiDrawContext {
   /// The box to draw in, pixels: the screen rect, or for a turned box the unrotated one (the list's
   /// transform turns it into place). Absent: the graphic works out its screen rect itself.
   std::optional<Rect> box;
+  /// Pixels per canvas unit where the graphic is drawn (PixelsPerUnit); 0: the graphic works it out.
+  float pixelsPerUnit = 0;
 };
 
 class Graphic : public Component {
@@ -62,6 +67,12 @@ class Graphic : public Component {
   bool ScreenFrame(const Camera* camera, Rect& box, UiTransform& toScreen) const;
   /// Pixels per canvas unit where this graphic is drawn (its world scale on an overlay).
   float PixelsPerUnit(const Camera* camera) const;
+  /// The same three from the box's world corners (RectTransform::GetWorldCorners) as the caller
+  /// already has them, for a walk that computed them once.
+  static Rect ScreenRectOf(const std::array<Vector3, 4>& worldCorners, const Camera* camera);
+  static bool ScreenFrameOf(const std::array<Vector3, 4>& worldCorners, const Camera* camera, Rect& box,
+                            UiTransform& toScreen);
+  float PixelsPerUnitOf(const std::array<Vector3, 4>& worldCorners, const Camera* camera) const;
   /// True when the screen point falls on the graphic (its box; subclasses may refine).
   virtual bool Raycast(Vector2 screenPoint, const Camera* camera) const;
 
@@ -77,6 +88,9 @@ class Graphic : public Component {
  private:
   Color color_ = Color::white;
   Color tint_ = Color::white;
+  // The transform's kind, looked up once per transform (a copy on another object looks again).
+  mutable const Transform* kindOf_ = nullptr;
+  mutable RectTransform* rect_ = nullptr;
 };
 
 }  // namespace eng

@@ -67,7 +67,7 @@ void RectTransform::SetOffsetMax(Vector2 v) {
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
-  auto* p = dynamic_cast<RectTransform*>(parent());
+  RectTransform* p = parentRect();
   float parentSize = p ? p->rect().size()[axis] : 0.0f;
   sizeDelta_[axis] = size - parentSize * (anchorMax_[axis] - anchorMin_[axis]);
   MarkDirty();
@@ -86,15 +86,33 @@ void RectTransform::Resolve() { ResolveSelf(); }
 void RectTransform::OnPoseInvalidated() {
   // A new parent means a new parent box (the local position set by ResolveSelf keeps the parent).
   if (parent() != resolvedParent_) dirty_ = true;
+  if (parent() != kindOfParent_) parentKindKnown_ = false;
+}
+
+RectTransform* RectTransform::parentRect() {
+  Transform* p = parent();
+  if (!parentKindKnown_ || p != kindOfParent_) {
+    kindOfParent_ = p;
+    parentRect_ = dynamic_cast<RectTransform*>(p);
+    parentKindKnown_ = true;
+  }
+  return parentRect_;
 }
 
 void RectTransform::ResolveSelf() {
-  auto* p = dynamic_cast<RectTransform*>(parent());
+  RectTransform* p = parentRect();
+  if (p) p->ResolveSelf();
+  ResolveWithParentRect(p);
+}
+
+Rect RectTransform::ResolveFromParent() {
+  ResolveWithParentRect(parentRect());
+  return rect_;
+}
+
+void RectTransform::ResolveWithParentRect(RectTransform* p) {
   Rect parentRect;
-  if (p) {
-    p->ResolveSelf();
-    parentRect = p->rect_;
-  }
+  if (p) parentRect = p->rect_;
   bool parentMoved = p ? (p != resolvedParent_ || p->rectVersion_ != resolvedParentVersion_ || resolvedWithoutParent_)
                        : !resolvedWithoutParent_;
   if (!dirty_ && !parentMoved) return;
@@ -121,10 +139,19 @@ void RectTransform::ResolveSelf() {
   if (resized) OnRectResized();
 }
 
+namespace {
+void ResolveBelow(Transform* t) {
+  for (Transform* c : t->children()) {
+    if (auto* rt = dynamic_cast<RectTransform*>(c)) rt->ResolveFromParent();
+    ResolveBelow(c);
+  }
+}
+}  // namespace
+
 void RectTransform::ResolveTree(Transform* root) {
   if (!root) return;
   if (auto* rt = dynamic_cast<RectTransform*>(root)) rt->ResolveSelf();
-  for (Transform* c : root->children()) ResolveTree(c);
+  ResolveBelow(root);
 }
 
 Rect RectTransform::rect() {

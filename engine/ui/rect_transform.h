@@ -86,6 +86,11 @@ class RectTransform : public Transform {
   void Resolve();
   /// Resolves every rect transform of the subtree (the interface pass calls it per canvas).
   static void ResolveTree(Transform* root);
+  /// Resolves this box taking the parent's box as it stands (no walk upwards) and returns it: for
+  /// walks from the root down, where the parent was resolved just before.
+  Rect ResolveFromParent();
+  /// The parent as a rect transform, or null when it is of another kind (or there is none).
+  RectTransform* parentRect();
 
   /// True when the screen point (pixels from the bottom-left) falls inside the box. Without a
   /// camera the world space is taken to be screen pixels (screen-overlay canvases); with one, the
@@ -106,6 +111,7 @@ class RectTransform : public Transform {
  private:
   void MarkDirty();
   void ResolveSelf();
+  void ResolveWithParentRect(RectTransform* p);
 
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};
@@ -119,6 +125,11 @@ class RectTransform : public Transform {
   const RectTransform* resolvedParent_ = nullptr;
   std::uint64_t resolvedParentVersion_ = 0;
   bool resolvedWithoutParent_ = false;
+  // The parent's kind, looked up once per parent (a re-parent or a pose walk with another parent
+  // drops it; copies start without it).
+  const Transform* kindOfParent_ = nullptr;
+  RectTransform* parentRect_ = nullptr;
+  bool parentKindKnown_ = false;
 };
 
 }  // namespace eng

@@ -21,7 +21,7 @@ Text::Key Text::CurrentKey(float ppu) {
   Vector2 size = rt ? rt->size() : Vector2(0, 0);
   int flags = int(alignment) | int(horizontalOverflow) << 4 | int(verticalOverflow) << 5 |
               int(resizeTextForBestFit) << 6 | int(supportRichText) << 7 | int(shrinkToFit) << 8;
-  return Key{text_, fontSize, ppu, size.x, size.y, lineSpacing, resizeTextMinSize, resizeTextMaxSize, flags, color()};
+  return Key{fontSize, ppu, size.x, size.y, lineSpacing, resizeTextMinSize, resizeTextMaxSize, flags, color()};
 }
 
 TextLayout Text::Lay(float size, float ppu, float maxWidth) {
@@ -33,9 +33,11 @@ TextLayout Text::Lay(float size, float ppu, float maxWidth) {
 
 void Text::Relayout(float ppu) {
   Key k = CurrentKey(ppu);
-  if (cached_ && k == key_) return;
+  if (cached_ && k == key_ && text_ == keyText_) return;
   key_ = k;
+  keyText_ = text_;
   cached_ = true;
+  ++layoutCount_;
   float boxW = k.boxW * ppu, boxH = k.boxH * ppu;
   float wrapW = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(boxW, 0.5f) : 0.0f;
   usedSize_ = fontSize;
@@ -99,7 +101,7 @@ int Text::lineCount() {
 int Text::characterCount() { return CountCodePoints(plainText()); }
 
 void Text::Draw(const UiDrawContext& ctx) {
-  float ppu = PixelsPerUnit(ctx.camera);
+  float ppu = ctx.pixelsPerUnit > 0 ? ctx.pixelsPerUnit : PixelsPerUnit(ctx.camera);
   Relayout(ppu);
   Rect box = DrawRect(ctx);
   box.x += ctx.offset.x;
@@ -110,25 +112,46 @@ void Text::Draw(const UiDrawContext& ctx) {
   float top = v == 0 ? box.yMax() : v == 1 ? box.center().y + blockH / 2 : box.yMin() + blockH;
   int budget = visibleCharacters < 0 ? layout_.characters : visibleCharacters;
   FontLibrary& fonts = UiFonts::Default();
+  ShapePieces(fonts, budget);
+  std::shared_ptr<const Texture2D> atlas = fonts.atlas();
+  std::size_t piece = 0;
   for (int i = 0; i < drawnLines_ && budget > 0; ++i) {
     const LaidLine& line = layout_.lines[i];
     float x0 = h == 0 ? box.x : h == 1 ? box.x + (box.width - line.width) / 2 : box.xMax() - line.width;
     float baseline = top - line.ascent;
     for (const LaidPiece& p : line.pieces) {
       if (budget <= 0) break;
-      std::string shown = p.characters <= budget ? p.text : FirstCodePoints(p.text, budget);
+      const std::vector<GlyphQuad>& glyphs = glyphs_[piece++];
       budget -= p.characters;
       Color c = DrawColor(ctx, p.color);
       if (c.a <= 0) continue;
       Vector2 origin(std::round(x0 + p.x), std::round(baseline));
       float slant = p.italic ? kItalicSlant : 0.0f;
-      ctx.list->AddText(fonts, shown, p.pixelSize, origin, c, ctx.clip, slant);
+      ctx.list->AddGlyphs(glyphs.data(), glyphs.size(), atlas, origin, c, ctx.clip, slant);
       if (p.bold)
-        ctx.list->AddText(fonts, shown, p.pixelSize, origin + Vector2(std::max(1.0f, p.pixelSize / 24), 0), c, ctx.clip,
-                          slant);
+        ctx.list->AddGlyphs(glyphs.data(), glyphs.size(), atlas, origin + Vector2(std::max(1.0f, p.pixelSize / 24), 0), c,
+                            ctx.clip, slant);
     }
     top -= line.height;
   }
+}
+
+void Text::ShapePieces(FontLibrary& fonts, int budget) {
+  const std::uint64_t atlas = fonts.atlasGeneration();
+  const int visible = budget;
+  if (glyphsLayout_ == layoutCount_ && glyphsAtlas_ == atlas && glyphsBudget_ == visible) return;
+  glyphs_.clear();
+  for (int i = 0; i < drawnLines_ && budget > 0; ++i)
+    for (const LaidPiece& p : layout_.lines[i].pieces) {
+      if (budget <= 0) break;
+      std::string shown = p.characters <= budget ? p.text : FirstCodePoints(p.text, budget);
+      budget -= p.characters;
+      glyphs_.push_back(fonts.Shape(shown, p.pixelSize).quads);
+    }
+  glyphsLayout_ = layoutCount_;
+  glyphsBudget_ = visible;
+  // Kept only when the atlas stayed the same while shaping (an emptied atlas lost the first glyphs).
+  glyphsAtlas_ = fonts.atlasGeneration() == atlas ? atlas : 0;
 }
 
 }  // namespace eng

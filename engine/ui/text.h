@@ -11,9 +11,12 @@
 //   visibleCharacters    only the first N characters (tags excluded) are drawn; -1 all
 // The layout is cached and redone only when the text, a setting, the box size or the scale changes.
 // Main thread only.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/reflect.h"
+#include "engine/render/text/font_library.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text_layout.h"
 
@@ -76,8 +79,8 @@ class Text : public Graphic {
   void Draw(const UiDrawContext& ctx) override;
 
  private:
+  /// What the layout depends on besides the text itself.
   struct Key {
-    std::string text;
     float fontSize, ppu, boxW, boxH, lineSpacing, minSize, maxSize;
     int flags;
     Color color;
@@ -86,13 +89,23 @@ class Text : public Graphic {
   Key CurrentKey(float ppu);
   void Relayout(float ppu);
   TextLayout Lay(float size, float ppu, float maxWidth);
+  /// The glyphs of every drawn piece, shaped again only after a new layout, another visible count
+  /// or an emptied font atlas.
+  void ShapePieces(FontLibrary& fonts, int budget);
 
   std::string text_;
   bool cached_ = false;
   Key key_{};
+  std::string keyText_;  // the text the layout was made of
   TextLayout layout_;
   int drawnLines_ = 0;
   float usedSize_ = 0;
+  std::uint64_t layoutCount_ = 0;  // layouts made so far
+  // Glyphs by piece in drawing order (lines, then pieces), for the layout, visible count and atlas
+  // generation they were shaped for.
+  std::vector<std::vector<GlyphQuad>> glyphs_;
+  std::uint64_t glyphsLayout_ = 0, glyphsAtlas_ = 0;
+  int glyphsBudget_ = 0;
 };
 
 }  // namespace eng

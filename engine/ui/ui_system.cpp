@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/core/game_object.h"
+#include "engine/core/hierarchy_version.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scrollbar.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/detail/canvas_tree.h"
 #include "engine/ui/effects.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
@@ -34,43 +36,60 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
   if (!a) return b;
   float x0 = std::max(a->xMin(), b.xMin()), y0 = std::max(a->yMin(), b.yMin());
   float x1 = std::min(a->xMax(), b.xMax()), y1 = std::min(a->yMax(), b.yMax());
-  return Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
+  return Rect::MinMaxRect(x0, y0, x1, y1);
 }
 
-/// Visits the graphics of a canvas tree in drawing order with their inherited state.
+/// Where a node is: its world matrix and, for a rect transform, its box's world corners
+/// (RectTransform::GetWorldCorners, worked out from the parent's matrix instead of a walk up).
+struct NodeFrame {
+  Matrix4x4 toWorld;
+  std::array<Vector3, 4> corners;
+};
+
+/// Visits the graphics of a canvas tree in drawing order with their inherited state and frame.
+/// `node` is an index into the tree's nodes; `parentToWorld` is null for the root.
 template <class F>
-void Walk(Transform* t, WalkState st, F& visit, std::vector<Selectable*>* selectables) {
-  GameObject* go = t->gameObject();
-  if (!go->activeSelf()) return;
-  for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
+void Walk(const detail::CanvasTree& tree, std::uint32_t node, WalkState st, const Matrix4x4* parentToWorld, F& visit,
+          std::vector<Selectable*>* selectables) {
+  const detail::CanvasNode& n = tree.nodes[node];
+  NodeFrame frame;
+  Rect box;
+  if (n.rect) box = parentToWorld ? n.rect->ResolveFromParent() : n.rect->rect();
+  const Transform* t = n.transform;
+  Matrix4x4 local = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+  frame.toWorld = parentToWorld ? *parentToWorld * local : t->localToWorldMatrix();
+  if (n.rect) {
+    frame.corners = {Vector3(box.xMin(), box.yMin(), 0), Vector3(box.xMin(), box.yMax(), 0),
+                     Vector3(box.xMax(), box.yMax(), 0), Vector3(box.xMax(), box.yMin(), 0)};
+    for (auto& v : frame.corners) v = frame.toWorld.MultiplyPoint3x4(v);
+  }
+  for (std::uint32_t i = n.groupsBegin; i < n.groupsEnd; ++i) {
+    const CanvasGroup* g = tree.groups[i];
     if (!g->enabled()) continue;
     st.alpha = g->ignoreParentGroups ? g->alpha : st.alpha * g->alpha;
     st.blocks = g->ignoreParentGroups ? g->blocksRaycasts : st.blocks && g->blocksRaycasts;
   }
-  const Mask* mask = go->GetComponent<Mask>();
-  bool clips = (mask && mask->enabled()) || [&] {
-    const RectMask* rm = go->GetComponent<RectMask>();
-    return rm && rm->enabled();
-  }();
-  for (auto& c : go->components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
-    if (g && g->enabled() && !(mask && mask->enabled() && !mask->showMaskGraphic && g->gameObject() == go))
-      visit(*g, st);
-    if (selectables)
-      if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled()) selectables->push_back(s);
+  const bool masked = n.mask && n.mask->enabled();
+  const bool clips = masked || (n.rectMask && n.rectMask->enabled());
+  for (std::uint32_t i = n.graphicsBegin; i < n.graphicsEnd; ++i) {
+    const detail::CanvasGraphic& g = tree.graphics[i];
+    if (g.graphic->enabled() && !(masked && !n.mask->showMaskGraphic)) visit(g, st, n.rect ? &frame : nullptr);
   }
-  if (clips)
-    if (auto* rt = dynamic_cast<RectTransform*>(t)) {
-      auto k = rt->GetWorldCorners();
-      if (st.camera)
-        for (auto& v : k) v = st.camera->WorldToScreenPoint(v);
-      float x0 = k[0].x, x1 = k[0].x, y0 = k[0].y, y1 = k[0].y;
-      for (auto& v : k) {
-        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
-      }
-      st.clip = Intersect(st.clip, Rect::MinMaxRect(x0, y0, x1, y1));
+  if (selectables)
+    for (std::uint32_t i = n.selectablesBegin; i < n.selectablesEnd; ++i)
+      if (Selectable* s = tree.selectables[i]; s->enabled()) selectables->push_back(s);
+  if (clips && n.rect) {
+    auto k = frame.corners;
+    if (st.camera)
+      for (auto& v : k) v = st.camera->WorldToScreenPoint(v);
+    float x0 = k[0].x, x1 = k[0].x, y0 = k[0].y, y1 = k[0].y;
+    for (auto& v : k) {
+      x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
     }
-  for (Transform* child : t->children()) Walk(child, st, visit, selectables);
+    st.clip = Intersect(st.clip, Rect::MinMaxRect(x0, y0, x1, y1));
+  }
+  for (std::uint32_t child = node + 1; child < n.end; child = tree.nodes[child].end)
+    Walk(tree, child, st, &frame.toWorld, visit, selectables);
 }
 
 WalkState RootState(const Canvas& c) {
@@ -79,8 +98,18 @@ WalkState RootState(const Canvas& c) {
   return st;
 }
 
+/// Resolves the tree's boxes from the root down (each parent before its children).
+void ResolveRects(const detail::CanvasTree& tree, const Transform* root) {
+  for (std::size_t i = 0; i < tree.rects.size(); ++i) {
+    RectTransform* rt = tree.rects[i];
+    if (i == 0 && rt == root) rt->Resolve();
+    else rt->ResolveFromParent();
+  }
+}
+
 }  // namespace
 
+UiSystem::UiSystem() : WorldSystem(SystemPhase::UI) {}
 UiSystem::~UiSystem() = default;
 
 UiSystem& UiSystem::ForWorld(World& world) {
@@ -95,18 +124,35 @@ UiSystem* UiSystem::Current() {
 
 void UiSystem::Add(Canvas* c) {
   if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+  rootsVersion_ = 0;
 }
 
-void UiSystem::Remove(Canvas* c) { canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), c), canvases_.end()); }
+void UiSystem::Remove(Canvas* c) {
+  canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), c), canvases_.end());
+  trees_.erase(c);
+  rootsVersion_ = 0;
+}
 
 void UiSystem::OnComponentDestroyed(Component& c) {
   if (auto* canvas = dynamic_cast<Canvas*>(&c)) Remove(canvas);
 }
 
+detail::CanvasTree& UiSystem::TreeOf(const Canvas* c) const {
+  std::unique_ptr<detail::CanvasTree>& tree = trees_[c];
+  if (!tree) tree = std::make_unique<detail::CanvasTree>();
+  tree->Refresh(c->transform());
+  return *tree;
+}
+
 std::vector<Canvas*> UiSystem::canvasesInOrder() const {
-  std::vector<Canvas*> out;
-  for (Canvas* c : canvases_)
-    if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+  // Which canvases are enabled roots changes only with the scene's shape; their order is read live.
+  if (rootsVersion_ != HierarchyVersion::current()) {
+    roots_.clear();
+    for (Canvas* c : canvases_)
+      if (c->isActiveAndEnabled() && c->isRootCanvas()) roots_.push_back(c);
+    rootsVersion_ = HierarchyVersion::current();
+  }
+  std::vector<Canvas*> out = roots_;
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
     bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;
     if (aw != bw) return aw;  // world-space canvases are drawn with the scene, before the screen ones
@@ -117,21 +163,23 @@ std::vector<Canvas*> UiSystem::canvasesInOrder() const {
 
 void UiSystem::UpdateCanvases() {
   for (Canvas* c : canvasesInOrder()) {
-    if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->enabled()) scaler->Apply();
-    c->Place();
-    for (SafeArea* s : c->GetComponentsInChildren<SafeArea>()) s->Apply();
-    RectTransform::ResolveTree(c->transform());
+    Transform* root = c->transform();
+    // Each step re-reads the tree if the one before changed its shape.
+    if (CanvasScaler* scaler = TreeOf(c).scaler; scaler && scaler->enabled()) scaler->Apply();
+    c->PlaceBox();
+    for (SafeArea* s : TreeOf(c).safeAreas) s->Apply();
+    ResolveRects(TreeOf(c), root);
     // Fitters size their boxes before their groups place the children inside.
-    if (auto aspects = c->GetComponentsInChildren<AspectRatioFitter>(); !aspects.empty()) {
-      for (AspectRatioFitter* f : aspects)
+    if (!TreeOf(c).aspectFitters.empty()) {
+      for (AspectRatioFitter* f : TreeOf(c).aspectFitters)
         if (f->enabled()) f->Apply();
-      RectTransform::ResolveTree(c->transform());
+      ResolveRects(TreeOf(c), root);
     }
-    for (ContentSizeFitter* f : c->GetComponentsInChildren<ContentSizeFitter>())
+    for (ContentSizeFitter* f : TreeOf(c).contentFitters)
       if (f->enabled()) f->Apply();
-    for (LayoutGroup* g : c->GetComponentsInChildren<LayoutGroup>())
+    for (LayoutGroup* g : TreeOf(c).layoutGroups)
       if (g->enabled()) g->Apply();
-    RectTransform::ResolveTree(c->transform());
+    ResolveRects(TreeOf(c), root);
   }
 }
 
@@ -139,9 +187,13 @@ void UiSystem::GatherTargets(std::vector<UiHit>& hits, std::vector<Selectable*>&
   hits.clear();
   selectables.clear();
   std::vector<Canvas*> order = canvasesInOrder();
+  std::vector<UiHit> inCanvas;
+  std::vector<Selectable*> sel;
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    std::vector<UiHit> inCanvas;
-    auto visit = [&](Graphic& g, const WalkState& st) {
+    inCanvas.clear();
+    sel.clear();
+    auto visit = [&](const detail::CanvasGraphic& entry, const WalkState& st, const NodeFrame*) {
+      Graphic& g = *entry.graphic;
       if (!g.raycastTarget || !st.blocks) return;
       UiHit h;
       h.graphic = &g;
@@ -152,8 +204,8 @@ void UiSystem::GatherTargets(std::vector<UiHit>& hits, std::vector<Selectable*>&
       }
       inCanvas.push_back(h);
     };
-    std::vector<Selectable*> sel;
-    Walk((*it)->transform(), RootState(**it), visit, &sel);
+    const detail::CanvasTree& tree = TreeOf(*it);
+    if (!tree.nodes.empty()) Walk(tree, 0, RootState(**it), nullptr, visit, &sel);
     hits.insert(hits.end(), inCanvas.rbegin(), inCanvas.rend());
     selectables.insert(selectables.begin(), sel.begin(), sel.end());
   }
@@ -161,7 +213,9 @@ void UiSystem::GatherTargets(std::vector<UiHit>& hits, std::vector<Selectable*>&
 
 void UiSystem::Draw(UiDrawList& out) const {
   for (Canvas* c : canvasesInOrder()) {
-    auto visit = [&](Graphic& g, const WalkState& st) {
+    const detail::CanvasTree& tree = TreeOf(c);
+    auto visit = [&](const detail::CanvasGraphic& entry, const WalkState& st, const NodeFrame* frame) {
+      Graphic& g = *entry.graphic;
       UiDrawContext ctx;
       ctx.list = &out;
       ctx.camera = st.camera;
@@ -170,16 +224,18 @@ void UiSystem::Draw(UiDrawList& out) const {
       if (ctx.alpha <= 0) return;
       Rect box;
       UiTransform turn;
-      if (g.ScreenFrame(st.camera, box, turn)) out.SetTransform(turn);
+      if (frame) {
+        if (Graphic::ScreenFrameOf(frame->corners, st.camera, box, turn)) out.SetTransform(turn);
+        ctx.pixelsPerUnit = g.PixelsPerUnitOf(frame->corners, st.camera);
+      }
       ctx.box = box;
-      float ppu = 0;
-      for (Shadow* s : g.gameObject()->GetComponents<Shadow>()) {
-        if (!s->enabled()) continue;
-        if (ppu == 0) ppu = g.PixelsPerUnit(st.camera);
+      for (std::uint32_t i = entry.shadowsBegin; i < entry.shadowsEnd; ++i) {
+        const detail::CanvasShadow& s = tree.shadows[i];
+        if (!s.shadow->enabled()) continue;
         UiDrawContext e = ctx;
-        e.colorOverride = s->effectColor;
-        Vector2 d = s->effectDistance * ppu;
-        if (dynamic_cast<Outline*>(s)) {
+        e.colorOverride = s.shadow->effectColor;
+        Vector2 d = s.shadow->effectDistance * (frame ? ctx.pixelsPerUnit : 1.0f);
+        if (s.outline) {
           for (Vector2 o : {Vector2(d.x, d.y), Vector2(-d.x, d.y), Vector2(d.x, -d.y), Vector2(-d.x, -d.y)}) {
             e.offset = o;
             g.Draw(e);
@@ -192,7 +248,7 @@ void UiSystem::Draw(UiDrawList& out) const {
       g.Draw(ctx);
       out.SetTransform(UiTransform());
     };
-    Walk(c->transform(), RootState(*c), visit, nullptr);
+    if (!tree.nodes.empty()) Walk(tree, 0, RootState(*c), nullptr, visit, nullptr);
   }
 }
 

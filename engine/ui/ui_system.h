@@ -10,7 +10,13 @@
 //                 the render system's 2D layer when the world has one
 // Order: world-space canvases first, then screen-space ones by sort order, then in the order they
 // were enabled; inside a canvas depth first in sibling order (later siblings on top and hit first).
-// Objects destroyed this frame still take part until the frame ends. Main thread only.
+// Objects destroyed this frame still take part until the frame ends.
+// What each canvas tree holds (graphics, masks, groups, selectables, layout members) is gathered
+// once and kept until the scene's shape changes (core/hierarchy_version.h); each frame reads the
+// kept components' values. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -22,10 +28,13 @@ namespace eng {
 
 class Canvas;
 class Selectable;
+namespace detail {
+class CanvasTree;
+}
 
 class UiSystem : public WorldSystem {
  public:
-  UiSystem() : WorldSystem(SystemPhase::UI) {}
+  UiSystem();
   ~UiSystem() override;
 
   /// The world's interface pass, added when missing.
@@ -54,8 +63,13 @@ class UiSystem : public WorldSystem {
   friend class Canvas;
   void Add(Canvas* c);
   void Remove(Canvas* c);
+  /// The canvas's tree, brought up to date.
+  detail::CanvasTree& TreeOf(const Canvas* c) const;
 
   std::vector<Canvas*> canvases_;  // enabled canvases, in the order enabled
+  mutable std::unordered_map<const Canvas*, std::unique_ptr<detail::CanvasTree>> trees_;
+  mutable std::vector<Canvas*> roots_;  // the enabled root canvases, in the order enabled
+  mutable std::uint64_t rootsVersion_ = 0;  // the scene's shape roots_ was gathered at
   EventSystem events_;
   UiDrawList drawList_;
   std::vector<UiHit> hits_;

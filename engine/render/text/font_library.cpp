@@ -97,9 +97,16 @@ struct FontLibrary::Impl {
 
   std::size_t resets = 0;  // times the atlas was emptied
   int missingGlyphs = 0;   // characters shaped as the missing-glyph box
+  std::uint64_t generation = NextGeneration();
+
+  static std::uint64_t NextGeneration() {
+    static std::uint64_t last = 0;  // only grows: a generation is never given twice
+    return ++last;
+  }
 
   void ResetAtlas() {
     ++resets;
+    generation = NextGeneration();
     glyphs.clear();
     shaped.clear();
     atlas->Reinitialize(atlasSize, atlasSize);
@@ -205,6 +212,8 @@ std::string FontLibrary::faceName(int face) const {
 std::shared_ptr<Texture2D> FontLibrary::atlas() const { return impl_->atlas; }
 
 int FontLibrary::missingGlyphCount() const { return impl_->missingGlyphs; }
+
+std::uint64_t FontLibrary::atlasGeneration() const { return impl_->generation; }
 
 int FontLibrary::FaceFor(char32_t cp) const {
   for (std::size_t i = 0; i < impl_->faces.size(); ++i)

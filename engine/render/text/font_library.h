@@ -8,6 +8,7 @@
 // frame. Pixel sizes are rounded to whole pixels (1..256). Shaped texts are kept (by text and pixel
 // size, a few thousand, dropped with the atlas), so a text drawn every frame is shaped once.
 // Main thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ class FontLibrary {
 
   ShapedText Shape(std::string_view utf8, float pixelSize);
   std::shared_ptr<Texture2D> atlas() const;
+  /// Names the atlas's current contents, unique in the process (every library's own, and new each
+  /// time the atlas is emptied): glyph boxes kept from Shape are good while it stays the same.
+  std::uint64_t atlasGeneration() const;
   /// Characters shaped as the missing-glyph box since the library opened (each text counted when it
   /// is first shaped at a size): zero when every text drawn was in the chain's faces.
   int missingGlyphCount() const;
