@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/hierarchy_version.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -12,19 +13,8 @@
 namespace eng {
 namespace {
 
-std::vector<RectTransform*> LaidChildren(Transform* t) {
-  std::vector<RectTransform*> out;
-  for (Transform* c : t->children()) {
-    auto* rt = dynamic_cast<RectTransform*>(c);
-    if (!rt || !c->gameObject()->activeSelf()) continue;
-    if (auto* le = c->gameObject()->GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout) continue;
-    out.push_back(rt);
-  }
-  return out;
-}
-
-float Flexible(RectTransform& rt, int axis, bool forceExpand) {
-  if (auto* le = rt.gameObject()->GetComponent<LayoutElement>(); le && le->enabled()) {
+float Flexible(const LayoutElement* le, int axis, bool forceExpand) {
+  if (le && le->enabled()) {
     float f = axis == 0 ? le->flexibleWidth : le->flexibleHeight;
     if (f >= 0) return f;
   }
@@ -32,6 +22,37 @@ float Flexible(RectTransform& rt, int axis, bool forceExpand) {
 }
 
 }  // namespace
+
+std::vector<LayoutGroup::Member*> LayoutGroup::LaidMembers() {
+  const Transform* t = transform();
+  if (t != membersOf_ || membersVersion_ != HierarchyVersion::current()) {
+    members_.clear();
+    if (t)
+      for (Transform* c : t->children()) {
+        auto* rt = dynamic_cast<RectTransform*>(c);
+        if (!rt || !c->gameObject()->activeSelf()) continue;
+        GameObject* go = c->gameObject();
+        members_.push_back({rt, go->GetComponent<LayoutElement>(), go->GetComponent<LayoutGroup>(), go->GetComponent<Text>()});
+      }
+    membersOf_ = t;
+    membersVersion_ = HierarchyVersion::current();
+  }
+  laid_.clear();
+  for (Member& m : members_)
+    if (!(m.element && m.element->enabled() && m.element->ignoreLayout)) laid_.push_back(&m);
+  return laid_;
+}
+
+float LayoutGroup::PreferredSizeOf(const Member& m, int axis) {
+  if (const LayoutElement* le = m.element; le && le->enabled()) {
+    float p = axis == 0 ? le->preferredWidth : le->preferredHeight;
+    float mn = axis == 0 ? le->minWidth : le->minHeight;
+    if (p >= 0) return std::max(p, mn);
+  }
+  if (m.group && m.group->enabled()) return m.group->PreferredSize()[axis];
+  if (m.text && m.text->enabled()) return axis == 0 ? m.text->preferredWidth() : m.text->preferredHeight();
+  return m.rect->rect().size()[axis];
+}
 
 float PreferredSizeOf(RectTransform& rt, int axis) {
   GameObject* go = rt.gameObject();
@@ -47,9 +68,9 @@ float PreferredSizeOf(RectTransform& rt, int axis) {
 
 Vector2 LayoutGroup::PreferredSize() {
   Vector2 size(padding.left + padding.right, padding.top + padding.bottom);
-  auto kids = LaidChildren(transform());
+  auto kids = LaidMembers();
   float along = 0, across = 0;
-  for (RectTransform* c : kids) {
+  for (const Member* c : kids) {
     along += PreferredSizeOf(*c, axis_);
     across = std::max(across, PreferredSizeOf(*c, 1 - axis_));
   }
@@ -62,7 +83,7 @@ Vector2 LayoutGroup::PreferredSize() {
 void LayoutGroup::Apply() {
   auto* self = dynamic_cast<RectTransform*>(transform());
   if (!self) return;
-  auto kids = LaidChildren(transform());
+  auto kids = LaidMembers();
   if (kids.empty()) return;
   Vector2 box = self->rect().size();
   Vector2 inner(box.x - padding.left - padding.right, box.y - padding.top - padding.bottom);
@@ -72,19 +93,20 @@ void LayoutGroup::Apply() {
   bool expandAcross = axis_ == 0 ? childForceExpandHeight : childForceExpandWidth;
   std::vector<float> sizes, flex;
   float total = spacing * float(kids.size() - 1), flexTotal = 0;
-  for (RectTransform* c : kids) {
-    float s = controlAlong ? PreferredSizeOf(*c, axis_) : c->rect().size()[axis_];
+  for (const Member* m : kids) {
+    float s = controlAlong ? PreferredSizeOf(*m, axis_) : m->rect->rect().size()[axis_];
     sizes.push_back(s);
     total += s;
-    flex.push_back(controlAlong ? Flexible(*c, axis_, expandAlong) : 0.0f);
+    flex.push_back(controlAlong ? Flexible(m->element, axis_, expandAlong) : 0.0f);
     flexTotal += flex.back();
   }
   float room = inner[axis_] - total;
   float pos = 0;
   for (std::size_t i = 0; i < kids.size(); ++i) {
-    RectTransform* c = kids[i];
+    const Member& m = *kids[i];
+    RectTransform* c = m.rect;
     float s = sizes[i] + (room > 0 && flexTotal > 0 ? room * flex[i] / flexTotal : 0.0f);
-    float cross = controlAcross ? (expandAcross ? inner[1 - axis_] : PreferredSizeOf(*c, 1 - axis_))
+    float cross = controlAcross ? (expandAcross ? inner[1 - axis_] : PreferredSizeOf(m, 1 - axis_))
                                 : c->rect().size()[1 - axis_];
     Vector2 size = axis_ == 0 ? Vector2(s, cross) : Vector2(cross, s);
     Vector2 at = axis_ == 0 ? Vector2(padding.left + pos, -padding.top) : Vector2(padding.left, -padding.top - pos);
@@ -122,7 +144,7 @@ int GridLayoutGroup::Columns(int n) {
 }
 
 Vector2 GridLayoutGroup::PreferredSize() {
-  int n = int(LaidChildren(transform()).size());
+  int n = int(LaidMembers().size());
   int cols = std::max(1, std::min(Columns(n), std::max(n, 1)));
   int rows = n == 0 ? 0 : (n + cols - 1) / cols;
   auto extent = [](int count, float cell, float gap) { return count <= 0 ? 0.0f : count * cell + (count - 1) * gap; };
@@ -131,11 +153,11 @@ Vector2 GridLayoutGroup::PreferredSize() {
 }
 
 void GridLayoutGroup::Apply() {
-  auto kids = LaidChildren(transform());
+  auto kids = LaidMembers();
   int cols = Columns(int(kids.size()));
   for (std::size_t i = 0; i < kids.size(); ++i) {
     int col = int(i) % cols, row = int(i) / cols;
-    RectTransform* c = kids[i];
+    RectTransform* c = kids[i]->rect;
     c->SetAnchors(Vector2(0, 1), Vector2(0, 1));
     c->SetPivot(Vector2(0, 1));
     c->SetSizeDelta(cellSize);

@@ -11,6 +11,9 @@
 // childControl and childForceExpand a child fills the group, with childControl alone it gets its
 // preferred size. A child's preferred size is its LayoutElement's (when >= 0), a Text's preferred
 // size, or its current size. Children with ignoreLayout are left alone. Main thread only.
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/reflect.h"
 #include "engine/core/component.h"
 #include "engine/math/vector2.h"
@@ -18,6 +21,8 @@
 namespace eng {
 
 class RectTransform;
+class Text;
+class Transform;
 
 struct Padding {
   float left = 0, right = 0, top = 0, bottom = 0;  ///< canvas units
@@ -70,8 +75,26 @@ class LayoutGroup : public Component {
  protected:
   explicit LayoutGroup(int axis) : axis_(axis) {}
 
+  /// An active rect-transform child and what sizes it (each the object's first, if any).
+  struct Member {
+    RectTransform* rect = nullptr;
+    LayoutElement* element = nullptr;
+    LayoutGroup* group = nullptr;
+    Text* text = nullptr;
+  };
+  /// The children laid now (those whose enabled element ignores layout left out), in sibling
+  /// order. Who they are and what sizes them is found once per scene shape
+  /// (core/hierarchy_version.h); ignoreLayout is read each time.
+  std::vector<Member*> LaidMembers();
+  /// A member's preferred size along `axis` (PreferredSizeOf without looking its components up).
+  static float PreferredSizeOf(const Member& m, int axis);
+
  private:
   int axis_;  // 0 horizontal, 1 vertical
+  std::vector<Member> members_;
+  std::vector<Member*> laid_;
+  const Transform* membersOf_ = nullptr;  // the transform members_ were found under
+  std::uint64_t membersVersion_ = 0;
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {

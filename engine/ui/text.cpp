@@ -78,14 +78,23 @@ const TextLayout& Text::layout() {
 
 float Text::preferredWidth() {
   float ppu = PixelsPerUnit(nullptr);
-  return Lay(fontSize, ppu, 0).width / ppu;
+  Key k = CurrentKey(ppu);
+  k.boxW = k.boxH = 0;  // the unwrapped width does not depend on the box
+  if (preferredWidth_.valid && k == preferredWidth_.key && text_ == preferredWidth_.text) return preferredWidth_.value;
+  preferredWidth_ = {true, k, text_, Lay(fontSize, ppu, 0).width / ppu};
+  return preferredWidth_.value;
 }
 
 float Text::preferredHeight() {
   float ppu = PixelsPerUnit(nullptr);
+  const Key k = CurrentKey(ppu);
+  if (preferredHeight_.valid && k == preferredHeight_.key && text_ == preferredHeight_.text)
+    return preferredHeight_.value;
   RectTransform* rt = rectTransform();
   float w = horizontalOverflow == HorizontalWrapMode::Wrap && rt ? std::max(rt->size().x * ppu, 0.5f) : 0.0f;
-  return Lay(resizeTextForBestFit || shrinkToFit ? resolvedFontSize() : fontSize, ppu, w).height / ppu;
+  preferredHeight_ = {true, k, text_,
+                      Lay(resizeTextForBestFit || shrinkToFit ? resolvedFontSize() : fontSize, ppu, w).height / ppu};
+  return preferredHeight_.value;
 }
 
 float Text::resolvedFontSize() {

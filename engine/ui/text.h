@@ -106,6 +106,15 @@ class Text : public Graphic {
   std::vector<std::vector<GlyphQuad>> glyphs_;
   std::uint64_t glyphsLayout_ = 0, glyphsAtlas_ = 0;
   int glyphsBudget_ = 0;
+  // The preferred sizes (canvas units) for the key and text they were measured at; layouts ask
+  // for them every frame.
+  struct Measured {
+    bool valid = false;
+    Key key{};
+    std::string text;
+    float value = 0;
+  };
+  Measured preferredWidth_, preferredHeight_;
 };
 
 }  // namespace eng

@@ -1,7 +1,9 @@
 // The interface pass keeps what it found in each canvas tree (graphics, masks, groups, effects,
-// selectables, layout members, shaped glyphs) from frame to frame. Each case changes a running
-// screen and holds the next frames to what a pass that never saw the screen before draws and hits
-// for the same screen: a kept list that misses a change shows as a difference.
+// selectables, layout members, shaped glyphs, measured texts) from frame to frame. Each case
+// changes a running screen and holds the next frames to what the pass draws and hits once
+// everything kept is thrown away (the scene's shape count moved on), and, where the screen does not
+// depend on its past (a box keeps the size a layout last gave it), to what a pass that never saw
+// the screen draws for it in a fresh world. A kept list that misses a change shows as a difference.
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,16 +25,18 @@ namespace {
 struct RowsScreen {
   Canvas* canvas = nullptr;
   RectTransform* listA = nullptr;  // vertical group of three rows (an image and a label each)
-  RectTransform* listB = nullptr;  // horizontal group of one image
+  RectTransform* listB = nullptr;  // horizontal group of an image and a text sized by its words
   Transform* plain = nullptr;      // a plain transform under the canvas
   std::vector<GameObject*> rows;
   Text* label = nullptr;           // the first row's label
+  Text* laid = nullptr;            // the text in listB
   Image* hidden = nullptr;         // a disabled image in the second row
   RectTransform* mask = nullptr;   // a masking panel whose child reaches past it
   Button* button = nullptr;        // in the third row
 };
 
-/// What a frame of the pass gave: every vertex, index and batch, and what a click would hit.
+/// What a frame of the pass gave: every vertex, index and batch, and what a click would hit. (Glyphs'
+/// atlas coordinates are left out: the shared atlas places glyphs in the order they were first met.)
 struct FrameResult {
   std::vector<UiVertex> vertices;
   std::vector<std::uint32_t> indices;
@@ -76,6 +80,10 @@ class UiFrameCacheTest : public UiTest {
     GameObject* b0 = world_->CreateGameObject<RectTransform>("b0", s.listB);
     b0->AddComponent<LayoutElement>()->preferredWidth = 50;
     b0->AddComponent<Image>()->SetColor(Color::green);
+    GameObject* b1 = world_->CreateGameObject<RectTransform>("b1", s.listB);
+    s.laid = b1->AddComponent<Text>();
+    s.laid->SetText("Laid");
+    s.laid->fontSize = 12;
     s.plain = world_->CreateGameObject("plain", s.canvas->transform())->transform();
     s.mask = Box(s.canvas->transform(), "mask", {0, 0}, {0, 0}, {0, 0}, {220, 100}, {100, 60});
     s.mask->gameObject()->AddComponent<Image>()->SetColor(Color::blue);
@@ -83,6 +91,14 @@ class UiFrameCacheTest : public UiTest {
     RectTransform* inside = Box(s.mask, "masked", {0, 0}, {0, 0}, {0, 0}, {50, 20}, {120, 80});
     inside->gameObject()->AddComponent<Image>()->SetColor(Color::white);
     return s;
+  }
+
+  void NewWorld() {
+    world_.reset();
+    Services::ResetAll();
+    world_ = std::make_unique<World>();
+    Screen::SetSize(400, 200);
+    Screen::SetSafeArea(Rect(0, 0, 400, 200));
   }
 
   FrameResult Result() {
@@ -104,41 +120,58 @@ class UiFrameCacheTest : public UiTest {
     return r;
   }
 
-  /// The screen built, run, changed and run again; then built, changed before its first frame and
-  /// run in a fresh world (a pass with nothing kept).
-  void ExpectSameAsFresh(const std::function<void(RowsScreen&, World&)>& change) {
+  /// The screen built, run, changed and run again; compared with the frame after everything kept
+  /// was dropped, and with `freshWorld`, with the screen built and changed before its first frame
+  /// in a fresh world (glyphs' atlas coordinates aside: the shared atlas places glyphs in the order
+  /// they were first met).
+  void ExpectSameAsFresh(const std::function<void(RowsScreen&, World&)>& change, bool freshWorld) {
+    NewWorld();
     RowsScreen kept = Build();
     Step(2);
     const FrameResult before = Result();
     change(kept, *world_);
     Step(2);
     const FrameResult after = Result();
-
-    world_.reset();
-    Services::ResetAll();
-    world_ = std::make_unique<World>();
+    HierarchyVersion::Bump();
+    Step(2);
+    const FrameResult rebuilt = Result();
+    EXPECT_FALSE(SamePlaces(before.vertices, rebuilt.vertices) && before.hits == rebuilt.hits &&
+                 before.selectables == rebuilt.selectables && before.batches == rebuilt.batches)
+        << "the change shows nowhere, so this case tests nothing";
+    ExpectSame(after, rebuilt, true);
+    if (!freshWorld) return;
+    NewWorld();
     RowsScreen fresh = Build();
     change(fresh, *world_);
     Step(2);
-    const FrameResult expected = Result();
+    ExpectSame(after, Result(), false);
+  }
 
-    EXPECT_FALSE(before.vertices == expected.vertices && before.hits == expected.hits &&
-                 before.batches == expected.batches)
-        << "the change shows nowhere, so this case tests nothing";
-    ASSERT_EQ(after.vertices.size(), expected.vertices.size());
-    for (std::size_t i = 0; i < expected.vertices.size(); ++i) {
+  static bool SamePlaces(const std::vector<UiVertex>& a, const std::vector<UiVertex>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].position.x != b[i].position.x || a[i].position.y != b[i].position.y || !(a[i].color == b[i].color))
+        return false;
+    return true;
+  }
+
+  static void ExpectSame(const FrameResult& got, const FrameResult& want, bool uvs) {
+    ASSERT_EQ(got.vertices.size(), want.vertices.size());
+    for (std::size_t i = 0; i < want.vertices.size(); ++i) {
       SCOPED_TRACE("vertex " + std::to_string(i));
-      EXPECT_EQ(after.vertices[i].position.x, expected.vertices[i].position.x);
-      EXPECT_EQ(after.vertices[i].position.y, expected.vertices[i].position.y);
-      EXPECT_EQ(after.vertices[i].uv.x, expected.vertices[i].uv.x);
-      EXPECT_EQ(after.vertices[i].uv.y, expected.vertices[i].uv.y);
-      EXPECT_EQ(after.vertices[i].color, expected.vertices[i].color);
-      if (HasFailure()) break;
+      EXPECT_EQ(got.vertices[i].position.x, want.vertices[i].position.x);
+      EXPECT_EQ(got.vertices[i].position.y, want.vertices[i].position.y);
+      EXPECT_EQ(got.vertices[i].color, want.vertices[i].color);
+      if (uvs) {
+        EXPECT_EQ(got.vertices[i].uv.x, want.vertices[i].uv.x);
+        EXPECT_EQ(got.vertices[i].uv.y, want.vertices[i].uv.y);
+      }
+      if (::testing::Test::HasFailure()) break;
     }
-    EXPECT_EQ(after.indices, expected.indices);
-    EXPECT_EQ(after.batches, expected.batches);
-    EXPECT_EQ(after.hits, expected.hits);
-    EXPECT_EQ(after.selectables, expected.selectables);
+    EXPECT_EQ(got.indices, want.indices);
+    EXPECT_EQ(got.batches, want.batches);
+    EXPECT_EQ(got.hits, want.hits);
+    EXPECT_EQ(got.selectables, want.selectables);
   }
 };
 
@@ -146,11 +179,14 @@ TEST_F(UiFrameCacheTest, ARunningScreenDrawsAndHitsWhatAFreshPassDoesAfterEachCh
   struct Case {
     const char* name;
     std::function<void(RowsScreen&, World&)> change;
+    bool freshWorld = true;  // false: the screen keeps a box a layout placed before the change
   };
   const Case cases[] = {
       {"a text changed", [](RowsScreen& s, World&) { s.label->SetText("Changed <b>text</b> here"); }},
       {"fewer characters visible", [](RowsScreen& s, World&) { s.label->visibleCharacters = 3; }},
       {"a text's colour changed", [](RowsScreen& s, World&) { s.label->SetColor(Color(0.5f, 1, 0.5f, 1)); }},
+      {"a laid text changed", [](RowsScreen& s, World&) { s.laid->SetText("Laid out longer"); }},
+      {"a laid text's size changed", [](RowsScreen& s, World&) { s.laid->fontSize = 20; }},
       {"a child added",
        [](RowsScreen& s, World& w) {
          GameObject* row = w.CreateGameObject<RectTransform>("added", s.listA);
@@ -172,18 +208,24 @@ TEST_F(UiFrameCacheTest, ARunningScreenDrawsAndHitsWhatAFreshPassDoesAfterEachCh
        [](RowsScreen& s, World&) { s.mask->gameObject()->GetComponent<Mask>()->showMaskGraphic = false; }},
       {"a mask added", [](RowsScreen& s, World&) { s.listA->gameObject()->AddComponent<RectMask>(); }},
       {"a layout member moved to another group",
-       [](RowsScreen& s, World&) { s.rows[0]->transform()->SetParent(s.listB, false); }},
+       [](RowsScreen& s, World&) { s.rows[0]->transform()->SetParent(s.listB, false); }, false},
       {"a layout member moved under a plain transform",
-       [](RowsScreen& s, World&) { s.rows[1]->transform()->SetParent(s.plain, false); }},
+       [](RowsScreen& s, World&) { s.rows[1]->transform()->SetParent(s.plain, false); }, false},
       {"rows re-ordered", [](RowsScreen& s, World&) { s.rows[2]->transform()->SetAsFirstSibling(); }},
-      {"a layout element added", [](RowsScreen& s, World&) { s.listB->GetChild(0)->gameObject()->AddComponent<LayoutElement>()->preferredWidth = 90; }},
+      {"a layout element added",
+       [](RowsScreen& s, World&) { s.laid->gameObject()->AddComponent<LayoutElement>()->preferredWidth = 90; }},
       {"a layout element's size changed",
        [](RowsScreen& s, World&) { s.rows[1]->GetComponent<LayoutElement>()->preferredHeight = 45; }},
-      {"a layout member ignored", [](RowsScreen& s, World&) { s.rows[0]->GetComponent<LayoutElement>()->ignoreLayout = true; }},
-      {"a layout group disabled",
-       [](RowsScreen& s, World&) { s.listA->gameObject()->GetComponent<VerticalLayoutGroup>()->SetEnabled(false); }},
+      {"a layout member ignored",
+       [](RowsScreen& s, World&) { s.rows[0]->GetComponent<LayoutElement>()->ignoreLayout = true; }, false},
+      {"a layout group disabled, its rows moved",
+       [](RowsScreen& s, World&) {
+         s.listA->gameObject()->GetComponent<VerticalLayoutGroup>()->SetEnabled(false);
+         s.listA->SetAnchoredPosition({0, 0});
+       },
+       false},
       {"a group added", [](RowsScreen& s, World&) { s.rows[1]->AddComponent<CanvasGroup>()->alpha = 0.5f; }},
-      {"a group's alpha changed",
+      {"a group's alpha and blocking",
        [](RowsScreen& s, World&) {
          auto* g = s.listA->gameObject()->AddComponent<CanvasGroup>();
          g->alpha = 0.25f;
@@ -195,10 +237,9 @@ TEST_F(UiFrameCacheTest, ARunningScreenDrawsAndHitsWhatAFreshPassDoesAfterEachCh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectSameAsFresh(c.change);
+    ExpectSameAsFresh(c.change, c.freshWorld);
   }
 }
-
 TEST_F(UiFrameCacheTest, TheSceneShapeCountGrowsWithEveryChangeOfShapeAndOnlyThen) {
   Canvas* canvas = MakeCanvas();
   RectTransform* a = Box(canvas->transform(), "a", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {10, 10});
@@ -241,6 +282,41 @@ TEST_F(UiFrameCacheTest, TheSceneShapeCountGrowsWithEveryChangeOfShapeAndOnlyThe
     c.change();
     EXPECT_EQ(HierarchyVersion::current() > before, c.grows);
   }
+}
+
+}  // namespace
+}  // namespace eng::testing
+
+namespace eng::testing {
+namespace {
+
+TEST_F(UiFrameCacheTest, ABoxIsPlacedInEachNewParentWhateverItsKind) {
+  Canvas* canvas = MakeCanvas();
+  RectTransform* wide = Box(canvas->transform(), "wide", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 50});
+  RectTransform* small = Box(canvas->transform(), "small", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {30, 20});
+  Transform* plain = world_->CreateGameObject("plain", canvas->transform())->transform();
+  RectTransform* box = Box(wide, "box", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-10, -10});
+  struct Case {
+    const char* name;
+    Transform* parent;
+    Vector2 size;  // a stretched box: the parent's size less 10 each way; a plain parent has none
+  };
+  const Case cases[] = {
+      {"under a rect transform", wide, {90, 40}},
+      {"under a plain transform", plain, {-10, -10}},
+      {"under another rect transform", small, {20, 10}},
+      {"back under the first", wide, {90, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box->SetParent(c.parent, false);
+    Step();
+    EXPECT_V2(box->rect().size(), c.size.x, c.size.y);
+  }
+  // A clone placed under another parent is placed in that one, not in its original's.
+  GameObject* copy = world_->Instantiate(box->gameObject(), small, false);
+  Step();
+  EXPECT_V2(Rt(copy)->rect().size(), 20, 10);
 }
 
 }  // namespace
