@@ -10,7 +10,13 @@ namespace eng {
 namespace {
 
 std::uint8_t ToByte(float channel) {
-  return std::uint8_t(Mathf::RoundToInt(Mathf::Clamp01(channel) * 255.0f));
+  // Mathf::RoundToInt (halves to even) of a value in 0..255, worked out on its whole part: every
+  // colour drawn goes through here.
+  const float v = Mathf::Clamp01(channel) * 255.0f;
+  if (!(v >= 0.0f && v <= 255.0f)) return std::uint8_t(Mathf::RoundToInt(v));
+  const int whole = int(v);
+  const float frac = v - float(whole);  // exact below 2^23
+  return std::uint8_t(frac > 0.5f || (frac == 0.5f && (whole & 1)) ? whole + 1 : whole);
 }
 
 }  // namespace

@@ -78,17 +78,7 @@ void UiDrawList::Push(const Rect& r, const Rect& uv, Color32 color, const std::s
   }
   BatchFor(texture, clip);
   Rect tuv = texture ? uv : Rect(kPlainUV, kPlainUV, 0, 0);
-  const std::uint32_t base = std::uint32_t(vertices_.size());
-  vertices_.resize(base + 4);
-  UiVertex* v = vertices_.data() + base;
-  v[0] = {p[0], {tuv.xMin(), tuv.yMin()}, color};
-  v[1] = {p[1], {tuv.xMin(), tuv.yMax()}, color};
-  v[2] = {p[2], {tuv.xMax(), tuv.yMax()}, color};
-  v[3] = {p[3], {tuv.xMax(), tuv.yMin()}, color};
-  const std::size_t first = indices_.size();
-  indices_.resize(first + 6);
-  std::uint32_t* i = indices_.data() + first;
-  i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base, i[4] = base + 2, i[5] = base + 3;
+  AppendQuad(p, tuv, color);
   batches_.back().indexCount += 6;
   ++quads_;
 }
@@ -142,12 +132,17 @@ Rect UiDrawList::AddText(FontLibrary& fonts, std::string_view utf8, float pixelS
 
 Rect UiDrawList::AddGlyphs(const GlyphQuad* glyphs, std::size_t count, const std::shared_ptr<const Texture2D>& atlas,
                            const Vector2& origin, const Color& color, std::optional<Rect> clip, float slant) {
+  // Push for each glyph, with what every glyph shares worked out once: one colour, and one batch
+  // (every glyph has the same texture and clip, so all join the batch the first one found).
   Color32 c(color);
   bool any = false;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  const bool noRoom = clip && (clip->width <= 0 || clip->height <= 0);
+  const bool turned = !transform_.isIdentity();
+  const float baseline = origin.y;
+  UiBatch* batch = nullptr;
   for (const GlyphQuad& g : std::span(glyphs, count)) {
     Rect r(origin.x + g.rect.x, origin.y + g.rect.y, g.rect.width, g.rect.height);
-    Push(r, g.uv, c, atlas, clip, slant, origin.y);
     if (!any) {
       x0 = r.xMin(), y0 = r.yMin(), x1 = r.xMax(), y1 = r.yMax();
       any = true;
@@ -155,8 +150,38 @@ Rect UiDrawList::AddGlyphs(const GlyphQuad* glyphs, std::size_t count, const std
       x0 = std::min(x0, r.xMin()), y0 = std::min(y0, r.yMin());
       x1 = std::max(x1, r.xMax()), y1 = std::max(y1, r.yMax());
     }
+    if (r.width <= 0 || r.height <= 0 || noRoom) continue;
+    float lb = slant * (r.yMin() - baseline), lt = slant * (r.yMax() - baseline);
+    Vector2 p[4] = {{r.xMin() + lb, r.yMin()}, {r.xMin() + lt, r.yMax()}, {r.xMax() + lt, r.yMax()}, {r.xMax() + lb, r.yMin()}};
+    if (turned)
+      for (Vector2& v : p) v = transform_.Apply(v);
+    if (clip) {
+      float bx0 = p[0].x, bx1 = p[0].x, by0 = p[0].y, by1 = p[0].y;
+      for (const Vector2& v : p)
+        bx0 = std::min(bx0, v.x), bx1 = std::max(bx1, v.x), by0 = std::min(by0, v.y), by1 = std::max(by1, v.y);
+      if (!clip->Overlaps(Rect::MinMaxRect(bx0, by0, bx1, by1))) continue;
+    }
+    if (!batch) batch = &BatchFor(atlas, clip);
+    const Rect tuv = atlas ? g.uv : Rect(kPlainUV, kPlainUV, 0, 0);
+    AppendQuad(p, tuv, c);
+    batch->indexCount += 6;
+    ++quads_;
   }
   return any ? Rect::MinMaxRect(x0, y0, x1, y1) : Rect();
+}
+
+void UiDrawList::AppendQuad(const Vector2 (&p)[4], const Rect& tuv, Color32 color) {
+  const auto base = std::uint32_t(vertices_.size());
+  vertices_.resize(base + 4);
+  UiVertex* v = vertices_.data() + base;
+  v[0] = {p[0], {tuv.xMin(), tuv.yMin()}, color};
+  v[1] = {p[1], {tuv.xMin(), tuv.yMax()}, color};
+  v[2] = {p[2], {tuv.xMax(), tuv.yMax()}, color};
+  v[3] = {p[3], {tuv.xMax(), tuv.yMin()}, color};
+  const std::size_t first = indices_.size();
+  indices_.resize(first + 6);
+  std::uint32_t* i = indices_.data() + first;
+  i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base, i[4] = base + 2, i[5] = base + 3;
 }
 
 void UiDrawList::Clear() {

@@ -104,6 +104,8 @@ class UiDrawList {
   UiBatch& BatchFor(const std::shared_ptr<const Texture2D>& texture, const std::optional<Rect>& clip);
   void Push(const Rect& rect, const Rect& uv, Color32 color, const std::shared_ptr<const Texture2D>& texture,
             const std::optional<Rect>& clip, float slant = 0, float baseline = 0);
+  /// Four corners (bottom-left, top-left, top-right, bottom-right) and their two triangles.
+  void AppendQuad(const Vector2 (&corners)[4], const Rect& uv, Color32 color);
 
   std::vector<UiVertex> vertices_;
   std::vector<std::uint32_t> indices_;

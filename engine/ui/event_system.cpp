@@ -25,6 +25,7 @@ std::vector<GameObject*> Chain(GameObject* go) {
 GameObject* EventSystem::RaycastTop(const std::vector<UiHit>& targets, Vector2 p) {
   for (const UiHit& h : targets) {
     if (h.clipped && (p.x < h.clip.x0 || p.x >= h.clip.x1 || p.y < h.clip.y0 || p.y >= h.clip.y1)) continue;
+    if (h.bounded && (p.x < h.bounds.x0 || p.x > h.bounds.x1 || p.y < h.bounds.y0 || p.y > h.bounds.y1)) continue;
     if (h.graphic->Raycast(p, h.camera)) return h.graphic->gameObject();
   }
   return nullptr;
@@ -52,12 +53,17 @@ void EventSystem::Process(InputState& input, const std::vector<UiHit>& targets,
   Vector2 scroll(0, input.GetAxis("Mouse ScrollWheel"));
   HandlePointer(InputState::kMousePointerId, input.mousePosition(), input.GetMouseButtonDown(0),
                 input.GetMouseButtonUp(0), scroll, targets);
+  // A target's bounds hold where its box was when the targets were gathered: good for the mouse's
+  // test above, which runs before any handler. Handlers may have moved boxes since (a scroll view
+  // bringing the selection into sight), so every later test looks at the boxes as they are.
+  std::vector<UiHit> live = targets;
+  for (UiHit& h : live) h.bounded = false;
   std::set<int> seen{InputState::kMousePointerId};
   for (const Touch& t : input.touches()) {
     seen.insert(t.fingerId);
     bool down = t.phase == TouchPhase::Began;
     bool up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    HandlePointer(t.fingerId, t.position, down, up, Vector2(0, 0), targets);
+    HandlePointer(t.fingerId, t.position, down, up, Vector2(0, 0), live);
   }
   // Touches that are gone release what they held and leave what they were over.
   for (auto it = pointers_.begin(); it != pointers_.end();) {
@@ -73,7 +79,7 @@ void EventSystem::Process(InputState& input, const std::vector<UiHit>& targets,
       for (GameObject* g : Chain(old)) SendTo(g, &IPointerExitHandler::OnPointerExit, ps.data);
     it = pointers_.erase(pointers_.find(id));
   }
-  if (settings.keyboardNavigation) Navigate(input, targets, navigables);
+  if (settings.keyboardNavigation) Navigate(input, live, navigables);
 }
 
 void EventSystem::HandlePointer(int id, Vector2 pos, bool down, bool up, Vector2 scroll,

@@ -62,6 +62,9 @@ struct UiHit {
   const Camera* camera = nullptr;
   bool clipped = false;
   struct { float x0, y0, x1, y1; } clip{};  ///< pixels, when clipped
+  /// When set, no point outside `bounds` (pixels) is on the graphic: the hit test skips it there.
+  bool bounded = false;
+  struct { float x0, y0, x1, y1; } bounds{};
 };
 
 class EventSystem {

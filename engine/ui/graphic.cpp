@@ -70,13 +70,13 @@ bool Graphic::ScreenFrameOf(const std::array<Vector3, 4>& k, const Camera* camer
 float Graphic::PixelsPerUnit(const Camera* camera) const {
   RectTransform* rt = rectTransform();
   if (!rt) return 1.0f;
-  return PixelsPerUnitOf(rt->GetWorldCorners(), camera);
+  Rect local = rt->rect();
+  return PixelsPerUnitOf(rt->GetWorldCorners(), local, camera);
 }
 
-float Graphic::PixelsPerUnitOf(const std::array<Vector3, 4>& worldCorners, const Camera* camera) const {
+float Graphic::PixelsPerUnitOf(const std::array<Vector3, 4>& worldCorners, const Rect& local, const Camera* camera) const {
   RectTransform* rt = rectTransform();
   if (!rt) return 1.0f;
-  Rect local = rt->rect();
   Rect screen = ScreenRectOf(worldCorners, camera);
   if (local.height > 1e-6f && !camera && rt->rotation() == Quaternion::identity) return screen.height / local.height;
   float s = std::abs(rt->lossyScale().y);

@@ -67,12 +67,12 @@ class Graphic : public Component {
   bool ScreenFrame(const Camera* camera, Rect& box, UiTransform& toScreen) const;
   /// Pixels per canvas unit where this graphic is drawn (its world scale on an overlay).
   float PixelsPerUnit(const Camera* camera) const;
-  /// The same three from the box's world corners (RectTransform::GetWorldCorners) as the caller
-  /// already has them, for a walk that computed them once.
+  /// The same three from the box's world corners (RectTransform::GetWorldCorners) and its local
+  /// box (RectTransform::rect) as the caller already has them, for a walk that computed them once.
   static Rect ScreenRectOf(const std::array<Vector3, 4>& worldCorners, const Camera* camera);
   static bool ScreenFrameOf(const std::array<Vector3, 4>& worldCorners, const Camera* camera, Rect& box,
                             UiTransform& toScreen);
-  float PixelsPerUnitOf(const std::array<Vector3, 4>& worldCorners, const Camera* camera) const;
+  float PixelsPerUnitOf(const std::array<Vector3, 4>& worldCorners, const Rect& localBox, const Camera* camera) const;
   /// True when the screen point falls on the graphic (its box; subclasses may refine).
   virtual bool Raycast(Vector2 screenPoint, const Camera* camera) const;
 

@@ -187,6 +187,9 @@ Rect RectTransform::worldRect() {
 bool RectTransform::ScreenPointToLocalPoint(Vector2 screenPoint, const Camera* camera, Vector2& local) {
   ResolveSelf();
   Matrix4x4 toLocal = worldToLocalMatrix();
+  // A box scaled to nothing has no inverse (the zero matrix, which would put every point at the
+  // pivot): no point is on it.
+  if (toLocal == Matrix4x4::zero) return false;
   if (!camera) {
     Vector3 l = toLocal.MultiplyPoint3x4(Vector3(screenPoint.x, screenPoint.y, position().z));
     local = Vector2(l.x, l.y);

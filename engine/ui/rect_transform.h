@@ -97,7 +97,7 @@ class RectTransform : public Transform {
   /// point's ray is cut with the box's plane.
   bool ContainsScreenPoint(Vector2 screenPoint, const Camera* camera = nullptr);
   /// The screen point in this box's local space (relative to the pivot point); false when the ray
-  /// misses the plane.
+  /// misses the plane or the box is scaled to nothing.
   bool ScreenPointToLocalPoint(Vector2 screenPoint, const Camera* camera, Vector2& local);
 
   /// Changes every time the resolved box changes (children compare it to notice).

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/core/game_object.h"
@@ -43,8 +44,26 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
 /// (RectTransform::GetWorldCorners, worked out from the parent's matrix instead of a walk up).
 struct NodeFrame {
   Matrix4x4 toWorld;
+  Rect box;  ///< the rect transform's box, local units
   std::array<Vector3, 4> corners;
 };
+
+/// parentToWorld × the transform's local matrix. A box that is neither turned nor scaled (most of
+/// an interface) only moves: the product's columns are the parent's and its last column the
+/// parent's map of the position, summed in the full product's order.
+Matrix4x4 ChildToWorld(const Matrix4x4& p, const Transform& t) {
+  const Quaternion& q = t.localRotation();
+  const Vector3& s = t.localScale();
+  const Vector3& v = t.localPosition();
+  if (!(q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1 && s.x == 1 && s.y == 1 && s.z == 1))
+    return p * Matrix4x4::TRS(v, q, s);
+  Matrix4x4 m = p;
+  m.m03 = p.m00 * v.x + p.m01 * v.y + p.m02 * v.z + p.m03;
+  m.m13 = p.m10 * v.x + p.m11 * v.y + p.m12 * v.z + p.m13;
+  m.m23 = p.m20 * v.x + p.m21 * v.y + p.m22 * v.z + p.m23;
+  m.m33 = p.m30 * v.x + p.m31 * v.y + p.m32 * v.z + p.m33;
+  return m;
+}
 
 /// Visits the graphics of a canvas tree in drawing order with their inherited state and frame.
 /// `node` is an index into the tree's nodes; `parentToWorld` is null for the root.
@@ -53,11 +72,10 @@ void Walk(const detail::CanvasTree& tree, std::uint32_t node, WalkState st, cons
           std::vector<Selectable*>* selectables) {
   const detail::CanvasNode& n = tree.nodes[node];
   NodeFrame frame;
-  Rect box;
+  Rect& box = frame.box;
   if (n.rect) box = parentToWorld ? n.rect->ResolveFromParent() : n.rect->rect();
   const Transform* t = n.transform;
-  Matrix4x4 local = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
-  frame.toWorld = parentToWorld ? *parentToWorld * local : t->localToWorldMatrix();
+  frame.toWorld = parentToWorld ? ChildToWorld(*parentToWorld, *t) : t->localToWorldMatrix();
   if (n.rect) {
     frame.corners = {Vector3(box.xMin(), box.yMin(), 0), Vector3(box.xMin(), box.yMax(), 0),
                      Vector3(box.xMax(), box.yMax(), 0), Vector3(box.xMax(), box.yMin(), 0)};
@@ -192,7 +210,7 @@ void UiSystem::GatherTargets(std::vector<UiHit>& hits, std::vector<Selectable*>&
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     inCanvas.clear();
     sel.clear();
-    auto visit = [&](const detail::CanvasGraphic& entry, const WalkState& st, const NodeFrame*) {
+    auto visit = [&](const detail::CanvasGraphic& entry, const WalkState& st, const NodeFrame* frame) {
       Graphic& g = *entry.graphic;
       if (!g.raycastTarget || !st.blocks) return;
       UiHit h;
@@ -201,6 +219,19 @@ void UiSystem::GatherTargets(std::vector<UiHit>& hits, std::vector<Selectable*>&
       if (st.clip) {
         h.clipped = true;
         h.clip = {st.clip->xMin(), st.clip->yMin(), st.clip->xMax(), st.clip->yMax()};
+      }
+      // On an overlay whose box's depth axis has no screen part, a point on the box lies within
+      // its corners' bounding box; outside it (by more than rounding) the box's own test is
+      // skipped. Graphics only refine the box's test to fewer points.
+      if (frame && !st.camera && frame->toWorld.m02 == 0 && frame->toWorld.m12 == 0) {
+        const auto& k = frame->corners;
+        float x0 = k[0].x, x1 = k[0].x, y0 = k[0].y, y1 = k[0].y;
+        for (const Vector3& v : k) x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        const float margin = 1.0f + 1e-4f * std::max({std::abs(x0), std::abs(x1), std::abs(y0), std::abs(y1)});
+        if (std::isfinite(margin)) {
+          h.bounded = true;
+          h.bounds = {x0 - margin, y0 - margin, x1 + margin, y1 + margin};
+        }
       }
       inCanvas.push_back(h);
     };
@@ -226,7 +257,7 @@ void UiSystem::Draw(UiDrawList& out) const {
       UiTransform turn;
       if (frame) {
         if (Graphic::ScreenFrameOf(frame->corners, st.camera, box, turn)) out.SetTransform(turn);
-        ctx.pixelsPerUnit = g.PixelsPerUnitOf(frame->corners, st.camera);
+        ctx.pixelsPerUnit = g.PixelsPerUnitOf(frame->corners, frame->box, st.camera);
       }
       ctx.box = box;
       for (std::uint32_t i = entry.shadowsBegin; i < entry.shadowsEnd; ++i) {

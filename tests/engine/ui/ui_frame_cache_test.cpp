@@ -321,3 +321,50 @@ TEST_F(UiFrameCacheTest, ABoxIsPlacedInEachNewParentWhateverItsKind) {
 
 }  // namespace
 }  // namespace eng::testing
+
+namespace eng::testing {
+namespace {
+
+TEST_F(UiFrameCacheTest, ClicksGoToTheTopBoxUnderThePointerAndABoxScaledToNothingTakesNone) {
+  Canvas* canvas = MakeCanvas();
+  RectTransform* under = Box(canvas->transform(), "under", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  under->gameObject()->AddComponent<Image>();
+  RectTransform* over = Box(canvas->transform(), "over", {0, 0}, {0, 0}, {0.5f, 0.5f}, {100, 100}, {40, 40});
+  over->gameObject()->AddComponent<Image>();
+  RectTransform* tilted = Box(canvas->transform(), "tilted", {0, 0}, {0, 0}, {0.5f, 0.5f}, {300, 100}, {40, 40});
+  tilted->gameObject()->AddComponent<Image>();
+  tilted->SetLocalRotation(Quaternion::Euler(Vector3(0, 60, 0)));  // drawn 20 px wide
+  struct Case {
+    const char* name;
+    float scale;
+    Vector2 point;
+    const char* hit;
+  };
+  const Case cases[] = {
+      {"inside the top box", 1, {110, 90}, "over"},
+      {"on its lower-left edge", 1, {80, 80}, "over"},
+      {"just past its right edge", 1, {120.5f, 100}, "under"},
+      {"far from it", 1, {10, 10}, "under"},
+      {"inside a box turned in depth", 1, {309, 100}, "tilted"},
+      // An overlay box turned in depth is hit along its own depth axis: 40 units wide where the
+      // screen's plane cuts it, wider than it is drawn.
+      {"a box turned in depth, past its drawn width", 1, {330, 100}, "tilted"},
+      {"beside a box turned in depth", 1, {345, 100}, "under"},
+      {"at the pivot of a box scaled to nothing", 0, {100, 100}, "under"},
+      {"away from a box scaled to nothing", 0, {10, 10}, "under"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    over->SetLocalScale(Vector3(c.scale, c.scale, 1));
+    Step();
+    std::vector<UiHit> hits;
+    std::vector<Selectable*> selectables;
+    UiSystem::ForWorld(*world_).GatherTargets(hits, selectables);
+    GameObject* top = EventSystem::RaycastTop(hits, c.point);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->name(), c.hit);
+  }
+}
+
+}  // namespace
+}  // namespace eng::testing
