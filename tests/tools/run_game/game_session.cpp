@@ -218,9 +218,9 @@ WindowPicture CaptureWindow(Display* d, ::Window w, const fs::path& png) {
   return picture;
 }
 
-StoredAccount ReadStoredAccount(const fs::path& accountFile) {
+std::optional<kvserver::Account> ReadStoredAccountRecord(const fs::path& accountFile) {
   sqlite3* db = nullptr;
-  StoredAccount out;
+  std::optional<kvserver::Account> found;
   int count = 0;
   if (sqlite3_open_v2(accountFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* rows = nullptr;
@@ -228,29 +228,37 @@ StoredAccount ReadStoredAccount(const fs::path& accountFile) {
       while (sqlite3_step(rows) == SQLITE_ROW) {
         ++count;
         const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows, 2));
-        const kvserver::Account account = kvserver::Account::Decode(
-            sqlite3_column_int64(rows, 0), reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)),
-            {data, std::size_t(sqlite3_column_bytes(rows, 2))});
-        out.id = account.id;
-        out.name = account.state.name.value_or("");
-        if (account.state.moneyState) {
-          out.soft = account.state.moneyState->soft;
-          out.hard = account.state.moneyState->hard;
-        }
-        for (const auto& c : account.state.cars) {
-          out.cars.push_back(c->dictId);
-          out.bodyColours.emplace_back(c->dictId, c->bodyColorDictId);
-        }
-        for (const auto& i : account.state.customizations) out.items.emplace_back(i->dictId, i->carId);
+        found = kvserver::Account::Decode(sqlite3_column_int64(rows, 0),
+                                          reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)),
+                                          {data, std::size_t(sqlite3_column_bytes(rows, 2))});
       }
       sqlite3_finalize(rows);
     }
   }
   sqlite3_close(db);
-  if (count != 1) out = {};
-  return out;
+  if (count != 1) found.reset();
+  return found;
 }
 
+StoredAccount ReadStoredAccount(const fs::path& accountFile) {
+  StoredAccount out;
+  const std::optional<kvserver::Account> account = ReadStoredAccountRecord(accountFile);
+  if (!account) return out;
+  out.id = account->id;
+  out.name = account->state.name.value_or("");
+  if (account->state.moneyState) {
+    out.soft = account->state.moneyState->soft;
+    out.hard = account->state.moneyState->hard;
+  }
+  for (const auto& c : account->state.cars) {
+    out.cars.push_back(c->dictId);
+    out.bodyColours.emplace_back(c->dictId, c->bodyColorDictId);
+  }
+  for (const auto& i : account->state.customizations) out.items.emplace_back(i->dictId, i->carId);
+  for (const auto& c : account->state.chests) out.chests.emplace_back(c->slotId, c->dictId);
+  for (const auto& c : account->state.cards) out.cards.emplace_back(c->carId, c->count);
+  return out;
+}
 
 void GameSession::Start(const std::string& prefix, const SessionOptions& options) {
   const std::string xvfb = eng::testing::FindXvfb();

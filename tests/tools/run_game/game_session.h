@@ -18,11 +18,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/math/color.h"
+#include "server/account.h"
 #include "tests/engine/render_window/virtual_display.h"
 
 // Last: the X11 headers define macros (None, Bool, ...) that clash with ordinary names.
@@ -98,8 +100,9 @@ struct WindowPicture {
 WindowPicture CaptureWindow(Display* d, ::Window w, const fs::path& png);
 
 /// The one account the run's server stored: its id, name, wallet, the cars it owns with their body
-/// colours as (car, colour item) pairs and its owned items as (item, car) pairs (id 0 and the money
-/// -1 when there is not exactly one account).
+/// colours as (car, colour item) pairs, its owned items as (item, car) pairs, the chests in its
+/// slots as (slot, chest type) pairs and its cards as (car, count) pairs (id 0 and the money -1
+/// when there is not exactly one account).
 struct StoredAccount {
   std::int64_t id = 0;
   std::string name;
@@ -107,8 +110,13 @@ struct StoredAccount {
   std::vector<int> cars;
   std::vector<std::pair<int, int>> bodyColours;
   std::vector<std::pair<int, int>> items;
+  std::vector<std::pair<int, int>> chests;
+  std::vector<std::pair<int, int>> cards;
 };
 StoredAccount ReadStoredAccount(const fs::path& accountFile);
+/// The same account whole, as the server keeps it (to change it while the game is closed and save
+/// it with kvserver::AccountStore); none when there is not exactly one.
+std::optional<kvserver::Account> ReadStoredAccountRecord(const fs::path& accountFile);
 
 /// How long a click waits before the press, holds it and waits after the release (ms). A slow
 /// software frame must see the press and the release apart.
