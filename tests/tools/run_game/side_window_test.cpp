@@ -68,10 +68,16 @@ TEST(RunGameWindowTest, ASettingChangedByMouseAndAControlMovedInTheEditorAreKept
   WindowPicture settings;
   ASSERT_TRUE(DrawsUnlike(s, home, "run_side_settings.png", {300, 60, 1620, 1020}, &settings))
       << "the settings screen opened";
-  s.Pause(300);
+  // A loaded machine draws the screen's opening frames slowly: the toggles are clicked once the
+  // screen stands still, and the toggle is given a while to be drawn on.
+  ASSERT_TRUE(s.Becomes(true, "run_side_settings_still.png", 1500, 360, 1630, 760)) << "the settings screen settled";
+  settings = s.Capture("run_side_settings.png");
   s.Click(kTractionToggleX, kTractionToggleY);
-  s.Pause(600);
-  const WindowPicture toggled = s.Capture("run_side_settings_toggled.png");
+  WindowPicture toggled = s.Capture("run_side_settings_toggled.png");
+  for (int i = 0; i < 20 && toggled.ChangedIn(settings, kTractionBox[0], kTractionBox[1], kTractionBox[2], kTractionBox[3]) <= 300; ++i) {
+    s.Pause(500);
+    toggled = s.Capture("run_side_settings_toggled.png");
+  }
   EXPECT_GT(toggled.ChangedIn(settings, kTractionBox[0], kTractionBox[1], kTractionBox[2], kTractionBox[3]), 300)
       << "the traction control toggle turned on";
 
@@ -87,7 +93,11 @@ TEST(RunGameWindowTest, ASettingChangedByMouseAndAControlMovedInTheEditorAreKept
   s.Pause(800);
   s.Capture("run_side_applied.png");
 
-  ASSERT_NO_FATAL_FAILURE(s.Restart());
+  // The second run draws at the low quality, as a player on a slow machine picks: its training ride
+  // (further down) starts in seconds where the full quality's software-drawn frames take minutes.
+  SessionOptions low;
+  low.args = {"--quality", "LOW"};
+  ASSERT_NO_FATAL_FAILURE(s.Restart(low));
   ASSERT_TRUE(s.WaitForLog("Garage scene ready", 60)) << s.Log();
   s.Pause(1500);
   const WindowPicture homeAfterRestart = s.Capture("run_side_home_after_restart.png");
