@@ -1,7 +1,8 @@
 // `make run`'s ride choice as a person meets it: from the garage home the single-player button opens
 // the ride-mode screen, whose training button lists the training tracks, and the return key rides
 // the selected one (the ride state loads its track); the ride-mode screen's multiplayer side, its
-// leagues and the leagues' play button reach the battle queue, which the server answers. Two short
+// leagues and the return key on the player's own league card reach the battle queue, which the
+// server answers. Two short
 // sessions (each stops there). Skipped without Xvfb.
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@ constexpr float kSoloX = 1727, kSoloY = 1015;                // the home's botto
 constexpr float kTrainingX = 534, kTrainingY = 655;          // ride mode: training
 constexpr float kMultiplayerX = 1399, kMultiplayerY = 866;   // ride mode: the multiplayer side
 constexpr float kLeaguesX = 650, kLeaguesY = 655;            // ride mode, multiplayer: leagues
-constexpr float kLeaguesPlayX = 1149, kLeaguesPlayY = 869;   // the leagues' play button
 
 #define KV_NEEDS_XVFB()              \
   if (eng::testing::FindXvfb().empty()) \
@@ -89,8 +89,8 @@ TEST(RunGameWindowTest, TheRideModesMultiplayerLeaguesPlayReachesTheBattleQueue)
   s.Click(kLeaguesX, kLeaguesY);
   s.Pause(2000);
   s.Capture("run_choice_leagues.png");
-  s.Click(kLeaguesPlayX, kLeaguesPlayY);
-  ASSERT_TRUE(s.WaitForLog("OnPlayButtonClick", 10)) << s.LogTail();
+  // By keys: the screen selects the player's own league card, and Return on it plays that league.
+  s.Key(XK_Return, 300);
   ASSERT_TRUE(s.WaitForLog("BattleQueuePanel.OnEnterQueueSuccess res.success=True", 30)) << s.LogTail();
   s.Pause(500);
   s.Capture("run_choice_queue.png");
