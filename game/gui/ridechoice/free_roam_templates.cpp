@@ -65,7 +65,7 @@ eng::GameObject* AdMark(eng::GameObject* button) {
 }
 
 /// The table's row template: the room name, its track, the collisions mode and the players.
-eng::GameObject* RowTemplate(eng::Transform* parent, MainFreeRoamPanel* panel) {
+eng::GameObject* RowTemplate(eng::Transform* parent, MainFreeRoamPanel* /*panel*/) {
   eng::RectTransform* row = Box(parent, "RoomRow", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {kTableWidth, kRowHeight});
   auto* item = row->gameObject()->AddComponent<ShortCustomBattleInfoProxyGUIItem>();
   // The row catches its clicks on a clear image; the stripe of even rows lies on it.

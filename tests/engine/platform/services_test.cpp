@@ -186,7 +186,7 @@ TEST(Platform, DefaultsFakesAndTheFramePump) {
   EXPECT_EQ(sys.GetText(), "copied");
 
   test::TempDir dir;
-  auto store = std::make_shared<ScriptedStore>(LocalStoreSettings{{{"p", "P", "", "$1", 1, "USD"}}, dir.File("o")});
+  auto store = std::make_shared<ScriptedStore>(LocalStoreSettings{{{"p", "P", "", "$1", 1, "USD"}}, dir.File("o"), "", ""});
   Platform::SetStore(store);
   struct L : StoreListener {
     int initialized = 0;

@@ -113,7 +113,9 @@ TEST_F(CarMissionsTest, LocksTheNoteAndTheRewardFollowTheCarRecord) {
     Open({c.car}, 1);
     EXPECT_EQ(Locks(), c.locks);
     EXPECT_EQ(Note(), c.note);
-    if (c.note) EXPECT_EQ(NoteLevel(), std::vector<std::string>{c.noteLevel});
+    if (c.note) {
+      EXPECT_EQ(NoteLevel(), std::vector<std::string>{c.noteLevel});
+    }
     std::vector<int> shown;
     for (CarMissionGUIItem* cell : list->missionItems()) {
       shown.push_back(cell->shownRewardPanel());

@@ -156,8 +156,12 @@ TEST_F(FreeMoneyTest, TheShortfallPromptShowsWhatIsMissingAndOpensTheStoreAtIt) 
     EXPECT_EQ(prompt->gemsIcon->activeSelf(), c.gems > 0);
     EXPECT_EQ(prompt->spaceObject->activeSelf(), c.coins > 0 && c.gems > 0);
     EXPECT_EQ(prompt->wathAddButton->activeSelf(), c.videoReady);
-    if (c.coins > 0) EXPECT_EQ(prompt->coinsCount->text(), std::to_string(c.coins));
-    if (c.gems > 0) EXPECT_EQ(prompt->gemsCount->text(), std::to_string(c.gems));
+    if (c.coins > 0) {
+      EXPECT_EQ(prompt->coinsCount->text(), std::to_string(c.coins));
+    }
+    if (c.gems > 0) {
+      EXPECT_EQ(prompt->gemsCount->text(), std::to_string(c.gems));
+    }
     if (!c.videoReady) ExpectScreensMatchReferences("not_enough_money_no_video");  // over the garage, two buttons
     prompt->OnVisitStoreButtonClick();
     Step();

@@ -59,7 +59,9 @@ TEST_F(LocalServerGarageTest, TheLoginReachesTheHomeWithItsFourSlotsInSlotOrder)
     SCOPED_TRACE(i);
     EXPECT_EQ(Shown(widgets[i]->gameObject(), "chestAvailableGO"), holds[i]);
     EXPECT_EQ(Shown(widgets[i]->gameObject(), "chestNotAvailableGO"), !holds[i]);
-    if (holds[i]) EXPECT_TRUE(Shown(widgets[i]->gameObject(), "startUnlockButtonGO"));
+    if (holds[i]) {
+      EXPECT_TRUE(Shown(widgets[i]->gameObject(), "startUnlockButtonGO"));
+    }
   }
   EXPECT_TRUE(gui->IsActive<MainTopPanel>());
 }

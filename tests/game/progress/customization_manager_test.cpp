@@ -112,7 +112,9 @@ TEST_F(CustomizationTest, BuyItemChargesOneCurrencyAndSendsOnlyWhenTheWalletCove
     }
     const bool prompted = c.prompt.softShortfall != 0 || c.prompt.hardShortfall != 0;
     ASSERT_EQ(screens.prompts.size(), prompted ? 1u : 0u) << c.itemId;
-    if (prompted) EXPECT_EQ(screens.prompts[0], c.prompt);
+    if (prompted) {
+      EXPECT_EQ(screens.prompts[0], c.prompt);
+    }
   }
   EXPECT_TRUE(log.Contains("Cant find customization item with ID = 999"));
   EXPECT_TRUE(log.Contains("OnBuyCustomizationResult fail!"));

@@ -184,7 +184,9 @@ TEST_F(LeaguesTest, ArrowKeysOnTheOwnCardScrollTheGridByARowAndSidewaysGoOnToThe
     Step();
     EXPECT_NEAR(scroll->verticalNormalizedPosition(), c.to, 0.01f);
     EXPECT_EQ(events.currentSelected() == own, c.staysOnCard);
-    if (!c.staysOnCard) EXPECT_NE(events.currentSelected(), nullptr) << "a button of the screen takes the key";
+    if (!c.staysOnCard) {
+      EXPECT_NE(events.currentSelected(), nullptr) << "a button of the screen takes the key";
+    }
     manager->Hide<SelectLeaguePanel>();
     Step();
   }
