@@ -100,7 +100,9 @@ TEST(RunGameWindowTest, AnUnlockedChestInAHomeSlotOpensFromItsDetailsAndLeavesIt
   s.Click(kContinueX, kContinueY, kPatientClick);
   s.Pause(1000);
   const WindowPicture after = s.Capture("run_chest_slot_after.png");
-  EXPECT_LT(after.ChangedIn(home, 0, 0, 1920, 680), 60000) << "the home again";
+  // The home's right column (season box, play button) as before; the showroom car left of it turns
+  // on its own, so it is not compared.
+  EXPECT_LT(after.ChangedIn(home, 1500, 280, 1920, 680), 20000) << "the home again";
   EXPECT_GT(after.ChangedIn(home, kSlotX0, kSlotY0, kSlotX1, kSlotY1), 5000) << "the slot emptied";
 
   const StoredAccount stored = ReadStoredAccount(accounts);
