@@ -260,8 +260,11 @@ TEST(RunGameWindowTest, ARidePausesByKeysAndMouseAndItsResultLeadsBackToTheGarag
   KV_NEEDS_XVFB();
   const OneGameAtATime turn;
   GameSession s;
-  // The drift ride on the harbour's drift track, the test driver at the wheel.
-  ASSERT_NO_FATAL_FAILURE(s.Start("kv-run-ride-", {.args = {"--ride", "DRIFT", "--track", "2"}}));
+  // The drift ride on the harbour's drift track, the test driver at the wheel, drawn at the low
+  // quality as a slow machine's player picks: at full quality a software-drawn frame full of tyre
+  // smoke takes seconds, and the ride's 120 s of game time once outlasted the 240 s wait.
+  ASSERT_NO_FATAL_FAILURE(
+      s.Start("kv-run-ride-", {.args = {"--ride", "DRIFT", "--track", "2", "--quality", "LOW"}}));
   ASSERT_TRUE(s.WaitForLog("Ride demo: riding", 90)) << s.Log();
   // The track beside the menu's window: it stands still while the ride is paused and moves while
   // the car drives (within a while: a loaded machine draws slowly).
