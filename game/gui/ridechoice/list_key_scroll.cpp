@@ -10,19 +10,9 @@
 #include "engine/ui/ui_system.h"
 
 namespace game {
-namespace {
-
-eng::ScrollRect* ScrollAbove(eng::Transform* t) {
-  for (; t; t = t->parent())
-    if (auto* s = t->gameObject()->GetComponent<eng::ScrollRect>()) return s;
-  return nullptr;
-}
-
-}  // namespace
-
 void ListKeyScroll::OnMove(eng::AxisEventData& e) {
   eng::Transform* content = transform()->parent();
-  eng::ScrollRect* scroll = ScrollAbove(content);
+  eng::ScrollRect* scroll = content ? content->gameObject()->GetComponentInParent<eng::ScrollRect>(true) : nullptr;
   if (!content || !scroll) return;
   std::vector<eng::GameObject*> cells;
   for (int i = 0; i < content->childCount(); ++i)

@@ -8,20 +8,10 @@
 #include "engine/ui/ui_system.h"
 
 namespace game {
-namespace {
-
-eng::ScrollRect* ScrollAbove(eng::Transform* t) {
-  for (; t; t = t->parent())
-    if (auto* s = t->gameObject()->GetComponent<eng::ScrollRect>()) return s;
-  return nullptr;
-}
-
-}  // namespace
-
 void RowListKeys::OnMove(eng::AxisEventData& e) {
   if (e.moveDir != eng::MoveDirection::Up && e.moveDir != eng::MoveDirection::Down) return;
   eng::Transform* content = transform()->parent();
-  eng::ScrollRect* scroll = ScrollAbove(content);
+  eng::ScrollRect* scroll = content ? content->gameObject()->GetComponentInParent<eng::ScrollRect>(true) : nullptr;
   if (!content || !scroll) return;
   const int step = e.moveDir == eng::MoveDirection::Down ? 1 : -1;
   for (int i = transform()->GetSiblingIndex() + step; i >= 0 && i < content->childCount(); i += step) {
