@@ -9,8 +9,6 @@
 // Xvfb.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -39,28 +37,6 @@ constexpr float kSubscribeX = 960, kSubscribeY = 769;
 constexpr float kSoloX = 1727, kSoloY = 1015;
 constexpr float kMissionsX = 960, kMissionsY = 655;
 
-/// The one account the run's server stored; none when there is not exactly one.
-std::optional<kvserver::Account> StoredAccountRecord(const fs::path& accountFile) {
-  sqlite3* db = nullptr;
-  std::optional<kvserver::Account> found;
-  int count = 0;
-  if (sqlite3_open_v2(accountFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* rows = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT id, login, data FROM accounts", -1, &rows, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(rows) == SQLITE_ROW) {
-        ++count;
-        const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows, 2));
-        found = kvserver::Account::Decode(sqlite3_column_int64(rows, 0),
-                                          reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)),
-                                          {data, std::size_t(sqlite3_column_bytes(rows, 2))});
-      }
-      sqlite3_finalize(rows);
-    }
-  }
-  sqlite3_close(db);
-  if (count != 1) found.reset();
-  return found;
-}
 
 TEST(RunGameWindowTest, ThePassFromTheTopBarSellsItsPremiumThenTheStoreTheMembershipAndTheRideModesOpenTheMissions) {
   KV_SKIP_LONG_SESSION_UNDER_SANITIZERS();
@@ -76,7 +52,7 @@ TEST(RunGameWindowTest, ThePassFromTheTopBarSellsItsPremiumThenTheStoreTheMember
   ASSERT_TRUE(s.WaitForLog("OnInitialized: PASS", 20)) << "the store is set up\n" << s.LogTail();
   const fs::path accounts = s.dir / "server" / "accounts.sqlite";
   auto premium = [&] {
-    auto a = StoredAccountRecord(accounts);
+    auto a = ReadStoredAccountRecord(accounts);
     return a && a->state.battlePassState && a->state.battlePassState->isVipActive;
   };
   ASSERT_FALSE(premium());
@@ -127,7 +103,7 @@ TEST(RunGameWindowTest, ThePassFromTheTopBarSellsItsPremiumThenTheStoreTheMember
   const WindowPicture membership = s.Capture("run_offers_membership.png");
   EXPECT_GT(membership.ChangedIn(offers, 300, 140, 1620, 940), 20000) << "the membership screen";
   auto member = [&] {
-    auto a = StoredAccountRecord(accounts);
+    auto a = ReadStoredAccountRecord(accounts);
     return a && a->membershipActive;
   };
   ASSERT_FALSE(member());
@@ -160,7 +136,7 @@ TEST(RunGameWindowTest, ThePassFromTheTopBarSellsItsPremiumThenTheStoreTheMember
 
   // The next day's login (the day's bonus due again on the server): the calendar on its second day.
   ASSERT_NO_FATAL_FAILURE(s.Restart({}, [&] {
-    auto account = StoredAccountRecord(accounts);
+    auto account = ReadStoredAccountRecord(accounts);
     ASSERT_TRUE(account.has_value());
     account->nextDailyBonusAt = 0;
     kvserver::AccountStore store(accounts);
