@@ -24,7 +24,9 @@ struct QualityRow {
   bool skyGradient;
   /// Largest number of live particles per emitter (emission beyond it is dropped).
   int maxParticlesPerEmitter;
-  /// Textures sample their mipmaps trilinearly with this anisotropy (1 = bilinear, no mipmaps).
+  /// Scene textures sample their mipmaps trilinearly with this anisotropy (1: none). Anisotropic
+  /// filtering is the top level's alone: a software rasteriser spends most of a frame on it (an
+  /// 8-car ride frame 57 ms at 4, 6.7 ms at 1).
   int textureAnisotropy;
 };
 

@@ -7,6 +7,7 @@
 // Both run a fixed number of frames after a fixed warm-up from a seeded start, so the counts are the
 // same on every run:
 //   draw_calls      the device's draw calls in the last frame (sky and interface included)
+//   triangles       the triangles those calls drew
 //   scene_items     the draw list's items in the last frame, over all camera passes
 //   main_ms         main-thread CPU per frame (the game's whole frame: scripts, physics, drawing)
 //   main_share_pct  main_ms over the frame's wall time
@@ -50,6 +51,7 @@ void BM_RideFrame(benchmark::State& state) {
   }
   const double frames = double(state.iterations());
   state.counters["draw_calls"] = rig.render().device()->lastStats().drawCalls;
+  state.counters["triangles"] = double(rig.render().device()->lastStats().triangles);
   state.counters["scene_items"] = double(SceneItems(rig.render().lastFrame()));
   state.counters["main_ms"] = 1000 * cpu / frames;
   state.counters["main_share_pct"] = 100 * cpu / wall;

@@ -230,10 +230,24 @@ class GlDevice : public RenderDevice {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
-  // What one draw item uses on the GPU, resolved (and uploaded) before the pass sets any state.
+  // What one draw item uses on the GPU, resolved (and uploaded) before the pass sets any state, and
+  // every value its call sets from the material. Items whose values are equal draw alike, whether
+  // or not they share the material object (each car's own copy of an unchanged paint, say).
   struct Resolved {
     const GpuMesh* mesh = nullptr;
+    const Shader* shader = nullptr;
     GLuint mainTexture = 0, decalTexture = 0;
+    Color color;
+    Vector2 mainScale{1, 1}, mainOffset{0, 0}, decalScale{1, 1}, decalOffset{0, 0};
+    bool painted = false;
+    Color customize, highlight, shade;
+
+    bool DrawsLike(const Resolved& o) const {
+      return mesh == o.mesh && shader == o.shader && mainTexture == o.mainTexture && decalTexture == o.decalTexture &&
+             color == o.color && mainScale == o.mainScale && mainOffset == o.mainOffset &&
+             decalScale == o.decalScale && decalOffset == o.decalOffset && painted == o.painted &&
+             (!painted || (customize == o.customize && highlight == o.highlight && shade == o.shade));
+    }
   };
 
   void Resolve(const CameraPass& pass) {
@@ -242,10 +256,22 @@ class GlDevice : public RenderDevice {
       Resolved r;
       r.mesh = resources_.Mesh(item.mesh);
       const Material& mat = *item.material;
-      r.mainTexture = TextureOf(mat.FindTexture("_MainTex"));
-      if (mat.shader().decal) {
+      r.shader = &mat.shader();
+      r.color = mat.color();
+      const MaterialTexture* main = mat.FindTexture("_MainTex");
+      r.mainTexture = TextureOf(main);
+      if (main) r.mainScale = main->scale, r.mainOffset = main->offset;
+      if (r.shader->decal) {
         const MaterialTexture* decal = mat.FindTexture("_DecalTex");
         r.decalTexture = decal ? TextureOf(decal) : Transparent();
+        if (decal) r.decalScale = decal->scale, r.decalOffset = decal->offset;
+        // Painted once both paint colours are set; until then the tint and texture as any surface.
+        r.painted = mat.HasProperty("_HColor") && mat.HasProperty("_SColor");
+        if (r.painted) {
+          r.customize = mat.HasProperty("_CustomizeColor") ? mat.GetColor("_CustomizeColor") : Color::white;
+          r.highlight = mat.GetColor("_HColor");
+          r.shade = mat.GetColor("_SColor");
+        }
       }
       resolved_.push_back(r);
     }
@@ -325,18 +351,17 @@ class GlDevice : public RenderDevice {
     for (std::size_t i = 0, next = 0; i < pass.items.size(); i = next) {
       next = i + 1;
       const DrawItem& item = pass.items[i];
-      const GpuMesh* mesh = resolved_[i].mesh;
+      const Resolved& r = resolved_[i];
+      const GpuMesh* mesh = r.mesh;
       if (!mesh || item.subMesh < 0 || item.subMesh >= int(mesh->subMeshes.size())) continue;
       const GpuMesh::Range& range = mesh->subMeshes[std::size_t(item.subMesh)];
       if (range.count == 0) continue;
       // The items after this one that draw the same way go with it as instances of one call.
       const bool mirrored = item.localToWorld.determinant() < 0;
-      while (next < pass.items.size() && resolved_[next].mesh == mesh && pass.items[next].subMesh == item.subMesh &&
-             pass.items[next].material == item.material &&
+      while (next < pass.items.size() && pass.items[next].subMesh == item.subMesh && resolved_[next].DrawsLike(r) &&
              (pass.items[next].localToWorld.determinant() < 0) == mirrored)
         ++next;
-      const Material& mat = *item.material;
-      const Shader& shader = mat.shader();
+      const Shader& shader = *r.shader;
       const SceneProgram& p = programs_.Scene(FeaturesOf(shader));
       if (&p != bound) {
         glUseProgram(p.id);
@@ -352,31 +377,25 @@ class GlDevice : public RenderDevice {
         glUniform3f(p.fogParams, l.fogDensity, l.fogStart, l.fogEnd);
         bound = &p;
       }
-      Uniform(p.color, mat.color());
-      const MaterialTexture* main = mat.FindTexture("_MainTex");
-      Vector2 ms = main ? main->scale : Vector2(1, 1), mo = main ? main->offset : Vector2(0, 0);
-      glUniform4f(p.mainST, ms.x, ms.y, mo.x, mo.y);
-      if (GLuint t = resolved_[i].mainTexture; t != tex0) {
-        glBindTexture(GL_TEXTURE_2D, t);
-        tex0 = t;
+      Uniform(p.color, r.color);
+      glUniform4f(p.mainST, r.mainScale.x, r.mainScale.y, r.mainOffset.x, r.mainOffset.y);
+      if (r.mainTexture != tex0) {
+        glBindTexture(GL_TEXTURE_2D, r.mainTexture);
+        tex0 = r.mainTexture;
       }
       if (shader.decal) {
-        const MaterialTexture* decal = mat.FindTexture("_DecalTex");
-        Vector2 ds = decal ? decal->scale : Vector2(1, 1), dof = decal ? decal->offset : Vector2(0, 0);
-        glUniform4f(p.decalST, ds.x, ds.y, dof.x, dof.y);
-        if (GLuint t = resolved_[i].decalTexture; t != tex1) {
+        glUniform4f(p.decalST, r.decalScale.x, r.decalScale.y, r.decalOffset.x, r.decalOffset.y);
+        if (r.decalTexture != tex1) {
           glActiveTexture(GL_TEXTURE1);
-          glBindTexture(GL_TEXTURE_2D, t);
+          glBindTexture(GL_TEXTURE_2D, r.decalTexture);
           glActiveTexture(GL_TEXTURE0);
-          tex1 = t;
+          tex1 = r.decalTexture;
         }
-        // Painted once both paint colours are set; until then the tint and texture as any surface.
-        const bool painted = mat.HasProperty("_HColor") && mat.HasProperty("_SColor");
-        glUniform1i(p.painted, painted ? 1 : 0);
-        if (painted) {
-          Uniform3(p.customize, mat.HasProperty("_CustomizeColor") ? mat.GetColor("_CustomizeColor") : Color::white);
-          Uniform3(p.highlight, mat.GetColor("_HColor"));
-          Uniform3(p.shadow, mat.GetColor("_SColor"));
+        glUniform1i(p.painted, r.painted ? 1 : 0);
+        if (r.painted) {
+          Uniform3(p.customize, r.customize);
+          Uniform3(p.highlight, r.highlight);
+          Uniform3(p.shadow, r.shade);
         }
       } else {
         glUniform4f(p.decalST, 1, 1, 0, 0);

@@ -181,13 +181,13 @@ GLuint Resources::Texture(const std::shared_ptr<const Texture2D>& texture, int a
     glGenTextures(1, &it->second.id);
   }
   GpuTexture& g = it->second;
-  if (anisotropy <= 0) anisotropy = g.anisotropy > 0 ? g.anisotropy : 1;
+  if (anisotropy <= 0) anisotropy = g.anisotropy;
   if (g.revision != texture->revision() + 1 || g.anisotropy != anisotropy) {
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texture->GetPixels32().data());
-    bool mips = anisotropy > 1;
+    const bool mips = anisotropy >= 1;
     if (mips) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

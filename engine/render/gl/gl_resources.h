@@ -28,7 +28,7 @@ struct GpuMesh {
 struct GpuTexture {
   std::weak_ptr<const Texture2D> source;
   std::uint64_t revision = 0;
-  int anisotropy = 0;
+  int anisotropy = 0;  ///< 0 bilinear without mipmaps; 1 or more trilinear with this anisotropy
   GLuint id = 0;
 };
 
@@ -52,8 +52,9 @@ class Resources {
   ~Resources();
   /// Null when the mesh is empty or invalid.
   const GpuMesh* Mesh(const std::shared_ptr<const eng::Mesh>& mesh);
-  /// `anisotropy` 1 samples bilinearly without mipmaps, more uses mipmaps; 0 keeps what the texture
-  /// was last uploaded with (1 for a new one).
+  /// `anisotropy` 1 or more: a scene texture, sampled trilinearly from its mipmaps with this
+  /// anisotropy. 0: the interface's, which keeps what the texture was last uploaded with (a new one
+  /// is sampled bilinearly without mipmaps: interface pictures are drawn about pixel for pixel).
   GLuint Texture(const std::shared_ptr<const Texture2D>& texture, int anisotropy);
   GpuTarget& Target(const std::shared_ptr<const RenderTexture>& texture);
   /// The GPU target of a render texture if it exists.

@@ -135,7 +135,7 @@ eng::GameObject* BuildDriver() {
                                               along.magnitude() > 1e-4f && std::abs(along.normalized().y) < 0.99f
                                                   ? eng::Quaternion::LookRotation(along)
                                                   : eng::Quaternion::identity);
-    part->AddComponent<eng::MeshFilter>()->mesh = eng::ProceduralMesh::RoundedBox(b.size, 0.03f, 2);
+    part->AddComponent<eng::MeshFilter>()->mesh = eng::ProceduralMesh::RoundedBox(b.size, 0.03f, 1);
     part->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(looks[b.look]);
   }
   auto chain = [&find](const char* u, const char* l, const char* e) {

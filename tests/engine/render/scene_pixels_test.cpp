@@ -281,5 +281,36 @@ TEST_F(RenderTest, DirectionalLightAmbientFogAndSky) {
   EXPECT_NEAR(shot->GetPixel(80, 60).g, 51, 3);
 }
 
+TEST_F(RenderTest, SceneTexturesSeenFromAfarAreSampledFromTheirMipmapsAtEveryLevel) {
+  // A checker of single black and white texels, shrunk about six to one on screen: sampled from its
+  // mipmaps every pixel is about mid grey; sampled from the full-size picture alone the pixels would
+  // land on single texels and come out black, white or anything between.
+  auto fine = std::make_shared<Texture2D>(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const std::uint8_t v = (x + y) % 2 ? 255 : 0;
+      fine->SetPixel(x, y, Color32(v, v, v, 255));
+    }
+  OrthoCamera(3, Color::black);
+  MeshRenderer* q = Show("fine", ProceduralMesh::Quad(2, 2), Color::white, {0, 0, 0}, "Unlit/Texture");
+  q->sharedMaterial()->SetMainTexture(fine);
+  for (QualityLevel level : {QualityLevel::LOW, QualityLevel::HIGH, QualityLevel::ULTRA}) {
+    QualitySettings::SetLevel(level);
+    auto shot = Frame(std::string("mipmapped_") + std::string(QualitySettings::Row(level).name));
+    ASSERT_TRUE(shot);
+    // The middle of the quad, away from its edges.
+    const int cx = shot->width() / 2, cy = shot->height() / 2, half = shot->height() / 10;
+    int pixels = 0, grey = 0;
+    for (int y = cy - half; y < cy + half; ++y)
+      for (int x = cx - half; x < cx + half; ++x) {
+        ++pixels;
+        const int v = shot->GetPixel(x, y).r;
+        if (v > 96 && v < 160) ++grey;
+      }
+    EXPECT_GT(grey, pixels * 9 / 10) << QualitySettings::Row(level).name << ": " << grey << " of " << pixels;
+  }
+  QualitySettings::Reset();
+}
+
 }  // namespace
 }  // namespace eng
