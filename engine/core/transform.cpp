@@ -19,6 +19,7 @@ void Transform::InvalidatePose() {
   hasChanged_ = true;
   worldPoseDirty_ = true;
   poseCacheValid_ = false;
+  matrixCacheValid_ = false;
   OnPoseInvalidated();
   for (auto c = children_.rbegin(); c != children_.rend(); ++c) (*c)->InvalidatePose();
 }
@@ -57,8 +58,12 @@ void Transform::NotifyParentChangedInSubtree() {
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  if (!matrixCacheValid_) {
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    cachedMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    matrixCacheValid_ = true;
+  }
+  return cachedMatrix_;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }

@@ -13,7 +13,9 @@
 // they have recomputed), and calls OnPoseInvalidated() on each, so derived kinds can drop what they
 // derived. The walk covers the whole subtree every time; a cache that keeps "a dirty node has only
 // dirty descendants" may stop early at a node that is already dirty. The transform itself keeps
-// its world position and rotation, computed on first read after each walk.
+// its world position and rotation, and its local-to-world matrix, each computed on first read after
+// each walk (the matrix from the parent's kept one: the same value to the bit as the product down
+// the chain, which drawing reads for every renderer of a deep car hierarchy every frame).
 //
 // Change notices, delivered to the woken components of the objects concerned, once per change and
 // never for a set that changes nothing (same parent, same index):
@@ -132,7 +134,7 @@ class Transform : public Component {
   void NotifyParentChangedInSubtree();
   /// Recomputes the cached world position and rotation (the parent's own cache first).
   void RefreshPoseCache() const;
-  void DropPoseCache() { poseCacheValid_ = false; }
+  void DropPoseCache() { poseCacheValid_ = matrixCacheValid_ = false; }
 
   bool hasChanged_ = true;
   bool worldPoseDirty_ = true;
@@ -145,6 +147,9 @@ class Transform : public Component {
   mutable bool poseCacheValid_ = false;
   mutable Vector3 cachedPosition_;
   mutable Quaternion cachedRotation_;
+  // Local-to-world matrix cache, dropped with the pose cache.
+  mutable bool matrixCacheValid_ = false;
+  mutable Matrix4x4 cachedMatrix_;
 };
 
 }  // namespace eng

@@ -218,6 +218,15 @@ void ExpectFreshPose(const Transform* t, const char* after) {
   }
   EXPECT_LT((t->position() - p).magnitude(), 1e-4f) << after;
   EXPECT_GT(std::fabs(Quaternion::Dot(t->rotation(), q)), 1 - 1e-5f) << after;
+  // The kept matrix is the product down the chain from the root, to the bit.
+  std::vector<const Transform*> chain;
+  for (const Transform* a = t; a; a = a->parent()) chain.push_back(a);
+  Matrix4x4 m = Matrix4x4::identity;
+  for (auto a = chain.rbegin(); a != chain.rend(); ++a) {
+    const Matrix4x4 local = Matrix4x4::TRS((*a)->localPosition(), (*a)->localRotation(), (*a)->localScale());
+    m = a == chain.rbegin() ? local : m * local;
+  }
+  EXPECT_EQ(t->localToWorldMatrix(), m) << after;
 }
 
 TEST(HierarchyTest, CachedWorldPosesFollowEveryChangeAbove) {
@@ -239,6 +248,10 @@ TEST(HierarchyTest, CachedWorldPosesFollowEveryChangeAbove) {
       {"mid re-parented keeping its local pose", [&] { mid->transform()->SetParent(other->transform(), false); }},
       {"leaf moved in world space", [&] { t->SetPosition({1, 2, 3}); }},
       {"mid detached", [&] { mid->transform()->SetParent(nullptr); }},
+      {"mid re-parented keeping its world pose", [&] { mid->transform()->SetParent(root->transform()); }},
+      {"root's position and rotation set together", [&] {
+         root->transform()->SetPositionAndRotation({-1, 4, 0}, Quaternion::Euler(0, 0, 20));
+       }},
   };
   for (const auto& [what, change] : changes) {
     ExpectFreshPose(t, "before");  // fills the cache
