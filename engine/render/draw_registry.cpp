@@ -19,30 +19,57 @@ DrawRegistry& DrawRegistry::Of(World& world) {
 DrawRegistry* DrawRegistry::Find(const World& world) { return world.GetSystem<DrawRegistry>(); }
 
 template <class T>
+std::size_t DrawRegistry::List<T>::Find(const T* c, std::int64_t id) const {
+  auto end = entries_.begin() + std::ptrdiff_t(sorted_);
+  auto it = std::lower_bound(entries_.begin(), end, id, [](const Entry& e, std::int64_t v) { return e.id < v; });
+  if (it != end && it->id == id) return std::size_t(it - entries_.begin());
+  auto a = appended_.find(c);
+  return a != appended_.end() ? a->second : kNone;
+}
+
+template <class T>
 void DrawRegistry::List<T>::Add(T* c) {
-  if (index_.count(c)) return;
-  if (!items_.empty() && (!items_.back() || items_.back()->instanceId() > c->instanceId())) unordered_ = true;
-  index_.emplace(c, items_.size());
-  items_.push_back(c);
+  const std::int64_t id = c->instanceId();
+  if (std::size_t i = Find(c, id); i != kNone) {
+    if (entries_[i].item == c) return;  // listed already
+    entries_[i].item = c;               // back in its hole (ids are never reused)
+    dirty_ = true;
+    return;
+  }
+  if (sorted_ == entries_.size() && (entries_.empty() || entries_.back().id < id)) {
+    entries_.push_back({id, c});
+    ++sorted_;
+    if (!dirty_) live_.push_back(c);
+    return;
+  }
+  appended_.emplace(c, entries_.size());
+  entries_.push_back({id, c});
+  dirty_ = true;
 }
 
 template <class T>
 void DrawRegistry::List<T>::Remove(T* c) {
-  auto it = index_.find(c);
-  if (it == index_.end()) return;
-  items_[it->second] = nullptr;
-  index_.erase(it);
-  unordered_ = true;
+  std::size_t i = Find(c, c->instanceId());
+  if (i == kNone || entries_[i].item != c) return;
+  entries_[i].item = nullptr;
+  if (i >= sorted_) appended_.erase(c);
+  dirty_ = true;
 }
 
 template <class T>
 const std::vector<T*>& DrawRegistry::List<T>::Live() {
-  if (!unordered_) return items_;
-  std::erase(items_, nullptr);
-  std::sort(items_.begin(), items_.end(), [](const T* a, const T* b) { return a->instanceId() < b->instanceId(); });
-  for (std::size_t i = 0; i < items_.size(); ++i) index_[items_[i]] = i;
-  unordered_ = false;
-  return items_;
+  if (!dirty_) return live_;
+  auto byId = [](const Entry& a, const Entry& b) { return a.id < b.id; };
+  auto mid = entries_.begin() + std::ptrdiff_t(sorted_);
+  std::sort(mid, entries_.end(), byId);
+  std::inplace_merge(entries_.begin(), mid, entries_.end(), byId);
+  std::erase_if(entries_, [](const Entry& e) { return e.item == nullptr; });
+  sorted_ = entries_.size();
+  appended_.clear();
+  live_.clear();
+  for (const Entry& e : entries_) live_.push_back(e.item);
+  dirty_ = false;
+  return live_;
 }
 
 template class DrawRegistry::List<MeshRenderer>;

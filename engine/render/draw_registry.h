@@ -8,6 +8,7 @@
 // Contract: one registry per world, made on first use by Of(); main thread only. A subclass of a
 // listed type that overrides OnEnable or OnDisable calls the base's.
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -60,8 +61,13 @@ class DrawRegistry : public WorldSystem {
   }
 
  private:
-  // Appends and removals are O(1); holes and out-of-order appends (an object enabled again) are
-  // settled on the next read, so a frame's read is linear in what is listed.
+  // Kept in creation order for the read without a sort of the whole list each time something is
+  // switched on again. Entries carry their instance id; the first `sorted_` entries are in id order
+  // (a removed one stays there as a hole, id kept, so the part can be searched by id), the rest are
+  // appends out of order since the last read. An enable in creation order (a new object) extends
+  // the ordered part and the list read; a removal or an enable again (a wheel's rim swapped, a
+  // camera switched) is O(log n) and the next read settles them in O(n + k log k) for k appends.
+  // Main thread only.
   template <class T>
   class List {
    public:
@@ -70,9 +76,21 @@ class DrawRegistry : public WorldSystem {
     const std::vector<T*>& Live();
 
    private:
-    std::vector<T*> items_;
-    std::unordered_map<const T*, std::size_t> index_;
-    bool unordered_ = false;
+    struct Entry {
+      std::int64_t id;
+      T* item;  ///< null: removed since the last read
+    };
+    static constexpr std::size_t kNone = std::size_t(-1);
+    /// The entry of `c` (listed, or a hole it left in the ordered part), or kNone.
+    std::size_t Find(const T* c, std::int64_t id) const;
+
+    std::vector<Entry> entries_;
+    std::size_t sorted_ = 0;
+    /// Where each out-of-order append is (emptied by every read).
+    std::unordered_map<const T*, std::size_t> appended_;
+    /// The items of the entries in order, as read; stale while `dirty_`.
+    std::vector<T*> live_;
+    bool dirty_ = false;
   };
 
   List<MeshRenderer> meshes_;

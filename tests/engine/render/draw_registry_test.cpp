@@ -2,7 +2,9 @@
 // what is drawn, and where, shows in the next frame's list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include "engine/core/screen.h"
 #include "engine/core/services.h"
@@ -187,6 +189,54 @@ TEST_F(DrawRegistryTest, CamerasLightsParticlesAndShadowsFollowTheirNoticesInCre
   Frame();
   ASSERT_EQ(render_->lastFrame().passes.size(), 1u);
   EXPECT_EQ(render_->lastFrame().passes[0].cameraName, "cam2");
+}
+
+TEST_F(DrawRegistryTest, TheListStaysInCreationOrderThroughManySwitchesBetweenReads) {
+  // Renderers switched off and on again in any order, several times between two reads, new ones
+  // made and old ones destroyed: each read lists exactly the enabled and active ones by creation.
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 24; ++i) objects.push_back(Box("r" + std::to_string(i), {0, 0, float(i + 1)}));
+  DrawRegistry& reg = DrawRegistry::Of(world_);
+  auto expected = [&] {
+    std::vector<MeshRenderer*> out;
+    for (GameObject* go : objects)
+      if (auto* r = go->GetComponent<MeshRenderer>(); r && r->isActiveAndEnabled()) out.push_back(r);
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->instanceId() < b->instanceId(); });
+    return out;
+  };
+  std::mt19937 rng(8);
+  int made = 0;
+  for (int round = 0; round < 60; ++round) {
+    const int changes = int(rng() % 7);
+    for (int k = 0; k < changes && !objects.empty(); ++k) {
+      GameObject* go = objects[rng() % objects.size()];
+      auto* r = go->GetComponent<MeshRenderer>();
+      switch (rng() % 6) {
+        case 0:
+        case 1:
+          r->SetEnabled(!r->enabled());
+          break;
+        case 2:
+          go->SetActive(!go->activeSelf());
+          break;
+        case 3:  // off and on again before a read
+          r->SetEnabled(false);
+          r->SetEnabled(true);
+          break;
+        case 4:
+          objects.push_back(Box("new" + std::to_string(made++), {0, 0, 1}));
+          break;
+        case 5:
+          std::erase(objects, go);
+          world_.DestroyImmediate(go);
+          break;
+      }
+    }
+    EXPECT_EQ(reg.meshRenderers(), expected()) << "round " << round;
+    if (round % 5 == 0) {
+      EXPECT_EQ(reg.meshRenderers(), expected()) << "read twice, round " << round;
+    }
+  }
 }
 
 }  // namespace
