@@ -75,6 +75,8 @@ struct FrameDrawList {
   int width = 0, height = 0;  ///< screen pixels
   float renderScale = 1;      ///< scene pixels per screen pixel
   int anisotropy = 1;
+  /// Particles are drawn at this fraction of their pass's resolution on each axis (1: with it).
+  float particleScale = 1;
   std::vector<CameraPass> passes;
   UiDrawList ui;
 };

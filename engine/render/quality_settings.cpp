@@ -7,11 +7,12 @@
 namespace eng {
 namespace {
 
-// level, name, render scale, cull distance scale, shadows, fog, sky gradient, particles, anisotropy
+// level, name, render scale, cull distance scale, shadows, fog, sky gradient, particles, anisotropy,
+// particle scale
 constexpr std::array<QualityRow, 3> kRows{{
-    {QualityLevel::LOW, "LOW", 0.75f, 0.6f, false, false, false, 64, 1},
-    {QualityLevel::HIGH, "HIGH", 1.0f, 1.0f, true, true, true, 256, 1},
-    {QualityLevel::ULTRA, "ULTRA", 1.0f, 1.5f, true, true, true, 1024, 16},
+    {QualityLevel::LOW, "LOW", 0.75f, 0.6f, false, false, false, 64, 1, 0.5f},
+    {QualityLevel::HIGH, "HIGH", 1.0f, 1.0f, true, true, true, 256, 1, 0.5f},
+    {QualityLevel::ULTRA, "ULTRA", 1.0f, 1.5f, true, true, true, 1024, 16, 1.0f},
 }};
 
 QualityLevel g_level = QualityLevel::HIGH;

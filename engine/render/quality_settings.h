@@ -28,6 +28,9 @@ struct QualityRow {
   /// filtering is the top level's alone: a software rasteriser spends most of a frame on it (an
   /// 8-car ride frame 57 ms at 4, 6.7 ms at 1).
   int textureAnisotropy;
+  /// Particles are drawn at this fraction of the scene's resolution on each axis and laid over it
+  /// (1: with the scene). Smoke is soft, so half shows little; it blends a quarter of the pixels.
+  float particleScale;
 };
 
 class QualitySettings {

@@ -52,6 +52,7 @@ bool RenderSystem::RenderCamera(Camera& camera) {
   frame.width = Screen::width();
   frame.height = Screen::height();
   frame.anisotropy = QualitySettings::current().textureAnisotropy;
+  frame.particleScale = QualitySettings::current().particleScale;
   frame.passes.push_back(SceneCollector::BuildPass(World::current(), camera, frame.width, frame.height));
   device_->DrawPasses(frame);
   return true;

@@ -257,6 +257,7 @@ FrameDrawList SceneCollector::BuildFrame(World& world, int screenW, int screenH)
   const QualityRow& q = QualitySettings::current();
   frame.renderScale = q.renderScale;
   frame.anisotropy = q.textureAnisotropy;
+  frame.particleScale = q.particleScale;
   std::vector<Camera*> cams = DrawRegistry::Of(world).cameras();
   // Cameras with a target texture first, so the screen shows this frame's render textures.
   std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) {

@@ -3,6 +3,10 @@
 // (10 000 by default; KV_BENCH_FRAMES overrides) after 100 frames of warm-up, and reports:
 //   rss_start_MiB / rss_end_MiB / rss_max_MiB   resident memory after warm-up, at the end, the most
 //   rss_growth_pct                              (end - start) / start
+//   rss_settled_growth_pct                      (end - settled) / settled, settled being the memory
+//                                               after the first half: the skidmarks' rings and the
+//                                               smoke fill up over the first minute of drifting,
+//                                               to their fixed limits, and then hold
 //   ms_first / ms_last                          mean wall time of a frame over the first and the last
 //                                               tenth of the run (a frame includes waiting for the
 //                                               frame two back, so this is the headless frame time)
@@ -36,7 +40,7 @@ void Run(benchmark::State& state, int cars) {
     }
     for (int i = 0; i < 100; ++i) rig.Step();
     const double start = bench::ResidentMiB();
-    double peak = start, first = 0, last = 0;
+    double peak = start, first = 0, last = 0, settled = 0;
     const int tenth = std::max(1, frames / 10);
     double windowMs = 0;
     std::printf("%s, %dx%d, %d frames\n", cars ? "ride" : "garage", int(state.range(0)), int(state.range(1)), frames);
@@ -49,6 +53,7 @@ void Run(benchmark::State& state, int cars) {
         const double rss = bench::ResidentMiB(), ms = windowMs / n;
         peak = std::max(peak, rss);
         if (first == 0) first = ms;
+        if (settled == 0 && i + 1 >= frames / 2) settled = rss;
         last = ms;
         std::printf("  frame %6d  %7.1f MiB  %7.2f ms\n", i + 1, rss, ms);
         std::fflush(stdout);
@@ -61,6 +66,7 @@ void Run(benchmark::State& state, int cars) {
     state.counters["rss_end_MiB"] = end;
     state.counters["rss_max_MiB"] = peak;
     state.counters["rss_growth_pct"] = 100.0 * (end - start) / start;
+    state.counters["rss_settled_growth_pct"] = settled > 0 ? 100.0 * (end - settled) / settled : 0;
     state.counters["ms_first"] = first;
     state.counters["ms_last"] = last;
     state.counters["frames"] = frames;

@@ -1,7 +1,10 @@
 // What a ride frame costs to draw: the shipped port track with N cars of the drift coupe
 // (ride_drawing_rig.h) at quality HIGH.
-//   BM_RideFrame/W/H      one whole frame on the headless device (software rasteriser on a machine
-//                         without a GPU), waited for: real time is the frame's wall time
+//   BM_RideFrame/W/H/F    one whole frame on the headless device (software rasteriser on a machine
+//                         without a GPU), waited for, after F frames of warm-up: real time is the
+//                         frame's wall time. After 60 frames the cars have only begun to drift; after
+//                         1 200 (20 s) their smoke and skidmarks have built up to what a long drift
+//                         leaves (KV_BENCH_SHOT=PATH writes the last frame as a PNG)
 //   BM_DrawListBuild/N    the render system's main-thread cost per frame without a device (the
 //                         particles' simulation and the draw list's build), N cars
 // Both run a fixed number of frames after a fixed warm-up from a seeded start, so the counts are the
@@ -15,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "bench/game/ride/ride_drawing_rig.h"
 #include "engine/render/quality_settings.h"
@@ -37,7 +41,7 @@ void BM_RideFrame(benchmark::State& state) {
     state.SkipWithError("the ride could not be built");
     return;
   }
-  for (int i = 0; i < kWarmFrames; ++i) rig.Step();
+  for (int i = 0; i < int(state.range(2)); ++i) rig.Step();
   rig.render().device()->WaitIdle();
   rig.renderClock().Clear();
   double cpu = 0, wall = 0;
@@ -50,6 +54,7 @@ void BM_RideFrame(benchmark::State& state) {
     cpu += bench::ThreadCpuSeconds() - c0;
   }
   const double frames = double(state.iterations());
+  if (const char* shot = std::getenv("KV_BENCH_SHOT")) rig.render().CaptureScreenshot(shot);
   state.counters["draw_calls"] = rig.render().device()->lastStats().drawCalls;
   state.counters["triangles"] = double(rig.render().device()->lastStats().triangles);
   state.counters["scene_items"] = double(SceneItems(rig.render().lastFrame()));
@@ -57,7 +62,7 @@ void BM_RideFrame(benchmark::State& state) {
   state.counters["main_share_pct"] = 100 * cpu / wall;
   state.counters["render_ms"] = 1000 * rig.renderClock().totalCpu / rig.renderClock().frames;
 }
-BENCHMARK(BM_RideFrame)->Args({1280, 720})->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RideFrame)->Args({1280, 720, kWarmFrames})->Args({1280, 720, 1200})->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawListBuild(benchmark::State& state) {
   bench::RideDrawingRig rig(int(state.range(0)), 0, 0);

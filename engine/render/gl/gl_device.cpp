@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/render/gl/gl_context.h"
@@ -83,6 +84,7 @@ class GlDevice : public RenderDevice {
     glDeleteBuffers(1, &instanceVbo_);
     frame_.Release();
     scene_.Release();
+    particles_.Release();
   }
 
   void Draw(const FrameDrawList& frame) override { DrawFrame(frame, true); }
@@ -174,6 +176,7 @@ class GlDevice : public RenderDevice {
     context_->MakeCurrent();
     stats_ = RenderStats{};
     anisotropy_ = frame.anisotropy;
+    particleScale_ = frame.particleScale;
     int w = 0, h = 0;
     context_->DrawableSize(w, h);
     w = std::max(1, w);
@@ -342,6 +345,20 @@ class GlDevice : public RenderDevice {
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    const float particleScale = std::clamp(particleScale_, 0.1f, 1.0f);
+    bool anyParticles = false;
+    for (const DrawItem& item : pass.items) anyParticles = anyParticles || item.material->shader().billboard;
+    const bool offscreen = anyParticles && particleScale < 1.0f;
+    DrawItems(pass, viewProj, !offscreen ? std::optional<bool>() : std::optional<bool>(false));
+    if (offscreen) DrawParticlesOffscreen(pass, viewProj, fbo, vp, particleScale);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+  }
+
+  // Draws the pass's items in their order: all of them, or (`only`) the particles or the rest.
+  void DrawItems(const CameraPass& pass, const Matrix4x4& viewProj, std::optional<bool> only) {
     const LightingState& l = pass.lighting;
     const SceneProgram* bound = nullptr;
     // GL state as last set in this pass, so each call is made only when it changes something.
@@ -351,6 +368,7 @@ class GlDevice : public RenderDevice {
     for (std::size_t i = 0, next = 0; i < pass.items.size(); i = next) {
       next = i + 1;
       const DrawItem& item = pass.items[i];
+      if (only && item.material->shader().billboard != *only) continue;
       const Resolved& r = resolved_[i];
       const GpuMesh* mesh = r.mesh;
       if (!mesh || item.subMesh < 0 || item.subMesh >= int(mesh->subMeshes.size())) continue;
@@ -358,7 +376,8 @@ class GlDevice : public RenderDevice {
       if (range.count == 0) continue;
       // The items after this one that draw the same way go with it as instances of one call.
       const bool mirrored = item.localToWorld.determinant() < 0;
-      while (next < pass.items.size() && pass.items[next].subMesh == item.subMesh && resolved_[next].DrawsLike(r) &&
+      while (next < pass.items.size() && (!only || pass.items[next].material->shader().billboard == *only) &&
+             pass.items[next].subMesh == item.subMesh && resolved_[next].DrawsLike(r) &&
              (pass.items[next].localToWorld.determinant() < 0) == mirrored)
         ++next;
       const Shader& shader = *r.shader;
@@ -408,6 +427,7 @@ class GlDevice : public RenderDevice {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
           case BlendMode::Additive:
+            // Adds light and covers nothing: alpha (coverage) stays as it is.
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
             break;
@@ -446,10 +466,54 @@ class GlDevice : public RenderDevice {
       ++stats_.drawCalls;
       stats_.triangles += range.count / 3 * std::size_t(instances);
     }
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+  }
+
+  // Particles cover much of the screen many times over in a thick cloud of smoke, and a software
+  // rasteriser spends most of such a frame blending them. They are drawn at a fraction of the
+  // scene's resolution instead: the pass's depth, scaled down, keeps them behind what is in front
+  // of them; they blend there premultiplied (colour and coverage), and the result is laid over the
+  // pass, scaled up. Particles are soft, so the smaller picture shows little difference.
+  void DrawParticlesOffscreen(const CameraPass& pass, const Matrix4x4& viewProj, GLuint fbo, const PixelRect& vp,
+                              float scale) {
+    const int pw = std::max(1, int(std::lround(float(vp.width) * scale)));
+    const int ph = std::max(1, int(std::lround(float(vp.height) * scale)));
+    particles_.Ensure(pw, ph);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, particles_.fbo);
+    glBlitFramebuffer(vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, 0, 0, pw, ph, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, particles_.fbo);
+    glViewport(0, 0, pw, ph);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawItems(pass, viewProj, true);
+    // Over the pass: colour plus what the particles left uncovered of it.
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    glScissor(vp.x, vp.y, vp.width, vp.height);
+    glEnable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const UiProgram& p = programs_.Ui();
+    glUseProgram(p.id);
+    Uniform(p.proj, Matrix4x4::Ortho(0, 1, 0, 1, -1, 1));
+    const Color32 white(255, 255, 255, 255);
+    const UiVertex quad[4] = {{{0, 0}, {0, 0}, white}, {{1, 0}, {1, 0}, white}, {{0, 1}, {0, 1}, white}, {{1, 1}, {1, 1}, white}};
+    const std::uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, particles_.color);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += 2;
+    glEnable(GL_DEPTH_TEST);
   }
 
   GLuint TextureOf(const MaterialTexture* t) {
@@ -537,11 +601,12 @@ class GlDevice : public RenderDevice {
   std::unique_ptr<GlContext> context_;
   Programs programs_;
   Resources resources_;
-  FrameBuffer frame_, scene_;
+  FrameBuffer frame_, scene_, particles_;
   GLuint emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   bool transparent_ = false;
   std::shared_ptr<Texture2D> transparent_tex_;
   int anisotropy_ = 1;
+  float particleScale_ = 1;
   std::vector<Resolved> resolved_;
   std::vector<float> instances_;
   GLuint instanceVbo_ = 0;

@@ -1,6 +1,9 @@
 // Particles, ribbons and blob shadows: what changes from frame to frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/blob_shadow.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/ribbon_mesh.h"
@@ -13,6 +16,7 @@ using testing::C32;
 using testing::RenderTest;
 
 TEST_F(RenderTest, ParticleBurstDrawsMovesAndDiesAfterItsLifetime) {
+  QualitySettings::SetLevel(QualityLevel::ULTRA);  // particles drawn with the scene, pixel for pixel
   OrthoCamera(6, Color::black);
   GameObject* go = GameObject::Create("sparks");
   auto* ps = go->AddComponent<ParticleSystem>();
@@ -33,6 +37,63 @@ TEST_F(RenderTest, ParticleBurstDrawsMovesAndDiesAfterItsLifetime) {
   shot = Frame("particles_dead");
   EXPECT_EQ(ps->particleCount(), 0);
   EXPECT_EQ(CountNear(*shot, Color32(0, 0, 0, 255)), 160 * 120);
+}
+
+TEST_F(RenderTest, ParticlesDrawnAtAFractionOfTheResolutionLookAsWithTheSceneAndStayBehindWhatIsInFront) {
+  // A red wall on the left half in front of a cloud of soft puffs (alpha blended and additive)
+  // that spans the view: the puffs show only on the right, over the blue background, as they do
+  // when drawn with the scene.
+  OrthoCamera(3, Color(0.1f, 0.2f, 0.6f));
+  Show("wall", ProceduralMesh::Quad(4, 6), Color(0.9f, 0.1f, 0.1f), {-2, 0, 0});
+  // Soft round puffs, as smoke is drawn: alpha falling off from the middle.
+  auto puff = std::make_shared<Texture2D>(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const float r = std::min(1.0f, std::hypot((float(x) + 0.5f) / 16 - 1, (float(y) + 0.5f) / 16 - 1));
+      puff->SetPixel(x, y, Color32(255, 255, 255, std::uint8_t(std::lround((1 - r) * (1 - r) * 255))));
+    }
+  GameObject* cloud = GameObject::Create("cloud");
+  auto* puffs = cloud->AddComponent<ParticleSystem>();
+  puffs->fadeOut = false;
+  puffs->material->SetMainTexture(puff);
+  auto* glow = GameObject::Create("glow")->AddComponent<ParticleSystem>();
+  glow->fadeOut = false;
+  glow->material->SetShader("Particles/Additive");
+  glow->material->SetMainTexture(puff);
+  for (int i = 0; i < 7; ++i) {
+    const Vector3 at(float(i) - 3, float(i % 3) - 1, 1);
+    ASSERT_TRUE(puffs->Emit({at, Vector3(), 3.0f, 100, Color32(240, 240, 240, 200)}));
+    ASSERT_TRUE(glow->Emit({at + Vector3(0.3f, 0.2f, -0.1f), Vector3(), 2.0f, 100, Color32(200, 90, 10, 160)}));
+  }
+  QualitySettings::SetLevel(QualityLevel::ULTRA);
+  auto full = Frame("particles_full");
+  ASSERT_EQ(QualitySettings::current().particleScale, 1.0f);
+  QualitySettings::SetLevel(QualityLevel::HIGH);
+  ASSERT_LT(QualitySettings::current().particleScale, 1.0f);
+  auto part = Frame("particles_part");
+  ASSERT_TRUE(full && part);
+  const int w = full->width(), h = full->height();
+  // The wall's side: untouched by the puffs behind it.
+  for (int y = 4; y < h - 4; y += 7)
+    for (int x = 4; x < w / 2 - 4; x += 7) {
+      ASSERT_EQ(part->GetPixel(x, y), full->GetPixel(x, y)) << x << "," << y;
+      ASSERT_NEAR(part->GetPixel(x, y).r, 230, 2) << x << "," << y;
+    }
+  // The cloud's side: the same soft colours, within a few levels away from the wall's edge.
+  double sum = 0;
+  int n = 0, far = 0, lit = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = w / 2 + 4; x < w; ++x) {
+      const Color32 a = full->GetPixel(x, y), b = part->GetPixel(x, y);
+      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      sum += d;
+      ++n;
+      far += d > 24;
+      lit += std::abs(a.r - 26) > 20 || std::abs(a.b - 153) > 20;  // not the bare background
+    }
+  EXPECT_GT(lit, n / 3) << "the puffs cover much of the right half";
+  EXPECT_LT(sum / n, 4.0) << "mean difference in levels";
+  EXPECT_LT(far, n / 50) << "pixels more than 24 levels apart";
 }
 
 TEST_F(RenderTest, EmittersAreBoundedByTheirLimitAndTheQualityBudget) {
