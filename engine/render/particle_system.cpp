@@ -53,6 +53,17 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::Clear() { particles_.clear(); }
 
+Bounds ParticleSystem::bounds() const {
+  // As Mesh::RecalculateBounds over the mesh's vertices (each particle's position four times).
+  if (particles_.empty()) return Bounds();
+  Vector3 lo = particles_[0].position, hi = particles_[0].position;
+  for (const Particle& p : particles_) {
+    lo = Vector3::Min(lo, p.position);
+    hi = Vector3::Max(hi, p.position);
+  }
+  return Bounds((lo + hi) * 0.5f, hi - lo);
+}
+
 const std::shared_ptr<Mesh>& ParticleSystem::BuildMesh() {
   std::size_t n = particles_.size();
   std::vector<Vector3> pos(n * 4);

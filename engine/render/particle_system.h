@@ -5,10 +5,12 @@
 // and die when their lifetime is over. The cost is bounded: an emitter holds at most
 // min(maxParticles, the quality level's per-emitter budget) particles and drops emission beyond it.
 // The render system simulates every active emitter once per frame with the frame's game delta,
-// just before drawing. Main thread only.
+// just before drawing; the billboard mesh is built only for a camera that keeps the emitter after
+// culling it by bounds(), so an emitter out of view costs its simulation alone. Main thread only.
 #include <memory>
 #include <vector>
 
+#include "engine/math/bounds.h"
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
@@ -59,6 +61,9 @@ class ParticleSystem : public Renderer {
 
   /// The billboard mesh of the live particles (world space; four vertices each).
   const std::shared_ptr<Mesh>& BuildMesh();
+  /// The box around the live particles' positions: the bounds BuildMesh gives its mesh (to the
+  /// bit), without building it. World space, m.
+  Bounds bounds() const;
 
  private:
   struct Particle {

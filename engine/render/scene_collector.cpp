@@ -223,10 +223,10 @@ CameraPass SceneCollector::BuildPass(World& world, Camera& cam, int screenW, int
   }
   for (ParticleSystem* ps : registry.particleSystems()) {
     if (ps->particleCount() == 0 || !ps->material) continue;
-    const std::shared_ptr<Mesh>& mesh = ps->BuildMesh();
     float distance = 0;
     int layer = ps->gameObject()->layer();
-    if (!culler.Accept(layer, Matrix4x4::identity, mesh->bounds(), false, distance)) continue;
+    if (!culler.Accept(layer, Matrix4x4::identity, ps->bounds(), false, distance)) continue;
+    const std::shared_ptr<Mesh>& mesh = ps->BuildMesh();  // only what this camera keeps
     pass.items.push_back({mesh, 0, ps->material, Matrix4x4::identity, distance, ps->material->renderQueue(),
                           ps->sortingOrder, layer, ps->gameObject()});
   }

@@ -239,5 +239,34 @@ TEST_F(DrawRegistryTest, TheListStaysInCreationOrderThroughManySwitchesBetweenRe
   }
 }
 
+TEST_F(DrawRegistryTest, AnEmitterACameraCullsIsSimulatedButItsMeshIsNotBuilt) {
+  cam_->layerCullDistances[0] = 20;  // m
+  auto emitter = [&](const char* name, float z) {
+    auto* ps = GameObject::Create(name)->AddComponent<ParticleSystem>();
+    for (int i = 0; i < 6; ++i)
+      ps->Emit({{float(i) * 0.3f - 1, float(i % 3) * 0.2f, z + float(i % 2)}, {0.5f, 1, -0.25f}, 0.4f, 5});
+    return ps;
+  };
+  ParticleSystem* near = emitter("near", 5);
+  ParticleSystem* far = emitter("far", 60);  // beyond the layer's cull distance
+  const std::shared_ptr<Mesh> nearMesh = near->BuildMesh(), farMesh = far->BuildMesh();
+  auto same = [](const Bounds& a, const Bounds& b) {  // to the bit (Vector3's == is approximate)
+    auto eq = [](const Vector3& u, const Vector3& v) { return u.x == v.x && u.y == v.y && u.z == v.z; };
+    return eq(a.center, b.center) && eq(a.extents, b.extents);
+  };
+  for (int frame = 0; frame < 3; ++frame) {
+    const std::uint64_t nearRev = nearMesh->revision(), farRev = farMesh->revision();
+    const Vector3 farBefore = far->bounds().center;
+    EXPECT_EQ(Names(), NameList{"near"}) << "frame " << frame;
+    EXPECT_NE(nearMesh->revision(), nearRev) << "drawn: built again, frame " << frame;
+    EXPECT_TRUE(same(nearMesh->bounds(), near->bounds())) << "frame " << frame;
+    EXPECT_EQ(farMesh->revision(), farRev) << "culled: not built, frame " << frame;
+    EXPECT_NE(far->bounds().center, farBefore) << "culled: still moving, frame " << frame;
+  }
+  far->BuildMesh();
+  EXPECT_TRUE(same(farMesh->bounds(), far->bounds()));
+  EXPECT_EQ(far->particleCount(), 6);
+}
+
 }  // namespace
 }  // namespace eng
