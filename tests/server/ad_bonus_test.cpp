@@ -86,7 +86,9 @@ TEST_F(FreeMoneyTest, PaysTheAdIdCombinedWithTheMaskOnce) {
   for (const Case& c : cases) {
     const Paid paid = Bonus("finish_adv_request", Multiplier(c.sent));
     EXPECT_EQ(paid.success, c.paid) << c.what;
-    if (c.paid) EXPECT_EQ(paid.soft, 350) << "watchedAdRewardSoft";
+    if (c.paid) {
+      EXPECT_EQ(paid.soft, 350) << "watchedAdRewardSoft";
+    }
   }
 }
 

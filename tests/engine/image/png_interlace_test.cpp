@@ -184,15 +184,15 @@ TEST(Png16, SixteenBitFilesDecodeAsTheirEightBitTwins) {
   key.green = 85 + 7;
   key.blue = 170 + 7;
   const Case cases[] = {
-      {"grey, gamma 1.0 (basn0g16)", PNG_COLOR_TYPE_GRAY, 1, {PNG_FP_1}},
-      {"colour, gamma 1.0 (basn2c16)", PNG_COLOR_TYPE_RGB, 3, {PNG_FP_1}},
-      {"grey and alpha, gamma 1.0 (basn4a16)", PNG_COLOR_TYPE_GRAY_ALPHA, 2, {PNG_FP_1}},
-      {"colour and alpha, gamma 1.0 (basn6a16)", PNG_COLOR_TYPE_RGB_ALPHA, 4, {PNG_FP_1}},
-      {"grey, gamma 0.35 (g03n0g16)", PNG_COLOR_TYPE_GRAY, 1, {35000}},
-      {"grey, gamma 0.45 (g04n0g16)", PNG_COLOR_TYPE_GRAY, 1, {45000}},
-      {"grey, gamma 0.55 (g05n0g16)", PNG_COLOR_TYPE_GRAY, 1, {55000}},
-      {"colour, gamma 2.5 (g25n2c16)", PNG_COLOR_TYPE_RGB, 3, {250000}},
-      {"colour and alpha, sRGB", PNG_COLOR_TYPE_RGB_ALPHA, 4, {0, true}},
+      {"grey, gamma 1.0 (basn0g16)", PNG_COLOR_TYPE_GRAY, 1, {PNG_FP_1, false, {}}},
+      {"colour, gamma 1.0 (basn2c16)", PNG_COLOR_TYPE_RGB, 3, {PNG_FP_1, false, {}}},
+      {"grey and alpha, gamma 1.0 (basn4a16)", PNG_COLOR_TYPE_GRAY_ALPHA, 2, {PNG_FP_1, false, {}}},
+      {"colour and alpha, gamma 1.0 (basn6a16)", PNG_COLOR_TYPE_RGB_ALPHA, 4, {PNG_FP_1, false, {}}},
+      {"grey, gamma 0.35 (g03n0g16)", PNG_COLOR_TYPE_GRAY, 1, {35000, false, {}}},
+      {"grey, gamma 0.45 (g04n0g16)", PNG_COLOR_TYPE_GRAY, 1, {45000, false, {}}},
+      {"grey, gamma 0.55 (g05n0g16)", PNG_COLOR_TYPE_GRAY, 1, {55000, false, {}}},
+      {"colour, gamma 2.5 (g25n2c16)", PNG_COLOR_TYPE_RGB, 3, {250000, false, {}}},
+      {"colour and alpha, sRGB", PNG_COLOR_TYPE_RGB_ALPHA, 4, {0, true, {}}},
       {"colour with a transparent colour, gamma 1.0 (tbbn2c16)", PNG_COLOR_TYPE_RGB, 3, {PNG_FP_1, false, key}},
   };
   const int width = 16, height = 16;
@@ -235,7 +235,7 @@ TEST(Png16, FilesThatNeedNoGammaConversionDecodeToTheirStoredValues) {
     const char* what;
     Chunks chunks;
   };
-  const Case cases[] = {{"gamma 0.45 (g04n0g16)", {45000}}, {"gamma 1/2.2", {45455}}, {"sRGB", {0, true}}};
+  const Case cases[] = {{"gamma 0.45 (g04n0g16)", {45000, false, {}}}, {"gamma 1/2.2", {45455, false, {}}}, {"sRGB", {0, true, {}}}};
   const int width = 64, height = 32;
   std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * height * 3);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>((i * 2731u + 17u) & 0xFFFF);
