@@ -16,12 +16,20 @@ Transform::Transform(const Transform& other)
 
 void Transform::InvalidatePose() {
   // Depth first, the last child's subtree first; nothing allocated (poses change many times a step).
+  // This transform is always marked and told; a child subtree still fully marked is left as it is.
   hasChanged_ = true;
   worldPoseDirty_ = true;
   poseCacheValid_ = false;
   matrixCacheValid_ = false;
+  subtreeMarked_ = false;
+  baseNotice_ = false;
   OnPoseInvalidated();
-  for (auto c = children_.rbegin(); c != children_.rend(); ++c) (*c)->InvalidatePose();
+  bool marked = baseNotice_;
+  for (auto c = children_.rbegin(); c != children_.rend(); ++c) {
+    if (!(*c)->subtreeMarked_) (*c)->InvalidatePose();
+    marked = marked && (*c)->subtreeMarked_;
+  }
+  subtreeMarked_ = marked && hasChanged_ && worldPoseDirty_ && !poseCacheValid_ && !matrixCacheValid_;
 }
 
 void Transform::Notify(Transform* t, void (Component::*notice)()) {
@@ -62,6 +70,7 @@ Matrix4x4 Transform::localToWorldMatrix() const {
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     cachedMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
     matrixCacheValid_ = true;
+    EndMarkedSubtree();
   }
   return cachedMatrix_;
 }
@@ -72,6 +81,7 @@ void Transform::RefreshPoseCache() const {
   cachedRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
   cachedPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
   poseCacheValid_ = true;
+  EndMarkedSubtree();
 }
 
 Vector3 Transform::position() const {
@@ -177,7 +187,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Transform* oldParent = parent_;
   if (parent_) parent_->RemoveChild(this);
   parent_ = newParent;
-  if (newParent) newParent->children_.push_back(this);
+  if (newParent) {
+    newParent->children_.push_back(this);
+    newParent->EndMarkedSubtree();  // the new child's subtree is not known to be marked
+  }
   HierarchyVersion::Bump();
   InvalidatePose();
   if (go && newParent && newParent->gameObject() && !go->isTemplate_) {

@@ -11,11 +11,15 @@
 // this transform and every descendant: hasChanged() (for game code, which clears it) and
 // worldPoseDirty() (for caches of derived world values, which clear it with MarkWorldPoseClean once
 // they have recomputed), and calls OnPoseInvalidated() on each, so derived kinds can drop what they
-// derived. The walk covers the whole subtree every time; a cache that keeps "a dirty node has only
-// dirty descendants" may stop early at a node that is already dirty. The transform itself keeps
-// its world position and rotation, and its local-to-world matrix, each computed on first read after
-// each walk (the matrix from the parent's kept one: the same value to the bit as the product down
-// the chain, which drawing reads for every renderer of a deep car hierarchy every frame).
+// derived. The walk stops at a child whose whole subtree is still marked from an earlier walk
+// (every flag set and every cache stale; nothing cleared anything there since) and holds only
+// transforms that keep the base's OnPoseInvalidated: marking it again would change nothing. A
+// kind that overrides OnPoseInvalidated is told on every walk that passes it. Whatever clears a
+// mark (SetHasChanged(false), MarkWorldPoseClean, a world pose or matrix read, a new child) ends
+// that state for the transform and its ancestors. The transform itself keeps its world position
+// and rotation, and its local-to-world matrix, each computed on first read after each walk (the
+// matrix from the parent's kept one: the same value to the bit as the product down the chain,
+// which drawing reads for every renderer of a deep car hierarchy every frame).
 //
 // Change notices, delivered to the woken components of the objects concerned, once per change and
 // never for a set that changes nothing (same parent, same index):
@@ -61,10 +65,16 @@ class Transform : public Component {
   /// Set by every change of this transform's local pose or parent, or of an ancestor's; cleared
   /// only by SetHasChanged(false). A new transform starts changed.
   bool hasChanged() const { return hasChanged_; }
-  void SetHasChanged(bool changed) { hasChanged_ = changed; }
+  void SetHasChanged(bool changed) {
+    hasChanged_ = changed;
+    if (!changed) EndMarkedSubtree();
+  }
   /// True while world values derived from the hierarchy may be stale (see the header comment).
   bool worldPoseDirty() const { return worldPoseDirty_; }
-  void MarkWorldPoseClean() { worldPoseDirty_ = false; }
+  void MarkWorldPoseClean() {
+    worldPoseDirty_ = false;
+    EndMarkedSubtree();
+  }
 
   // World pose -----------------------------------------------------------------------------
   Vector3 position() const;
@@ -123,7 +133,7 @@ class Transform : public Component {
   /// Marks this transform and its subtree (see the header comment); every pose change calls it.
   void InvalidatePose();
   /// Called on each transform whose world pose became stale, once per InvalidatePose walk.
-  virtual void OnPoseInvalidated() {}
+  virtual void OnPoseInvalidated() { baseNotice_ = true; }
 
  private:
   friend class World;
@@ -135,6 +145,10 @@ class Transform : public Component {
   /// Recomputes the cached world position and rotation (the parent's own cache first).
   void RefreshPoseCache() const;
   void DropPoseCache() { poseCacheValid_ = matrixCacheValid_ = false; }
+  /// This transform (and so every ancestor) no longer heads a fully marked subtree.
+  void EndMarkedSubtree() const {
+    for (const Transform* t = this; t && t->subtreeMarked_; t = t->parent_) t->subtreeMarked_ = false;
+  }
 
   bool hasChanged_ = true;
   bool worldPoseDirty_ = true;
@@ -145,6 +159,12 @@ class Transform : public Component {
   std::vector<Transform*> children_;
   // World pose cache, valid until the next InvalidatePose walk reaches this transform.
   mutable bool poseCacheValid_ = false;
+  // Set by a walk on a transform it reached when this one and all its descendants have every
+  // dirty flag set and stale pose and matrix caches, and none overrides OnPoseInvalidated. Cleared (here and
+  // on the way up) by whatever clears one of those or adds a child below, so a set mark always
+  // means the same of the whole subtree.
+  mutable bool subtreeMarked_ = false;
+  bool baseNotice_ = false;  ///< the base's OnPoseInvalidated ran in this walk
   mutable Vector3 cachedPosition_;
   mutable Quaternion cachedRotation_;
   // Local-to-world matrix cache, dropped with the pose cache.

@@ -480,6 +480,7 @@ GameObject* World::CloneTree(const GameObject* src, Transform* parent, CloneScop
   if (parent) {
     raw->transform_->parent_ = parent;
     parent->children_.push_back(raw->transform_);
+    parent->EndMarkedSubtree();  // the clone below it is not known to be marked
     raw->transform_->DropPoseCache();
   }
   for (Transform* child : src->transform_->children_)

@@ -263,5 +263,63 @@ TEST(HierarchyTest, CachedWorldPosesFollowEveryChangeAbove) {
   ExpectFreshPose(copy->transform()->GetChild(0), "clone's child");
 }
 
+TEST(HierarchyTest, AWalkSkipsOnlySubtreesNothingHasTouchedSinceTheLastWalk) {
+  // Each case lets two walks from the root pass untouched (the second one may stop early), touches
+  // the tree below in one way, and walks from the root again: every transform must come out
+  // changed, dirty and with the pose its new parent's pose gives, and a derived kind told.
+  struct Case {
+    const char* name;
+    std::function<void(World&, Transform* mid, Transform* leaf)> touch;
+  };
+  const Case cases[] = {
+      {"leaf's changed flag cleared", [](World&, Transform*, Transform* leaf) { leaf->SetHasChanged(false); }},
+      {"leaf's world pose marked clean", [](World&, Transform*, Transform* leaf) { leaf->MarkWorldPoseClean(); }},
+      {"leaf's world pose read", [](World&, Transform*, Transform* leaf) { (void)leaf->position(); }},
+      {"leaf's matrix read", [](World&, Transform*, Transform* leaf) { (void)leaf->localToWorldMatrix(); }},
+      {"a new child under mid",
+       [](World& w, Transform* mid, Transform*) { w.CreateGameObject("new", mid)->transform()->SetHasChanged(false); }},
+      {"a clone under mid",
+       [](World& w, Transform* mid, Transform* leaf) {
+         w.Instantiate(leaf->gameObject(), mid, false)->transform()->SetHasChanged(false);
+       }},
+      {"a derived kind moved under mid",
+       [](World& w, Transform* mid, Transform*) { w.CreateGameObject<PanelTransform>("panel")->transform()->SetParent(mid); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    World world;
+    Transform* root = world.CreateGameObject("root")->transform();
+    Transform* mid = world.CreateGameObject("mid", root)->transform();
+    Transform* leaf = world.CreateGameObject("leaf", mid)->transform();
+    mid->SetLocalPosition({0, 1, 2});
+    leaf->SetLocalPosition({1, 0, 0});
+    root->SetLocalPosition({3, 0, 0});
+    root->SetLocalEulerAngles({0, 45, 0});
+    k.touch(world, mid, leaf);
+    std::vector<Transform*> all;
+    std::vector<Transform*> stack{root};
+    while (!stack.empty()) {
+      Transform* t = stack.back();
+      stack.pop_back();
+      all.push_back(t);
+      for (Transform* c : t->children()) stack.push_back(c);
+    }
+    int told = 0;
+    for (Transform* t : all)
+      if (auto* panel = dynamic_cast<PanelTransform*>(t)) told = panel->invalidations;
+    root->SetLocalPosition({-4, 2, 0});
+    for (Transform* t : all) {
+      SCOPED_TRACE(t->gameObject()->name());
+      EXPECT_TRUE(t->hasChanged());
+      EXPECT_TRUE(t->worldPoseDirty());
+      ExpectFreshPose(t, "after the root moved");
+      EXPECT_LT((t->localToWorldMatrix().MultiplyPoint3x4(Vector3::zero) - t->position()).magnitude(), 1e-4f);
+      if (auto* panel = dynamic_cast<PanelTransform*>(t)) {
+        EXPECT_EQ(panel->invalidations, told + 1);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace eng
