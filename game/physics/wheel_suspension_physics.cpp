@@ -328,24 +328,44 @@ float WheelSuspensionPhysics::ProbeLatFriction(LatFrictionProbes& probes, const 
     const float f =
         GetLatFrictionForConditions(vehicleSpeed, vehicleAngVelocity, relativeSteer.degrees, zeroLongSlip);
     probes.contactLocal = m_contactPoint->localRotation();
+    probes.inputsWritten = false;
     return f;
   }
   // GetLatFrictionForConditions step by step, with the transform reads and writes done in place.
-  if (!probes.cached || std::memcmp(&probes.cachedFor, &probes.contactLocal, sizeof probes.contactLocal) != 0) {
-    probes.cached = true;
-    probes.cachedFor = probes.contactLocal;
-    probes.rotation = probes.frame * probes.contactLocal;
-    probes.upAxis = Normalized(probes.rotation * eng::Vector3::up);
+  using Frame = LatFrictionProbes::Frame;
+  const auto matches = [&](const Frame& f) {
+    return f.set && std::memcmp(&f.from, &probes.contactLocal, sizeof probes.contactLocal) == 0;
+  };
+  const Frame* frame = matches(probes.frames[0]) ? &probes.frames[0]
+                       : matches(probes.frames[1]) ? &probes.frames[1]
+                                                    : nullptr;
+  if (!frame) {
+    Frame& f = probes.frames[probes.older];
+    probes.older ^= 1;
+    f.set = true;
+    f.from = probes.contactLocal;
+    f.rotation = probes.frame * probes.contactLocal;
+    f.upAxis = Normalized(f.rotation * eng::Vector3::up);
+    f.next = probes.frameInverse * f.rotation;  // the restore: the world rotation set back
+    frame = &f;
   }
-  const eng::Quaternion& rotation = probes.rotation;
+  const eng::Quaternion& rotation = frame->rotation;
   const eng::Vector3 p = vehicleSpeed + eng::Vector3::Cross(vehicleAngVelocity, probes.leverArm);
-  const eng::Quaternion turn = eng::Quaternion::AngleAxisNormalized(relativeSteer.half, probes.upAxis);
+  const eng::Quaternion turn = eng::Quaternion::AngleAxisNormalized(relativeSteer.half, frame->upAxis);
   const eng::Quaternion turnedLocal = probes.frameInverse * (rotation * turn);
   const eng::Vector3 v = eng::Quaternion::Inverse(probes.frame * turnedLocal) * p;
-  BaseFrictionModel::Inputs& inputs = CalculatePacejkaInputs(m_cachedPacejkaInputs.F_z, v, zeroLongSlip, probes.camber);
-  const BaseFrictionModel::Result result = frictionModel->Calculate(inputs);
-  probes.contactLocal = probes.frameInverse * rotation;  // the restore
-  return result.F.y;
+  BaseFrictionModel::Inputs* inputs = &m_cachedPacejkaInputs;
+  if (probes.inputsWritten) {
+    // What CalculatePacejkaInputs writes that changes from call to call.
+    inputs->V_c = eng::Vector2(v.z, v.x);
+    inputs->V_s = eng::Vector2(zeroLongSlip ? 0.0f : v.z - m_angularVelocity * m_wheelSettings->radius, v.x);
+  } else {
+    inputs = &CalculatePacejkaInputs(m_cachedPacejkaInputs.F_z, v, zeroLongSlip, probes.camber);
+    probes.inputsWritten = true;
+  }
+  const float lateral = frictionModel->CalculateLateral(*inputs);
+  probes.contactLocal = frame->next;
+  return lateral;
 }
 
 void WheelSuspensionPhysics::EndLatFrictionProbes(const LatFrictionProbes& probes) {

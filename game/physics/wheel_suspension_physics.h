@@ -62,14 +62,24 @@ class WheelSuspensionPhysics {
     eng::Quaternion frame;         ///< the wheel transform's world rotation
     eng::Quaternion frameInverse;  ///< its inverse
     eng::Quaternion contactLocal;  ///< the contact point's local rotation as the calls leave it
-    // The contact frame's world rotation and its normalised up axis, for `cachedFor` (the local
-    // rotation they were computed from); the local rotation settles after a call or two.
-    bool cached = false;
-    eng::Quaternion cachedFor;
-    eng::Quaternion rotation;
-    eng::Vector3 upAxis;
+    /// The contact frame's world rotation, its normalised up axis and the local rotation a call
+    /// leaves behind, for one local rotation `from` (they depend on nothing else during a run).
+    struct Frame {
+      bool set = false;
+      eng::Quaternion from;
+      eng::Quaternion rotation;
+      eng::Vector3 upAxis;
+      eng::Quaternion next;
+    };
+    /// The last two of them: the rounding of each call's restore often swaps the local rotation
+    /// between two neighbouring values, so both are kept.
+    Frame frames[2];
+    int older = 0;  ///< the slot a new local rotation replaces
     eng::Vector3 leverArm;         ///< wheel position − centre of mass, m (world)
     float camber = 0;              ///< rad
+    /// The tyre inputs that stay the same through the run (load, camber, temperatures, wheel
+    /// speed, surface) have been written; a call then writes only the velocities.
+    bool inputsWritten = false;
   };
   /// A relative steer (degrees) with the sine and cosine of its turn, for probes of several wheels.
   struct SteerChange {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/physics/settings/global_overall_settings.h"
@@ -273,7 +274,7 @@ TEST(SteeringAssistant, SearchesGiveBitForBitWhatOneCallPerCandidateGives) {
   std::vector<float> calls;
   for (const Probe& p : probes) calls.push_back(rear.GetLatFrictionForConditions(v, up * p.yawRate, p.steer, p.zeroLongSlip));
   const eng::Quaternion callsFrame = rear.contactPoint()->localRotation();
-  const float callsGamma = rear.lastPacejkaInputs().gamma;
+  const BaseFrictionModel::Inputs callsInputs = rear.lastPacejkaInputs();
   rear.contactPoint()->SetLocalRotation(start);
   WheelSuspensionPhysics::LatFrictionProbes run = rear.BeginLatFrictionProbes();
   for (std::size_t k = 0; k < probes.size(); ++k)
@@ -281,7 +282,23 @@ TEST(SteeringAssistant, SearchesGiveBitForBitWhatOneCallPerCandidateGives) {
               Bits(calls[k]))
         << k;
   rear.EndLatFrictionProbes(run);
-  EXPECT_EQ(Bits(rear.lastPacejkaInputs().gamma), Bits(callsGamma));
+  // The run leaves the wheel's tyre inputs as the last call left them, every field.
+  const BaseFrictionModel::Inputs& in = rear.lastPacejkaInputs();
+  const std::vector<std::pair<float, float>> fields = {
+      {in.F_z, callsInputs.F_z},
+      {in.V_c.x, callsInputs.V_c.x},
+      {in.V_c.y, callsInputs.V_c.y},
+      {in.V_s.x, callsInputs.V_s.x},
+      {in.V_s.y, callsInputs.V_s.y},
+      {in.gamma, callsInputs.gamma},
+      {in.baseTemperature, callsInputs.baseTemperature},
+      {in.wheelAngVel, callsInputs.wheelAngVel},
+      {in.wheelTemperature, callsInputs.wheelTemperature},
+      {in.Lambda_muV, callsInputs.Lambda_muV},
+      {in.Lambda_mu.x, callsInputs.Lambda_mu.x},
+      {in.Lambda_mu.y, callsInputs.Lambda_mu.y},
+      {in.Lambda_My, callsInputs.Lambda_My}};
+  for (std::size_t k = 0; k < fields.size(); ++k) EXPECT_EQ(Bits(fields[k].first), Bits(fields[k].second)) << "field " << k;
   const eng::Quaternion q = rear.contactPoint()->localRotation();
   EXPECT_TRUE(Bits(q.x) == Bits(callsFrame.x) && Bits(q.y) == Bits(callsFrame.y) && Bits(q.z) == Bits(callsFrame.z) &&
               Bits(q.w) == Bits(callsFrame.w));
