@@ -47,4 +47,12 @@ BaseFrictionModel::Result BaseFrictionModel::Calculate(const Inputs& inputs) {
   return result;
 }
 
+float BaseFrictionModel::CalculateLateral(const Inputs& inputs) {
+  if (const std::optional<float> fy = MakeLateral(inputs); fy && !std::isnan(*fy)) {
+    m_nanWarningIssued = false;  // as Calculate after a result without NaN
+    return *fy;
+  }
+  return Calculate(inputs).F.y;
+}
+
 }  // namespace game

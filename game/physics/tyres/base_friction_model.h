@@ -6,6 +6,7 @@
 // Inside the models camber is in radians, slip angle is carried as its tangent and slip as a ratio;
 // slip denominators never fall below 0.001 m/s; temperatures are in °C.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,8 +73,15 @@ class BaseFrictionModel {
   /// The only entry wheels call: the model's result, with NaN forces and slips replaced by zeros.
   Result Calculate(const Inputs& inputs);
 
+  /// Calculate(inputs).F.y: the same number, with the same NaN handling, computed more cheaply
+  /// when the model can give the lateral force alone.
+  float CalculateLateral(const Inputs& inputs);
+
   /// The model's own computation.
   virtual Result MakeCalculation(const Inputs& inputs) = 0;
+  /// MakeCalculation's F.y, when the model can tell that the rest of that result would hold no
+  /// NaN unless F.y is NaN; none otherwise (CalculateLateral then runs the whole computation).
+  virtual std::optional<float> MakeLateral(const Inputs& /*inputs*/) { return std::nullopt; }
 
   /// Between these two calls the model may read what it needs of its vehicle once and reuse it:
   /// for a run of evaluations while the vehicle does not move (the steering assistant's searches).

@@ -43,10 +43,16 @@ BaseFrictionModel::Result SimpleFrictionModel::MakeCalculation(const Inputs& inp
   return Compute(*m_simpleSettings, inputs, ReadVehicleState());
 }
 
+std::optional<float> SimpleFrictionModel::MakeLateral(const Inputs& inputs) {
+  if (m_holds == 0 || !m_heldBounded) return std::nullopt;
+  return ComputeLateral(*m_simpleSettings, inputs, m_held, &m_memo);
+}
+
 void SimpleFrictionModel::HoldVehicleState() {
   if (m_holds++ == 0) {
     m_held = ReadVehicleState();
     m_memo = Memo{};
+    m_heldBounded = LongitudinalIsBounded(*m_simpleSettings);
   }
 }
 

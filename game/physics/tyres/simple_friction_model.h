@@ -2,6 +2,7 @@
 // The curve-based tyre model: race and drift friction curves blended by the car's drift-layer
 // parameter, optionally combined by a friction ellipse scaled by the wheel's load (FERZ).
 #include <cstdint>
+#include <optional>
 
 #include "game/physics/tyres/base_friction_model.h"
 
@@ -34,6 +35,8 @@ class SimpleFrictionModel final : public BaseFrictionModel {
   SimpleFrictionModel(WheelSettings& settings, eng::Rigidbody* body);
 
   Result MakeCalculation(const Inputs& inputs) override;
+  /// ComputeLateral while the vehicle state is held and the record passes LongitudinalIsBounded.
+  std::optional<float> MakeLateral(const Inputs& inputs) override;
   void HoldVehicleState() override;
   void ReleaseVehicleState() override;
 
@@ -55,6 +58,16 @@ class SimpleFrictionModel final : public BaseFrictionModel {
   static Result Compute(WheelSettingsSimple& settings, const Inputs& inputs, const VehicleState& vehicle,
                         Memo* memo = nullptr);
   VehicleState ReadVehicleState() const;
+  /// Compute's F.y, the same to the bit, without the pieces only F.x needs; none when Compute's F.x
+  /// or slip might then be NaN while F.y is not: a slip or the load factor not finite, or a
+  /// longitudinal direction factor that could be NaN. Only for a record that passes
+  /// LongitudinalIsBounded. Leaves the record as Compute would (the forward curves' correction).
+  static std::optional<float> ComputeLateral(WheelSettingsSimple& settings, const Inputs& inputs,
+                                             const VehicleState& vehicle, Memo* memo = nullptr);
+  /// Whether Compute's F.x stays finite for finite slips and load factor: all four curves present
+  /// with points of magnitude at most 1e9, f_Cx1 and rearHandbrakeFxCoef at most 1e9 in magnitude,
+  /// f_minKCoef finite and 0 <= f_Bx1 <= 1e6.
+  static bool LongitudinalIsBounded(const WheelSettingsSimple& settings);
 
   /// Slip ratio −V_sx / max(|V_cx|, 0.001).
   static float Make_k_x(float V_cx, float V_sx);
@@ -78,6 +91,7 @@ class SimpleFrictionModel final : public BaseFrictionModel {
   int m_holds = 0;         ///< open HoldVehicleState calls
   VehicleState m_held;     ///< read at the first of them
   Memo m_memo;             ///< used while held, cleared at the first hold
+  bool m_heldBounded = false;  ///< LongitudinalIsBounded, read at the first hold
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "engine/math/mathf.h"
 #include "game/physics/tyres/simple_friction_model.h"
@@ -140,6 +141,73 @@ BaseFrictionModel::Result SimpleFrictionModel::Compute(WheelSettingsSimple& s, c
                                              s.f_startDA2, s.f_endDA2, s.maxDeltaFy2);
   result.F = eng::Vector2(fx * lx * w, fyBoosted * ly * w);
   return result;
+}
+
+bool SimpleFrictionModel::LongitudinalIsBounded(const WheelSettingsSimple& s) {
+  constexpr float kLimit = 1e9f;
+  const auto within = [](float v, float limit) { return std::fabs(v) <= limit; };  // false for NaN
+  for (const std::optional<FrictionCurve>* c :
+       {&s.raceFrictionForward, &s.raceFrictionSideways, &s.driftFrictionForward, &s.driftFrictionSideways}) {
+    if (!*c) return false;
+    for (const FrictionPoint& p : {(*c)->extremum, (*c)->asymptote})
+      if (!within(p.slip, kLimit) || !within(p.value, kLimit)) return false;
+  }
+  return within(s.f_Cx1, kLimit) && within(s.rearHandbrakeFxCoef, kLimit) && std::isfinite(s.f_minKCoef) &&
+         s.f_Bx1 >= 0 && s.f_Bx1 <= 1e6f;
+}
+
+// Compute's lateral half, line for line. Why F.x cannot be NaN when this gives a number: with the
+// record bounded and the slips finite, each forward curve gives a value of magnitude at most 1e9
+// (a sine ease between finite points) and fx at most 3e9; the direction factor lx is a power of a
+// finite bx in [0, 1] to an exponent in [0, 1e6] or a bounded lower limit (or 1, or a finite
+// small-slip reduction), at most 1e9 in magnitude, scaled by a bounded handbrake factor and eased
+// toward 1 by the same o that scales ly (a NaN o makes F.y NaN too): so fx * lx is finite and
+// times a finite w never NaN.
+std::optional<float> SimpleFrictionModel::ComputeLateral(WheelSettingsSimple& s, const Inputs& in,
+                                                         const VehicleState& vehicle, Memo* memo) {
+  const float kappa = -in.V_s.x / std::max(std::fabs(in.V_c.x), EpsilonK);
+  const float alpha = -in.V_c.y / std::max(std::fabs(in.V_c.x), EpsilonY);
+  if (!std::isfinite(kappa) || !std::isfinite(alpha)) return std::nullopt;
+  // What evaluating the forward curves would leave in the record.
+  for (FrictionCurve* c : {&*s.raceFrictionForward, &*s.driftFrictionForward})
+    if (c->extremum.slip > c->asymptote.slip) c->extremum.slip = c->asymptote.slip;
+  const float p = eng::Mathf::Clamp01(vehicle.driftCheatEnabledParam);
+  const float fyRace = CurveAt(*s.raceFrictionSideways, alpha, memo ? &memo->fyRace : nullptr);
+  const float fyDrift = CurveAt(*s.driftFrictionSideways, alpha, memo ? &memo->fyDrift : nullptr);
+  const float fy = fyRace + (fyDrift - fyRace) * p;
+  if (s.forcesCombinationType != SimpleForcesCombinationType::FERZ) return fy;
+
+  const float da = std::fabs(vehicle.driftAngleDeg);
+  const bool combine = da > s.f_minDAToCombine || vehicle.driftCheatEnabledParam > 0.2f ||
+                       (vehicle.hasInputData && vehicle.rearHandbrake);
+  if (!combine) return fy;
+
+  float ly = 1;
+  if (std::fabs(kappa) > s.f_minK || std::fabs(alpha) > s.f_minASlip) {
+    const eng::Vector2 u(kappa / s.f_Rx1, alpha / s.f_Ry1);
+    const float m = Magnitude(u);
+    if (m > 0.01f) {
+      const float bx = std::fabs(u.x) / m, by = std::fabs(u.y) / m;
+      if (!std::isfinite(bx)) return std::nullopt;  // lx could be NaN
+      ly = std::max(Remembered(memo ? &memo->powY : nullptr, by, s.f_By1, [&] { return std::pow(by, s.f_By1); }),
+                    s.f_Cy1);
+    }
+  } else {
+    const float qy = std::fabs(kappa) * s.f_minASlipCoef;
+    ly = qy < 0 ? 1 : 1 - std::min(qy, 1.0f);
+  }
+  const float w = std::fabs(in.F_z) / (0.25f * vehicle.bodyMass * std::fabs(vehicle.gravityY));
+  if (!std::isfinite(w)) return std::nullopt;
+  if (vehicle.hasInputData) {
+    if (vehicle.rearHandbrake && vehicle.speedKmH >= 30) ly *= s.rearHandbrakeFyCoef;
+    if (!vehicle.rearHandbrake) {
+      const float o = eng::Mathf::Clamp01(1 - vehicle.driftCheatEnabledParam);
+      ly = ly + (1 - ly) * o;
+    }
+  }
+  const float fyBoosted = ApplyCheatDiapazon(ApplyCheatDiapazon(fy, da, s.f_startDA1, s.f_endDA1, s.maxDeltaFy1), da,
+                                             s.f_startDA2, s.f_endDA2, s.maxDeltaFy2);
+  return fyBoosted * ly * w;
 }
 
 }  // namespace game

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "game/physics/settings/wheel_settings.h"
@@ -195,6 +198,109 @@ TEST_F(SimpleModelTest, AMemoGivesTheSameResultsToTheBit) {
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(want[i]))
           << "call " << k << " value " << i;
+  }
+}
+
+TEST_F(SimpleModelTest, TheLateralHalfGivesComputesLateralForceToTheBit) {
+  // Every record variant, vehicle state and input against the whole computation: where the lateral
+  // half answers, its force is Compute's F.y to the bit, and a number there means Compute's F.x and
+  // slips hold no NaN (so the NaN guard would keep F.y); it leaves the record as Compute does. For
+  // a bounded record and finite slips and load factor it always answers.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Record {
+    const char* what;
+    std::function<void(WheelSettingsSimple&)> change;
+  };
+  const Record records[] = {
+      {"the fixture's curves", [](WheelSettingsSimple&) {}},
+      {"powers and boosts",
+       [](WheelSettingsSimple& r) {
+         r.f_Bx1 = 1.7f;
+         r.f_By1 = 0.6f;
+         r.maxDeltaFy1 = 300;
+         r.maxDeltaFy2 = -200;
+       }},
+      {"forward extremum past its asymptote", [](WheelSettingsSimple& r) { r.raceFrictionForward->extremum.slip = 2; }},
+      {"no slip-ratio scale", [](WheelSettingsSimple& r) { r.f_Rx1 = 0; }},
+      {"no combination", [](WheelSettingsSimple& r) { r.forcesCombinationType = SimpleForcesCombinationType::NONE; }},
+  };
+  struct Vehicle {
+    const char* what;
+    float driftParam, driftAngle;
+    bool hasInput, rearHandbrake;
+    float speedKmH, mass;
+  };
+  const Vehicle vehicles[] = {
+      {"drifting", 0.7f, 20, true, false, 60, 1000},  {"gripping, gate closed", 0, 2, false, false, 60, 1000},
+      {"drift layer on, handbrake", 1, 0, true, true, 50, 1000}, {"slow handbrake", 0.3f, 8, true, true, 10, 1000},
+      {"no mass", 0.7f, 20, true, false, 60, 0},      {"NaN drift parameter", nan, 20, true, false, 60, 1000},
+  };
+  const BaseFrictionModel::Inputs inputs[] = {
+      In(10, 1, 0),     In(10, -3, 0),   In(10, 0.1f, 0),     In(10, 0.1f, -0.0f), In(10, -0.0f, 0),
+      In(0, 0, 0),      In(10, 12, 0),   In(10, 1, 2),        In(-10, 0.5f, 2),    In(0, 0.5f, 2),
+      In(10, nan, 0),   In(10, 1, nan),  In(10, inf, 0),      In(inf, 1, 0),       In(10, 1, -inf),
+      In(10, 0.01f, 1), In(3, 2, 0.001f), In(3, 2, 0.001f, 900), In(10, 1, 2, nan),  In(10, 1, 2, inf)};
+  for (const Record& r : records) {
+    SCOPED_TRACE(r.what);
+    for (const Vehicle& v : vehicles) {
+      SCOPED_TRACE(v.what);
+      vehicle.driftCheatEnabledParam = v.driftParam;
+      vehicle.driftAngleDeg = v.driftAngle;
+      vehicle.hasInputData = v.hasInput;
+      vehicle.rearHandbrake = v.rearHandbrake;
+      vehicle.speedKmH = v.speedKmH;
+      vehicle.bodyMass = v.mass;
+      WheelSettingsSimple whole = s, lateral = s;
+      r.change(whole);
+      r.change(lateral);
+      const bool bounded = SimpleFrictionModel::LongitudinalIsBounded(lateral);
+      SimpleFrictionModel::Memo memo;
+      for (std::size_t k = 0; k < std::size(inputs); ++k) {
+        SCOPED_TRACE(k);
+        const auto want = SimpleFrictionModel::Compute(whole, inputs[k], vehicle);
+        const std::optional<float> got = SimpleFrictionModel::ComputeLateral(lateral, inputs[k], vehicle, &memo);
+        const float w = std::fabs(inputs[k].F_z) / (0.25f * vehicle.bodyMass * std::fabs(vehicle.gravityY));
+        if (bounded && std::isfinite(want.slip.x) && std::isfinite(want.slip.y) && std::isfinite(w) &&
+            std::string_view(r.what) != "no slip-ratio scale") {
+          EXPECT_TRUE(got.has_value());
+        }
+        if (got) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(*got), std::bit_cast<std::uint32_t>(want.F.y));
+          if (!std::isnan(*got)) {
+            EXPECT_FALSE(std::isnan(want.F.x));
+            EXPECT_FALSE(std::isnan(want.slip.x) || std::isnan(want.slip.y));
+          }
+        }
+        EXPECT_EQ(lateral.raceFrictionForward->extremum.slip, whole.raceFrictionForward->extremum.slip);
+      }
+    }
+  }
+}
+
+TEST_F(SimpleModelTest, ABoundedRecordHasAllCurvesAndTameLongitudinalFactors) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::function<void(WheelSettingsSimple&)> change;
+    bool bounded;
+  };
+  const Case cases[] = {
+      {"the fixture's record", [](WheelSettingsSimple&) {}, true},
+      {"a missing curve", [](WheelSettingsSimple& r) { r.driftFrictionSideways.reset(); }, false},
+      {"a curve value beyond 1e9", [](WheelSettingsSimple& r) { r.driftFrictionForward->asymptote.value = 2e9f; }, false},
+      {"a NaN curve slip", [&](WheelSettingsSimple& r) { r.raceFrictionSideways->extremum.slip = nan; }, false},
+      {"a negative exponent", [](WheelSettingsSimple& r) { r.f_Bx1 = -1; }, false},
+      {"an exponent beyond 1e6", [](WheelSettingsSimple& r) { r.f_Bx1 = 2e6f; }, false},
+      {"an endless small-slip coefficient",
+       [](WheelSettingsSimple& r) { r.f_minKCoef = std::numeric_limits<float>::infinity(); }, false},
+      {"a NaN handbrake factor", [&](WheelSettingsSimple& r) { r.rearHandbrakeFxCoef = nan; }, false},
+      {"a lower bound beyond 1e9", [](WheelSettingsSimple& r) { r.f_Cx1 = -3e9f; }, false},
+  };
+  for (const Case& c : cases) {
+    WheelSettingsSimple r = s;
+    c.change(r);
+    EXPECT_EQ(SimpleFrictionModel::LongitudinalIsBounded(r), c.bounded) << c.what;
   }
 }
 
