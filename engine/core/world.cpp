@@ -101,6 +101,7 @@ void World::InsertSystem(std::unique_ptr<WorldSystem> system) {
 
 std::vector<WorldSystem*> World::systems() const {
   std::vector<WorldSystem*> out;
+  out.reserve(systems_.size());  // one allocation: this runs several times a frame and a fixed step
   for (auto& s : systems_) out.push_back(s.get());
   return out;
 }
