@@ -1,5 +1,7 @@
 #include "game/physics/wheel.h"
 
+#include <bit>
+#include <cstdint>
 #include <sstream>
 
 #include "engine/core/game_object.h"
@@ -50,8 +52,11 @@ void Wheel::FixedUpdate() {
   float steer = m_physics->suspensionTransform()->localRotation().eulerAngles().y;
   if (steer > 180) steer -= 360;
   const float average = m_steerAngleAvg->AddValue(steer);
-  m_camberAndMirrorParent->SetLocalRotation(
-      isRightWheel ? eng::Quaternion::Euler(0, 0, 180 - visualCamber) : eng::Quaternion::Euler(0, 0, visualCamber));
+  // The same turn every step while the camber stays: built again only for a new angle.
+  const float camber = isRightWheel ? 180 - visualCamber : visualCamber;
+  if (!m_camberTurn.set || std::bit_cast<std::uint32_t>(m_camberTurn.angle) != std::bit_cast<std::uint32_t>(camber))
+    m_camberTurn = CamberTurn{true, camber, eng::Quaternion::Euler(0, 0, camber)};
+  m_camberAndMirrorParent->SetLocalRotation(m_camberTurn.rotation);
   const float delta = average - steer;
   m_steeringParent->SetLocalRotation(eng::Quaternion::Euler(0, isRightWheel ? -delta : delta, 0));
   if (wheelVisual) {

@@ -66,6 +66,12 @@ class Wheel : public BaseMotorcyclePart<WheelSettings> {
   WheelSuspensionPhysics* m_physics = nullptr;
   std::shared_ptr<Utils::Average> m_steerAngleAvg;
   eng::Transform* m_camberAndMirrorParent = nullptr;
+  /// The camber-and-mirror turn for the camber angle (degrees, about z) it was last built from.
+  struct CamberTurn {
+    bool set = false;
+    float angle = 0;
+    eng::Quaternion rotation;
+  } m_camberTurn;
   eng::Transform* m_steeringParent = nullptr;
 };
 

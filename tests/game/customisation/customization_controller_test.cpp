@@ -207,6 +207,13 @@ TEST_F(CustomizationTest, SuspensionAndCambersComeFromTheRecordAndOtherwiseStayT
     const float z = camber->localEulerAngles().z;
     EXPECT_NEAR(w->isRightWheel ? 180 - z : z, 3.0f, 1e-3f) << (w->isRightWheel ? "right" : "left");
   }
+  // A camber changed later (the garage's slider) shows from the next step on.
+  for (Wheel* w : car->frontWheels()) w->visualCamber = 1.25f;
+  world.StepFrame(1.0f / 50.0f, 1.0f / 50.0f);
+  for (Wheel* w : car->frontWheels()) {
+    const float z = w->transform()->Find("CamberAndMirror")->localEulerAngles().z;
+    EXPECT_NEAR(w->isRightWheel ? 180 - z : z, 1.25f, 1e-3f) << (w->isRightWheel ? "right" : "left") << " after a change";
+  }
 }
 
 TEST_F(CustomizationTest, AppearanceIdsAreTheDictionaryDefaultsWithTheRecordsSetIds) {
