@@ -253,13 +253,18 @@ BaseFrictionModel::Inputs& WheelSuspensionPhysics::CalculatePacejkaInputs(float 
   return CalculatePacejkaInputs(F_z, v, zeroLongSlip, CalculateCamberAngle());
 }
 
+void WheelSuspensionPhysics::WritePacejkaVelocities(BaseFrictionModel::Inputs& in, const eng::Vector3& v,
+                                                    bool zeroLongSlip) const {
+  in.V_c = eng::Vector2(v.z, v.x);
+  in.V_s = eng::Vector2(zeroLongSlip ? 0.0f : v.z - m_angularVelocity * m_wheelSettings->radius, v.x);
+}
+
 BaseFrictionModel::Inputs& WheelSuspensionPhysics::CalculatePacejkaInputs(float F_z, const eng::Vector3& v,
                                                                           bool zeroLongSlip, float camber) {
   const OverallSettings& o = *GlobalOverallSettings();
   BaseFrictionModel::Inputs& in = m_cachedPacejkaInputs;
   in.F_z = F_z;
-  in.V_c = eng::Vector2(v.z, v.x);
-  in.V_s = eng::Vector2(zeroLongSlip ? 0.0f : v.z - m_angularVelocity * m_wheelSettings->radius, v.x);
+  WritePacejkaVelocities(in, v, zeroLongSlip);
   in.gamma = camber;
   in.baseTemperature = o.AmbientTemperature;
   in.wheelAngVel = m_angularVelocity;
@@ -356,9 +361,7 @@ float WheelSuspensionPhysics::ProbeLatFriction(LatFrictionProbes& probes, const 
   const eng::Vector3 v = eng::Quaternion::Inverse(probes.frame * turnedLocal) * p;
   BaseFrictionModel::Inputs* inputs = &m_cachedPacejkaInputs;
   if (probes.inputsWritten) {
-    // What CalculatePacejkaInputs writes that changes from call to call.
-    inputs->V_c = eng::Vector2(v.z, v.x);
-    inputs->V_s = eng::Vector2(zeroLongSlip ? 0.0f : v.z - m_angularVelocity * m_wheelSettings->radius, v.x);
+    WritePacejkaVelocities(*inputs, v, zeroLongSlip);  // all that changes from call to call
   } else {
     inputs = &CalculatePacejkaInputs(m_cachedPacejkaInputs.F_z, v, zeroLongSlip, probes.camber);
     probes.inputsWritten = true;

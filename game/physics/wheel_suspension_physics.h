@@ -109,6 +109,8 @@ class WheelSuspensionPhysics {
   BaseFrictionModel::Inputs& CalculatePacejkaInputs(float F_z, const eng::Vector3& v, bool zeroLongSlip);
   /// The same with the camber angle (rad) already known.
   BaseFrictionModel::Inputs& CalculatePacejkaInputs(float F_z, const eng::Vector3& v, bool zeroLongSlip, float camber);
+  /// The contact velocities of the tyre inputs (v: the contact point's velocity in its frame, m/s).
+  void WritePacejkaVelocities(BaseFrictionModel::Inputs& in, const eng::Vector3& v, bool zeroLongSlip) const;
   /// mass × radius² × 0.5, kg·m².
   static float CalculateWheelMomentOfInertia(float mass, float radius) { return mass * radius * radius * 0.5f; }
   /// spring × (compression + preload), N.
