@@ -349,7 +349,7 @@ class GlDevice : public RenderDevice {
     bool anyParticles = false;
     for (const DrawItem& item : pass.items) anyParticles = anyParticles || item.material->shader().billboard;
     const bool offscreen = anyParticles && particleScale < 1.0f;
-    DrawItems(pass, viewProj, !offscreen ? std::optional<bool>() : std::optional<bool>(false));
+    DrawItems(pass, viewProj, offscreen ? std::optional<bool>(false) : std::nullopt);
     if (offscreen) DrawParticlesOffscreen(pass, viewProj, fbo, vp, particleScale);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
