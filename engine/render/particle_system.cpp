@@ -26,6 +26,8 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       endSize(other.endSize),
       fadeOut(other.fadeOut),
       particles_(other.particles_),
+      lo_(other.lo_),
+      hi_(other.hi_),
       mesh_(std::make_shared<Mesh>()) {
   mesh_->name = "Particles";
   mesh_->MarkDynamic();
@@ -38,17 +40,26 @@ int ParticleSystem::capacity() const {
 bool ParticleSystem::Emit(const ParticleEmitParams& p) {
   if (!(p.lifetime > 0) || int(particles_.size()) >= capacity()) return false;
   particles_.push_back({p.position, p.velocity, p.size, p.lifetime, 0, p.color});
+  Include(p.position);
   return true;
 }
 
 void ParticleSystem::Simulate(float dt) {
   if (dt <= 0) return;
-  for (Particle& p : particles_) {
+  // Moves, drops the dead (keeping the order) and gathers the survivors' corners in one pass.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < particles_.size(); ++i) {
+    Particle p = particles_[i];
     p.age += dt;
     p.velocity += gravity * dt;
     p.position += p.velocity * dt;
+    if (p.age >= p.lifetime) continue;
+    particles_[kept++] = p;
+    if (kept == 1) lo_ = hi_ = p.position;
+    lo_ = Vector3::Min(lo_, p.position);
+    hi_ = Vector3::Max(hi_, p.position);
   }
-  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  particles_.resize(kept);
 }
 
 void ParticleSystem::Clear() { particles_.clear(); }
@@ -56,12 +67,7 @@ void ParticleSystem::Clear() { particles_.clear(); }
 Bounds ParticleSystem::bounds() const {
   // As Mesh::RecalculateBounds over the mesh's vertices (each particle's position four times).
   if (particles_.empty()) return Bounds();
-  Vector3 lo = particles_[0].position, hi = particles_[0].position;
-  for (const Particle& p : particles_) {
-    lo = Vector3::Min(lo, p.position);
-    hi = Vector3::Max(hi, p.position);
-  }
-  return Bounds((lo + hi) * 0.5f, hi - lo);
+  return Bounds((lo_ + hi_) * 0.5f, hi_ - lo_);
 }
 
 const std::shared_ptr<Mesh>& ParticleSystem::BuildMesh() {

@@ -62,7 +62,8 @@ class ParticleSystem : public Renderer {
   /// The billboard mesh of the live particles (world space; four vertices each).
   const std::shared_ptr<Mesh>& BuildMesh();
   /// The box around the live particles' positions: the bounds BuildMesh gives its mesh (to the
-  /// bit), without building it. World space, m.
+  /// bit), without building it. World space, m. Kept up to date by Simulate and Emit (the corners
+  /// met in the particles' order, as the mesh's are), so reading it costs nothing per particle.
   Bounds bounds() const;
 
  private:
@@ -71,7 +72,15 @@ class ParticleSystem : public Renderer {
     float size, lifetime, age;
     Color32 color;
   };
+  /// Extends the kept corners by one more particle, in order.
+  void Include(const Vector3& p) {
+    if (particles_.size() == 1) lo_ = hi_ = p;
+    lo_ = Vector3::Min(lo_, p);
+    hi_ = Vector3::Max(hi_, p);
+  }
+
   std::vector<Particle> particles_;
+  Vector3 lo_, hi_;  ///< the corners of bounds(), while there are particles
   std::shared_ptr<Mesh> mesh_;
 };
 

@@ -268,5 +268,27 @@ TEST_F(DrawRegistryTest, AnEmitterACameraCullsIsSimulatedButItsMeshIsNotBuilt) {
   EXPECT_EQ(far->particleCount(), 6);
 }
 
+TEST_F(DrawRegistryTest, AnEmittersBoundsAreItsMeshsThroughDeathsEmitsAndClears) {
+  auto* ps = GameObject::Create("smoke")->AddComponent<ParticleSystem>();
+  ps->gravity = {0, -2, 0};
+  std::mt19937 rng(3);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto same = [](const Bounds& a, const Bounds& b) {  // to the bit (Vector3's == is approximate)
+    auto eq = [](const Vector3& u, const Vector3& v) { return u.x == v.x && u.y == v.y && u.z == v.z; };
+    return eq(a.center, b.center) && eq(a.extents, b.extents);
+  };
+  for (int frame = 0; frame < 120; ++frame) {
+    const int emits = frame % 40 < 25 ? int(rng() % 5) : 0;  // bursts, then all die out
+    for (int k = 0; k < emits; ++k)
+      ps->Emit({{uniform(-3, 3), uniform(-3, 3), uniform(-3, 3)}, {uniform(-2, 2), uniform(0, 3), uniform(-2, 2)},
+                0.5f, uniform(0.05f, 0.4f)});
+    EXPECT_TRUE(same(ps->bounds(), ps->BuildMesh()->bounds())) << "after the emits, frame " << frame;
+    if (frame == 77) ps->Clear();
+    ps->Simulate(1.0f / 30);
+    const Bounds kept = ps->bounds();
+    EXPECT_TRUE(same(kept, ps->BuildMesh()->bounds())) << "frame " << frame << ", " << ps->particleCount();
+  }
+}
+
 }  // namespace
 }  // namespace eng
