@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/core/transform.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
+#include "engine/render/cull_group.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -28,23 +30,35 @@ std::size_t DrawRegistry::List<T>::Find(const T* c, std::int64_t id) const {
 }
 
 template <class T>
-void DrawRegistry::List<T>::Add(T* c) {
+void DrawRegistry::List<T>::Add(T* c, CullGroup* group) {
   const std::int64_t id = c->instanceId();
   if (std::size_t i = Find(c, id); i != kNone) {
     if (entries_[i].item == c) return;  // listed already
     entries_[i].item = c;               // back in its hole (ids are never reused)
+    entries_[i].group = group;
     dirty_ = true;
     return;
   }
   if (sorted_ == entries_.size() && (entries_.empty() || entries_.back().id < id)) {
-    entries_.push_back({id, c});
+    entries_.push_back({id, c, group});
     ++sorted_;
-    if (!dirty_) live_.push_back(c);
+    if (!dirty_) {
+      live_.push_back(c);
+      liveGroups_.push_back(group);
+    }
     return;
   }
   appended_.emplace(c, entries_.size());
-  entries_.push_back({id, c});
+  entries_.push_back({id, c, group});
   dirty_ = true;
+}
+
+template <class T>
+void DrawRegistry::List<T>::SetGroup(const T* c, CullGroup* group) {
+  std::size_t i = Find(c, c->instanceId());
+  if (i == kNone || entries_[i].item != c) return;
+  entries_[i].group = group;
+  if (!dirty_) liveGroups_[i] = group;
 }
 
 template <class T>
@@ -67,12 +81,31 @@ const std::vector<T*>& DrawRegistry::List<T>::Live() {
   sorted_ = entries_.size();
   appended_.clear();
   live_.clear();
-  for (const Entry& e : entries_) live_.push_back(e.item);
+  liveGroups_.clear();
+  for (const Entry& e : entries_) {
+    live_.push_back(e.item);
+    liveGroups_.push_back(e.group);
+  }
   dirty_ = false;
   return live_;
 }
 
+CullGroup* DrawRegistry::GroupOf(const MeshRenderer& r) const {
+  if (groupAt_.empty()) return nullptr;
+  for (const Transform* t = r.transform(); t; t = t->parent())
+    if (auto it = groupAt_.find(t); it != groupAt_.end()) return it->second;
+  return nullptr;
+}
+
+void DrawRegistry::RegroupAll() {
+  groupAt_.clear();
+  for (CullGroup* g : groups_.Live()) groupAt_.try_emplace(g->transform(), g);
+  groupsStale_ = false;
+  meshes_.Regroup([this](const MeshRenderer& r) { return GroupOf(r); });
+}
+
 template class DrawRegistry::List<MeshRenderer>;
+template class DrawRegistry::List<CullGroup>;
 template class DrawRegistry::List<ParticleSystem>;
 template class DrawRegistry::List<BlobShadow>;
 template class DrawRegistry::List<Camera>;

@@ -21,6 +21,7 @@ MeshFilter* MeshRenderer::filter() const {
 
 void MeshRenderer::OnEnable() { DrawRegistry::Enabled(this); }
 void MeshRenderer::OnDisable() { DrawRegistry::Disabled(this); }
+void MeshRenderer::OnTransformParentChanged() { DrawRegistry::ParentChanged(this); }
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
   materials_ = std::move(materials);

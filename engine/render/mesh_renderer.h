@@ -41,6 +41,8 @@ class MeshRenderer : public Renderer {
   /// Enter and leave the world's DrawRegistry.
   void OnEnable() override;
   void OnDisable() override;
+  /// The registry finds the renderer's cull group again.
+  void OnTransformParentChanged() override;
 
   template <class V>
   static void Fields(V& v) { ReflectBase<Renderer>(v); }

@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
+#include "engine/render/cull_group.h"
 #include "engine/render/draw_registry.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -206,15 +207,44 @@ CameraPass SceneCollector::BuildPass(World& world, Camera& cam, int screenW, int
 
   const QualityRow& q = QualitySettings::current();
   Culler culler{cam, Frustum(pass.projection * pass.view), pass.position, q.cullDistanceScale};
-  for (MeshRenderer* r : registry.meshRenderers()) {
+  // A group whose sphere is out of view skips its members unread: each of them would fail the
+  // view volume test below. The sphere is widened by a little more than the rounding of the two
+  // tests, so that holds to the last bit.
+  for (CullGroup* g : registry.cullGroups()) {
+    g->passVisible_ = true;
+    if (!(g->radius > 0)) continue;
+    const Matrix4x4 m = g->transform()->localToWorldMatrix();
+    g->passScale_ = MaxScale(m);
+    g->passCenter_ = m.MultiplyPoint3x4(g->center);
+    g->passRadius_ = g->radius * g->passScale_;
+    if (!(g->passScale_ > 0)) continue;
+    const float slack = 0.01f + 1e-5f * (Vector3::Distance(g->passCenter_, pass.position) + g->passRadius_);
+    g->passVisible_ = culler.frustum.Sees(g->passCenter_, g->passRadius_ + slack);
+  }
+  const std::vector<MeshRenderer*>& renderers = registry.meshRenderers();
+  const std::vector<CullGroup*>& groups = registry.meshGroups();
+  for (std::size_t i = 0; i < renderers.size(); ++i) {
+    CullGroup* g = groups[i];
+    if (g && !g->passVisible_) continue;
+    MeshRenderer* r = renderers[i];
     MeshFilter* f = r->filter();
     if (!f || !f->mesh || f->mesh->vertices().empty()) continue;
     const auto& mats = r->sharedMaterials();
     if (mats.empty()) continue;
     Matrix4x4 model = r->transform()->localToWorldMatrix();
+    const Bounds& bounds = f->mesh->bounds();
+    if (g && g->radius > 0 && g->passScale_ > 0) {
+      // The group is in view: a member reaching outside its sphere grows it (see cull_group.h).
+      const float reach = Vector3::Distance(model.MultiplyPoint3x4(bounds.center), g->passCenter_) +
+                          bounds.extents.magnitude() * MaxScale(model);
+      if (reach > g->passRadius_) {
+        g->radius = reach / g->passScale_ * 1.0001f + 0.001f;
+        g->passRadius_ = g->radius * g->passScale_;
+      }
+    }
     float distance = 0;
     int layer = r->gameObject()->layer();
-    if (!culler.Accept(layer, model, f->mesh->bounds(), true, distance)) continue;
+    if (!culler.Accept(layer, model, bounds, true, distance)) continue;
     for (int s = 0; s < std::max(1, f->mesh->subMeshCount()); ++s) {
       const auto& m = mats[std::size_t(std::min(s, int(mats.size()) - 1))];
       if (!m) continue;
