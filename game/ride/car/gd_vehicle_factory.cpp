@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/render/cull_group.h"
 #include "game/content/db.h"
 #include "game/content/vehicle_meta.h"
 #include "game/core/dependency_injector.h"
@@ -57,6 +58,10 @@ BaseVehicle* GDVehicleFactory::Build(const VehicleMeta& meta, const eng::Vector3
   SetupVehicle(*car, controlled, meta, std::move(player), std::move(carRecord));
   UtilsCommon::SetLayerForObject(car->gameObject(), eng::Layers::NameToLayer(VEHICLE_LAYER_NAME), true);
   if (hooks.spawnDriver) hooks.spawnDriver(*car);
+  // One view test for the whole car and its driver instead of one per part. The parts that move on
+  // the car (wheels on their suspension and steering, the driver) stay well within a metre of
+  // where they are built.
+  car->gameObject()->AddComponent<eng::CullGroup>()->Fit(1.0f);
   return car;
 }
 
