@@ -4,15 +4,19 @@
 //   rss_start_MiB / rss_end_MiB / rss_max_MiB   resident memory after warm-up, at the end, the most
 //   rss_growth_pct                              (end - start) / start
 //   rss_settled_growth_pct                      (end - settled) / settled, settled being the memory
-//                                               after the first half: the skidmarks' rings and the
-//                                               smoke fill up over the first minute of drifting,
-//                                               to their fixed limits, and then hold
+//                                               after the first half
 //   ms_first / ms_last                          mean wall time of a frame over the first and the last
 //                                               tenth of the run (a frame includes waiting for the
 //                                               frame two back, so this is the headless frame time)
 // and a line per tenth of the run (frame, resident MiB, mean ms); KV_BENCH_SHOT=PATH writes the last
 // frame as a PNG. The arguments are the surface
 // size: 1280x720 is the game's, 320x180 the same scene at a sixteenth of the pixels (a shorter run).
+// What a ride adds after the warm-up (about 12 MiB at 1280x720, most of it by frame 400) is the
+// render device's, each made on first use and then kept at its size: a skidmark strip's vertex and
+// index buffers when the strip is first drawn (its ring is laid out from the start, but a strip
+// without marks is culled; 32 strips of ~200 KiB), the shader programs of the skidmarks and the
+// smoke and the particles' reduced-size buffer when they are first drawn, and the GL driver's state
+// for new combinations of draw settings.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
