@@ -10,10 +10,6 @@ using eng::Mathf;
 using eng::Quaternion;
 using eng::Vector3;
 
-float Utils::SinLerp(float from, float to, float t) {
-  return from + (to - from) * Mathf::Clamp01(Mathf::Sin(Mathf::Clamp01(t) * HalfPI));
-}
-
 float Utils::LerpFromMinusOneToOne(float from, float to, float t) {
   return from + (to - from) * (Mathf::Clamp(t, -1.0f, 1.0f) * 0.5f + 0.5f);
 }

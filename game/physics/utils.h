@@ -139,6 +139,17 @@ class Utils {
   template <class Provider>
   static float MultipointGradientSearchNearest(float requiredValue, float fromInput, float toInput,
                                                int initialPointsCount, Provider&& provider, float outputEpsilon);
+  /// Samples per call of `samples` (at most this many inputs): one search over several evaluated
+  /// side by side.
+  static constexpr int MultipointSampleBlock = 64;
+  /// MultipointGradientSearchNearest with the evenly spaced inputs handed over in blocks:
+  /// `samples(inputs, values, count)` writes the provider's value of each of `count` inputs (at most
+  /// MultipointSampleBlock, in the order of the scalar search) to `values`; `provider` gives the
+  /// three bracket values afterwards. The same result, to the bit, as the scalar search when
+  /// `samples` gives what `count` provider calls in that order would.
+  template <class Samples, class Provider>
+  static float MultipointGradientSearchNearestInBlocks(float requiredValue, float fromInput, float toInput,
+                                                       int initialPointsCount, Samples&& samples, Provider&& provider);
   /// Splits the range into initialPointsCount + 1 segments, keeps the bracketing segment whose
   /// middle is nearest to outputAttractor and bisects it; none when no segment brackets the value
   /// or initialPointsCount is negative (or above 2147483646).
@@ -279,6 +290,11 @@ class Utils::RearSpeedPerSpeed : public ICopyable {
 
 // ---------------------------------------------------------------------------------------------
 
+// In line: the tyre curves ease every segment with it, hundreds of times a fixed step.
+inline float Utils::SinLerp(float from, float to, float t) {
+  return from + (to - from) * eng::Mathf::Clamp01(eng::Mathf::Sin(eng::Mathf::Clamp01(t) * HalfPI));
+}
+
 template <class Provider>
 float Utils::BisectionSolve(float requiredValue, float inputMinBorder, float inputMaxBorder, Provider&& provider,
                             float outputEpsilon) {
@@ -340,18 +356,37 @@ float Utils::GradientSearch(float requiredValue, float fromInput, float toInput,
 template <class Provider>
 float Utils::MultipointGradientSearchNearest(float requiredValue, float fromInput, float toInput,
                                              int initialPointsCount, Provider&& provider, float /*outputEpsilon*/) {
+  return MultipointGradientSearchNearestInBlocks(
+      requiredValue, fromInput, toInput, initialPointsCount,
+      [&](const float* inputs, float* values, int count) {
+        for (int i = 0; i < count; ++i) values[i] = provider(inputs[i]);
+      },
+      provider);
+}
+
+template <class Samples, class Provider>
+float Utils::MultipointGradientSearchNearestInBlocks(float requiredValue, float fromInput, float toInput,
+                                                     int initialPointsCount, Samples&& samples, Provider&& provider) {
   float lo = std::min(fromInput, toInput);
   float hi = std::max(fromInput, toInput);
   float step = (hi - lo) / float(std::int64_t(initialPointsCount) + 1);
 
   int best = 1;
   float bestError = eng::Mathf::Infinity;
-  for (int k = 1; k <= initialPointsCount; ++k) {
-    float error = eng::Mathf::Abs(requiredValue - provider(lo + step * float(k)));
-    if (error < bestError) {
-      bestError = error;
-      best = k;
+  float inputs[MultipointSampleBlock];
+  float values[MultipointSampleBlock];
+  for (int first = 1; first <= initialPointsCount;) {
+    const int count = std::min(MultipointSampleBlock, initialPointsCount - first + 1);
+    for (int i = 0; i < count; ++i) inputs[i] = lo + step * float(first + i);
+    samples(static_cast<const float*>(inputs), static_cast<float*>(values), count);
+    for (int i = 0; i < count; ++i) {
+      float error = eng::Mathf::Abs(requiredValue - values[i]);
+      if (error < bestError) {
+        bestError = error;
+        best = first + i;
+      }
     }
+    first += count;
   }
   float a = lo + step * float(best - 1);
   float b = lo + step * float(best + 1);
