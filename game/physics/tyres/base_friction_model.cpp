@@ -55,4 +55,13 @@ float BaseFrictionModel::CalculateLateral(const Inputs& inputs) {
   return Calculate(inputs).F.y;
 }
 
+void BaseFrictionModel::CalculateLateralBatch(const Inputs& inputs, const LateralBatch& batch) {
+  Inputs entry = inputs;
+  for (int k = 0; k < batch.count; ++k) {
+    entry.V_c = eng::Vector2(batch.V_cx[k], batch.V_cy[k]);
+    entry.V_s = eng::Vector2(batch.V_sx[k], batch.V_sy[k]);
+    batch.lateral[k] = CalculateLateral(entry);
+  }
+}
+
 }  // namespace game

@@ -77,6 +77,20 @@ class BaseFrictionModel {
   /// when the model can give the lateral force alone.
   float CalculateLateral(const Inputs& inputs);
 
+  /// A run of lateral-force calls on records that differ only in their velocities: entry k is the
+  /// record `inputs` with V_c = (V_cx[k], V_cy[k]) and V_s = (V_sx[k], V_sy[k]).
+  struct LateralBatch {
+    int count = 0;
+    const float* V_cx = nullptr;
+    const float* V_cy = nullptr;
+    const float* V_sx = nullptr;
+    const float* V_sy = nullptr;
+    float* lateral = nullptr;  ///< out: count forces, N
+  };
+  /// CalculateLateral of each entry, in order (lateral[k] and the model's state as that many calls
+  /// leave them); the base makes the calls.
+  virtual void CalculateLateralBatch(const Inputs& inputs, const LateralBatch& batch);
+
   /// The model's own computation.
   virtual Result MakeCalculation(const Inputs& inputs) = 0;
   /// MakeCalculation's F.y, when the model can tell that the rest of that result would hold no

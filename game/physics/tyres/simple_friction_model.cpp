@@ -1,6 +1,8 @@
 // The simple tyre model's view of its vehicle.
 #include "game/physics/tyres/simple_friction_model.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
@@ -46,6 +48,23 @@ BaseFrictionModel::Result SimpleFrictionModel::MakeCalculation(const Inputs& inp
 std::optional<float> SimpleFrictionModel::MakeLateral(const Inputs& inputs) {
   if (m_holds == 0 || !m_heldBounded) return std::nullopt;
   return ComputeLateral(*m_simpleSettings, inputs, m_held, &m_memo);
+}
+
+void SimpleFrictionModel::CalculateLateralBatch(const Inputs& inputs, const LateralBatch& batch) {
+  if (m_holds == 0 || !m_heldBounded) return BaseFrictionModel::CalculateLateralBatch(inputs, batch);
+  ComputeLateralBatch(*m_simpleSettings, inputs, m_held, &m_memo, batch);
+  // CalculateLateral's ending of each call, in order: a number clears the NaN warning, none or NaN
+  // takes the whole computation.
+  Inputs entry = inputs;
+  for (int k = 0; k < batch.count; ++k) {
+    if (!std::isnan(batch.lateral[k])) {
+      m_nanWarningIssued = false;
+      continue;
+    }
+    entry.V_c = eng::Vector2(batch.V_cx[k], batch.V_cy[k]);
+    entry.V_s = eng::Vector2(batch.V_sx[k], batch.V_sy[k]);
+    batch.lateral[k] = Calculate(entry).F.y;
+  }
 }
 
 void SimpleFrictionModel::HoldVehicleState() {

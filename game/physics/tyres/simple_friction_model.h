@@ -37,6 +37,9 @@ class SimpleFrictionModel final : public BaseFrictionModel {
   Result MakeCalculation(const Inputs& inputs) override;
   /// ComputeLateral while the vehicle state is held and the record passes LongitudinalIsBounded.
   std::optional<float> MakeLateral(const Inputs& inputs) override;
+  /// ComputeLateralBatch while the vehicle state is held and the record passes
+  /// LongitudinalIsBounded, an entry it leaves NaN by the whole computation; else the base's calls.
+  void CalculateLateralBatch(const Inputs& inputs, const LateralBatch& batch) override;
   void HoldVehicleState() override;
   void ReleaseVehicleState() override;
 
@@ -64,6 +67,11 @@ class SimpleFrictionModel final : public BaseFrictionModel {
   /// LongitudinalIsBounded. Leaves the record as Compute would (the forward curves' correction).
   static std::optional<float> ComputeLateral(WheelSettingsSimple& settings, const Inputs& inputs,
                                              const VehicleState& vehicle, Memo* memo = nullptr);
+  /// ComputeLateral of each entry of the batch (the same bits, and the record left as that many
+  /// calls leave it), NaN for an entry it gives none for. Only for a record that passes
+  /// LongitudinalIsBounded.
+  static void ComputeLateralBatch(WheelSettingsSimple& settings, const Inputs& inputs, const VehicleState& vehicle,
+                                  Memo* memo, const LateralBatch& batch);
   /// Whether Compute's F.x stays finite for finite slips and load factor: all four curves present
   /// with points of magnitude at most 1e9, f_Cx1 and rearHandbrakeFxCoef at most 1e9 in magnitude,
   /// f_minKCoef finite and 0 <= f_Bx1 <= 1e6.

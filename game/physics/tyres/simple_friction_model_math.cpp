@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/math/mathf.h"
@@ -33,20 +34,42 @@ inline float CurveAt(FrictionCurve& curve, float slip, SimpleFrictionModel::Memo
 /// u.magnitude(), in line.
 inline float Magnitude(const eng::Vector2& u) { return eng::Mathf::Sqrt(u.x * u.x + u.y * u.y); }
 
+/// The extremum slip lowered to the asymptote slip, as Evaluate leaves the curve.
+inline void CorrectCurve(FrictionCurve& c) {
+  if (c.extremum.slip > c.asymptote.slip) c.extremum.slip = c.asymptote.slip;
+}
+
+/// Evaluate's value on a curve already corrected.
+inline float CorrectedCurveAt(const FrictionCurve& c, float slip) {
+  const float a = std::fabs(slip);
+  float v;
+  if (a < c.extremum.slip) {
+    v = Utils::SinLerp(0.0f, c.extremum.value, a / c.extremum.slip);
+  } else if (a < c.asymptote.slip) {
+    v = Utils::SinLerp(c.extremum.value, c.asymptote.value, (a - c.extremum.slip) / (c.asymptote.slip - c.extremum.slip));
+  } else {
+    v = c.asymptote.value;
+  }
+  return slip >= 0 ? v : -v;
+}
+
+/// ApplyCheatDiapazon's growth t × maxDeltaFY, which depends on the drift angle alone.
+inline float CheatBoost(float curDA, float startDa, float endDA, float maxDeltaFY) {
+  const float t = startDa == endDA ? 0.0f : eng::Mathf::Clamp01((std::fabs(curDA) - startDa) / (endDA - startDa));
+  return t * maxDeltaFY;
+}
+
+/// ApplyCheatDiapazon with its growth known.
+inline float ApplyCheatBoost(float fyo, float boost) {
+  const float magnitude = std::max(std::fabs(fyo) + boost, 0.0f);
+  return fyo < 0 ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 float FrictionCurve::Evaluate(float slip) {
-  if (extremum.slip > asymptote.slip) extremum.slip = asymptote.slip;
-  const float a = std::fabs(slip);
-  float v;
-  if (a < extremum.slip) {
-    v = Utils::SinLerp(0.0f, extremum.value, a / extremum.slip);
-  } else if (a < asymptote.slip) {
-    v = Utils::SinLerp(extremum.value, asymptote.value, (a - extremum.slip) / (asymptote.slip - extremum.slip));
-  } else {
-    v = asymptote.value;
-  }
-  return slip >= 0 ? v : -v;
+  CorrectCurve(*this);
+  return CorrectedCurveAt(*this, slip);
 }
 
 float SimpleFrictionModel::Make_k_x(float V_cx, float V_sx) { return -V_sx / std::max(std::fabs(V_cx), EpsilonK); }
@@ -56,9 +79,7 @@ float SimpleFrictionModel::Make_alpha_y(float V_cx, float V_cy) {
 }
 
 float SimpleFrictionModel::ApplyCheatDiapazon(float fyo, float curDA, float startDa, float endDA, float maxDeltaFY) {
-  const float t = startDa == endDA ? 0.0f : eng::Mathf::Clamp01((std::fabs(curDA) - startDa) / (endDA - startDa));
-  const float magnitude = std::max(std::fabs(fyo) + t * maxDeltaFY, 0.0f);
-  return fyo < 0 ? -magnitude : magnitude;
+  return ApplyCheatBoost(fyo, CheatBoost(curDA, startDa, endDA, maxDeltaFY));
 }
 
 float SimpleFrictionModel::CalcFriction(float slip, float extrValue, float extrSlip, float asympValue,
@@ -208,6 +229,82 @@ std::optional<float> SimpleFrictionModel::ComputeLateral(WheelSettingsSimple& s,
   const float fyBoosted = ApplyCheatDiapazon(ApplyCheatDiapazon(fy, da, s.f_startDA1, s.f_endDA1, s.maxDeltaFy1), da,
                                              s.f_startDA2, s.f_endDA2, s.maxDeltaFy2);
   return fyBoosted * ly * w;
+}
+
+// ComputeLateral for each entry of a batch, with what depends on the record and the vehicle alone
+// worked out once: the blend, the combination switch, the load factor, the handbrake and easing
+// factors and the drift-angle boosts are the same numbers in every call. An entry ComputeLateral
+// would give none for is NaN here.
+//
+// One shortcut: with the blend p exactly 0 and a race value fyRace other than 0, fy is fyRace
+// without the drift curve. The record is bounded, so the drift curve's value (a sine ease between
+// finite points) and its difference from fyRace are finite; that difference times +0 is a zero,
+// and fyRace plus a zero is fyRace when fyRace is not zero. A zero fyRace takes the whole formula,
+// since then the sign of the sum's zero depends on the drift value.
+void SimpleFrictionModel::ComputeLateralBatch(WheelSettingsSimple& s, const Inputs& in, const VehicleState& vehicle,
+                                              Memo* memo, const LateralBatch& batch) {
+  const float p = eng::Mathf::Clamp01(vehicle.driftCheatEnabledParam);
+  const bool raceOnly = p == 0.0f;
+  const bool ferz = s.forcesCombinationType == SimpleForcesCombinationType::FERZ;
+  const float da = std::fabs(vehicle.driftAngleDeg);
+  const bool combine = ferz && (da > s.f_minDAToCombine || vehicle.driftCheatEnabledParam > 0.2f ||
+                                (vehicle.hasInputData && vehicle.rearHandbrake));
+  const float w = std::fabs(in.F_z) / (0.25f * vehicle.bodyMass * std::fabs(vehicle.gravityY));
+  const bool wFinite = std::isfinite(w);
+  const bool handbrakeScale = vehicle.hasInputData && vehicle.rearHandbrake && vehicle.speedKmH >= 30;
+  const bool ease = vehicle.hasInputData && !vehicle.rearHandbrake;
+  const float o = ease ? eng::Mathf::Clamp01(1 - vehicle.driftCheatEnabledParam) : 0.0f;
+  const float boost1 = CheatBoost(da, s.f_startDA1, s.f_endDA1, s.maxDeltaFy1);
+  const float boost2 = CheatBoost(da, s.f_startDA2, s.f_endDA2, s.maxDeltaFy2);
+  FrictionCurve& race = *s.raceFrictionSideways;
+  FrictionCurve& drift = *s.driftFrictionSideways;
+  bool corrected = false;
+  constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+
+  for (int k = 0; k < batch.count; ++k) {
+    const float V_cx = batch.V_cx[k];
+    const float kappa = -batch.V_sx[k] / std::max(std::fabs(V_cx), EpsilonK);
+    const float alpha = -batch.V_cy[k] / std::max(std::fabs(V_cx), EpsilonY);
+    if (!std::isfinite(kappa) || !std::isfinite(alpha)) {
+      batch.lateral[k] = kNone;
+      continue;
+    }
+    if (!corrected) {  // what the first call's curve evaluations leave in the record
+      for (FrictionCurve* c : {&*s.raceFrictionForward, &*s.driftFrictionForward, &race, &drift}) CorrectCurve(*c);
+      corrected = true;
+    }
+    const float fyRace = CorrectedCurveAt(race, alpha);
+    const float fy = raceOnly && fyRace != 0 ? fyRace : fyRace + (CorrectedCurveAt(drift, alpha) - fyRace) * p;
+    if (!combine) {
+      batch.lateral[k] = fy;
+      continue;
+    }
+    float ly = 1;
+    if (std::fabs(kappa) > s.f_minK || std::fabs(alpha) > s.f_minASlip) {
+      const eng::Vector2 u(kappa / s.f_Rx1, alpha / s.f_Ry1);
+      const float m = Magnitude(u);
+      if (m > 0.01f) {
+        const float bx = std::fabs(u.x) / m, by = std::fabs(u.y) / m;
+        if (!std::isfinite(bx)) {  // lx could be NaN
+          batch.lateral[k] = kNone;
+          continue;
+        }
+        ly = std::max(Remembered(memo ? &memo->powY : nullptr, by, s.f_By1, [&] { return std::pow(by, s.f_By1); }),
+                      s.f_Cy1);
+      }
+    } else {
+      const float qy = std::fabs(kappa) * s.f_minASlipCoef;
+      ly = qy < 0 ? 1 : 1 - std::min(qy, 1.0f);
+    }
+    if (!wFinite) {
+      batch.lateral[k] = kNone;
+      continue;
+    }
+    if (handbrakeScale) ly *= s.rearHandbrakeFyCoef;
+    if (ease) ly = ly + (1 - ly) * o;
+    const float fyBoosted = ApplyCheatBoost(ApplyCheatBoost(fy, boost1), boost2);
+    batch.lateral[k] = fyBoosted * ly * w;
+  }
 }
 
 }  // namespace game

@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "game/physics/settings/wheel_settings.h"
@@ -233,6 +235,7 @@ TEST_F(SimpleModelTest, TheLateralHalfGivesComputesLateralForceToTheBit) {
   };
   const Vehicle vehicles[] = {
       {"drifting", 0.7f, 20, true, false, 60, 1000},  {"gripping, gate closed", 0, 2, false, false, 60, 1000},
+      {"drifting without the drift layer", 0, 20, true, false, 60, 1000},
       {"drift layer on, handbrake", 1, 0, true, true, 50, 1000}, {"slow handbrake", 0.3f, 8, true, true, 10, 1000},
       {"no mass", 0.7f, 20, true, false, 60, 0},      {"NaN drift parameter", nan, 20, true, false, 60, 1000},
   };
@@ -274,6 +277,45 @@ TEST_F(SimpleModelTest, TheLateralHalfGivesComputesLateralForceToTheBit) {
         }
         EXPECT_EQ(lateral.raceFrictionForward->extremum.slip, whole.raceFrictionForward->extremum.slip);
       }
+      if (!bounded) continue;
+      // The batch form over the same entries, in runs of one load: each entry the lateral half's
+      // number to the bit, NaN where it gives none or NaN; the record left as the calls leave it.
+      WheelSettingsSimple batched = s;
+      r.change(batched);
+      SimpleFrictionModel::Memo batchMemo;
+      for (std::size_t first = 0; first < std::size(inputs);) {
+        std::size_t end = first;
+        std::vector<float> vcx, vcy, vsx, vsy;
+        while (end < std::size(inputs) &&
+               std::bit_cast<std::uint32_t>(inputs[end].F_z) == std::bit_cast<std::uint32_t>(inputs[first].F_z)) {
+          vcx.push_back(inputs[end].V_c.x);
+          vcy.push_back(inputs[end].V_c.y);
+          vsx.push_back(inputs[end].V_s.x);
+          vsy.push_back(inputs[end].V_s.y);
+          ++end;
+        }
+        std::vector<float> out(end - first);
+        const BaseFrictionModel::LateralBatch batch{int(out.size()), vcx.data(), vcy.data(), vsx.data(), vsy.data(),
+                                                    out.data()};
+        SimpleFrictionModel::ComputeLateralBatch(batched, inputs[first], vehicle, &batchMemo, batch);
+        for (std::size_t k = first; k < end; ++k) {
+          SCOPED_TRACE(k);
+          WheelSettingsSimple one = s;
+          r.change(one);
+          const std::optional<float> want = SimpleFrictionModel::ComputeLateral(one, inputs[k], vehicle);
+          if (want && !std::isnan(*want)) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(out[k - first]), std::bit_cast<std::uint32_t>(*want));
+          } else {
+            EXPECT_TRUE(std::isnan(out[k - first]));
+          }
+        }
+        first = end;
+      }
+      for (const auto& [got, want] : {std::pair{&batched.raceFrictionForward, &lateral.raceFrictionForward},
+                                      std::pair{&batched.driftFrictionForward, &lateral.driftFrictionForward},
+                                      std::pair{&batched.raceFrictionSideways, &lateral.raceFrictionSideways},
+                                      std::pair{&batched.driftFrictionSideways, &lateral.driftFrictionSideways}})
+        EXPECT_EQ((*got)->extremum.slip, (*want)->extremum.slip);
     }
   }
 }
