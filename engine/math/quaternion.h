@@ -54,8 +54,10 @@ struct Quaternion {
   /// The sine and cosine of half of `angle` degrees, as AngleAxis turns by them: for turns by one
   /// angle about several axes.
   struct HalfAngle {
+    /// No turn: the same as HalfAngle(0), without the call.
+    constexpr HalfAngle() = default;
     explicit HalfAngle(float angle);
-    float sin, cos;
+    float sin = 0.0f, cos = 1.0f;
   };
   /// AngleAxisNormalized with the half angle's sine and cosine already known (the same to the bit).
   static Quaternion AngleAxisNormalized(const HalfAngle& half, const Vector3& normalizedAxis) {

@@ -1,7 +1,9 @@
 #include "game/physics/steering_assistant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -54,6 +56,16 @@ class WheelProbe {
   float operator()(const eng::Vector3& velocity, const eng::Vector3& angularVelocity,
                    const WheelSuspensionPhysics::SteerChange& relativeSteer, bool zeroLongSlip) {
     return physics_ ? physics_->ProbeLatFriction(probes_, velocity, angularVelocity, relativeSteer, zeroLongSlip) : 0.0f;
+  }
+  /// Several probes side by side (WheelSuspensionPhysics::ProbeLatFrictionBatch).
+  void operator()(const eng::Vector3& velocity, std::span<const eng::Vector3> angularVelocities,
+                  std::span<const WheelSuspensionPhysics::SteerChange> relativeSteers, bool zeroLongSlip,
+                  std::span<float> lateral) {
+    if (physics_) {
+      physics_->ProbeLatFrictionBatch(probes_, velocity, angularVelocities, relativeSteers, zeroLongSlip, lateral);
+    } else {
+      std::fill(lateral.begin(), lateral.end(), 0.0f);
+    }
   }
 
  private:
@@ -199,15 +211,34 @@ float SteeringAssistant::SteerForFriction(float requiredFrontForce) {
   WheelProbe firstProbe(first);
   std::optional<WheelProbe> secondProbe;
   if (second) secondProbe.emplace(second);
-  return Utils::MultipointGradientSearchNearest(
-      requiredFrontForce, -limit, limit, 100,
-      [&](float angle) {
-        const WheelSuspensionPhysics::SteerChange rel(angle - current);
-        float force = firstProbe(v, w, rel, true);
-        if (secondProbe) force = force + (*secondProbe)(v, w, rel, true);
-        return std::cos(angle * kDegToRad) * force;
-      },
-      0.8f);
+  const auto weightedForce = [&](float angle) {
+    const WheelSuspensionPhysics::SteerChange rel(angle - current);
+    float force = firstProbe(v, w, rel, true);
+    if (secondProbe) force = force + (*secondProbe)(v, w, rel, true);
+    return std::cos(angle * kDegToRad) * force;
+  };
+  // The candidates side by side: each wheel's probes of a block in one pass (the wheels' runs are
+  // independent, so taking one wheel's block before the other's gives the same numbers). The
+  // contact-frame dump wants the calls interleaved, as the search makes them.
+  const auto weightedForces = [&](const float* angles, float* values, int count) {
+    if (WheelSuspensionPhysics::DEBUGneedToDump()) {
+      for (int i = 0; i < count; ++i) values[i] = weightedForce(angles[i]);
+      return;
+    }
+    WheelSuspensionPhysics::SteerChange rel[Utils::MultipointSampleBlock];
+    float firstForces[Utils::MultipointSampleBlock], secondForces[Utils::MultipointSampleBlock];
+    for (int i = 0; i < count; ++i) rel[i] = WheelSuspensionPhysics::SteerChange(angles[i] - current);
+    const std::span<const WheelSuspensionPhysics::SteerChange> steers(rel, std::size_t(count));
+    firstProbe(v, {&w, 1}, steers, true, {firstForces, std::size_t(count)});
+    if (secondProbe) (*secondProbe)(v, {&w, 1}, steers, true, {secondForces, std::size_t(count)});
+    for (int i = 0; i < count; ++i) {
+      float force = firstForces[i];
+      if (secondProbe) force = force + secondForces[i];
+      values[i] = std::cos(angles[i] * kDegToRad) * force;
+    }
+  };
+  return Utils::MultipointGradientSearchNearestInBlocks(requiredFrontForce, -limit, limit, 100, weightedForces,
+                                                        weightedForce);
 }
 
 float SteeringAssistant::TargetDriftAngle(float steerInput, bool rearHandbrake) const {
@@ -293,13 +324,24 @@ std::optional<float> SteeringAssistant::CalculateEquilibriumYawRate(float driftA
   float lastRear = 0, lastFront = 0, lastError = 0;
   WheelProbe rearProbe(rear);
   const WheelSuspensionPhysics::SteerChange straight(0);
-  auto balance = [&](float yawRate) {
-    lastRear = m_frictionMultiplier * rearProbe(equilibriumVelocity, up * yawRate, straight, false);
+  const auto imbalance = [&](float yawRate, float rearForce) {
+    lastRear = m_frictionMultiplier * rearForce;
     lastFront = lastRear * b / a;
     lastError = lastRear + lastFront - mass * yawRate * z;
     return lastError;
   };
-  const float yawRate = Utils::MultipointGradientSearchNearest(0.0f, -5.0f, 5.0f, 30, balance, 0.003f);
+  const auto balance = [&](float yawRate) {
+    return imbalance(yawRate, rearProbe(equilibriumVelocity, up * yawRate, straight, false));
+  };
+  const auto balances = [&](const float* yawRates, float* values, int count) {
+    eng::Vector3 turns[Utils::MultipointSampleBlock];
+    float rearForces[Utils::MultipointSampleBlock];
+    for (int i = 0; i < count; ++i) turns[i] = up * yawRates[i];
+    rearProbe(equilibriumVelocity, {turns, std::size_t(count)}, {&straight, 1}, false,
+              {rearForces, std::size_t(count)});
+    for (int i = 0; i < count; ++i) values[i] = imbalance(yawRates[i], rearForces[i]);
+  };
+  const float yawRate = Utils::MultipointGradientSearchNearestInBlocks(0.0f, -5.0f, 5.0f, 30, balances, balance);
   AddStatus(StatusPiece::Equilibrium, {driftAngle, lastError, yawRate, lastFront, lastRear});
   return yawRate;
 }

@@ -337,23 +337,7 @@ float WheelSuspensionPhysics::ProbeLatFriction(LatFrictionProbes& probes, const 
     return f;
   }
   // GetLatFrictionForConditions step by step, with the transform reads and writes done in place.
-  using Frame = LatFrictionProbes::Frame;
-  const auto matches = [&](const Frame& f) {
-    return f.set && std::memcmp(&f.from, &probes.contactLocal, sizeof probes.contactLocal) == 0;
-  };
-  const Frame* frame = matches(probes.frames[0]) ? &probes.frames[0]
-                       : matches(probes.frames[1]) ? &probes.frames[1]
-                                                    : nullptr;
-  if (!frame) {
-    Frame& f = probes.frames[probes.older];
-    probes.older ^= 1;
-    f.set = true;
-    f.from = probes.contactLocal;
-    f.rotation = probes.frame * probes.contactLocal;
-    f.upAxis = Normalized(f.rotation * eng::Vector3::up);
-    f.next = probes.frameInverse * f.rotation;  // the restore: the world rotation set back
-    frame = &f;
-  }
+  const LatFrictionProbes::Frame* frame = &probes.CurrentFrame();
   const eng::Quaternion& rotation = frame->rotation;
   const eng::Vector3 p = vehicleSpeed + eng::Vector3::Cross(vehicleAngVelocity, probes.leverArm);
   const eng::Quaternion turn = eng::Quaternion::AngleAxisNormalized(relativeSteer.half, frame->upAxis);
@@ -369,6 +353,143 @@ float WheelSuspensionPhysics::ProbeLatFriction(LatFrictionProbes& probes, const 
   const float lateral = frictionModel->CalculateLateral(*inputs);
   probes.contactLocal = frame->next;
   return lateral;
+}
+
+const WheelSuspensionPhysics::LatFrictionProbes::Frame& WheelSuspensionPhysics::LatFrictionProbes::CurrentFrame() {
+  const auto matches = [&](const Frame& f) {
+    return f.set && std::memcmp(&f.from, &contactLocal, sizeof contactLocal) == 0;
+  };
+  if (matches(frames[0])) return frames[0];
+  if (matches(frames[1])) return frames[1];
+  Frame& f = frames[older];
+  older ^= 1;
+  f.set = true;
+  f.from = contactLocal;
+  f.rotation = frame * contactLocal;
+  f.upAxis = Normalized(f.rotation * eng::Vector3::up);
+  f.next = frameInverse * f.rotation;  // the restore: the world rotation set back
+  return f;
+}
+
+namespace {
+
+/// Four lanes of single-precision values; each operator is the scalar one in every lane.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+/// Probes a batch pass holds (a multiple of kLanes).
+constexpr int kBatchBlock = 32;
+
+/// A quaternion per lane, and the Quaternion operations written out as eng::Quaternion has them.
+struct LaneQuaternion {
+  Lanes x, y, z, w;
+};
+
+LaneQuaternion Splat(const eng::Quaternion& q) {
+  return {Lanes{q.x, q.x, q.x, q.x}, Lanes{q.y, q.y, q.y, q.y}, Lanes{q.z, q.z, q.z, q.z},
+          Lanes{q.w, q.w, q.w, q.w}};
+}
+
+inline LaneQuaternion Product(const LaneQuaternion& lhs, const LaneQuaternion& rhs) {
+  return {lhs.w * rhs.x + lhs.x * rhs.w + lhs.y * rhs.z - lhs.z * rhs.y,
+          lhs.w * rhs.y + lhs.y * rhs.w + lhs.z * rhs.x - lhs.x * rhs.z,
+          lhs.w * rhs.z + lhs.z * rhs.w + lhs.x * rhs.y - lhs.y * rhs.x,
+          lhs.w * rhs.w - lhs.x * rhs.x - lhs.y * rhs.y - lhs.z * rhs.z};
+}
+
+/// Quaternion::Inverse(q) * v, as operator*(Quaternion, Vector3) computes it.
+inline void InverseRotate(const LaneQuaternion& qq, Lanes vx, Lanes vy, Lanes vz, Lanes& ox, Lanes& oy, Lanes& oz) {
+  const LaneQuaternion q{-qq.x, -qq.y, -qq.z, qq.w};
+  const Lanes x2 = q.x * 2.0f;
+  const Lanes y2 = q.y * 2.0f;
+  const Lanes z2 = q.z * 2.0f;
+  const Lanes xx = q.x * x2;
+  const Lanes yy = q.y * y2;
+  const Lanes zz = q.z * z2;
+  const Lanes xy = q.x * y2;
+  const Lanes xz = q.x * z2;
+  const Lanes yz = q.y * z2;
+  const Lanes wx = q.w * x2;
+  const Lanes wy = q.w * y2;
+  const Lanes wz = q.w * z2;
+  ox = (1.0f - (yy + zz)) * vx + (xy - wz) * vy + (xz + wy) * vz;
+  oy = (xy + wz) * vx + (1.0f - (xx + zz)) * vy + (yz - wx) * vz;
+  oz = (xz - wy) * vx + (yz + wx) * vy + (1.0f - (xx + yy)) * vz;
+}
+
+}  // namespace
+
+void WheelSuspensionPhysics::ProbeLatFrictionBatch(LatFrictionProbes& probes, const eng::Vector3& vehicleSpeed,
+                                                   std::span<const eng::Vector3> angularVelocities,
+                                                   std::span<const SteerChange> steers, bool zeroLongSlip,
+                                                   std::span<float> lateral) {
+  const std::size_t count = lateral.size();
+  const auto angularVelocity = [&](std::size_t k) -> const eng::Vector3& {
+    return angularVelocities[angularVelocities.size() == 1 ? 0 : k];
+  };
+  const auto steer = [&](std::size_t k) -> const SteerChange& { return steers[steers.size() == 1 ? 0 : k]; };
+  if (!probes.grounded || m_DEBUGneedToDump || count == 0) {
+    for (std::size_t k = 0; k < count; ++k)
+      lateral[k] = ProbeLatFriction(probes, vehicleSpeed, angularVelocity(k), steer(k), zeroLongSlip);
+    return;
+  }
+  // Per probe, in call order: the frame the call would find (the run's local rotation moves on
+  // after each), its turn and the contact-point velocity; then the rotations side by side.
+  const LaneQuaternion frame = Splat(probes.frame), frameInverse = Splat(probes.frameInverse);
+  const bool oneMotion = angularVelocities.size() == 1;
+  const eng::Vector3 sharedP = vehicleSpeed + eng::Vector3::Cross(angularVelocity(0), probes.leverArm);
+  LaneQuaternion rotation[kBatchBlock / kLanes], turn[kBatchBlock / kLanes];
+  Lanes px[kBatchBlock / kLanes], py[kBatchBlock / kLanes], pz[kBatchBlock / kLanes];
+  float V_cx[kBatchBlock], V_cy[kBatchBlock], V_sx[kBatchBlock], V_sy[kBatchBlock];
+  BaseFrictionModel::Inputs& inputs = m_cachedPacejkaInputs;
+  const float spinSpeed = m_angularVelocity * m_wheelSettings->radius;
+  eng::Vector3 last;
+  for (std::size_t first = 0; first < count; first += kBatchBlock) {
+    const int n = int(std::min<std::size_t>(kBatchBlock, count - first));
+    const int groups = (n + kLanes - 1) / kLanes;
+    const LatFrictionProbes::Frame* f = nullptr;
+    for (int i = 0; i < groups * kLanes; ++i) {
+      const int g = i / kLanes, l = i % kLanes;
+      const std::size_t k = first + std::size_t(std::min(i, n - 1));  // the last probe again past the end
+      if (i < n) {
+        f = &probes.CurrentFrame();
+        probes.contactLocal = f->next;
+      }
+      const eng::Quaternion t = eng::Quaternion::AngleAxisNormalized(steer(k).half, f->upAxis);
+      const eng::Vector3 p =
+          oneMotion ? sharedP : vehicleSpeed + eng::Vector3::Cross(angularVelocity(k), probes.leverArm);
+      rotation[g].x[l] = f->rotation.x;
+      rotation[g].y[l] = f->rotation.y;
+      rotation[g].z[l] = f->rotation.z;
+      rotation[g].w[l] = f->rotation.w;
+      turn[g].x[l] = t.x;
+      turn[g].y[l] = t.y;
+      turn[g].z[l] = t.z;
+      turn[g].w[l] = t.w;
+      px[g][l] = p.x;
+      py[g][l] = p.y;
+      pz[g][l] = p.z;
+    }
+    for (int g = 0; g < groups; ++g) {
+      const LaneQuaternion turnedLocal = Product(frameInverse, Product(rotation[g], turn[g]));
+      Lanes vx, vy, vz;
+      InverseRotate(Product(frame, turnedLocal), px[g], py[g], pz[g], vx, vy, vz);
+      for (int l = 0; l < kLanes && g * kLanes + l < n; ++l) {  // WritePacejkaVelocities per probe
+        const int i = g * kLanes + l;
+        V_cx[i] = vz[l];
+        V_cy[i] = vx[l];
+        V_sx[i] = zeroLongSlip ? 0.0f : vz[l] - spinSpeed;
+        V_sy[i] = vx[l];
+        last = eng::Vector3(vx[l], vy[l], vz[l]);
+      }
+    }
+    if (!probes.inputsWritten) {  // the first call writes the whole record; the rest stay for the run
+      CalculatePacejkaInputs(inputs.F_z, eng::Vector3(V_cy[0], 0, V_cx[0]), zeroLongSlip, probes.camber);
+      probes.inputsWritten = true;
+    }
+    const BaseFrictionModel::LateralBatch batch{n, V_cx, V_cy, V_sx, V_sy, &lateral[first]};
+    frictionModel->CalculateLateralBatch(inputs, batch);
+  }
+  WritePacejkaVelocities(inputs, last, zeroLongSlip);
 }
 
 void WheelSuspensionPhysics::EndLatFrictionProbes(const LatFrictionProbes& probes) {

@@ -8,6 +8,7 @@
 // degrees; temperatures in °C.
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ class WheelSuspensionPhysics {
     /// between two neighbouring values, so both are kept.
     Frame frames[2];
     int older = 0;  ///< the slot a new local rotation replaces
+    /// The frame for the current local rotation, made (in the older slot) when neither is for it.
+    const Frame& CurrentFrame();
     eng::Vector3 leverArm;         ///< wheel position − centre of mass, m (world)
     float camber = 0;              ///< rad
     /// The tyre inputs that stay the same through the run (load, camber, temperatures, wheel
@@ -83,8 +86,10 @@ class WheelSuspensionPhysics {
   };
   /// A relative steer (degrees) with the sine and cosine of its turn, for probes of several wheels.
   struct SteerChange {
+    /// No change (the same as SteerChange(0)).
+    SteerChange() = default;
     explicit SteerChange(float degrees_) : degrees(degrees_), half(degrees_) {}
-    float degrees;
+    float degrees = 0;
     eng::Quaternion::HalfAngle half;
   };
   /// Also holds the tyre model's view of the vehicle until End.
@@ -95,6 +100,13 @@ class WheelSuspensionPhysics {
                          const eng::Vector3& vehicleAngVelocity, float relativeSteer, bool zeroLongSlip) {
     return ProbeLatFriction(probes, vehicleSpeed, vehicleAngVelocity, SteerChange(relativeSteer), zeroLongSlip);
   }
+  /// `lateral.size()` probes of a run side by side: lateral[k] is what the k-th of that many
+  /// ProbeLatFriction calls in this order gives, with angularVelocities[k] and steers[k] (each
+  /// span holds one entry for all probes or one per probe); the run, the contact frame and the
+  /// tyre inputs are left as those calls leave them.
+  void ProbeLatFrictionBatch(LatFrictionProbes& probes, const eng::Vector3& vehicleSpeed,
+                             std::span<const eng::Vector3> angularVelocities, std::span<const SteerChange> steers,
+                             bool zeroLongSlip, std::span<float> lateral);
   void EndLatFrictionProbes(const LatFrictionProbes& probes);
 
   // Pieces of the step ---------------------------------------------------------------------

@@ -302,6 +302,56 @@ TEST(SteeringAssistant, SearchesGiveBitForBitWhatOneCallPerCandidateGives) {
   const eng::Quaternion q = rear.contactPoint()->localRotation();
   EXPECT_TRUE(Bits(q.x) == Bits(callsFrame.x) && Bits(q.y) == Bits(callsFrame.y) && Bits(q.z) == Bits(callsFrame.z) &&
               Bits(q.w) == Bits(callsFrame.w));
+
+  // Probes side by side against the same probes one call at a time, on a front and a rear wheel:
+  // runs that end inside a pass, fill one, and spread over several, with one motion or steer for
+  // all or one per probe; the forces, the tyre inputs and the frame each run leaves.
+  struct Batch {
+    const char* what;
+    std::size_t wheel, count;
+    bool perProbeMotion, perProbeSteer, zeroLongSlip;
+  };
+  const Batch batches[] = {
+      {"front, steer search", 0, 103, false, true, true},   {"front right, one probe", 1, 1, false, true, true},
+      {"rear, yaw-rate search", 2, 33, true, false, false}, {"rear, both varying", 3, 32, true, true, false},
+      {"rear, three probes", 2, 3, true, true, true},
+  };
+  for (const Batch& b : batches) {
+    SCOPED_TRACE(b.what);
+    WheelSuspensionPhysics& wheel = *car.wheels[b.wheel]->physics();
+    const eng::Quaternion before = wheel.contactPoint()->localRotation();
+    std::vector<eng::Vector3> turns;
+    std::vector<WheelSuspensionPhysics::SteerChange> steers;
+    for (std::size_t k = 0; k < b.count; ++k) {
+      turns.push_back(up * (-5 + 10 * float(k) / float(b.count)));
+      steers.emplace_back(-45 + 90 * float(k) / float(b.count) - 0.3f);
+    }
+    if (!b.perProbeMotion) turns.resize(1);
+    if (!b.perProbeSteer) steers.resize(1);
+    std::vector<float> one;
+    WheelSuspensionPhysics::LatFrictionProbes singles = wheel.BeginLatFrictionProbes();
+    for (std::size_t k = 0; k < b.count; ++k)
+      one.push_back(wheel.ProbeLatFriction(singles, v, turns[b.perProbeMotion ? k : 0], steers[b.perProbeSteer ? k : 0],
+                                           b.zeroLongSlip));
+    wheel.EndLatFrictionProbes(singles);
+    const eng::Quaternion singlesFrame = wheel.contactPoint()->localRotation();
+    const BaseFrictionModel::Inputs singlesInputs = wheel.lastPacejkaInputs();
+
+    wheel.contactPoint()->SetLocalRotation(before);
+    std::vector<float> side(b.count);
+    WheelSuspensionPhysics::LatFrictionProbes batch = wheel.BeginLatFrictionProbes();
+    wheel.ProbeLatFrictionBatch(batch, v, turns, steers, b.zeroLongSlip, side);
+    wheel.EndLatFrictionProbes(batch);
+    for (std::size_t k = 0; k < b.count; ++k) EXPECT_EQ(Bits(side[k]), Bits(one[k])) << k;
+    const BaseFrictionModel::Inputs& got = wheel.lastPacejkaInputs();
+    for (const auto& [x, y] : {std::pair{got.V_c.x, singlesInputs.V_c.x}, std::pair{got.V_c.y, singlesInputs.V_c.y},
+                               std::pair{got.V_s.x, singlesInputs.V_s.x}, std::pair{got.V_s.y, singlesInputs.V_s.y},
+                               std::pair{got.F_z, singlesInputs.F_z}, std::pair{got.gamma, singlesInputs.gamma}})
+      EXPECT_EQ(Bits(x), Bits(y));
+    const eng::Quaternion f = wheel.contactPoint()->localRotation();
+    EXPECT_TRUE(Bits(f.x) == Bits(singlesFrame.x) && Bits(f.y) == Bits(singlesFrame.y) &&
+                Bits(f.z) == Bits(singlesFrame.z) && Bits(f.w) == Bits(singlesFrame.w));
+  }
 }
 
 TEST(SteeringAssistant, TheCarUpdatesItOnEveryStepThatReachesTheDelay) {
