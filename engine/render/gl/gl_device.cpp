@@ -66,6 +66,7 @@ class GlDevice : public RenderDevice {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
+    baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
     // Compile the common programs now, so a broken driver shows at start-up.
     programs_.Scene(kLit);
     programs_.Sky();
@@ -297,8 +298,13 @@ class GlDevice : public RenderDevice {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(float)), instances_.data(), GL_STREAM_DRAW);
   }
 
-  // Points the bound vertex array's instance attributes at item `first`'s values.
-  void PointInstances(std::size_t first) {
+  // Points the bound vertex array (`mesh`'s) at item `first`'s instance values unless it already
+  // does. Changing a vertex array's pointers costs the driver a vertex layout check on the next
+  // draw: with base instances every draw on a vertex array reads from item 0 on and names its
+  // own first item, so its pointers stay as they are.
+  void PointInstances(const GpuMesh& mesh, std::size_t first) {
+    if (mesh.instanceBase == first) return;
+    mesh.instanceBase = first;
     constexpr GLsizei stride = kInstanceFloats * sizeof(float);
     const std::size_t base = first * std::size_t(stride);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -459,7 +465,6 @@ class GlDevice : public RenderDevice {
         glBindVertexArray(mesh->vao);
         vao = mesh->vao;
       }
-      PointInstances(i);
       const GLsizei instances = GLsizei(next - i);
       // A chunked sub-mesh drawn once leaves out its chunks outside the view: their triangles
       // would be clipped away whole, so the picture is the same (billboards move their vertices
@@ -467,14 +472,22 @@ class GlDevice : public RenderDevice {
       if (instances == 1 && !range.chunks.empty() && !shader.billboard &&
           VisibleRuns(range, viewProj * item.localToWorld)) {
         if (runCounts_.empty()) continue;
+        PointInstances(*mesh, i);
         glMultiDrawElements(GL_TRIANGLES, runCounts_.data(), GL_UNSIGNED_INT, runOffsets_.data(),
                             GLsizei(runCounts_.size()));
         ++stats_.drawCalls;
         for (GLsizei n : runCounts_) stats_.triangles += std::size_t(n) / 3;
         continue;
       }
-      glDrawElementsInstanced(GL_TRIANGLES, GLsizei(range.count), GL_UNSIGNED_INT,
-                              reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)), instances);
+      const void* indices = reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t));
+      if (baseInstance_) {
+        PointInstances(*mesh, 0);
+        glDrawElementsInstancedBaseInstance(GL_TRIANGLES, GLsizei(range.count), GL_UNSIGNED_INT, indices, instances,
+                                            GLuint(i));
+      } else {
+        PointInstances(*mesh, i);
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(range.count), GL_UNSIGNED_INT, indices, instances);
+      }
       ++stats_.drawCalls;
       stats_.triangles += range.count / 3 * std::size_t(instances);
     }
@@ -670,6 +683,7 @@ class GlDevice : public RenderDevice {
   std::vector<GLsizei> runCounts_;
   std::vector<const void*> runOffsets_;
   GLuint instanceVbo_ = 0;
+  bool baseInstance_ = false;  ///< glDrawElementsInstancedBaseInstance is there (GL 4.2)
   static constexpr int kFramesInFlight = 2;
   GLsync inFlight_[kFramesInFlight] = {};
   int nextFence_ = 0;

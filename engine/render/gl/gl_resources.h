@@ -35,6 +35,10 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::size_t vboBytes = 0, iboBytes = 0;
   std::vector<Range> subMeshes;
+  /// The device's instance buffer item that this vertex array's instance attributes point at
+  /// (kNotPointed: not yet). Drawing state kept here so that it goes with the vertex array.
+  static constexpr std::size_t kNotPointed = ~std::size_t(0);
+  mutable std::size_t instanceBase = kNotPointed;
 };
 
 struct GpuTexture {
