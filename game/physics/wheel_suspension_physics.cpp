@@ -355,22 +355,6 @@ float WheelSuspensionPhysics::ProbeLatFriction(LatFrictionProbes& probes, const 
   return lateral;
 }
 
-const WheelSuspensionPhysics::LatFrictionProbes::Frame& WheelSuspensionPhysics::LatFrictionProbes::CurrentFrame() {
-  const auto matches = [&](const Frame& f) {
-    return f.set && std::memcmp(&f.from, &contactLocal, sizeof contactLocal) == 0;
-  };
-  if (matches(frames[0])) return frames[0];
-  if (matches(frames[1])) return frames[1];
-  Frame& f = frames[older];
-  older ^= 1;
-  f.set = true;
-  f.from = contactLocal;
-  f.rotation = frame * contactLocal;
-  f.upAxis = Normalized(f.rotation * eng::Vector3::up);
-  f.next = frameInverse * f.rotation;  // the restore: the world rotation set back
-  return f;
-}
-
 namespace {
 
 /// Four lanes of single-precision values; each operator is the scalar one in every lane.
@@ -416,7 +400,40 @@ inline void InverseRotate(const LaneQuaternion& qq, Lanes vx, Lanes vy, Lanes vz
   oz = (xz - wy) * vx + (yz + wx) * vy + (1.0f - (xx + yy)) * vz;
 }
 
+
+/// lhs * rhs with its four components side by side: each lane forms its component's products in
+/// operator*'s order and sums them in the same order; w subtracts its second and third products
+/// where x, y and z add them (adding the product times -1, which is the subtraction to the bit,
+/// NaNs included), and all subtract the fourth.
+inline eng::Quaternion ProductSideBySide(const eng::Quaternion& l, const eng::Quaternion& r) {
+  const Lanes p0 = Lanes{l.w, l.w, l.w, l.w} * Lanes{r.x, r.y, r.z, r.w};
+  const Lanes p1 = Lanes{l.x, l.y, l.z, l.x} * Lanes{r.w, r.w, r.w, r.x};
+  const Lanes p2 = Lanes{l.y, l.z, l.x, l.y} * Lanes{r.z, r.x, r.y, r.y};
+  const Lanes p3 = Lanes{l.z, l.x, l.y, l.z} * Lanes{r.y, r.z, r.x, r.z};
+  const Lanes sign{1.0f, 1.0f, 1.0f, -1.0f};
+  const Lanes sum = p0 + p1 * sign + p2 * sign - p3;
+  return eng::Quaternion(sum[0], sum[1], sum[2], sum[3]);
+}
+
 }  // namespace
+
+const WheelSuspensionPhysics::LatFrictionProbes::Frame& WheelSuspensionPhysics::LatFrictionProbes::CurrentFrame() {
+  const auto matches = [&](const Frame& f) {
+    return f.set && std::memcmp(&f.from, &contactLocal, sizeof contactLocal) == 0;
+  };
+  if (matches(frames[0])) return frames[0];
+  if (matches(frames[1])) return frames[1];
+  Frame& f = frames[older];
+  older ^= 1;
+  f.set = true;
+  f.from = contactLocal;
+  // Made on most probes (the restore's rounding seldom settles), so the products run side by side.
+  f.rotation = ProductSideBySide(frame, contactLocal);
+  f.upAxis = Normalized(f.rotation * eng::Vector3::up);
+  f.next = ProductSideBySide(frameInverse, f.rotation);  // the restore: the world rotation set back
+  return f;
+}
+
 
 void WheelSuspensionPhysics::ProbeLatFrictionBatch(LatFrictionProbes& probes, const eng::Vector3& vehicleSpeed,
                                                    std::span<const eng::Vector3> angularVelocities,
