@@ -354,6 +354,60 @@ TEST(SteeringAssistant, SearchesGiveBitForBitWhatOneCallPerCandidateGives) {
   }
 }
 
+TEST(SteeringAssistant, ALongDriftEndsWhereOneProbeCallPerCandidateTakesIt) {
+  // The same drive twice: once as the searches run, once with the contact-frame dump on, which
+  // makes every probe the per-call form through the transforms, interleaved as the search calls
+  // them. Thrown into a drift, then driven freely with steer and throttle; the body's final state
+  // to the bit. The grid's values only pick the bracket, so a last-bit slip in one of them seldom
+  // shows here (the probe checks above take them to the bit); what a run leaves in the wheels'
+  // frames and tyre inputs carries into every later step.
+  struct Final {
+    eng::Vector3 position, velocity, angularVelocity;
+    eng::Quaternion rotation;
+    float steerAngle;
+    int driftControlSteps;
+  };
+  const auto drive = [](bool perCall) {
+    HeldCar rig;
+    if (perCall) rig.beforeCar = [] { WheelSuspensionPhysics::SetDEBUGneedToDump(true); };  // markers reused
+    SteeringAssistant& assistant = *rig.c().steeringAssistant();
+    rig.car->input.SetThrottle(0.6f);
+    rig.car->input.SetSteer(0.4f);
+    rig.motion = HeldMotion(60, 22);
+    int driftControlSteps = 0;
+    for (int k = 0; k < 250; ++k) {
+      if (k == 40) rig.motion.reset();
+      if (k == 150) rig.car->input.SetSteer(-0.3f);
+      rig.scene.Step();
+      driftControlSteps += assistant.isDriftControlEnabled() ? 1 : 0;
+    }
+    WheelSuspensionPhysics::SetDEBUGneedToDump(false);
+    const eng::Rigidbody& body = *rig.car->rigidbody;
+    return Final{body.position(), body.velocity(), body.angularVelocity(), body.rotation(), assistant.steerAngle(),
+                 driftControlSteps};
+  };
+  const Final searched = drive(false);
+  const Final perCall = drive(true);
+  EXPECT_GT(searched.driftControlSteps, 100);
+  EXPECT_EQ(searched.driftControlSteps, perCall.driftControlSteps);
+  const std::pair<float, float> values[] = {
+      {searched.position.x, perCall.position.x},
+      {searched.position.y, perCall.position.y},
+      {searched.position.z, perCall.position.z},
+      {searched.velocity.x, perCall.velocity.x},
+      {searched.velocity.y, perCall.velocity.y},
+      {searched.velocity.z, perCall.velocity.z},
+      {searched.angularVelocity.x, perCall.angularVelocity.x},
+      {searched.angularVelocity.y, perCall.angularVelocity.y},
+      {searched.angularVelocity.z, perCall.angularVelocity.z},
+      {searched.rotation.x, perCall.rotation.x},
+      {searched.rotation.y, perCall.rotation.y},
+      {searched.rotation.z, perCall.rotation.z},
+      {searched.rotation.w, perCall.rotation.w},
+      {searched.steerAngle, perCall.steerAngle}};
+  for (std::size_t k = 0; k < std::size(values); ++k) EXPECT_EQ(Bits(values[k].first), Bits(values[k].second)) << k;
+}
+
 TEST(SteeringAssistant, TheCarUpdatesItOnEveryStepThatReachesTheDelay) {
   // The plain angle moves one degree per update, so the angle counts the updates.
   struct Case {
