@@ -32,6 +32,10 @@ void RenderSystem::OnRender() {
   RenderFrame();
 }
 
+void RenderSystem::Prepare(const std::shared_ptr<const Mesh>& mesh, const Material& material) {
+  if (device_) device_->Prepare(mesh, material);
+}
+
 void RenderSystem::RenderFrame() {
   World& world = World::current();
   FrameDrawList frame = SceneCollector::BuildFrame(world, Screen::width(), Screen::height());

@@ -51,6 +51,9 @@ class RenderSystem : public WorldSystem {
   std::shared_ptr<Texture2D> CaptureScreen();
   /// The last composed frame into a PNG file; false (logged) when it cannot be read or written.
   bool CaptureScreenshot(const std::string& path);
+  /// The device's copy of a mesh and its material's program made now (RenderDevice::Prepare);
+  /// nothing without a device.
+  void Prepare(const std::shared_ptr<const Mesh>& mesh, const Material& material);
   /// The window's new drawable size in pixels (called by the input pump on resize events).
   void OnResized(int width, int height);
 

@@ -8,6 +8,7 @@
 #include "engine/math/color.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 
 namespace game {
 
@@ -50,6 +51,11 @@ void Skidmarks::InitSkidmarks() {
     std::copy(t, t + 6, m_triangles.begin() + std::ptrdiff_t(6 * i));
   }
   HandToMesh();
+  // The strip's GPU copy is as large as its ring from the start; it is made now rather than when
+  // the first marks come into view.
+  auto* renderer = gameObject()->GetComponent<eng::MeshRenderer>();
+  if (eng::RenderSystem* rs = eng::RenderSystem::Current(); rs && renderer && renderer->sharedMaterial())
+    rs->Prepare(m_mesh, *renderer->sharedMaterial());
 }
 
 int Skidmarks::AddSkidMark(const eng::Vector3& position, const eng::Vector3& normal, float intensity, int lastIndex) {

@@ -43,7 +43,8 @@ class Skidmarks : public eng::Component {
   Skidmarks() = default;
   Skidmarks(const Skidmarks& other);
 
-  /// Makes the ring and the mesh arrays (4 vertices and 6 indices per section) and hands them over.
+  /// Makes the ring and the mesh arrays (4 vertices and 6 indices per section), hands them over and
+  /// has the render device, if there is one, make its copy of the mesh now.
   void InitSkidmarks();
   /// Adds a section at world position and normal with intensity (clamped to 1) joined to section
   /// `lastIndex`; returns the new section's index, `lastIndex` for the same point again, -1 when

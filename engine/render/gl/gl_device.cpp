@@ -144,6 +144,12 @@ class GlDevice : public RenderDevice {
   std::uint32_t windowId() const override { return context_->windowId(); }
   std::string description() const override { return description_; }
   const RenderStats& lastStats() const override { return stats_; }
+  void Prepare(const std::shared_ptr<const Mesh>& mesh, const Material& material) override {
+    if (!mesh || mesh->vertices().empty()) return;
+    context_->MakeCurrent();
+    if (resources_.Mesh(mesh)) programs_.Scene(FeaturesOf(material.shader()));
+    glBindVertexArray(0);
+  }
 
  private:
   // Bounds the frames queued in the driver: a fence closes every frame, and the frame two back must
