@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/render/quality_settings.h"
+#include "engine/render/render_system.h"
 
 namespace eng {
 
@@ -15,7 +16,11 @@ ParticleSystem::ParticleSystem()
   mesh_->MarkDynamic();
 }
 
-void ParticleSystem::OnEnable() { DrawRegistry::Enabled(this); }
+void ParticleSystem::OnEnable() {
+  DrawRegistry::Enabled(this);
+  // The billboard program is made while the scene loads, not with the first particle drawn.
+  if (RenderSystem* rs = RenderSystem::Current(); rs && material) rs->Prepare(mesh_, *material);
+}
 void ParticleSystem::OnDisable() { DrawRegistry::Disabled(this); }
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)

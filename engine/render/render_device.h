@@ -64,10 +64,11 @@ class RenderDevice {
   /// "OpenGL <version> / <renderer>".
   virtual std::string description() const = 0;
   virtual const RenderStats& lastStats() const = 0;
-  /// Makes the device's copy of a mesh, and the program its material draws with, now rather than
-  /// in the first frame that draws them: for a mesh kept at one size that is out of view at first
-  /// (a skidmark strip), so that its memory is taken while the scene loads. Nothing for an empty or
-  /// invalid mesh; the mesh is uploaded again when it has changed by the time it is drawn.
+  /// Makes the program a material draws with, and the device's copy of a mesh, now rather than in
+  /// the first frame that draws them: for a mesh kept at one size that is out of view at first (a
+  /// skidmark strip) or an emitter with no particles yet, so that the memory is taken while the
+  /// scene loads. No copy of an empty or invalid mesh; a mesh changed by the time it is drawn is
+  /// uploaded again then.
   virtual void Prepare(const std::shared_ptr<const Mesh>& mesh, const Material& material) = 0;
 };
 

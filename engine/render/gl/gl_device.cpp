@@ -145,9 +145,9 @@ class GlDevice : public RenderDevice {
   std::string description() const override { return description_; }
   const RenderStats& lastStats() const override { return stats_; }
   void Prepare(const std::shared_ptr<const Mesh>& mesh, const Material& material) override {
-    if (!mesh || mesh->vertices().empty()) return;
     context_->MakeCurrent();
-    if (resources_.Mesh(mesh)) programs_.Scene(FeaturesOf(material.shader()));
+    programs_.Scene(FeaturesOf(material.shader()));
+    if (mesh && !mesh->vertices().empty()) resources_.Mesh(mesh);
     glBindVertexArray(0);
   }
 
