@@ -33,6 +33,35 @@ TEST_F(RenderTest, UnitQuadFillsItsPixelBox) {
   }
 }
 
+TEST_F(RenderTest, AMeshPreparedAheadOfItsFirstDrawShowsWhatItHoldsWhenDrawn) {
+  // The device's copy made by Prepare never stands in for a mesh changed since: a quad drawn as it
+  // was prepared, one twice the size by its first draw, one prepared while still empty.
+  struct Case {
+    const char* name;
+    bool emptyWhenPrepared;
+    float sizeWhenDrawn;  // m
+    std::array<int, 4> box;
+  } cases[] = {
+      {"as prepared", false, 1, {75, 55, 85, 65}},
+      {"grown since", false, 2, {70, 50, 90, 70}},
+      {"empty when prepared", true, 1, {75, 55, 85, 65}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(160, 120);
+    OrthoCamera(6);
+    auto mesh = c.emptyWhenPrepared ? std::make_shared<Mesh>() : ProceduralMesh::Quad();
+    MeshRenderer* quad = Show("quad", mesh, Color::green, {0, 0, 0});
+    render_->Prepare(mesh, *quad->sharedMaterial());
+    if (c.emptyWhenPrepared || c.sizeWhenDrawn != 1) *mesh = *ProceduralMesh::Quad(c.sizeWhenDrawn, c.sizeWhenDrawn);
+    auto shot = Frame("prepared_quad");
+    ASSERT_TRUE(shot);
+    const int side = int(10 * c.sizeWhenDrawn);
+    EXPECT_EQ(testing::RenderTest::BoxOf(*shot, C32(Color::green)), c.box);
+    EXPECT_EQ(CountNear(*shot, C32(Color::green)), side * side);
+  }
+}
+
 TEST_F(RenderTest, NearerSurfaceWinsWhateverTheOrder) {
   OrthoCamera(6);
   for (bool nearFirst : {true, false}) {
