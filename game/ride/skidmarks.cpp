@@ -119,6 +119,10 @@ void Skidmarks::UpdateMesh() {
     std::copy(t, t + 6, m_triangles.begin() + std::ptrdiff_t(6 * n));
     ++n;
   }
+  // Quads written last time beyond this time's count would still be drawn: a second copy of a
+  // quad moved down, or a mark the ring has since overwritten. Their indices are made degenerate.
+  std::fill(m_triangles.begin() + std::ptrdiff_t(6 * n),
+            m_triangles.begin() + std::ptrdiff_t(6 * std::max(n, lastSegmentCount)), 0u);
   HandToMesh();
   lastSegmentCount = n;
   ++m_meshWrites;

@@ -68,5 +68,27 @@ TEST_F(SkidmarksTest, TheRingOverwritesTheOldestSectionAndHidesTheQuadThatLeaned
     ASSERT_GT(strip->vertices()[std::size_t(4 * q + 2)].z, 1.25f) << "no quad ends at the second or third section";
 }
 
+TEST_F(SkidmarksTest, WhenFewerQuadsAreDrawnThanLastTimeTheLeftOversDrawNothing) {
+  // The ring is full; then strips start and end, so a rewrite has fewer quads than the one before.
+  const Vector3 up{0, 1, 0};
+  int last = -1;
+  for (int i = 0; i < 1024; ++i) last = strip->AddSkidMark({0, 0, float(i) * 0.5f}, up, 1, last);
+  strip->UpdateMesh();
+  const int full = strip->lastSegmentCount;
+  for (int i = 0; i < 6; ++i) {
+    strip->AddSkidMark({5, 0, float(i)}, up, 1, -1);  // single sections: no quad of their own
+    strip->UpdateMesh();
+  }
+  ASSERT_LT(strip->lastSegmentCount, full);
+  const auto& t = strip->mesh()->triangles(0);
+  const auto& v = strip->mesh()->vertices();
+  int drawn = 0;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    const Vector3 a = v[t[i]], b = v[t[i + 1]], c = v[t[i + 2]];
+    if (Vector3::Cross(b - a, c - a).sqrMagnitude() > 0) ++drawn;
+  }
+  EXPECT_EQ(drawn, 2 * strip->lastSegmentCount) << "only this rewrite's quads have area";
+}
+
 }  // namespace
 }  // namespace game
