@@ -34,6 +34,23 @@ inline float CurveAt(FrictionCurve& curve, float slip, SimpleFrictionModel::Memo
 /// u.magnitude(), in line.
 inline float Magnitude(const eng::Vector2& u) { return eng::Mathf::Sqrt(u.x * u.x + u.y * u.y); }
 
+/// The lateral share of a combined slip: 1 while both slips are small; nullopt when the slip's
+/// direction is not finite (the longitudinal share could be NaN).
+inline std::optional<float> LateralShare(const WheelSettingsSimple& s, float kappa, float alpha,
+                                         SimpleFrictionModel::Memo* memo) {
+  if (std::fabs(kappa) > s.f_minK || std::fabs(alpha) > s.f_minASlip) {
+    const eng::Vector2 u(kappa / s.f_Rx1, alpha / s.f_Ry1);
+    const float m = Magnitude(u);
+    if (!(m > 0.01f)) return 1.0f;
+    const float bx = std::fabs(u.x) / m, by = std::fabs(u.y) / m;
+    if (!std::isfinite(bx)) return std::nullopt;
+    return std::max(Remembered(memo ? &memo->powY : nullptr, by, s.f_By1, [&] { return std::pow(by, s.f_By1); }),
+                    s.f_Cy1);
+  }
+  const float qy = std::fabs(kappa) * s.f_minASlipCoef;
+  return qy < 0 ? 1 : 1 - std::min(qy, 1.0f);
+}
+
 /// The extremum slip lowered to the asymptote slip, as Evaluate leaves the curve.
 inline void CorrectCurve(FrictionCurve& c) {
   if (c.extremum.slip > c.asymptote.slip) c.extremum.slip = c.asymptote.slip;
@@ -203,20 +220,9 @@ std::optional<float> SimpleFrictionModel::ComputeLateral(WheelSettingsSimple& s,
                        (vehicle.hasInputData && vehicle.rearHandbrake);
   if (!combine) return fy;
 
-  float ly = 1;
-  if (std::fabs(kappa) > s.f_minK || std::fabs(alpha) > s.f_minASlip) {
-    const eng::Vector2 u(kappa / s.f_Rx1, alpha / s.f_Ry1);
-    const float m = Magnitude(u);
-    if (m > 0.01f) {
-      const float bx = std::fabs(u.x) / m, by = std::fabs(u.y) / m;
-      if (!std::isfinite(bx)) return std::nullopt;  // lx could be NaN
-      ly = std::max(Remembered(memo ? &memo->powY : nullptr, by, s.f_By1, [&] { return std::pow(by, s.f_By1); }),
-                    s.f_Cy1);
-    }
-  } else {
-    const float qy = std::fabs(kappa) * s.f_minASlipCoef;
-    ly = qy < 0 ? 1 : 1 - std::min(qy, 1.0f);
-  }
+  const std::optional<float> share = LateralShare(s, kappa, alpha, memo);
+  if (!share) return std::nullopt;
+  float ly = *share;
   const float w = std::fabs(in.F_z) / (0.25f * vehicle.bodyMass * std::fabs(vehicle.gravityY));
   if (!std::isfinite(w)) return std::nullopt;
   if (vehicle.hasInputData) {
@@ -279,23 +285,12 @@ void SimpleFrictionModel::ComputeLateralBatch(WheelSettingsSimple& s, const Inpu
       batch.lateral[k] = fy;
       continue;
     }
-    float ly = 1;
-    if (std::fabs(kappa) > s.f_minK || std::fabs(alpha) > s.f_minASlip) {
-      const eng::Vector2 u(kappa / s.f_Rx1, alpha / s.f_Ry1);
-      const float m = Magnitude(u);
-      if (m > 0.01f) {
-        const float bx = std::fabs(u.x) / m, by = std::fabs(u.y) / m;
-        if (!std::isfinite(bx)) {  // lx could be NaN
-          batch.lateral[k] = kNone;
-          continue;
-        }
-        ly = std::max(Remembered(memo ? &memo->powY : nullptr, by, s.f_By1, [&] { return std::pow(by, s.f_By1); }),
-                      s.f_Cy1);
-      }
-    } else {
-      const float qy = std::fabs(kappa) * s.f_minASlipCoef;
-      ly = qy < 0 ? 1 : 1 - std::min(qy, 1.0f);
+    const std::optional<float> share = LateralShare(s, kappa, alpha, memo);
+    if (!share) {
+      batch.lateral[k] = kNone;
+      continue;
     }
+    float ly = *share;
     if (!wFinite) {
       batch.lateral[k] = kNone;
       continue;
