@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -210,7 +211,9 @@ void OpenAlAudioDevice::ResetVoice(AudioVoiceHandle voice) {
   alSourceStop(voice);
   alSourceRewind(voice);
   alSourcei(voice, AL_BUFFER, 0);
-  impl_->mix[voice] = Impl::VoiceMix{impl_->mix[voice].gain};
+  Impl::VoiceMix fresh;
+  fresh.gain = impl_->mix[voice].gain;
+  impl_->mix[voice] = std::move(fresh);
   impl_->Check("resetting a source");
 }
 
