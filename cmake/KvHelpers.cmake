@@ -74,8 +74,10 @@ function(kv_test)
     message(STATUS "test ${A_NAME}: no sources yet, skipped")
     return()
   endif()
-  # Every test starts from freshly reset services (tests/support/reset_between_tests.cpp).
-  add_executable(${A_NAME} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/reset_between_tests.cpp)
+  # Every test starts from freshly reset services (tests/support/reset_between_tests.cpp); in a
+  # sanitizer build it sets the runtime's defaults (tests/support/sanitizer_defaults.cpp).
+  add_executable(${A_NAME} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/reset_between_tests.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/support/sanitizer_defaults.cpp)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} kv_engine_core GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${A_NAME} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
