@@ -472,6 +472,19 @@ class GlDevice : public RenderDevice {
         vao = mesh->vao;
       }
       const GLsizei instances = GLsizei(next - i);
+      // A chunked sub-mesh drawn once leaves out its chunks outside the view: their triangles
+      // would be clipped away whole, so the picture is the same (billboards move their vertices
+      // in the vertex shader, so their boxes would not hold).
+      if (instances == 1 && !range.chunks.empty() && !shader.billboard &&
+          VisibleRuns(range, viewProj * item.localToWorld)) {
+        if (runCounts_.empty()) continue;
+        PointInstances(*mesh, i);
+        glMultiDrawElements(GL_TRIANGLES, runCounts_.data(), GL_UNSIGNED_INT, runOffsets_.data(),
+                            GLsizei(runCounts_.size()));
+        ++stats_.drawCalls;
+        for (GLsizei n : runCounts_) stats_.triangles += std::size_t(n) / 3;
+        continue;
+      }
       const void* indices = reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t));
       if (baseInstance_) {
         PointInstances(*mesh, 0);
@@ -484,6 +497,52 @@ class GlDevice : public RenderDevice {
       ++stats_.drawCalls;
       stats_.triangles += range.count / 3 * std::size_t(instances);
     }
+  }
+
+  // The runs of `range`'s chunks that may show through `clip` (object to clip space), adjacent
+  // chunks joined, into runCounts_ and runOffsets_. False when every chunk may show: the range is
+  // then drawn whole.
+  bool VisibleRuns(const GpuMesh::Range& range, const Matrix4x4& clip) {
+    runCounts_.clear();
+    runOffsets_.clear();
+    // The six planes of the clip volume (-w <= x, y, z <= w) in object space.
+    const Vector4 r0 = clip.GetRow(0), r1 = clip.GetRow(1), r2 = clip.GetRow(2), r3 = clip.GetRow(3);
+    const Vector4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    bool culled = false;
+    std::size_t runStart = 0, runEnd = 0;  // indices of the open run
+    for (const GpuMesh::Chunk& c : range.chunks) {
+      const Vector3 centre = (c.min + c.max) * 0.5f, half = (c.max - c.min) * 0.5f;
+      bool outside = false;
+      for (const Vector4& p : planes) {
+        const float reach = std::abs(p.x) * half.x + std::abs(p.y) * half.y + std::abs(p.z) * half.z;
+        const float at = p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w;
+        // Out only by a clear margin: the vertex shader's two products round differently from
+        // this one.
+        const float scale = std::abs(p.x * centre.x) + std::abs(p.y * centre.y) + std::abs(p.z * centre.z) +
+                            std::abs(p.w) + reach;
+        if (at + reach < -1e-4f * scale) {
+          outside = true;
+          break;
+        }
+      }
+      if (outside) {
+        culled = true;
+        continue;
+      }
+      if (runEnd != c.first) {
+        if (runEnd > runStart) AddRun(runStart, runEnd);
+        runStart = c.first;
+      }
+      runEnd = c.first + c.count;
+    }
+    if (!culled) return false;
+    if (runEnd > runStart) AddRun(runStart, runEnd);
+    return true;
+  }
+
+  void AddRun(std::size_t first, std::size_t end) {
+    runCounts_.push_back(GLsizei(end - first));
+    runOffsets_.push_back(reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
   }
 
   // Particles cover much of the screen many times over in a thick cloud of smoke, and a software
@@ -627,6 +686,8 @@ class GlDevice : public RenderDevice {
   float particleScale_ = 1;
   std::vector<Resolved> resolved_;
   std::vector<float> instances_;
+  std::vector<GLsizei> runCounts_;
+  std::vector<const void*> runOffsets_;
   GLuint instanceVbo_ = 0;
   bool baseInstance_ = false;  ///< glDrawElementsInstancedBaseInstance is there (GL 4.2)
   static constexpr int kFramesInFlight = 2;

@@ -16,6 +16,27 @@ struct PackedVertex {
 };
 static_assert(sizeof(PackedVertex) == 44);
 
+// The chunks of one sub-mesh whose indices start at `first` in the index buffer.
+std::vector<GpuMesh::Chunk> Chunks(const std::vector<Vector3>& p, const std::vector<std::uint32_t>& t,
+                                   std::size_t first) {
+  constexpr std::size_t kIndices = GpuMesh::kChunkTriangles * 3;
+  std::vector<GpuMesh::Chunk> chunks;
+  if (t.size() < 2 * kIndices) return chunks;
+  for (std::size_t at = 0; at < t.size(); at += kIndices) {
+    GpuMesh::Chunk c;
+    c.first = first + at;
+    c.count = std::min(kIndices, t.size() - at);
+    c.min = c.max = p[t[at]];
+    for (std::size_t i = at; i < at + c.count; ++i) {
+      const Vector3& v = p[t[i]];
+      c.min = Vector3(std::min(c.min.x, v.x), std::min(c.min.y, v.y), std::min(c.min.z, v.z));
+      c.max = Vector3(std::max(c.max.x, v.x), std::max(c.max.y, v.y), std::max(c.max.z, v.z));
+    }
+    chunks.push_back(c);
+  }
+  return chunks;
+}
+
 void DeleteMesh(GpuMesh& m) {
   glDeleteVertexArrays(1, &m.vao);
   glDeleteBuffers(1, &m.vbo);
@@ -68,7 +89,10 @@ void Upload(GpuMesh& g, const eng::Mesh& m) {
   g.subMeshes.clear();
   for (int s = 0; s < m.subMeshCount(); ++s) {
     const auto& t = m.triangles(s);
-    g.subMeshes.push_back({idx.size(), t.size()});
+    GpuMesh::Range range{idx.size(), t.size(), {}};
+    // Dynamic meshes change every frame or so: their boxes would cost more than they save.
+    if (!m.isDynamic()) range.chunks = Chunks(p, t, idx.size());
+    g.subMeshes.push_back(std::move(range));
     idx.insert(idx.end(), t.begin(), t.end());
   }
   glBindVertexArray(g.vao);

@@ -2,6 +2,8 @@
 // Private to engine/render: GPU copies of meshes, CPU textures and render textures, keyed by the
 // CPU object and checked through a weak reference (a freed object's slot is never mistaken for a
 // new one at the same address). Entries of freed objects are dropped by Collect().
+// A large static sub-mesh also keeps the object-space box of each run of kChunkTriangles of its
+// triangles (in their order), so a draw can leave out the runs that lie wholly outside the view.
 #include <epoxy/gl.h>
 
 #include <memory>
@@ -15,13 +17,23 @@
 namespace eng::gl {
 
 struct GpuMesh {
+  /// Triangles per chunk; sub-meshes of fewer than two chunks' worth are not chunked.
+  static constexpr std::size_t kChunkTriangles = 128;
+  /// A run of a sub-mesh's triangles: indices [first, first + count) of the index buffer, and the
+  /// object-space box of the vertices they use.
+  struct Chunk {
+    std::size_t first = 0, count = 0;
+    Vector3 min, max;
+  };
+  struct Range {
+    std::size_t first = 0, count = 0;
+    std::vector<Chunk> chunks;  ///< in index order, covering the range; empty: not chunked
+  };
+
   std::weak_ptr<const Mesh> source;
   std::uint64_t revision = 0;
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::size_t vboBytes = 0, iboBytes = 0;
-  struct Range {
-    std::size_t first = 0, count = 0;
-  };
   std::vector<Range> subMeshes;
   /// The device's instance buffer item that this vertex array's instance attributes point at
   /// (kNotPointed: not yet). Drawing state kept here so that it goes with the vertex array.
