@@ -135,7 +135,10 @@ eng::GameObject* BuildDriver() {
                                               along.magnitude() > 1e-4f && std::abs(along.normalized().y) < 0.99f
                                                   ? eng::Quaternion::LookRotation(along)
                                                   : eng::Quaternion::identity);
-    part->AddComponent<eng::MeshFilter>()->mesh = eng::ProceduralMesh::RoundedBox(b.size, 0.03f, 1);
+    // Plain boxes: seen through a car's glass from the ride camera, a rounded edge of a few
+    // centimetres is under a pixel, and a rounded box has nine times the triangles (with eight
+    // drivers, a third of a ride frame's).
+    part->AddComponent<eng::MeshFilter>()->mesh = eng::ProceduralMesh::Box(b.size);
     part->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(looks[b.look]);
   }
   auto chain = [&find](const char* u, const char* l, const char* e) {
