@@ -116,6 +116,10 @@ eng::GameObject* BuildDriver() {
   auto* suitMesh = suit->AddComponent<SkinnedMesh>();
   shadow->AddComponent<SkinnedMesh>();
   const std::shared_ptr<eng::Material> looks[] = {Look(0), Look(1), Look(2)};
+  // A unit box of each look's own: the draw list groups its draws by mesh, and a group of one look
+  // goes as one call.
+  const std::shared_ptr<eng::Mesh> boxes[] = {eng::ProceduralMesh::Box(), eng::ProceduralMesh::Box(),
+                                              eng::ProceduralMesh::Box()};
   std::vector<std::pair<std::string, eng::Transform*>> bones;
   auto find = [&bones](const std::string& name) -> eng::Transform* {
     for (auto& [n, t] : bones)
@@ -137,8 +141,10 @@ eng::GameObject* BuildDriver() {
                                                   : eng::Quaternion::identity);
     // Plain boxes: seen through a car's glass from the ride camera, a rounded edge of a few
     // centimetres is under a pixel, and a rounded box has nine times the triangles (with eight
-    // drivers, a third of a ride frame's).
-    part->AddComponent<eng::MeshFilter>()->mesh = eng::ProceduralMesh::Box(b.size);
+    // drivers, a third of a ride frame's). Every part is its look's unit box scaled to its size,
+    // so the parts of a look are drawn together, as instances of one call.
+    part->transform()->SetLocalScale(b.size);
+    part->AddComponent<eng::MeshFilter>()->mesh = boxes[b.look];
     part->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(looks[b.look]);
   }
   auto chain = [&find](const char* u, const char* l, const char* e) {
