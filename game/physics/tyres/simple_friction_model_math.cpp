@@ -34,21 +34,28 @@ inline float CurveAt(FrictionCurve& curve, float slip, SimpleFrictionModel::Memo
 /// u.magnitude(), in line.
 inline float Magnitude(const eng::Vector2& u) { return eng::Mathf::Sqrt(u.x * u.x + u.y * u.y); }
 
-/// The lateral share of a combined slip: 1 while both slips are small; nullopt when the slip's
-/// direction is not finite (the longitudinal share could be NaN).
-inline std::optional<float> LateralShare(const WheelSettingsSimple& s, float kappa, float alpha,
-                                         SimpleFrictionModel::Memo* memo) {
+/// The lateral share of a combined slip into `share`: 1 while both slips are small; false (share
+/// untouched) when the slip's direction is not finite (the longitudinal share could be NaN).
+/// Answers through a flag and a reference rather than an optional, which came back packed in one
+/// register through the stack and stalled the load that unpacked it on every block entry.
+inline bool LateralShare(const WheelSettingsSimple& s, float kappa, float alpha, SimpleFrictionModel::Memo* memo,
+                         float& share) {
   if (std::fabs(kappa) > s.f_minK || std::fabs(alpha) > s.f_minASlip) {
     const eng::Vector2 u(kappa / s.f_Rx1, alpha / s.f_Ry1);
     const float m = Magnitude(u);
-    if (!(m > 0.01f)) return 1.0f;
+    if (!(m > 0.01f)) {
+      share = 1.0f;
+      return true;
+    }
     const float bx = std::fabs(u.x) / m, by = std::fabs(u.y) / m;
-    if (!std::isfinite(bx)) return std::nullopt;
-    return std::max(Remembered(memo ? &memo->powY : nullptr, by, s.f_By1, [&] { return std::pow(by, s.f_By1); }),
-                    s.f_Cy1);
+    if (!std::isfinite(bx)) return false;
+    share = std::max(Remembered(memo ? &memo->powY : nullptr, by, s.f_By1, [&] { return std::pow(by, s.f_By1); }),
+                     s.f_Cy1);
+    return true;
   }
   const float qy = std::fabs(kappa) * s.f_minASlipCoef;
-  return qy < 0 ? 1 : 1 - std::min(qy, 1.0f);
+  share = qy < 0 ? 1 : 1 - std::min(qy, 1.0f);
+  return true;
 }
 
 /// The extremum slip lowered to the asymptote slip, as Evaluate leaves the curve.
@@ -220,9 +227,8 @@ std::optional<float> SimpleFrictionModel::ComputeLateral(WheelSettingsSimple& s,
                        (vehicle.hasInputData && vehicle.rearHandbrake);
   if (!combine) return fy;
 
-  const std::optional<float> share = LateralShare(s, kappa, alpha, memo);
-  if (!share) return std::nullopt;
-  float ly = *share;
+  float ly;
+  if (!LateralShare(s, kappa, alpha, memo, ly)) return std::nullopt;
   const float w = std::fabs(in.F_z) / (0.25f * vehicle.bodyMass * std::fabs(vehicle.gravityY));
   if (!std::isfinite(w)) return std::nullopt;
   if (vehicle.hasInputData) {
@@ -285,12 +291,11 @@ void SimpleFrictionModel::ComputeLateralBatch(WheelSettingsSimple& s, const Inpu
       batch.lateral[k] = fy;
       continue;
     }
-    const std::optional<float> share = LateralShare(s, kappa, alpha, memo);
-    if (!share) {
+    float ly;
+    if (!LateralShare(s, kappa, alpha, memo, ly)) {
       batch.lateral[k] = kNone;
       continue;
     }
-    float ly = *share;
     if (!wFinite) {
       batch.lateral[k] = kNone;
       continue;
