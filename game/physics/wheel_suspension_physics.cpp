@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -412,7 +413,12 @@ inline eng::Quaternion ProductSideBySide(const eng::Quaternion& l, const eng::Qu
   const Lanes p3 = Lanes{l.z, l.x, l.y, l.z} * Lanes{r.y, r.z, r.x, r.z};
   const Lanes sign{1.0f, 1.0f, 1.0f, -1.0f};
   const Lanes sum = p0 + p1 * sign + p2 * sign - p3;
-  return eng::Quaternion(sum[0], sum[1], sum[2], sum[3]);
+  // Copied whole: written lane by lane, the quaternion was read back as one 16-byte load before
+  // the stores could reach it (the next probe's frame starts from it).
+  static_assert(sizeof(eng::Quaternion) == sizeof(Lanes) && std::is_trivially_copyable_v<eng::Quaternion>);
+  eng::Quaternion q;
+  std::memcpy(static_cast<void*>(&q), &sum, sizeof q);
+  return q;
 }
 
 }  // namespace
