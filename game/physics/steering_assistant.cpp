@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <span>
 
 #include "engine/core/time.h"
@@ -227,7 +228,9 @@ float SteeringAssistant::SteerForFriction(float requiredFrontForce) {
     }
     WheelSuspensionPhysics::SteerChange rel[Utils::MultipointSampleBlock];
     float firstForces[Utils::MultipointSampleBlock], secondForces[Utils::MultipointSampleBlock];
-    for (int i = 0; i < count; ++i) rel[i] = WheelSuspensionPhysics::SteerChange(angles[i] - current);
+    // Made in place: a temporary's copy read its angle and sine as one 8-byte load before the two
+    // 4-byte stores that wrote them could reach it.
+    for (int i = 0; i < count; ++i) std::construct_at(&rel[i], angles[i] - current);
     const std::span<const WheelSuspensionPhysics::SteerChange> steers(rel, std::size_t(count));
     firstProbe(v, {&w, 1}, steers, true, {firstForces, std::size_t(count)});
     if (secondProbe) (*secondProbe)(v, {&w, 1}, steers, true, {secondForces, std::size_t(count)});
