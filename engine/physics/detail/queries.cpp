@@ -17,24 +17,29 @@ namespace {
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-/// The part of the ray [0, maxDistance] inside the box [lo, hi]; nothing when it misses. Returns
-/// the distance at which the ray leaves the box (capped at maxDistance).
-std::optional<float> ClipToBox(const Vector3& origin, const Vector3& dir, const Vector3& lo, const Vector3& hi,
-                               float maxDistance) {
+/// The part of the ray [0, maxDistance] inside the box [lo, hi]: false when it misses, else true
+/// with `exit` the distance at which the ray leaves the box (capped at maxDistance). The axes are
+/// read as plain components and the answer comes back as a flag and a reference: the checked
+/// index calls and an optional packed through the stack cost more than the test on every ray.
+bool ClipToBox(const Vector3& origin, const Vector3& dir, const Vector3& lo, const Vector3& hi, float maxDistance,
+               float& exit) {
+  const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {dir.x, dir.y, dir.z};
+  const float l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
   float tEnter = 0.0f, tExit = maxDistance;
   for (int i = 0; i < 3; ++i) {
-    if (std::fabs(dir[i]) < 1e-12f) {
-      if (origin[i] < lo[i] || origin[i] > hi[i]) return std::nullopt;
+    if (std::fabs(d[i]) < 1e-12f) {
+      if (o[i] < l[i] || o[i] > h[i]) return false;
       continue;
     }
-    float t1 = (lo[i] - origin[i]) / dir[i];
-    float t2 = (hi[i] - origin[i]) / dir[i];
+    float t1 = (l[i] - o[i]) / d[i];
+    float t2 = (h[i] - o[i]) / d[i];
     if (t1 > t2) std::swap(t1, t2);
     tEnter = std::max(tEnter, t1);
     tExit = std::min(tExit, t2);
-    if (tEnter > tExit) return std::nullopt;
+    if (tEnter > tExit) return false;
   }
-  return tExit;
+  exit = tExit;
+  return true;
 }
 
 Vector3 Divide(const Vector3& a, const Vector3& b) { return Vector3(a.x / b.x, a.y / b.y, a.z / b.z); }
@@ -138,9 +143,9 @@ void PhysicsWorldImpl::CastRay(const Vector3& origin, const Vector3& direction, 
   // An endless ray is cut where it leaves everything there is, which keeps the far end finite.
   btVector3 lo, hi;
   broadphase_.getBroadphaseAabb(lo, hi);
-  auto exit = ClipToBox(origin, dir, FromBt(lo), FromBt(hi), std::numeric_limits<float>::max());
-  if (!exit) return;
-  float length = std::min(maxDistance, *exit + 1.0f);
+  float exit;
+  if (!ClipToBox(origin, dir, FromBt(lo), FromBt(hi), std::numeric_limits<float>::max(), exit)) return;
+  float length = std::min(maxDistance, exit + 1.0f);
 
   struct Collector : btBroadphaseRayCallback {
     const PhysicsWorldImpl* impl;
@@ -229,9 +234,9 @@ std::optional<RaycastHit> PhysicsWorldImpl::RaycastCollider(ColliderRec* rec, co
   }
   btVector3 lo, hi;
   rec->shape->getAabb(shapeWorld, lo, hi);
-  auto exit = ClipToBox(origin, dir, FromBt(lo), FromBt(hi), std::numeric_limits<float>::max());
-  if (!exit) return std::nullopt;
-  return TestCollider(rec, shapeWorld, origin, dir, std::min(maxDistance, *exit + 1.0f));
+  float exit;
+  if (!ClipToBox(origin, dir, FromBt(lo), FromBt(hi), std::numeric_limits<float>::max(), exit)) return std::nullopt;
+  return TestCollider(rec, shapeWorld, origin, dir, std::min(maxDistance, exit + 1.0f));
 }
 
 }  // namespace eng::detail
