@@ -19,14 +19,6 @@ float& Vector3::operator[](int index) {
 
 float Vector3::operator[](int index) const { return const_cast<Vector3&>(*this)[index]; }
 
-float Vector3::magnitude() const { return Mathf::Sqrt(x * x + y * y + z * z); }
-
-Vector3 Vector3::normalized() const {
-  float mag = magnitude();
-  if (mag > 1e-5f) return *this / mag;
-  return zero;
-}
-
 std::string Vector3::ToString(int decimals) const {
   const float v[3] = {x, y, z};
   return detail::FormatComponents(v, 3, decimals);

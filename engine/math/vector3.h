@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/math/mathf.h"
 #include "engine/math/vector2.h"
 
 namespace eng {
@@ -40,7 +41,9 @@ struct Vector3 {
   float& operator[](int index);
   float operator[](int index) const;
 
-  float magnitude() const;
+  /// In line (with normalized): the physics step takes a few hundred of them, and a call made the
+  /// caller keep its vector in memory for the callee to read.
+  float magnitude() const { return Mathf::Sqrt(x * x + y * y + z * z); }
   constexpr float sqrMagnitude() const { return x * x + y * y + z * z; }
   /// Unit vector in the same direction; zero when the magnitude is 1e-5 or less.
   Vector3 normalized() const;
@@ -128,6 +131,11 @@ constexpr Vector3 Vector3::Min(const Vector3& a, const Vector3& b) {
 }
 constexpr Vector3 Vector3::Max(const Vector3& a, const Vector3& b) {
   return Vector3(a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z);
+}
+inline Vector3 Vector3::normalized() const {
+  const float mag = magnitude();
+  if (mag > 1e-5f) return *this / mag;
+  return zero;
 }
 
 }  // namespace eng
