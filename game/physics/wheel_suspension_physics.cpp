@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -381,9 +384,8 @@ inline LaneQuaternion Product(const LaneQuaternion& lhs, const LaneQuaternion& r
           lhs.w * rhs.w - lhs.x * rhs.x - lhs.y * rhs.y - lhs.z * rhs.z};
 }
 
-/// Quaternion::Inverse(q) * v, as operator*(Quaternion, Vector3) computes it.
-inline void InverseRotate(const LaneQuaternion& qq, Lanes vx, Lanes vy, Lanes vz, Lanes& ox, Lanes& oy, Lanes& oz) {
-  const LaneQuaternion q{-qq.x, -qq.y, -qq.z, qq.w};
+/// q * v, as operator*(Quaternion, Vector3) computes it.
+inline void Rotate(const LaneQuaternion& q, Lanes vx, Lanes vy, Lanes vz, Lanes& ox, Lanes& oy, Lanes& oz) {
   const Lanes x2 = q.x * 2.0f;
   const Lanes y2 = q.y * 2.0f;
   const Lanes z2 = q.z * 2.0f;
@@ -401,25 +403,93 @@ inline void InverseRotate(const LaneQuaternion& qq, Lanes vx, Lanes vy, Lanes vz
   oz = (xz - wy) * vx + (yz + wx) * vy + (1.0f - (xx + yy)) * vz;
 }
 
+/// Quaternion::Inverse(q) * v, as operator*(Quaternion, Vector3) computes it.
+inline void InverseRotate(const LaneQuaternion& q, Lanes vx, Lanes vy, Lanes vz, Lanes& ox, Lanes& oy, Lanes& oz) {
+  Rotate(LaneQuaternion{-q.x, -q.y, -q.z, q.w}, vx, vy, vz, ox, oy, oz);
+}
 
-/// lhs * rhs with its four components side by side: each lane forms its component's products in
+/// Lane indices for __builtin_shuffle.
+using LaneIndices = int __attribute__((vector_size(16)));
+
+/// Mathf::Sqrt in every lane (a float's square root rounded from double is the float square root).
+inline Lanes Sqrt(Lanes v) {
+#if defined(__SSE__)
+  return _mm_sqrt_ps(v);
+#else
+  return Lanes{eng::Mathf::Sqrt(v[0]), eng::Mathf::Sqrt(v[1]), eng::Mathf::Sqrt(v[2]), eng::Mathf::Sqrt(v[3])};
+#endif
+}
+
+/// Four quaternions held as lanes (x, y, z, w) each, as one quaternion per lane.
+inline LaneQuaternion Transpose(Lanes q0, Lanes q1, Lanes q2, Lanes q3) {
+  const Lanes xy01 = __builtin_shuffle(q0, q1, LaneIndices{0, 4, 1, 5});
+  const Lanes xy23 = __builtin_shuffle(q2, q3, LaneIndices{0, 4, 1, 5});
+  const Lanes zw01 = __builtin_shuffle(q0, q1, LaneIndices{2, 6, 3, 7});
+  const Lanes zw23 = __builtin_shuffle(q2, q3, LaneIndices{2, 6, 3, 7});
+  return {__builtin_shuffle(xy01, xy23, LaneIndices{0, 1, 4, 5}), __builtin_shuffle(xy01, xy23, LaneIndices{2, 3, 6, 7}),
+          __builtin_shuffle(zw01, zw23, LaneIndices{0, 1, 4, 5}), __builtin_shuffle(zw01, zw23, LaneIndices{2, 3, 6, 7})};
+}
+
+/// The left side of products l * r for a fixed l, in the lanes ProductSideBySide pairs it with r's.
+struct LeftFactor {
+  Lanes w, xyzx, yzxy, zxyz;
+  explicit LeftFactor(const eng::Quaternion& l)
+      : w{l.w, l.w, l.w, l.w}, xyzx{l.x, l.y, l.z, l.x}, yzxy{l.y, l.z, l.x, l.y}, zxyz{l.z, l.x, l.y, l.z} {}
+};
+
+/// l * r with the quaternions as lanes (x, y, z, w): each lane forms its component's products in
 /// operator*'s order and sums them in the same order; w subtracts its second and third products
 /// where x, y and z add them (adding the product times -1, which is the subtraction to the bit,
 /// NaNs included), and all subtract the fourth.
-inline eng::Quaternion ProductSideBySide(const eng::Quaternion& l, const eng::Quaternion& r) {
-  const Lanes p0 = Lanes{l.w, l.w, l.w, l.w} * Lanes{r.x, r.y, r.z, r.w};
-  const Lanes p1 = Lanes{l.x, l.y, l.z, l.x} * Lanes{r.w, r.w, r.w, r.x};
-  const Lanes p2 = Lanes{l.y, l.z, l.x, l.y} * Lanes{r.z, r.x, r.y, r.y};
-  const Lanes p3 = Lanes{l.z, l.x, l.y, l.z} * Lanes{r.y, r.z, r.x, r.z};
+inline Lanes ProductSideBySide(const LeftFactor& l, Lanes r) {
+  const Lanes p0 = l.w * r;
+  const Lanes p1 = l.xyzx * __builtin_shuffle(r, LaneIndices{3, 3, 3, 0});
+  const Lanes p2 = l.yzxy * __builtin_shuffle(r, LaneIndices{2, 0, 1, 1});
+  const Lanes p3 = l.zxyz * __builtin_shuffle(r, LaneIndices{1, 2, 0, 2});
   const Lanes sign{1.0f, 1.0f, 1.0f, -1.0f};
-  const Lanes sum = p0 + p1 * sign + p2 * sign - p3;
-  // Copied whole: written lane by lane, the quaternion was read back as one 16-byte load before
-  // the stores could reach it (the next probe's frame starts from it).
-  static_assert(sizeof(eng::Quaternion) == sizeof(Lanes) && std::is_trivially_copyable_v<eng::Quaternion>);
+  return p0 + p1 * sign + p2 * sign - p3;
+}
+
+static_assert(sizeof(eng::Quaternion) == sizeof(Lanes) && std::is_trivially_copyable_v<eng::Quaternion>);
+
+inline Lanes Load(const eng::Quaternion& q) {
+  Lanes v;
+  std::memcpy(&v, static_cast<const void*>(&q), sizeof v);
+  return v;
+}
+
+/// Copied whole: written lane by lane, a quaternion read back as one 16-byte load before the
+/// stores could reach it stalls (the next probe's frame starts from it).
+inline eng::Quaternion Store(Lanes v) {
   eng::Quaternion q;
-  std::memcpy(static_cast<void*>(&q), &sum, sizeof q);
+  std::memcpy(static_cast<void*>(&q), &v, sizeof q);
   return q;
 }
+
+inline eng::Quaternion ProductSideBySide(const eng::Quaternion& l, const eng::Quaternion& r) {
+  return Store(ProductSideBySide(LeftFactor(l), Load(r)));
+}
+
+/// A run's walk through the contact frames in registers: each probe's frame rotation (frame times
+/// the local rotation) and the local rotation its restore leaves (frame inverse times that), as
+/// LatFrictionProbes::CurrentFrame makes them. The two products are each probe's whole dependency
+/// on the one before, so the walk keeps them apart from the rest of a probe's arithmetic.
+class FrameWalk {
+ public:
+  explicit FrameWalk(const WheelSuspensionPhysics::LatFrictionProbes& probes)
+      : frame_(probes.frame), frameInverse_(probes.frameInverse), local_(Load(probes.contactLocal)) {}
+  /// The next probe's frame rotation (x, y, z, w); moves the local rotation on.
+  Lanes Next() {
+    const Lanes rotation = ProductSideBySide(frame_, local_);
+    local_ = ProductSideBySide(frameInverse_, rotation);
+    return rotation;
+  }
+  eng::Quaternion local() const { return Store(local_); }
+
+ private:
+  LeftFactor frame_, frameInverse_;
+  Lanes local_;
+};
 
 }  // namespace
 
@@ -455,45 +525,54 @@ void WheelSuspensionPhysics::ProbeLatFrictionBatch(LatFrictionProbes& probes, co
       lateral[k] = ProbeLatFriction(probes, vehicleSpeed, angularVelocity(k), steer(k), zeroLongSlip);
     return;
   }
-  // Per probe, in call order: the frame the call would find (the run's local rotation moves on
-  // after each), its turn and the contact-point velocity; then the rotations side by side.
+  // The frames of a block's probes first, walked in call order (the run's local rotation moves on
+  // after each); then per four probes side by side the frame's up axis, the turn about it, the
+  // contact-point velocity and the rotations. A frame depends on its local rotation alone, so it
+  // is made for every probe rather than looked up among the last two.
   const LaneQuaternion frame = Splat(probes.frame), frameInverse = Splat(probes.frameInverse);
   const bool oneMotion = angularVelocities.size() == 1;
   const eng::Vector3 sharedP = vehicleSpeed + eng::Vector3::Cross(angularVelocity(0), probes.leverArm);
-  LaneQuaternion rotation[kBatchBlock / kLanes], turn[kBatchBlock / kLanes];
+  const Lanes zeros{0.0f, 0.0f, 0.0f, 0.0f}, ones{1.0f, 1.0f, 1.0f, 1.0f};
+  Lanes rotations[kBatchBlock];
+  Lanes sin[kBatchBlock / kLanes], cos[kBatchBlock / kLanes];
   Lanes px[kBatchBlock / kLanes], py[kBatchBlock / kLanes], pz[kBatchBlock / kLanes];
   float V_cx[kBatchBlock], V_cy[kBatchBlock], V_sx[kBatchBlock], V_sy[kBatchBlock];
   BaseFrictionModel::Inputs& inputs = m_cachedPacejkaInputs;
   const float spinSpeed = m_angularVelocity * m_wheelSettings->radius;
+  FrameWalk walk(probes);
   eng::Vector3 last;
   for (std::size_t first = 0; first < count; first += kBatchBlock) {
     const int n = int(std::min<std::size_t>(kBatchBlock, count - first));
     const int groups = (n + kLanes - 1) / kLanes;
-    const LatFrictionProbes::Frame* f = nullptr;
     for (int i = 0; i < groups * kLanes; ++i) {
       const int g = i / kLanes, l = i % kLanes;
       const std::size_t k = first + std::size_t(std::min(i, n - 1));  // the last probe again past the end
-      if (i < n) {
-        f = &probes.CurrentFrame();
-        probes.contactLocal = f->next;
-      }
-      const eng::Quaternion t = eng::Quaternion::AngleAxisNormalized(steer(k).half, f->upAxis);
+      rotations[i] = i < n ? walk.Next() : rotations[n - 1];
+      const eng::Quaternion::HalfAngle& half = steer(k).half;
+      sin[g][l] = half.sin;
+      cos[g][l] = half.cos;
       const eng::Vector3 p =
           oneMotion ? sharedP : vehicleSpeed + eng::Vector3::Cross(angularVelocity(k), probes.leverArm);
-      rotation[g].x[l] = f->rotation.x;
-      rotation[g].y[l] = f->rotation.y;
-      rotation[g].z[l] = f->rotation.z;
-      rotation[g].w[l] = f->rotation.w;
-      turn[g].x[l] = t.x;
-      turn[g].y[l] = t.y;
-      turn[g].z[l] = t.z;
-      turn[g].w[l] = t.w;
       px[g][l] = p.x;
       py[g][l] = p.y;
       pz[g][l] = p.z;
     }
     for (int g = 0; g < groups; ++g) {
-      const LaneQuaternion turnedLocal = Product(frameInverse, Product(rotation[g], turn[g]));
+      const LaneQuaternion rotation =
+          Transpose(rotations[g * kLanes], rotations[g * kLanes + 1], rotations[g * kLanes + 2], rotations[g * kLanes + 3]);
+      // The frame's up axis, normalised as Normalized does (zero when shorter than 1e-5), and
+      // AngleAxisNormalized about it (no turn about a zero axis).
+      Lanes ux, uy, uz;
+      Rotate(rotation, zeros, ones, zeros, ux, uy, uz);
+      const Lanes magnitude = Sqrt(ux * ux + uy * uy + uz * uz);
+      const auto longEnough = magnitude > 1e-5f;
+      ux = longEnough ? ux / magnitude : zeros;
+      uy = longEnough ? uy / magnitude : zeros;
+      uz = longEnough ? uz / magnitude : zeros;
+      const auto noAxis = ux == 0.0f && uy == 0.0f && uz == 0.0f;
+      const LaneQuaternion turn{noAxis ? zeros : ux * sin[g], noAxis ? zeros : uy * sin[g],
+                                noAxis ? zeros : uz * sin[g], noAxis ? ones : cos[g]};
+      const LaneQuaternion turnedLocal = Product(frameInverse, Product(rotation, turn));
       Lanes vx, vy, vz;
       InverseRotate(Product(frame, turnedLocal), px[g], py[g], pz[g], vx, vy, vz);
       for (int l = 0; l < kLanes && g * kLanes + l < n; ++l) {  // WritePacejkaVelocities per probe
@@ -512,6 +591,7 @@ void WheelSuspensionPhysics::ProbeLatFrictionBatch(LatFrictionProbes& probes, co
     const BaseFrictionModel::LateralBatch batch{n, V_cx, V_cy, V_sx, V_sy, &lateral[first]};
     frictionModel->CalculateLateralBatch(inputs, batch);
   }
+  probes.contactLocal = walk.local();
   WritePacejkaVelocities(inputs, last, zeroLongSlip);
 }
 

@@ -73,7 +73,8 @@ class WheelSuspensionPhysics {
       eng::Quaternion next;
     };
     /// The last two of them: the rounding of each call's restore often swaps the local rotation
-    /// between two neighbouring values, so both are kept.
+    /// between two neighbouring values, so both are kept. Single probes look their frame up here;
+    /// a batch makes every probe's frame afresh (the same numbers) and leaves these as they were.
     Frame frames[2];
     int older = 0;  ///< the slot a new local rotation replaces
     /// The frame for the current local rotation, made (in the older slot) when neither is for it.
