@@ -68,6 +68,21 @@ class WheelProbe {
       std::fill(lateral.begin(), lateral.end(), 0.0f);
     }
   }
+  /// The same probes on two wheels, the two runs side by side
+  /// (WheelSuspensionPhysics::ProbeLatFrictionBatchPair).
+  static void Pair(WheelProbe& first, WheelProbe& second, const eng::Vector3& velocity,
+                   std::span<const eng::Vector3> angularVelocities,
+                   std::span<const WheelSuspensionPhysics::SteerChange> relativeSteers, bool zeroLongSlip,
+                   std::span<float> firstLateral, std::span<float> secondLateral) {
+    if (first.physics_ && second.physics_) {
+      WheelSuspensionPhysics::ProbeLatFrictionBatchPair(*first.physics_, first.probes_, firstLateral, *second.physics_,
+                                                        second.probes_, secondLateral, velocity, angularVelocities,
+                                                        relativeSteers, zeroLongSlip);
+    } else {
+      first(velocity, angularVelocities, relativeSteers, zeroLongSlip, firstLateral);
+      second(velocity, angularVelocities, relativeSteers, zeroLongSlip, secondLateral);
+    }
+  }
 
  private:
   WheelSuspensionPhysics* physics_;
@@ -218,8 +233,8 @@ float SteeringAssistant::SteerForFriction(float requiredFrontForce) {
     if (secondProbe) force = force + (*secondProbe)(v, w, rel, true);
     return std::cos(angle * kDegToRad) * force;
   };
-  // The candidates side by side: each wheel's probes of a block in one pass (the wheels' runs are
-  // independent, so taking one wheel's block before the other's gives the same numbers). The
+  // The candidates side by side: both wheels' probes of a block in one pass (the wheels' runs are
+  // independent, so walking them side by side gives the same numbers as one after the other). The
   // contact-frame dump wants the calls interleaved, as the search makes them.
   const auto weightedForces = [&](const float* angles, float* values, int count) {
     if (WheelSuspensionPhysics::DEBUGneedToDump()) {
@@ -232,8 +247,12 @@ float SteeringAssistant::SteerForFriction(float requiredFrontForce) {
     // 4-byte stores that wrote them could reach it.
     for (int i = 0; i < count; ++i) std::construct_at(&rel[i], angles[i] - current);
     const std::span<const WheelSuspensionPhysics::SteerChange> steers(rel, std::size_t(count));
-    firstProbe(v, {&w, 1}, steers, true, {firstForces, std::size_t(count)});
-    if (secondProbe) (*secondProbe)(v, {&w, 1}, steers, true, {secondForces, std::size_t(count)});
+    if (secondProbe) {
+      WheelProbe::Pair(firstProbe, *secondProbe, v, {&w, 1}, steers, true, {firstForces, std::size_t(count)},
+                       {secondForces, std::size_t(count)});
+    } else {
+      firstProbe(v, {&w, 1}, steers, true, {firstForces, std::size_t(count)});
+    }
     for (int i = 0; i < count; ++i) {
       float force = firstForces[i];
       if (secondProbe) force = force + secondForces[i];

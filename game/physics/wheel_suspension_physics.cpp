@@ -511,88 +511,166 @@ const WheelSuspensionPhysics::LatFrictionProbes::Frame& WheelSuspensionPhysics::
 }
 
 
+namespace {
+
+constexpr int kBatchGroups = kBatchBlock / kLanes;
+
+/// A batch's probes as the calls take them: one angular velocity and steer for all or one each.
+struct BatchProbes {
+  const eng::Vector3& vehicleSpeed;
+  std::span<const eng::Vector3> angularVelocities;
+  std::span<const WheelSuspensionPhysics::SteerChange> steers;
+  std::size_t count;
+
+  const eng::Vector3& angularVelocity(std::size_t k) const {
+    return angularVelocities[angularVelocities.size() == 1 ? 0 : k];
+  }
+  const WheelSuspensionPhysics::SteerChange& steer(std::size_t k) const { return steers[steers.size() == 1 ? 0 : k]; }
+  /// Probe k's contact-point velocity for a wheel at `leverArm` from the centre of mass, m/s (world).
+  eng::Vector3 PointVelocity(std::size_t k, const eng::Vector3& leverArm) const {
+    return vehicleSpeed + eng::Vector3::Cross(angularVelocity(k), leverArm);
+  }
+  /// The probes of the pass from `first`.
+  int PassSize(std::size_t first) const { return int(std::min<std::size_t>(kBatchBlock, count - first)); }
+  /// n probes rounded up to whole lane groups.
+  static int Filled(int n) { return (n + kLanes - 1) / kLanes * kLanes; }
+};
+
+}  // namespace
+
+struct WheelSuspensionPhysics::BatchPass {
+  Lanes rotations[kBatchBlock];                ///< the frames' world rotations, lanes x, y, z, w
+  Lanes sin[kBatchGroups], cos[kBatchGroups];  ///< the steers' half-angle sines and cosines
+  Lanes px[kBatchGroups], py[kBatchGroups], pz[kBatchGroups];  ///< contact-point velocities, m/s (world)
+
+  /// Probe i of a pass of n from the batch's `first` (past the end the last probe again): the
+  /// walk's next frame rotation, the steer and the contact-point velocity (`shared` when one
+  /// motion serves all).
+  void Fill(int i, int n, std::size_t first, FrameWalk& walk, const BatchProbes& batch, const eng::Vector3& leverArm,
+            const eng::Vector3* shared) {
+    const int g = i / kLanes, l = i % kLanes;
+    const std::size_t k = first + std::size_t(std::min(i, n - 1));
+    rotations[i] = i < n ? walk.Next() : rotations[n - 1];
+    const eng::Quaternion::HalfAngle& half = batch.steer(k).half;
+    sin[g][l] = half.sin;
+    cos[g][l] = half.cos;
+    const eng::Vector3 p = shared ? *shared : batch.PointVelocity(k, leverArm);
+    px[g][l] = p.x;
+    py[g][l] = p.y;
+    pz[g][l] = p.z;
+  }
+};
+
+bool WheelSuspensionPhysics::BatchesSideBySide(const LatFrictionProbes& probes, std::size_t count) const {
+  return probes.grounded && !m_DEBUGneedToDump && count > 0;
+}
+
+// Per pass, the frames of its probes first, walked in call order (the run's local rotation moves
+// on after each); then per four probes side by side the frame's up axis, the turn about it, the
+// contact-point velocity in the turned frame and the tyre model's block. A frame depends on its
+// local rotation alone, so it is made for every probe rather than looked up among the last two.
+void WheelSuspensionPhysics::ProbeLatFrictionPass(LatFrictionProbes& probes, const BatchPass& pass, int n,
+                                                  bool zeroLongSlip, float* lateral, eng::Vector3& last) {
+  const LaneQuaternion frame = Splat(probes.frame), frameInverse = Splat(probes.frameInverse);
+  const Lanes zeros{0.0f, 0.0f, 0.0f, 0.0f}, ones{1.0f, 1.0f, 1.0f, 1.0f};
+  float V_cx[kBatchBlock], V_cy[kBatchBlock], V_sx[kBatchBlock], V_sy[kBatchBlock];
+  BaseFrictionModel::Inputs& inputs = m_cachedPacejkaInputs;
+  const float spinSpeed = m_angularVelocity * m_wheelSettings->radius;
+  const int groups = BatchProbes::Filled(n) / kLanes;
+  for (int g = 0; g < groups; ++g) {
+    const Lanes* r = &pass.rotations[g * kLanes];
+    const LaneQuaternion rotation = Transpose(r[0], r[1], r[2], r[3]);
+    // The frame's up axis, normalised as Normalized does (zero when shorter than 1e-5), and
+    // AngleAxisNormalized about it (no turn about a zero axis).
+    Lanes ux, uy, uz;
+    Rotate(rotation, zeros, ones, zeros, ux, uy, uz);
+    const Lanes magnitude = Sqrt(ux * ux + uy * uy + uz * uz);
+    const auto longEnough = magnitude > 1e-5f;
+    ux = longEnough ? ux / magnitude : zeros;
+    uy = longEnough ? uy / magnitude : zeros;
+    uz = longEnough ? uz / magnitude : zeros;
+    const auto noAxis = ux == 0.0f && uy == 0.0f && uz == 0.0f;
+    const Lanes sin = pass.sin[g];
+    const LaneQuaternion turn{noAxis ? zeros : ux * sin, noAxis ? zeros : uy * sin, noAxis ? zeros : uz * sin,
+                              noAxis ? ones : pass.cos[g]};
+    const LaneQuaternion turnedLocal = Product(frameInverse, Product(rotation, turn));
+    Lanes vx, vy, vz;
+    InverseRotate(Product(frame, turnedLocal), pass.px[g], pass.py[g], pass.pz[g], vx, vy, vz);
+    for (int l = 0; l < kLanes && g * kLanes + l < n; ++l) {  // WritePacejkaVelocities per probe
+      const int i = g * kLanes + l;
+      V_cx[i] = vz[l];
+      V_cy[i] = vx[l];
+      V_sx[i] = zeroLongSlip ? 0.0f : vz[l] - spinSpeed;
+      V_sy[i] = vx[l];
+      last = eng::Vector3(vx[l], vy[l], vz[l]);
+    }
+  }
+  if (!probes.inputsWritten) {  // the first call writes the whole record; the rest stay for the run
+    CalculatePacejkaInputs(inputs.F_z, eng::Vector3(V_cy[0], 0, V_cx[0]), zeroLongSlip, probes.camber);
+    probes.inputsWritten = true;
+  }
+  const BaseFrictionModel::LateralBatch batch{n, V_cx, V_cy, V_sx, V_sy, lateral};
+  frictionModel->CalculateLateralBatch(inputs, batch);
+}
+
 void WheelSuspensionPhysics::ProbeLatFrictionBatch(LatFrictionProbes& probes, const eng::Vector3& vehicleSpeed,
                                                    std::span<const eng::Vector3> angularVelocities,
                                                    std::span<const SteerChange> steers, bool zeroLongSlip,
                                                    std::span<float> lateral) {
-  const std::size_t count = lateral.size();
-  const auto angularVelocity = [&](std::size_t k) -> const eng::Vector3& {
-    return angularVelocities[angularVelocities.size() == 1 ? 0 : k];
-  };
-  const auto steer = [&](std::size_t k) -> const SteerChange& { return steers[steers.size() == 1 ? 0 : k]; };
-  if (!probes.grounded || m_DEBUGneedToDump || count == 0) {
-    for (std::size_t k = 0; k < count; ++k)
-      lateral[k] = ProbeLatFriction(probes, vehicleSpeed, angularVelocity(k), steer(k), zeroLongSlip);
+  const BatchProbes batch{vehicleSpeed, angularVelocities, steers, lateral.size()};
+  if (!BatchesSideBySide(probes, batch.count)) {
+    for (std::size_t k = 0; k < batch.count; ++k)
+      lateral[k] = ProbeLatFriction(probes, vehicleSpeed, batch.angularVelocity(k), batch.steer(k), zeroLongSlip);
     return;
   }
-  // The frames of a block's probes first, walked in call order (the run's local rotation moves on
-  // after each); then per four probes side by side the frame's up axis, the turn about it, the
-  // contact-point velocity and the rotations. A frame depends on its local rotation alone, so it
-  // is made for every probe rather than looked up among the last two.
-  const LaneQuaternion frame = Splat(probes.frame), frameInverse = Splat(probes.frameInverse);
-  const bool oneMotion = angularVelocities.size() == 1;
-  const eng::Vector3 sharedP = vehicleSpeed + eng::Vector3::Cross(angularVelocity(0), probes.leverArm);
-  const Lanes zeros{0.0f, 0.0f, 0.0f, 0.0f}, ones{1.0f, 1.0f, 1.0f, 1.0f};
-  Lanes rotations[kBatchBlock];
-  Lanes sin[kBatchBlock / kLanes], cos[kBatchBlock / kLanes];
-  Lanes px[kBatchBlock / kLanes], py[kBatchBlock / kLanes], pz[kBatchBlock / kLanes];
-  float V_cx[kBatchBlock], V_cy[kBatchBlock], V_sx[kBatchBlock], V_sy[kBatchBlock];
-  BaseFrictionModel::Inputs& inputs = m_cachedPacejkaInputs;
-  const float spinSpeed = m_angularVelocity * m_wheelSettings->radius;
+  const eng::Vector3 sharedP = batch.PointVelocity(0, probes.leverArm);
+  const eng::Vector3* shared = angularVelocities.size() == 1 ? &sharedP : nullptr;
   FrameWalk walk(probes);
+  BatchPass pass;
   eng::Vector3 last;
-  for (std::size_t first = 0; first < count; first += kBatchBlock) {
-    const int n = int(std::min<std::size_t>(kBatchBlock, count - first));
-    const int groups = (n + kLanes - 1) / kLanes;
-    for (int i = 0; i < groups * kLanes; ++i) {
-      const int g = i / kLanes, l = i % kLanes;
-      const std::size_t k = first + std::size_t(std::min(i, n - 1));  // the last probe again past the end
-      rotations[i] = i < n ? walk.Next() : rotations[n - 1];
-      const eng::Quaternion::HalfAngle& half = steer(k).half;
-      sin[g][l] = half.sin;
-      cos[g][l] = half.cos;
-      const eng::Vector3 p =
-          oneMotion ? sharedP : vehicleSpeed + eng::Vector3::Cross(angularVelocity(k), probes.leverArm);
-      px[g][l] = p.x;
-      py[g][l] = p.y;
-      pz[g][l] = p.z;
-    }
-    for (int g = 0; g < groups; ++g) {
-      const LaneQuaternion rotation =
-          Transpose(rotations[g * kLanes], rotations[g * kLanes + 1], rotations[g * kLanes + 2], rotations[g * kLanes + 3]);
-      // The frame's up axis, normalised as Normalized does (zero when shorter than 1e-5), and
-      // AngleAxisNormalized about it (no turn about a zero axis).
-      Lanes ux, uy, uz;
-      Rotate(rotation, zeros, ones, zeros, ux, uy, uz);
-      const Lanes magnitude = Sqrt(ux * ux + uy * uy + uz * uz);
-      const auto longEnough = magnitude > 1e-5f;
-      ux = longEnough ? ux / magnitude : zeros;
-      uy = longEnough ? uy / magnitude : zeros;
-      uz = longEnough ? uz / magnitude : zeros;
-      const auto noAxis = ux == 0.0f && uy == 0.0f && uz == 0.0f;
-      const LaneQuaternion turn{noAxis ? zeros : ux * sin[g], noAxis ? zeros : uy * sin[g],
-                                noAxis ? zeros : uz * sin[g], noAxis ? ones : cos[g]};
-      const LaneQuaternion turnedLocal = Product(frameInverse, Product(rotation, turn));
-      Lanes vx, vy, vz;
-      InverseRotate(Product(frame, turnedLocal), px[g], py[g], pz[g], vx, vy, vz);
-      for (int l = 0; l < kLanes && g * kLanes + l < n; ++l) {  // WritePacejkaVelocities per probe
-        const int i = g * kLanes + l;
-        V_cx[i] = vz[l];
-        V_cy[i] = vx[l];
-        V_sx[i] = zeroLongSlip ? 0.0f : vz[l] - spinSpeed;
-        V_sy[i] = vx[l];
-        last = eng::Vector3(vx[l], vy[l], vz[l]);
-      }
-    }
-    if (!probes.inputsWritten) {  // the first call writes the whole record; the rest stay for the run
-      CalculatePacejkaInputs(inputs.F_z, eng::Vector3(V_cy[0], 0, V_cx[0]), zeroLongSlip, probes.camber);
-      probes.inputsWritten = true;
-    }
-    const BaseFrictionModel::LateralBatch batch{n, V_cx, V_cy, V_sx, V_sy, &lateral[first]};
-    frictionModel->CalculateLateralBatch(inputs, batch);
+  for (std::size_t first = 0; first < batch.count; first += kBatchBlock) {
+    const int n = batch.PassSize(first);
+    for (int i = 0; i < BatchProbes::Filled(n); ++i) pass.Fill(i, n, first, walk, batch, probes.leverArm, shared);
+    ProbeLatFrictionPass(probes, pass, n, zeroLongSlip, &lateral[first], last);
   }
   probes.contactLocal = walk.local();
-  WritePacejkaVelocities(inputs, last, zeroLongSlip);
+  WritePacejkaVelocities(m_cachedPacejkaInputs, last, zeroLongSlip);
+}
+
+void WheelSuspensionPhysics::ProbeLatFrictionBatchPair(WheelSuspensionPhysics& first, LatFrictionProbes& firstProbes,
+                                                       std::span<float> firstLateral, WheelSuspensionPhysics& second,
+                                                       LatFrictionProbes& secondProbes, std::span<float> secondLateral,
+                                                       const eng::Vector3& vehicleSpeed,
+                                                       std::span<const eng::Vector3> angularVelocities,
+                                                       std::span<const SteerChange> steers, bool zeroLongSlip) {
+  const BatchProbes batch{vehicleSpeed, angularVelocities, steers, firstLateral.size()};
+  if (secondLateral.size() != batch.count || !first.BatchesSideBySide(firstProbes, batch.count) ||
+      !second.BatchesSideBySide(secondProbes, batch.count)) {
+    first.ProbeLatFrictionBatch(firstProbes, vehicleSpeed, angularVelocities, steers, zeroLongSlip, firstLateral);
+    second.ProbeLatFrictionBatch(secondProbes, vehicleSpeed, angularVelocities, steers, zeroLongSlip, secondLateral);
+    return;
+  }
+  // The runs share nothing that either changes but their tyre records' curve corrections, which
+  // give the same record whichever run makes them first, so their passes may alternate.
+  const bool oneMotion = angularVelocities.size() == 1;
+  const eng::Vector3 firstP = batch.PointVelocity(0, firstProbes.leverArm);
+  const eng::Vector3 secondP = batch.PointVelocity(0, secondProbes.leverArm);
+  FrameWalk firstWalk(firstProbes), secondWalk(secondProbes);
+  BatchPass firstPass, secondPass;
+  eng::Vector3 firstLast, secondLast;
+  for (std::size_t from = 0; from < batch.count; from += kBatchBlock) {
+    const int n = batch.PassSize(from);
+    for (int i = 0; i < BatchProbes::Filled(n); ++i) {
+      firstPass.Fill(i, n, from, firstWalk, batch, firstProbes.leverArm, oneMotion ? &firstP : nullptr);
+      secondPass.Fill(i, n, from, secondWalk, batch, secondProbes.leverArm, oneMotion ? &secondP : nullptr);
+    }
+    first.ProbeLatFrictionPass(firstProbes, firstPass, n, zeroLongSlip, &firstLateral[from], firstLast);
+    second.ProbeLatFrictionPass(secondProbes, secondPass, n, zeroLongSlip, &secondLateral[from], secondLast);
+  }
+  firstProbes.contactLocal = firstWalk.local();
+  secondProbes.contactLocal = secondWalk.local();
+  first.WritePacejkaVelocities(first.m_cachedPacejkaInputs, firstLast, zeroLongSlip);
+  second.WritePacejkaVelocities(second.m_cachedPacejkaInputs, secondLast, zeroLongSlip);
 }
 
 void WheelSuspensionPhysics::EndLatFrictionProbes(const LatFrictionProbes& probes) {

@@ -108,6 +108,17 @@ class WheelSuspensionPhysics {
   void ProbeLatFrictionBatch(LatFrictionProbes& probes, const eng::Vector3& vehicleSpeed,
                              std::span<const eng::Vector3> angularVelocities, std::span<const SteerChange> steers,
                              bool zeroLongSlip, std::span<float> lateral);
+  /// ProbeLatFrictionBatch on the runs of two wheels with the same motion and steers (a pair of
+  /// front wheels in the steer search): the same numbers, and each run, contact frame and tyre
+  /// inputs left as a call on each wheel leaves them. Each probe's contact frame is made from the
+  /// local rotation the probe before left, a chain through the whole run; the two runs' chains are
+  /// walked side by side, so that their latencies overlap.
+  static void ProbeLatFrictionBatchPair(WheelSuspensionPhysics& first, LatFrictionProbes& firstProbes,
+                                        std::span<float> firstLateral, WheelSuspensionPhysics& second,
+                                        LatFrictionProbes& secondProbes, std::span<float> secondLateral,
+                                        const eng::Vector3& vehicleSpeed,
+                                        std::span<const eng::Vector3> angularVelocities,
+                                        std::span<const SteerChange> steers, bool zeroLongSlip);
   void EndLatFrictionProbes(const LatFrictionProbes& probes);
 
   // Pieces of the step ---------------------------------------------------------------------
@@ -170,6 +181,16 @@ class WheelSuspensionPhysics {
   static void SetDEBUGneedToDump(bool dump);
 
  private:
+  /// A pass of a batch (at most 32 probes): each probe's frame rotation, steer and contact-point
+  /// velocity, four probes to a lane group.
+  struct BatchPass;
+  /// Whether a batch of `count` probes on the run goes side by side (else one call per probe).
+  bool BatchesSideBySide(const LatFrictionProbes& probes, std::size_t count) const;
+  /// The rest of the `n` probes of `pass` once their frames are made: the turns, the contact-point
+  /// velocities in the turned frames and the tyre model's block into `lateral` (the pass's share);
+  /// `last` gets the last probe's velocity.
+  void ProbeLatFrictionPass(LatFrictionProbes& probes, const BatchPass& pass, int n, bool zeroLongSlip,
+                            float* lateral, eng::Vector3& last);
   void ProbeGround();
   float CalculateDamperForce();
   void UpdateTire(float motorTorque, std::optional<float> inducedWheelRad, bool isLockedToEngine, float brakeTorque,

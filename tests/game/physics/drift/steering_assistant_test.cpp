@@ -352,6 +352,67 @@ TEST(SteeringAssistant, SearchesGiveBitForBitWhatOneCallPerCandidateGives) {
     EXPECT_TRUE(Bits(f.x) == Bits(singlesFrame.x) && Bits(f.y) == Bits(singlesFrame.y) &&
                 Bits(f.z) == Bits(singlesFrame.z) && Bits(f.w) == Bits(singlesFrame.w));
   }
+
+  // Two wheels' runs side by side against each wheel's probes one call at a time: the forces, the
+  // tyre inputs and the frame each run leaves, for the front pair, a front and a rear wheel, and
+  // runs of one pass, several and a part pass.
+  struct Pair {
+    const char* what;
+    std::size_t first, second, count;
+    bool perProbeMotion, zeroLongSlip;
+  };
+  const Pair pairs[] = {{"front pair, steer search", 0, 1, 103, false, true},
+                        {"front pair, one pass", 0, 1, 32, false, true},
+                        {"front and rear, varying motion", 1, 3, 37, true, false},
+                        {"front pair, one probe", 1, 0, 1, true, true}};
+  for (const Pair& b : pairs) {
+    SCOPED_TRACE(b.what);
+    WheelSuspensionPhysics* wheels[] = {car.wheels[b.first]->physics(), car.wheels[b.second]->physics()};
+    // Frames of their own, so that a run walked from the other's frame shows.
+    for (int w = 0; w < 2; ++w)
+      wheels[w]->contactPoint()->SetLocalRotation(eng::Quaternion::Euler(1.5f + float(w), 7.0f * float(w) - 4, 0.5f));
+    const eng::Quaternion before[] = {wheels[0]->contactPoint()->localRotation(),
+                                      wheels[1]->contactPoint()->localRotation()};
+    std::vector<eng::Vector3> turns;
+    std::vector<WheelSuspensionPhysics::SteerChange> steers;
+    for (std::size_t k = 0; k < b.count; ++k) {
+      turns.push_back(up * (4 - 9 * float(k) / float(b.count)));
+      steers.emplace_back(-44 + 89 * float(k) / float(b.count) + 0.2f);
+    }
+    if (!b.perProbeMotion) turns.resize(1);
+    std::vector<float> one[2];
+    eng::Quaternion singlesFrame[2];
+    BaseFrictionModel::Inputs singlesInputs[2];
+    for (int w = 0; w < 2; ++w) {
+      WheelSuspensionPhysics::LatFrictionProbes singles = wheels[w]->BeginLatFrictionProbes();
+      for (std::size_t k = 0; k < b.count; ++k)
+        one[w].push_back(
+            wheels[w]->ProbeLatFriction(singles, v, turns[b.perProbeMotion ? k : 0], steers[k], b.zeroLongSlip));
+      wheels[w]->EndLatFrictionProbes(singles);
+      singlesFrame[w] = wheels[w]->contactPoint()->localRotation();
+      singlesInputs[w] = wheels[w]->lastPacejkaInputs();
+      wheels[w]->contactPoint()->SetLocalRotation(before[w]);
+    }
+    std::vector<float> side[2] = {std::vector<float>(b.count), std::vector<float>(b.count)};
+    WheelSuspensionPhysics::LatFrictionProbes runs[] = {wheels[0]->BeginLatFrictionProbes(),
+                                                        wheels[1]->BeginLatFrictionProbes()};
+    WheelSuspensionPhysics::ProbeLatFrictionBatchPair(*wheels[0], runs[0], side[0], *wheels[1], runs[1], side[1], v,
+                                                      turns, steers, b.zeroLongSlip);
+    for (int w = 0; w < 2; ++w) {
+      SCOPED_TRACE(w);
+      wheels[w]->EndLatFrictionProbes(runs[w]);
+      for (std::size_t k = 0; k < b.count; ++k) EXPECT_EQ(Bits(side[w][k]), Bits(one[w][k])) << k;
+      const BaseFrictionModel::Inputs& got = wheels[w]->lastPacejkaInputs();
+      const BaseFrictionModel::Inputs& want = singlesInputs[w];
+      for (const auto& [x, y] : {std::pair{got.V_c.x, want.V_c.x}, std::pair{got.V_c.y, want.V_c.y},
+                                 std::pair{got.V_s.x, want.V_s.x}, std::pair{got.V_s.y, want.V_s.y},
+                                 std::pair{got.F_z, want.F_z}, std::pair{got.gamma, want.gamma}})
+        EXPECT_EQ(Bits(x), Bits(y));
+      const eng::Quaternion f = wheels[w]->contactPoint()->localRotation();
+      EXPECT_TRUE(Bits(f.x) == Bits(singlesFrame[w].x) && Bits(f.y) == Bits(singlesFrame[w].y) &&
+                  Bits(f.z) == Bits(singlesFrame[w].z) && Bits(f.w) == Bits(singlesFrame[w].w));
+    }
+  }
 }
 
 TEST(SteeringAssistant, ALongDriftEndsWhereOneProbeCallPerCandidateTakesIt) {
