@@ -259,8 +259,7 @@ float SteeringAssistant::SteerForFriction(float requiredFrontForce) {
       values[i] = std::cos(angles[i] * kDegToRad) * force;
     }
   };
-  return Utils::MultipointGradientSearchNearestInBlocks(requiredFrontForce, -limit, limit, 100, weightedForces,
-                                                        weightedForce);
+  return Utils::MultipointGradientSearchNearestInBlocks(requiredFrontForce, -limit, limit, 100, weightedForces);
 }
 
 float SteeringAssistant::TargetDriftAngle(float steerInput, bool rearHandbrake) const {
@@ -352,9 +351,6 @@ std::optional<float> SteeringAssistant::CalculateEquilibriumYawRate(float driftA
     lastError = lastRear + lastFront - mass * yawRate * z;
     return lastError;
   };
-  const auto balance = [&](float yawRate) {
-    return imbalance(yawRate, rearProbe(equilibriumVelocity, up * yawRate, straight, false));
-  };
   const auto balances = [&](const float* yawRates, float* values, int count) {
     eng::Vector3 turns[Utils::MultipointSampleBlock];
     float rearForces[Utils::MultipointSampleBlock];
@@ -363,7 +359,7 @@ std::optional<float> SteeringAssistant::CalculateEquilibriumYawRate(float driftA
               {rearForces, std::size_t(count)});
     for (int i = 0; i < count; ++i) values[i] = imbalance(yawRates[i], rearForces[i]);
   };
-  const float yawRate = Utils::MultipointGradientSearchNearestInBlocks(0.0f, -5.0f, 5.0f, 30, balances, balance);
+  const float yawRate = Utils::MultipointGradientSearchNearestInBlocks(0.0f, -5.0f, 5.0f, 30, balances);
   AddStatus(StatusPiece::Equilibrium, {driftAngle, lastError, yawRate, lastFront, lastRear});
   return yawRate;
 }

@@ -133,7 +133,8 @@ class Utils {
                               Provider&& provider, float outputEpsilon);
   /// Samples initialPointsCount evenly spaced inputs, takes the one whose value is nearest to
   /// requiredValue and interpolates linearly between its two neighbours. Calls the provider
-  /// initialPointsCount + 3 times (3 times for fewer than 1 point). outputEpsilon is not used.
+  /// initialPointsCount + 3 times (3 times for fewer than 1 point): the samples in order, then the
+  /// lower neighbour, the upper one and the lower one again. outputEpsilon is not used.
   /// When the provider gives the same value at both neighbours and that value is requiredValue
   /// (0 / 0), the result is the best sample itself, the middle of the bracket.
   template <class Provider>
@@ -142,14 +143,14 @@ class Utils {
   /// Samples per call of `samples` (at most this many inputs): one search over several evaluated
   /// side by side.
   static constexpr int MultipointSampleBlock = 64;
-  /// MultipointGradientSearchNearest with the evenly spaced inputs handed over in blocks:
+  /// MultipointGradientSearchNearest with its inputs handed over in blocks:
   /// `samples(inputs, values, count)` writes the provider's value of each of `count` inputs (at most
-  /// MultipointSampleBlock, in the order of the scalar search) to `values`; `provider` gives the
-  /// three bracket values afterwards. The same result, to the bit, as the scalar search when
+  /// MultipointSampleBlock, in the order of the scalar search) to `values`; the three bracket
+  /// inputs come last as one block. The same result, to the bit, as the scalar search when
   /// `samples` gives what `count` provider calls in that order would.
-  template <class Samples, class Provider>
+  template <class Samples>
   static float MultipointGradientSearchNearestInBlocks(float requiredValue, float fromInput, float toInput,
-                                                       int initialPointsCount, Samples&& samples, Provider&& provider);
+                                                       int initialPointsCount, Samples&& samples);
   /// Splits the range into initialPointsCount + 1 segments, keeps the bracketing segment whose
   /// middle is nearest to outputAttractor and bisects it; none when no segment brackets the value
   /// or initialPointsCount is negative (or above 2147483646).
@@ -360,13 +361,12 @@ float Utils::MultipointGradientSearchNearest(float requiredValue, float fromInpu
       requiredValue, fromInput, toInput, initialPointsCount,
       [&](const float* inputs, float* values, int count) {
         for (int i = 0; i < count; ++i) values[i] = provider(inputs[i]);
-      },
-      provider);
+      });
 }
 
-template <class Samples, class Provider>
+template <class Samples>
 float Utils::MultipointGradientSearchNearestInBlocks(float requiredValue, float fromInput, float toInput,
-                                                     int initialPointsCount, Samples&& samples, Provider&& provider) {
+                                                     int initialPointsCount, Samples&& samples) {
   float lo = std::min(fromInput, toInput);
   float hi = std::max(fromInput, toInput);
   float step = (hi - lo) / float(std::int64_t(initialPointsCount) + 1);
@@ -379,20 +379,30 @@ float Utils::MultipointGradientSearchNearestInBlocks(float requiredValue, float 
     const int count = std::min(MultipointSampleBlock, initialPointsCount - first + 1);
     for (int i = 0; i < count; ++i) inputs[i] = lo + step * float(first + i);
     samples(static_cast<const float*>(inputs), static_cast<float*>(values), count);
+    // The block's scan on copies: the best so far lives across the samples call, which left it in
+    // memory, a store and reload on every value.
+    float blockError = bestError;
+    int blockBest = best;
     for (int i = 0; i < count; ++i) {
       float error = eng::Mathf::Abs(requiredValue - values[i]);
-      if (error < bestError) {
-        bestError = error;
-        best = first + i;
+      if (error < blockError) {
+        blockError = error;
+        blockBest = first + i;
       }
     }
+    bestError = blockError;
+    best = blockBest;
     first += count;
   }
   float a = lo + step * float(best - 1);
   float b = lo + step * float(best + 1);
 
-  float numerator = requiredValue - provider(a);
-  float denominator = provider(b) - provider(a);
+  // The bracket: the lower neighbour, the upper one and the lower one again, as one block.
+  const float bracket[3] = {a, b, a};
+  float at[3];
+  samples(static_cast<const float*>(bracket), static_cast<float*>(at), 3);
+  float numerator = requiredValue - at[0];
+  float denominator = at[1] - at[2];
   float fraction = numerator / denominator;
   if (fraction != fraction) fraction = 0.5f;  // 0 / 0: the provider is flat across the bracket
   fraction = eng::Mathf::Clamp01(fraction);
