@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -68,19 +69,19 @@ class WheelProbe {
       std::fill(lateral.begin(), lateral.end(), 0.0f);
     }
   }
-  /// The same probes on two wheels, the two runs side by side
-  /// (WheelSuspensionPhysics::ProbeLatFrictionBatchPair).
+  /// The same probes on two wheels, the two runs side by side, with the relative steers in
+  /// degrees (WheelSuspensionPhysics::ProbeLatFrictionBatchPair).
   static void Pair(WheelProbe& first, WheelProbe& second, const eng::Vector3& velocity,
-                   std::span<const eng::Vector3> angularVelocities,
-                   std::span<const WheelSuspensionPhysics::SteerChange> relativeSteers, bool zeroLongSlip,
-                   std::span<float> firstLateral, std::span<float> secondLateral) {
+                   std::span<const eng::Vector3> angularVelocities, std::span<const float> relativeSteers,
+                   bool zeroLongSlip, std::span<float> firstLateral, std::span<float> secondLateral) {
     if (first.physics_ && second.physics_) {
       WheelSuspensionPhysics::ProbeLatFrictionBatchPair(*first.physics_, first.probes_, firstLateral, *second.physics_,
                                                         second.probes_, secondLateral, velocity, angularVelocities,
                                                         relativeSteers, zeroLongSlip);
     } else {
-      first(velocity, angularVelocities, relativeSteers, zeroLongSlip, firstLateral);
-      second(velocity, angularVelocities, relativeSteers, zeroLongSlip, secondLateral);
+      const std::vector<WheelSuspensionPhysics::SteerChange> steers(relativeSteers.begin(), relativeSteers.end());
+      first(velocity, angularVelocities, steers, zeroLongSlip, firstLateral);
+      second(velocity, angularVelocities, steers, zeroLongSlip, secondLateral);
     }
   }
 
@@ -241,17 +242,18 @@ float SteeringAssistant::SteerForFriction(float requiredFrontForce) {
       for (int i = 0; i < count; ++i) values[i] = weightedForce(angles[i]);
       return;
     }
-    WheelSuspensionPhysics::SteerChange rel[Utils::MultipointSampleBlock];
     float firstForces[Utils::MultipointSampleBlock], secondForces[Utils::MultipointSampleBlock];
-    // Made in place: a temporary's copy read its angle and sine as one 8-byte load before the two
-    // 4-byte stores that wrote them could reach it.
-    for (int i = 0; i < count; ++i) std::construct_at(&rel[i], angles[i] - current);
-    const std::span<const WheelSuspensionPhysics::SteerChange> steers(rel, std::size_t(count));
-    if (secondProbe) {
-      WheelProbe::Pair(firstProbe, *secondProbe, v, {&w, 1}, steers, true, {firstForces, std::size_t(count)},
-                       {secondForces, std::size_t(count)});
+    if (secondProbe) {  // the pair makes each steer's turn once for both, in its walk
+      float rel[Utils::MultipointSampleBlock];
+      for (int i = 0; i < count; ++i) rel[i] = angles[i] - current;
+      WheelProbe::Pair(firstProbe, *secondProbe, v, {&w, 1}, {rel, std::size_t(count)}, true,
+                       {firstForces, std::size_t(count)}, {secondForces, std::size_t(count)});
     } else {
-      firstProbe(v, {&w, 1}, steers, true, {firstForces, std::size_t(count)});
+      WheelSuspensionPhysics::SteerChange rel[Utils::MultipointSampleBlock];
+      // Made in place: a temporary's copy read its angle and sine as one 8-byte load before the
+      // two 4-byte stores that wrote them could reach it.
+      for (int i = 0; i < count; ++i) std::construct_at(&rel[i], angles[i] - current);
+      firstProbe(v, {&w, 1}, {rel, std::size_t(count)}, true, {firstForces, std::size_t(count)});
     }
     for (int i = 0; i < count; ++i) {
       float force = firstForces[i];

@@ -543,18 +543,12 @@ struct WheelSuspensionPhysics::BatchPass {
   Lanes sin[kBatchGroups], cos[kBatchGroups];  ///< the steers' half-angle sines and cosines
   Lanes px[kBatchGroups], py[kBatchGroups], pz[kBatchGroups];  ///< contact-point velocities, m/s (world)
 
-  /// Probe i of a pass of n from the batch's `first` (past the end the last probe again): the
-  /// walk's next frame rotation, the steer and the contact-point velocity (`shared` when one
-  /// motion serves all).
-  void Fill(int i, int n, std::size_t first, FrameWalk& walk, const BatchProbes& batch, const eng::Vector3& leverArm,
-            const eng::Vector3* shared) {
+  /// Probe i of the pass: its frame rotation, steer and contact-point velocity (m/s, world).
+  void Fill(int i, Lanes rotation, const SteerChange& steer, const eng::Vector3& p) {
     const int g = i / kLanes, l = i % kLanes;
-    const std::size_t k = first + std::size_t(std::min(i, n - 1));
-    rotations[i] = i < n ? walk.Next() : rotations[n - 1];
-    const eng::Quaternion::HalfAngle& half = batch.steer(k).half;
-    sin[g][l] = half.sin;
-    cos[g][l] = half.cos;
-    const eng::Vector3 p = shared ? *shared : batch.PointVelocity(k, leverArm);
+    rotations[i] = rotation;
+    sin[g][l] = steer.half.sin;
+    cos[g][l] = steer.half.cos;
     px[g][l] = p.x;
     py[g][l] = p.y;
     pz[g][l] = p.z;
@@ -630,7 +624,11 @@ void WheelSuspensionPhysics::ProbeLatFrictionBatch(LatFrictionProbes& probes, co
   eng::Vector3 last;
   for (std::size_t first = 0; first < batch.count; first += kBatchBlock) {
     const int n = batch.PassSize(first);
-    for (int i = 0; i < BatchProbes::Filled(n); ++i) pass.Fill(i, n, first, walk, batch, probes.leverArm, shared);
+    for (int i = 0; i < BatchProbes::Filled(n); ++i) {  // past the end the last probe again
+      const std::size_t k = first + std::size_t(std::min(i, n - 1));
+      pass.Fill(i, i < n ? walk.Next() : pass.rotations[n - 1], batch.steer(k),
+                shared ? *shared : batch.PointVelocity(k, probes.leverArm));
+    }
     ProbeLatFrictionPass(probes, pass, n, zeroLongSlip, &lateral[first], last);
   }
   probes.contactLocal = walk.local();
@@ -642,27 +640,35 @@ void WheelSuspensionPhysics::ProbeLatFrictionBatchPair(WheelSuspensionPhysics& f
                                                        LatFrictionProbes& secondProbes, std::span<float> secondLateral,
                                                        const eng::Vector3& vehicleSpeed,
                                                        std::span<const eng::Vector3> angularVelocities,
-                                                       std::span<const SteerChange> steers, bool zeroLongSlip) {
-  const BatchProbes batch{vehicleSpeed, angularVelocities, steers, firstLateral.size()};
-  if (secondLateral.size() != batch.count || !first.BatchesSideBySide(firstProbes, batch.count) ||
-      !second.BatchesSideBySide(secondProbes, batch.count)) {
+                                                       std::span<const float> relativeSteers, bool zeroLongSlip) {
+  const std::size_t count = firstLateral.size();
+  if (secondLateral.size() != count || relativeSteers.size() != count || !first.BatchesSideBySide(firstProbes, count) ||
+      !second.BatchesSideBySide(secondProbes, count)) {
+    const std::vector<SteerChange> steers(relativeSteers.begin(), relativeSteers.end());
     first.ProbeLatFrictionBatch(firstProbes, vehicleSpeed, angularVelocities, steers, zeroLongSlip, firstLateral);
     second.ProbeLatFrictionBatch(secondProbes, vehicleSpeed, angularVelocities, steers, zeroLongSlip, secondLateral);
     return;
   }
   // The runs share nothing that either changes but their tyre records' curve corrections, which
-  // give the same record whichever run makes them first, so their passes may alternate.
+  // give the same record whichever run makes them first, so their passes may alternate. Each
+  // probe's turn is made in the walk, whose latency its sine and cosine fill.
+  const BatchProbes batch{vehicleSpeed, angularVelocities, {}, count};
   const bool oneMotion = angularVelocities.size() == 1;
-  const eng::Vector3 firstP = batch.PointVelocity(0, firstProbes.leverArm);
-  const eng::Vector3 secondP = batch.PointVelocity(0, secondProbes.leverArm);
+  const eng::Vector3 firstShared = batch.PointVelocity(0, firstProbes.leverArm);
+  const eng::Vector3 secondShared = batch.PointVelocity(0, secondProbes.leverArm);
   FrameWalk firstWalk(firstProbes), secondWalk(secondProbes);
   BatchPass firstPass, secondPass;
   eng::Vector3 firstLast, secondLast;
-  for (std::size_t from = 0; from < batch.count; from += kBatchBlock) {
+  for (std::size_t from = 0; from < count; from += kBatchBlock) {
     const int n = batch.PassSize(from);
-    for (int i = 0; i < BatchProbes::Filled(n); ++i) {
-      firstPass.Fill(i, n, from, firstWalk, batch, firstProbes.leverArm, oneMotion ? &firstP : nullptr);
-      secondPass.Fill(i, n, from, secondWalk, batch, secondProbes.leverArm, oneMotion ? &secondP : nullptr);
+    SteerChange steer;
+    for (int i = 0; i < BatchProbes::Filled(n); ++i) {  // past the end the last probe again
+      const std::size_t k = from + std::size_t(std::min(i, n - 1));
+      if (i < n) steer = SteerChange(relativeSteers[k]);
+      firstPass.Fill(i, i < n ? firstWalk.Next() : firstPass.rotations[n - 1], steer,
+                     oneMotion ? firstShared : batch.PointVelocity(k, firstProbes.leverArm));
+      secondPass.Fill(i, i < n ? secondWalk.Next() : secondPass.rotations[n - 1], steer,
+                      oneMotion ? secondShared : batch.PointVelocity(k, secondProbes.leverArm));
     }
     first.ProbeLatFrictionPass(firstProbes, firstPass, n, zeroLongSlip, &firstLateral[from], firstLast);
     second.ProbeLatFrictionPass(secondProbes, secondPass, n, zeroLongSlip, &secondLateral[from], secondLast);

@@ -109,16 +109,17 @@ class WheelSuspensionPhysics {
                              std::span<const eng::Vector3> angularVelocities, std::span<const SteerChange> steers,
                              bool zeroLongSlip, std::span<float> lateral);
   /// ProbeLatFrictionBatch on the runs of two wheels with the same motion and steers (a pair of
-  /// front wheels in the steer search): the same numbers, and each run, contact frame and tyre
-  /// inputs left as a call on each wheel leaves them. Each probe's contact frame is made from the
-  /// local rotation the probe before left, a chain through the whole run; the two runs' chains are
-  /// walked side by side, so that their latencies overlap.
+  /// front wheels in the steer search), the steers given in degrees, one per probe: the same
+  /// numbers, and each run, contact frame and tyre inputs left as a call on each wheel with the
+  /// SteerChange of each steer leaves them. Each probe's contact frame is made from the local
+  /// rotation the probe before left, a chain through the whole run; the two runs' chains are
+  /// walked side by side with the making of the steers' turns, so that their latencies overlap.
   static void ProbeLatFrictionBatchPair(WheelSuspensionPhysics& first, LatFrictionProbes& firstProbes,
                                         std::span<float> firstLateral, WheelSuspensionPhysics& second,
                                         LatFrictionProbes& secondProbes, std::span<float> secondLateral,
                                         const eng::Vector3& vehicleSpeed,
                                         std::span<const eng::Vector3> angularVelocities,
-                                        std::span<const SteerChange> steers, bool zeroLongSlip);
+                                        std::span<const float> relativeSteers, bool zeroLongSlip);
   void EndLatFrictionProbes(const LatFrictionProbes& probes);
 
   // Pieces of the step ---------------------------------------------------------------------

@@ -374,10 +374,10 @@ TEST(SteeringAssistant, SearchesGiveBitForBitWhatOneCallPerCandidateGives) {
     const eng::Quaternion before[] = {wheels[0]->contactPoint()->localRotation(),
                                       wheels[1]->contactPoint()->localRotation()};
     std::vector<eng::Vector3> turns;
-    std::vector<WheelSuspensionPhysics::SteerChange> steers;
+    std::vector<float> steers;
     for (std::size_t k = 0; k < b.count; ++k) {
       turns.push_back(up * (4 - 9 * float(k) / float(b.count)));
-      steers.emplace_back(-44 + 89 * float(k) / float(b.count) + 0.2f);
+      steers.push_back(-44 + 89 * float(k) / float(b.count) + 0.2f);
     }
     if (!b.perProbeMotion) turns.resize(1);
     std::vector<float> one[2];
