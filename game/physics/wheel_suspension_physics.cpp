@@ -567,10 +567,15 @@ void WheelSuspensionPhysics::ProbeLatFrictionPass(LatFrictionProbes& probes, con
                                                   bool zeroLongSlip, float* lateral, eng::Vector3& last) {
   const LaneQuaternion frame = Splat(probes.frame), frameInverse = Splat(probes.frameInverse);
   const Lanes zeros{0.0f, 0.0f, 0.0f, 0.0f}, ones{1.0f, 1.0f, 1.0f, 1.0f};
-  float V_cx[kBatchBlock], V_cy[kBatchBlock], V_sx[kBatchBlock], V_sy[kBatchBlock];
+  // Written a lane group at a time, in one store each (the lanes past the end are not read).
+  alignas(16) float V_cx[kBatchBlock], V_cy[kBatchBlock], V_sx[kBatchBlock], V_sy[kBatchBlock];
   BaseFrictionModel::Inputs& inputs = m_cachedPacejkaInputs;
-  const float spinSpeed = m_angularVelocity * m_wheelSettings->radius;
+  const float spin = m_angularVelocity * m_wheelSettings->radius;
+  const Lanes spinSpeed{spin, spin, spin, spin};
   const int groups = BatchProbes::Filled(n) / kLanes;
+  // Two sweeps, the turns and then the rotations, each short enough that the processor works on
+  // several groups at once (each group is a long chain of dependent steps).
+  LaneQuaternion rotations[kBatchGroups], turns[kBatchGroups];
   for (int g = 0; g < groups; ++g) {
     const Lanes* r = &pass.rotations[g * kLanes];
     const LaneQuaternion rotation = Transpose(r[0], r[1], r[2], r[3]);
@@ -585,20 +590,23 @@ void WheelSuspensionPhysics::ProbeLatFrictionPass(LatFrictionProbes& probes, con
     uz = longEnough ? uz / magnitude : zeros;
     const auto noAxis = ux == 0.0f && uy == 0.0f && uz == 0.0f;
     const Lanes sin = pass.sin[g];
-    const LaneQuaternion turn{noAxis ? zeros : ux * sin, noAxis ? zeros : uy * sin, noAxis ? zeros : uz * sin,
-                              noAxis ? ones : pass.cos[g]};
-    const LaneQuaternion turnedLocal = Product(frameInverse, Product(rotation, turn));
-    Lanes vx, vy, vz;
-    InverseRotate(Product(frame, turnedLocal), pass.px[g], pass.py[g], pass.pz[g], vx, vy, vz);
-    for (int l = 0; l < kLanes && g * kLanes + l < n; ++l) {  // WritePacejkaVelocities per probe
-      const int i = g * kLanes + l;
-      V_cx[i] = vz[l];
-      V_cy[i] = vx[l];
-      V_sx[i] = zeroLongSlip ? 0.0f : vz[l] - spinSpeed;
-      V_sy[i] = vx[l];
-      last = eng::Vector3(vx[l], vy[l], vz[l]);
-    }
+    rotations[g] = rotation;
+    turns[g] = {noAxis ? zeros : ux * sin, noAxis ? zeros : uy * sin, noAxis ? zeros : uz * sin,
+                noAxis ? ones : pass.cos[g]};
   }
+  Lanes vx, vy, vz;
+  for (int g = 0; g < groups; ++g) {
+    const LaneQuaternion turnedLocal = Product(frameInverse, Product(rotations[g], turns[g]));
+    InverseRotate(Product(frame, turnedLocal), pass.px[g], pass.py[g], pass.pz[g], vx, vy, vz);
+    // WritePacejkaVelocities per probe (past the end the last probe again, not read).
+    const Lanes sx = zeroLongSlip ? zeros : vz - spinSpeed;
+    std::memcpy(&V_cx[g * kLanes], &vz, sizeof vz);
+    std::memcpy(&V_cy[g * kLanes], &vx, sizeof vx);
+    std::memcpy(&V_sx[g * kLanes], &sx, sizeof sx);
+    std::memcpy(&V_sy[g * kLanes], &vx, sizeof vx);
+  }
+  const int l = (n - 1) % kLanes;  // the last probe, in the last group
+  last = eng::Vector3(vx[l], vy[l], vz[l]);
   if (!probes.inputsWritten) {  // the first call writes the whole record; the rest stay for the run
     CalculatePacejkaInputs(inputs.F_z, eng::Vector3(V_cy[0], 0, V_cx[0]), zeroLongSlip, probes.camber);
     probes.inputsWritten = true;
