@@ -4,9 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -17,6 +14,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/physics/car.h"
 #include "game/physics/extensions.h"
+#include "game/physics/lanes.h"
 #include "game/physics/settings/global_overall_settings.h"
 #include "game/physics/settings/suspension_settings.h"
 #include "game/physics/settings/wheel_settings.h"
@@ -361,9 +359,6 @@ float WheelSuspensionPhysics::ProbeLatFriction(LatFrictionProbes& probes, const 
 
 namespace {
 
-/// Four lanes of single-precision values; each operator is the scalar one in every lane.
-using Lanes = float __attribute__((vector_size(16)));
-constexpr int kLanes = 4;
 /// Probes a batch pass holds (a multiple of kLanes).
 constexpr int kBatchBlock = 32;
 
@@ -406,18 +401,6 @@ inline void Rotate(const LaneQuaternion& q, Lanes vx, Lanes vy, Lanes vz, Lanes&
 /// Quaternion::Inverse(q) * v, as operator*(Quaternion, Vector3) computes it.
 inline void InverseRotate(const LaneQuaternion& q, Lanes vx, Lanes vy, Lanes vz, Lanes& ox, Lanes& oy, Lanes& oz) {
   Rotate(LaneQuaternion{-q.x, -q.y, -q.z, q.w}, vx, vy, vz, ox, oy, oz);
-}
-
-/// Lane indices for __builtin_shuffle.
-using LaneIndices = int __attribute__((vector_size(16)));
-
-/// Mathf::Sqrt in every lane (a float's square root rounded from double is the float square root).
-inline Lanes Sqrt(Lanes v) {
-#if defined(__SSE__)
-  return _mm_sqrt_ps(v);
-#else
-  return Lanes{eng::Mathf::Sqrt(v[0]), eng::Mathf::Sqrt(v[1]), eng::Mathf::Sqrt(v[2]), eng::Mathf::Sqrt(v[3])};
-#endif
 }
 
 /// Four quaternions held as lanes (x, y, z, w) each, as one quaternion per lane.
@@ -583,7 +566,7 @@ void WheelSuspensionPhysics::ProbeLatFrictionPass(LatFrictionProbes& probes, con
     // AngleAxisNormalized about it (no turn about a zero axis).
     Lanes ux, uy, uz;
     Rotate(rotation, zeros, ones, zeros, ux, uy, uz);
-    const Lanes magnitude = Sqrt(ux * ux + uy * uy + uz * uz);
+    const Lanes magnitude = LaneSqrt(ux * ux + uy * uy + uz * uz);
     const auto longEnough = magnitude > 1e-5f;
     ux = longEnough ? ux / magnitude : zeros;
     uy = longEnough ? uy / magnitude : zeros;

@@ -2,10 +2,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
 #include "engine/math/mathf.h"
+#include "game/physics/lanes.h"
 #include "game/physics/tyres/simple_friction_model.h"
 #include "game/physics/utils.h"
 
@@ -34,29 +37,81 @@ inline float CurveAt(FrictionCurve& curve, float slip, SimpleFrictionModel::Memo
 /// u.magnitude(), in line.
 inline float Magnitude(const eng::Vector2& u) { return eng::Mathf::Sqrt(u.x * u.x + u.y * u.y); }
 
-/// The lateral share of a combined slip into `share`: 1 while both slips are small; false (share
-/// untouched) when the slip's direction is not finite (the longitudinal share could be NaN).
-/// Answers through a flag and a reference rather than an optional, which came back packed in one
-/// register through the stack and stalled the load that unpacked it on every block entry.
-inline bool LateralShare(const WheelSettingsSimple& s, float kappa, float alpha, SimpleFrictionModel::Memo* memo,
-                         float& share) {
+/// How LateralShare has its share: outright, as a power still to take, or none (the slip's
+/// direction is not finite, so the longitudinal share could be NaN).
+enum class ShareKind : std::int32_t { Known, Power, None };
+
+/// LateralShare up to its power: the share when Known, the power's base when Power. 1 while both
+/// slips are small.
+inline ShareKind LateralShareStart(const WheelSettingsSimple& s, float kappa, float alpha, float& share, float& base) {
   if (std::fabs(kappa) > s.f_minK || std::fabs(alpha) > s.f_minASlip) {
     const eng::Vector2 u(kappa / s.f_Rx1, alpha / s.f_Ry1);
     const float m = Magnitude(u);
     if (!(m > 0.01f)) {
       share = 1.0f;
-      return true;
+      return ShareKind::Known;
     }
     const float bx = std::fabs(u.x) / m, by = std::fabs(u.y) / m;
-    if (!std::isfinite(bx)) return false;
-    share = std::max(Remembered(memo ? &memo->powY : nullptr, by, s.f_By1, [&] { return std::pow(by, s.f_By1); }),
-                     s.f_Cy1);
-    return true;
+    if (!std::isfinite(bx)) return ShareKind::None;
+    base = by;
+    return ShareKind::Power;
   }
   const float qy = std::fabs(kappa) * s.f_minASlipCoef;
   share = qy < 0 ? 1 : 1 - std::min(qy, 1.0f);
+  return ShareKind::Known;
+}
+
+/// The share from LateralShareStart's base.
+inline float LateralShareOfPower(const WheelSettingsSimple& s, float base, SimpleFrictionModel::Memo* memo) {
+  return std::max(Remembered(memo ? &memo->powY : nullptr, base, s.f_By1, [&] { return std::pow(base, s.f_By1); }),
+                  s.f_Cy1);
+}
+
+/// The lateral share of a combined slip into `share`; false (share untouched) when the slip's
+/// direction is not finite. Answers through a flag and a reference rather than an optional, which
+/// came back packed in one register through the stack and stalled the load that unpacked it.
+inline bool LateralShare(const WheelSettingsSimple& s, float kappa, float alpha, SimpleFrictionModel::Memo* memo,
+                         float& share) {
+  float base = 0;
+  switch (LateralShareStart(s, kappa, alpha, share, base)) {
+    case ShareKind::Known: return true;
+    case ShareKind::None: return false;
+    case ShareKind::Power: break;
+  }
+  share = LateralShareOfPower(s, base, memo);
   return true;
 }
+
+/// The slips of four batch entries (ComputeLateral's kappa and alpha) and LateralShareStart of
+/// each, side by side: the same arithmetic in every lane, so each lane's numbers are the scalar
+/// ones to the bit. Lanes whose entry takes another branch compute values nobody reads.
+struct LaneSlips {
+  Lanes kappa, alpha, share, base;
+  LaneIndices finite, kind;  ///< finite: a mask; kind: ShareKind per lane
+
+  LaneSlips(const WheelSettingsSimple& s, Lanes V_cx, Lanes V_sx, Lanes V_cy) {
+    const Lanes absX = LaneAbs(V_cx);
+    const Lanes minK = absX < BaseFrictionModel::EpsilonK ? Lanes{} + BaseFrictionModel::EpsilonK : absX;  // std::max
+    const Lanes minY = absX < BaseFrictionModel::EpsilonY ? Lanes{} + BaseFrictionModel::EpsilonY : absX;
+    kappa = -V_sx / minK;
+    alpha = -V_cy / minY;
+    finite = LaneIsFinite(kappa) && LaneIsFinite(alpha);
+    const LaneIndices large = LaneAbs(kappa) > s.f_minK || LaneAbs(alpha) > s.f_minASlip;
+    const Lanes ux = kappa / s.f_Rx1, uy = alpha / s.f_Ry1;
+    const Lanes m = LaneSqrt(ux * ux + uy * uy);
+    const LaneIndices spread = m > 0.01f;
+    const Lanes bx = LaneAbs(ux) / m;
+    base = LaneAbs(uy) / m;
+    const Lanes qy = LaneAbs(kappa) * s.f_minASlipCoef;
+    const Lanes ones = Lanes{} + 1.0f;
+    const Lanes small = qy < 0 ? ones : ones - (ones < qy ? ones : qy);  // 1 - std::min(qy, 1)
+    share = large ? (spread ? base : ones) : small;
+    const LaneIndices known = LaneIndices{} + std::int32_t(ShareKind::Known);
+    const LaneIndices power = LaneIndices{} + std::int32_t(ShareKind::Power);
+    const LaneIndices none = LaneIndices{} + std::int32_t(ShareKind::None);
+    kind = large && spread ? (LaneIsFinite(bx) ? power : none) : known;
+  }
+};
 
 /// The extremum slip lowered to the asymptote slip, as Evaluate leaves the curve.
 inline void CorrectCurve(FrictionCurve& c) {
@@ -273,37 +328,52 @@ void SimpleFrictionModel::ComputeLateralBatch(WheelSettingsSimple& s, const Inpu
   bool corrected = false;
   constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 
-  for (int k = 0; k < batch.count; ++k) {
-    const float V_cx = batch.V_cx[k];
-    const float kappa = -batch.V_sx[k] / std::max(std::fabs(V_cx), EpsilonK);
-    const float alpha = -batch.V_cy[k] / std::max(std::fabs(V_cx), EpsilonY);
-    if (!std::isfinite(kappa) || !std::isfinite(alpha)) {
-      batch.lateral[k] = kNone;
-      continue;
+  // Four entries' slips and lateral-share arguments side by side first (divisions and a square
+  // root each, whose latencies then overlap), the rest entry by entry.
+  for (int first = 0; first < batch.count; first += kLanes) {
+    const int n = std::min(kLanes, batch.count - first);
+    Lanes V_cx, V_sx, V_cy;
+    if (n == kLanes) {  // loaded whole, as the probes store them
+      std::memcpy(&V_cx, &batch.V_cx[first], sizeof V_cx);
+      std::memcpy(&V_sx, &batch.V_sx[first], sizeof V_sx);
+      std::memcpy(&V_cy, &batch.V_cy[first], sizeof V_cy);
+    } else {
+      for (int l = 0; l < kLanes; ++l) {  // past the end the last entry again
+        const int k = first + std::min(l, n - 1);
+        V_cx[l] = batch.V_cx[k];
+        V_sx[l] = batch.V_sx[k];
+        V_cy[l] = batch.V_cy[k];
+      }
     }
-    if (!corrected) {  // what the first call's curve evaluations leave in the record
-      for (FrictionCurve* c : {&*s.raceFrictionForward, &*s.driftFrictionForward, &race, &drift}) CorrectCurve(*c);
-      corrected = true;
+    const LaneSlips slips(s, V_cx, V_sx, V_cy);
+    for (int l = 0; l < n; ++l) {
+      float& lateral = batch.lateral[first + l];
+      const float alpha = slips.alpha[l];
+      if (!slips.finite[l]) {
+        lateral = kNone;
+        continue;
+      }
+      if (!corrected) {  // what the first call's curve evaluations leave in the record
+        for (FrictionCurve* c : {&*s.raceFrictionForward, &*s.driftFrictionForward, &race, &drift}) CorrectCurve(*c);
+        corrected = true;
+      }
+      const float fyRace = CorrectedCurveAt(race, alpha);
+      const float fy = raceOnly && fyRace != 0 ? fyRace : fyRace + (CorrectedCurveAt(drift, alpha) - fyRace) * p;
+      if (!combine) {
+        lateral = fy;
+        continue;
+      }
+      const ShareKind kind = ShareKind(slips.kind[l]);
+      if (kind == ShareKind::None || !wFinite) {
+        lateral = kNone;
+        continue;
+      }
+      float ly = kind == ShareKind::Power ? LateralShareOfPower(s, slips.base[l], memo) : slips.share[l];
+      if (handbrakeScale) ly *= s.rearHandbrakeFyCoef;
+      if (ease) ly = ly + (1 - ly) * o;
+      const float fyBoosted = ApplyCheatBoost(ApplyCheatBoost(fy, boost1), boost2);
+      lateral = fyBoosted * ly * w;
     }
-    const float fyRace = CorrectedCurveAt(race, alpha);
-    const float fy = raceOnly && fyRace != 0 ? fyRace : fyRace + (CorrectedCurveAt(drift, alpha) - fyRace) * p;
-    if (!combine) {
-      batch.lateral[k] = fy;
-      continue;
-    }
-    float ly;
-    if (!LateralShare(s, kappa, alpha, memo, ly)) {
-      batch.lateral[k] = kNone;
-      continue;
-    }
-    if (!wFinite) {
-      batch.lateral[k] = kNone;
-      continue;
-    }
-    if (handbrakeScale) ly *= s.rearHandbrakeFyCoef;
-    if (ease) ly = ly + (1 - ly) * o;
-    const float fyBoosted = ApplyCheatBoost(ApplyCheatBoost(fy, boost1), boost2);
-    batch.lateral[k] = fyBoosted * ly * w;
   }
 }
 
