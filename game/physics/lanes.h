@@ -12,7 +12,7 @@
 namespace game {
 
 using Lanes = float __attribute__((vector_size(16)));
-/// Lane indices for __builtin_shuffle, and comparison masks.
+/// Comparison masks (and the integer view of a lane group).
 using LaneIndices = int __attribute__((vector_size(16)));
 constexpr int kLanes = 4;
 

@@ -405,12 +405,12 @@ inline void InverseRotate(const LaneQuaternion& q, Lanes vx, Lanes vy, Lanes vz,
 
 /// Four quaternions held as lanes (x, y, z, w) each, as one quaternion per lane.
 inline LaneQuaternion Transpose(Lanes q0, Lanes q1, Lanes q2, Lanes q3) {
-  const Lanes xy01 = __builtin_shuffle(q0, q1, LaneIndices{0, 4, 1, 5});
-  const Lanes xy23 = __builtin_shuffle(q2, q3, LaneIndices{0, 4, 1, 5});
-  const Lanes zw01 = __builtin_shuffle(q0, q1, LaneIndices{2, 6, 3, 7});
-  const Lanes zw23 = __builtin_shuffle(q2, q3, LaneIndices{2, 6, 3, 7});
-  return {__builtin_shuffle(xy01, xy23, LaneIndices{0, 1, 4, 5}), __builtin_shuffle(xy01, xy23, LaneIndices{2, 3, 6, 7}),
-          __builtin_shuffle(zw01, zw23, LaneIndices{0, 1, 4, 5}), __builtin_shuffle(zw01, zw23, LaneIndices{2, 3, 6, 7})};
+  const Lanes xy01 = __builtin_shufflevector(q0, q1, 0, 4, 1, 5);
+  const Lanes xy23 = __builtin_shufflevector(q2, q3, 0, 4, 1, 5);
+  const Lanes zw01 = __builtin_shufflevector(q0, q1, 2, 6, 3, 7);
+  const Lanes zw23 = __builtin_shufflevector(q2, q3, 2, 6, 3, 7);
+  return {__builtin_shufflevector(xy01, xy23, 0, 1, 4, 5), __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7),
+          __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5), __builtin_shufflevector(zw01, zw23, 2, 3, 6, 7)};
 }
 
 /// The left side of products l * r for a fixed l, in the lanes ProductSideBySide pairs it with r's.
@@ -426,9 +426,9 @@ struct LeftFactor {
 /// NaNs included), and all subtract the fourth.
 inline Lanes ProductSideBySide(const LeftFactor& l, Lanes r) {
   const Lanes p0 = l.w * r;
-  const Lanes p1 = l.xyzx * __builtin_shuffle(r, LaneIndices{3, 3, 3, 0});
-  const Lanes p2 = l.yzxy * __builtin_shuffle(r, LaneIndices{2, 0, 1, 1});
-  const Lanes p3 = l.zxyz * __builtin_shuffle(r, LaneIndices{1, 2, 0, 2});
+  const Lanes p1 = l.xyzx * __builtin_shufflevector(r, r, 3, 3, 3, 0);
+  const Lanes p2 = l.yzxy * __builtin_shufflevector(r, r, 2, 0, 1, 1);
+  const Lanes p3 = l.zxyz * __builtin_shufflevector(r, r, 1, 2, 0, 2);
   const Lanes sign{1.0f, 1.0f, 1.0f, -1.0f};
   return p0 + p1 * sign + p2 * sign - p3;
 }
