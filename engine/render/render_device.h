@@ -3,8 +3,15 @@
 // a desktop window (SDL2) or, without a window, from EGL (Mesa's surfaceless or pbuffer platform; a
 // software rasteriser is fine). Either way the frame is composed in an off-screen colour buffer
 // of the drawable's size, which screenshots read; a window then shows it.
-// Contract: main thread only; one device per process at a time is what the window path expects.
-// No GL, EGL or SDL type is visible outside engine/render.
+// Contract: called from the main thread only; one device per process at a time is what the window
+// path expects. No GL, EGL or SDL type is visible outside engine/render.
+// Threading: the GL work runs on the device's own render thread. Draw and DrawPasses return once
+// everything the frame reads from the objects its list names (meshes, materials and their
+// textures, render textures, the interface's textures) has been read, and the frame's draw calls
+// then run while the caller goes on: it may change those objects again at once. Present returns
+// at once too. Every other call that gives the device work waits for the draw calls under way
+// first, so at most one frame's are; ReadScreen, ReadRenderTexture, WaitIdle and lastStats see
+// every frame given before them.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -40,7 +47,8 @@ class RenderDevice {
  public:
   virtual ~RenderDevice() = default;
 
-  /// Draws the frame into the off-screen frame buffer (and render-texture targets).
+  /// Draws the frame into the off-screen frame buffer (and render-texture targets); the draw calls
+  /// go on after it returns. Throws what the frame's first half threw (a program not built).
   virtual void Draw(const FrameDrawList& frame) = 0;
   /// Draws camera passes only (into their targets), for an immediate camera render.
   virtual void DrawPasses(const FrameDrawList& frame) = 0;

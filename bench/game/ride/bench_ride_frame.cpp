@@ -12,9 +12,11 @@
 //   draw_calls      the device's draw calls in the last frame (sky and interface included)
 //   triangles       the triangles those calls drew
 //   scene_items     the draw list's items in the last frame, over all camera passes
-//   main_ms         main-thread CPU per frame (the game's whole frame: scripts, physics, drawing)
+//   main_ms         main-thread CPU per frame (the game's whole frame: scripts, physics, the draw
+//                   list and handing it to the device)
 //   main_share_pct  main_ms over the frame's wall time
-//   render_ms       main-thread CPU per frame of the render phase (draw list, GL submission)
+//   render_ms       main-thread CPU per frame of the render phase (particles, draw list, hand-over)
+//   gl_thread_ms    the device's render thread's CPU per frame (the GL calls, in the driver)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,6 +47,7 @@ void BM_RideFrame(benchmark::State& state) {
   rig.render().device()->WaitIdle();
   rig.renderClock().Clear();
   double cpu = 0, wall = 0;
+  const double gl0 = bench::NamedThreadCpuSeconds("kv-render");
   for (auto _ : state) {
     const double c0 = bench::ThreadCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
@@ -54,6 +57,7 @@ void BM_RideFrame(benchmark::State& state) {
     cpu += bench::ThreadCpuSeconds() - c0;
   }
   const double frames = double(state.iterations());
+  const double glCpu = bench::NamedThreadCpuSeconds("kv-render") - gl0;
   if (const char* shot = std::getenv("KV_BENCH_SHOT")) rig.render().CaptureScreenshot(shot);
   state.counters["draw_calls"] = rig.render().device()->lastStats().drawCalls;
   state.counters["triangles"] = double(rig.render().device()->lastStats().triangles);
@@ -61,6 +65,7 @@ void BM_RideFrame(benchmark::State& state) {
   state.counters["main_ms"] = 1000 * cpu / frames;
   state.counters["main_share_pct"] = 100 * cpu / wall;
   state.counters["render_ms"] = 1000 * rig.renderClock().totalCpu / rig.renderClock().frames;
+  state.counters["gl_thread_ms"] = 1000 * glCpu / frames;
 }
 BENCHMARK(BM_RideFrame)->Args({1280, 720, kWarmFrames})->Args({1280, 720, 1200})->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 

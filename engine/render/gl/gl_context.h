@@ -1,5 +1,8 @@
 #pragma once
-// Private to engine/render: where the OpenGL 3.3 core context comes from.
+// Private to engine/render: where the OpenGL 3.3 core context comes from. Threading: the context is
+// current on one thread at a time; ReleaseCurrent on one thread, then MakeCurrent on another, moves
+// it. DrawableSize, hasWindow and windowId are for the thread that made the context (a window's
+// belong to the thread that handles its events).
 #include <cstdint>
 #include <memory>
 
@@ -10,7 +13,10 @@ namespace eng::gl {
 class GlContext {
  public:
   virtual ~GlContext() = default;
+  /// Makes the context current on the calling thread.
   virtual void MakeCurrent() = 0;
+  /// Leaves the calling thread with no context current.
+  virtual void ReleaseCurrent() = 0;
   virtual void Swap() = 0;
   /// Pixels of the drawable (a window's may differ from its size in screen coordinates).
   virtual void DrawableSize(int& w, int& h) const = 0;

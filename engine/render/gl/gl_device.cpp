@@ -11,13 +11,11 @@
 #include <optional>
 
 #include "engine/core/log.h"
-#include "engine/render/gl/gl_context.h"
+#include "engine/render/gl/gl_device.h"
 #include "engine/render/gl/gl_programs.h"
 #include "engine/render/gl/gl_resources.h"
-#include "engine/render/render_device.h"
 
-namespace eng {
-namespace gl {
+namespace eng::gl {
 namespace {
 
 void Uniform(GLint loc, const Color& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
@@ -44,9 +42,11 @@ int FogModeValue(const LightingState& l) {
   return 0;
 }
 
-class GlDevice : public RenderDevice {
+}  // namespace
+
+class GlDeviceImpl {
  public:
-  explicit GlDevice(std::unique_ptr<GlContext> context) : context_(std::move(context)) {
+  explicit GlDeviceImpl(std::unique_ptr<GlContext> context) : context_(std::move(context)) {
     context_->MakeCurrent();
     if (epoxy_gl_version() < 33) throw RenderDeviceError("OpenGL 3.3 or later is needed");
     description_ = std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " / " +
@@ -73,7 +73,7 @@ class GlDevice : public RenderDevice {
     programs_.Ui();
   }
 
-  ~GlDevice() override {
+  ~GlDeviceImpl() {
     context_->MakeCurrent();
     // Frames still in flight are dropped, not waited for.
     for (GLsync& f : inFlight_)
@@ -88,15 +88,10 @@ class GlDevice : public RenderDevice {
     particles_.Release();
   }
 
-  void Draw(const FrameDrawList& frame) override { DrawFrame(frame, true); }
-  void DrawPasses(const FrameDrawList& frame) override { DrawFrame(frame, false); }
-
-  void Present() override {
+  void Present(int w, int h) {
     context_->MakeCurrent();
     int target = context_->presentFramebuffer();
     if (target >= 0 && frame_.fbo) {
-      int w = 0, h = 0;
-      context_->DrawableSize(w, h);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(target));
       glDisable(GL_SCISSOR_TEST);
@@ -106,20 +101,20 @@ class GlDevice : public RenderDevice {
     EndFrame();
   }
 
-  bool ReadScreen(Texture2D& out) override {
+  bool ReadScreen(Texture2D& out) {
     if (!frame_.fbo) return false;
     context_->MakeCurrent();
     return Read(frame_.fbo, frame_.width, frame_.height, out);
   }
 
-  bool ReadRenderTexture(const RenderTexture& texture, Texture2D& out) override {
+  bool ReadRenderTexture(const RenderTexture& texture, Texture2D& out) {
     context_->MakeCurrent();
     GpuTarget* t = resources_.FindTarget(&texture);
     if (!t || !t->drawn) return false;
     return Read(t->fbo, t->width, t->height, out);
   }
 
-  void WaitIdle() override {
+  void WaitIdle() {
     context_->MakeCurrent();
     glFinish();
     for (GLsync& f : inFlight_)
@@ -129,22 +124,10 @@ class GlDevice : public RenderDevice {
       }
   }
 
-  int drawableWidth() const override {
-    int w = 0, h = 0;
-    context_->DrawableSize(w, h);
-    return w;
-  }
-  int drawableHeight() const override {
-    int w = 0, h = 0;
-    context_->DrawableSize(w, h);
-    return h;
-  }
-  void OnResized(int width, int height) override { context_->SetSize(std::max(1, width), std::max(1, height)); }
-  bool hasWindow() const override { return context_->hasWindow(); }
-  std::uint32_t windowId() const override { return context_->windowId(); }
-  std::string description() const override { return description_; }
-  const RenderStats& lastStats() const override { return stats_; }
-  void Prepare(const std::shared_ptr<const Mesh>& mesh, const Material& material) override {
+  GlContext& context() { return *context_; }
+  const std::string& description() const { return description_; }
+  const RenderStats& lastStats() const { return stats_; }
+  void Prepare(const std::shared_ptr<const Mesh>& mesh, const Material& material) {
     context_->MakeCurrent();
     programs_.Scene(FeaturesOf(material.shader()));
     if (mesh && !mesh->vertices().empty()) resources_.Mesh(mesh);
@@ -179,59 +162,91 @@ class GlDevice : public RenderDevice {
     return out.SetPixels32(px);
   }
 
-  void DrawFrame(const FrameDrawList& frame, bool compose) {
+ public:
+  // Everything the frame reads from the objects it names, with the uploads, before any of its
+  // draws: the target and viewport of each pass, every item's resolved state, the interface's
+  // textures.
+  void Gather(const FrameDrawList& frame, bool compose, int w, int h) {
     context_->MakeCurrent();
     stats_ = RenderStats{};
     anisotropy_ = frame.anisotropy;
     particleScale_ = frame.particleScale;
-    int w = 0, h = 0;
-    context_->DrawableSize(w, h);
     w = std::max(1, w);
     h = std::max(1, h);
+    compose_ = compose;
+    drawW_ = w;
+    drawH_ = h;
     float scale = std::clamp(frame.renderScale, 0.1f, 1.0f);
     // Screen passes are laid out in screen pixels of the frame's size; map them onto the drawable.
-    float sx = frame.width > 0 ? float(w) / float(frame.width) : 1.0f;
-    float sy = frame.height > 0 ? float(h) / float(frame.height) : 1.0f;
-    GLuint sceneFbo = 0;
-    int sceneW = w, sceneH = h;
+    sx_ = frame.width > 0 ? float(w) / float(frame.width) : 1.0f;
+    sy_ = frame.height > 0 ? float(h) / float(frame.height) : 1.0f;
+    sceneFbo_ = 0;
+    sceneW_ = w;
+    sceneH_ = h;
     if (compose) {
       frame_.Ensure(w, h);
       if (scale < 1.0f) {
-        sceneW = std::max(1, int(std::lround(float(w) * scale)));
-        sceneH = std::max(1, int(std::lround(float(h) * scale)));
-        scene_.Ensure(sceneW, sceneH);
-        sceneFbo = scene_.fbo;
+        sceneW_ = std::max(1, int(std::lround(float(w) * scale)));
+        sceneH_ = std::max(1, int(std::lround(float(h) * scale)));
+        scene_.Ensure(sceneW_, sceneH_);
+        sceneFbo_ = scene_.fbo;
       } else {
-        sceneFbo = frame_.fbo;
+        sceneFbo_ = frame_.fbo;
       }
-      ClearTarget(frame_.fbo, frame_.width, frame_.height);
-      if (sceneFbo != frame_.fbo) ClearTarget(sceneFbo, sceneW, sceneH);
     }
-    for (const CameraPass& pass : frame.passes) {
+    if (plans_.size() < frame.passes.size()) plans_.resize(frame.passes.size());
+    for (std::size_t k = 0; k < frame.passes.size(); ++k) {
+      const CameraPass& pass = frame.passes[k];
+      PassPlan& plan = plans_[k];
+      plan.draw = false;
+      plan.resolved.clear();
       if (pass.target) {
         GpuTarget& t = resources_.Target(pass.target);
         t.drawn = true;
-        DrawPass(pass, t.fbo, pass.viewport);
+        plan.fbo = t.fbo;
+        plan.viewport = pass.viewport;
+        plan.draw = true;
       } else if (compose) {
-        float fx = sx * float(sceneW) / float(w), fy = sy * float(sceneH) / float(h);
-        PixelRect vp{int(std::lround(float(pass.viewport.x) * fx)), int(std::lround(float(pass.viewport.y) * fy)),
-                     int(std::lround(float(pass.viewport.width) * fx)),
-                     int(std::lround(float(pass.viewport.height) * fy))};
-        DrawPass(pass, sceneFbo, vp);
+        float fx = sx_ * float(sceneW_) / float(w), fy = sy_ * float(sceneH_) / float(h);
+        plan.viewport = PixelRect{int(std::lround(float(pass.viewport.x) * fx)),
+                                  int(std::lround(float(pass.viewport.y) * fy)),
+                                  int(std::lround(float(pass.viewport.width) * fx)),
+                                  int(std::lround(float(pass.viewport.height) * fy))};
+        plan.fbo = sceneFbo_;
+        plan.draw = true;
       }
+      if (plan.draw && plan.viewport.width > 0 && plan.viewport.height > 0) Resolve(pass, plan.resolved);
+    }
+    uiTextures_.clear();
+    if (compose)
+      for (const UiBatch& b : frame.ui.batches()) uiTextures_.push_back(resources_.Texture(b.texture, 0));
+  }
+
+  // The frame's GL calls, from the frame list (its own copy of matrices, viewports, lighting and
+  // interface geometry) and what Gather resolved; no mesh, material or texture object is read.
+  void Submit(const FrameDrawList& frame) {
+    context_->MakeCurrent();
+    if (compose_) {
+      ClearTarget(frame_.fbo, frame_.width, frame_.height);
+      if (sceneFbo_ != frame_.fbo) ClearTarget(sceneFbo_, sceneW_, sceneH_);
+    }
+    for (std::size_t k = 0; k < frame.passes.size() && k < plans_.size(); ++k) {
+      const PassPlan& plan = plans_[k];
+      if (plan.draw) DrawPass(frame.passes[k], plan);
       ++stats_.passes;
     }
-    if (!compose) return;
-    if (sceneFbo != frame_.fbo) {
+    if (!compose_) return;
+    if (sceneFbo_ != frame_.fbo) {
       glDisable(GL_SCISSOR_TEST);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
-      glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, drawW_, drawH_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
-    DrawUi(frame.ui, w, h, sx, sy);
+    DrawUi(frame.ui, drawW_, drawH_, sx_, sy_);
     resources_.Collect();
   }
 
+ private:
   void ClearTarget(GLuint fbo, int, int) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glDisable(GL_SCISSOR_TEST);
@@ -245,7 +260,8 @@ class GlDevice : public RenderDevice {
   // or not they share the material object (each car's own copy of an unchanged paint, say).
   struct Resolved {
     const GpuMesh* mesh = nullptr;
-    const Shader* shader = nullptr;
+    const Shader* shader = nullptr;  ///< the shader table's entry, which never changes
+    const SceneProgram* program = nullptr;
     GLuint mainTexture = 0, decalTexture = 0;
     Color color;
     Vector2 mainScale{1, 1}, mainOffset{0, 0}, decalScale{1, 1}, decalOffset{0, 0};
@@ -260,13 +276,21 @@ class GlDevice : public RenderDevice {
     }
   };
 
-  void Resolve(const CameraPass& pass) {
-    resolved_.clear();
+  // One camera pass of a frame: where it draws, and its items' state in their order.
+  struct PassPlan {
+    bool draw = false;
+    GLuint fbo = 0;
+    PixelRect viewport;
+    std::vector<Resolved> resolved;
+  };
+
+  void Resolve(const CameraPass& pass, std::vector<Resolved>& out) {
     for (const DrawItem& item : pass.items) {
       Resolved r;
       r.mesh = resources_.Mesh(item.mesh);
       const Material& mat = *item.material;
       r.shader = &mat.shader();
+      r.program = &programs_.Scene(FeaturesOf(*r.shader));
       r.color = mat.color();
       const MaterialTexture* main = mat.FindTexture("_MainTex");
       r.mainTexture = TextureOf(main);
@@ -283,7 +307,7 @@ class GlDevice : public RenderDevice {
           r.shade = mat.GetColor("_SColor");
         }
       }
-      resolved_.push_back(r);
+      out.push_back(r);
     }
   }
 
@@ -328,10 +352,11 @@ class GlDevice : public RenderDevice {
     }
   }
 
-  void DrawPass(const CameraPass& pass, GLuint fbo, const PixelRect& vp) {
+  void DrawPass(const CameraPass& pass, const PassPlan& plan) {
+    const GLuint fbo = plan.fbo;
+    const PixelRect& vp = plan.viewport;
     if (vp.width <= 0 || vp.height <= 0) return;
-    // Uploads bind buffers, textures and frame buffers; they all happen here, before the pass's state.
-    Resolve(pass);
+    const std::vector<Resolved>& resolved = plan.resolved;
     UploadInstances(pass);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(vp.x, vp.y, vp.width, vp.height);
@@ -359,10 +384,10 @@ class GlDevice : public RenderDevice {
     glDepthFunc(GL_LEQUAL);
     const float particleScale = std::clamp(particleScale_, 0.1f, 1.0f);
     bool anyParticles = false;
-    for (const DrawItem& item : pass.items) anyParticles = anyParticles || item.material->shader().billboard;
+    for (const Resolved& r : resolved) anyParticles = anyParticles || r.shader->billboard;
     const bool offscreen = anyParticles && particleScale < 1.0f;
-    DrawItems(pass, viewProj, offscreen ? std::optional<bool>(false) : std::nullopt);
-    if (offscreen) DrawParticlesOffscreen(pass, viewProj, fbo, vp, particleScale);
+    DrawItems(pass, resolved, viewProj, offscreen ? std::optional<bool>(false) : std::nullopt);
+    if (offscreen) DrawParticlesOffscreen(pass, resolved, viewProj, fbo, vp, particleScale);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -370,7 +395,8 @@ class GlDevice : public RenderDevice {
   }
 
   // Draws the pass's items in their order: all of them, or (`only`) the particles or the rest.
-  void DrawItems(const CameraPass& pass, const Matrix4x4& viewProj, std::optional<bool> only) {
+  void DrawItems(const CameraPass& pass, const std::vector<Resolved>& resolved, const Matrix4x4& viewProj,
+                 std::optional<bool> only) {
     const LightingState& l = pass.lighting;
     const SceneProgram* bound = nullptr;
     // GL state as last set in this pass, so each call is made only when it changes something.
@@ -380,20 +406,20 @@ class GlDevice : public RenderDevice {
     for (std::size_t i = 0, next = 0; i < pass.items.size(); i = next) {
       next = i + 1;
       const DrawItem& item = pass.items[i];
-      if (only && item.material->shader().billboard != *only) continue;
-      const Resolved& r = resolved_[i];
+      const Resolved& r = resolved[i];
+      if (only && r.shader->billboard != *only) continue;
       const GpuMesh* mesh = r.mesh;
       if (!mesh || item.subMesh < 0 || item.subMesh >= int(mesh->subMeshes.size())) continue;
       const GpuMesh::Range& range = mesh->subMeshes[std::size_t(item.subMesh)];
       if (range.count == 0) continue;
       // The items after this one that draw the same way go with it as instances of one call.
       const bool mirrored = item.localToWorld.determinant() < 0;
-      while (next < pass.items.size() && (!only || pass.items[next].material->shader().billboard == *only) &&
-             pass.items[next].subMesh == item.subMesh && resolved_[next].DrawsLike(r) &&
+      while (next < pass.items.size() && (!only || resolved[next].shader->billboard == *only) &&
+             pass.items[next].subMesh == item.subMesh && resolved[next].DrawsLike(r) &&
              (pass.items[next].localToWorld.determinant() < 0) == mirrored)
         ++next;
       const Shader& shader = *r.shader;
-      const SceneProgram& p = programs_.Scene(FeaturesOf(shader));
+      const SceneProgram& p = *r.program;
       if (&p != bound) {
         glUseProgram(p.id);
         Uniform(p.viewProj, viewProj);
@@ -550,8 +576,8 @@ class GlDevice : public RenderDevice {
   // scene's resolution instead: the pass's depth, scaled down, keeps them behind what is in front
   // of them; they blend there premultiplied (colour and coverage), and the result is laid over the
   // pass, scaled up. Particles are soft, so the smaller picture shows little difference.
-  void DrawParticlesOffscreen(const CameraPass& pass, const Matrix4x4& viewProj, GLuint fbo, const PixelRect& vp,
-                              float scale) {
+  void DrawParticlesOffscreen(const CameraPass& pass, const std::vector<Resolved>& resolved,
+                              const Matrix4x4& viewProj, GLuint fbo, const PixelRect& vp, float scale) {
     const int pw = std::max(1, int(std::lround(float(vp.width) * scale)));
     const int ph = std::max(1, int(std::lround(float(vp.height) * scale)));
     particles_.Ensure(pw, ph);
@@ -563,7 +589,7 @@ class GlDevice : public RenderDevice {
     glViewport(0, 0, pw, ph);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-    DrawItems(pass, viewProj, true);
+    DrawItems(pass, resolved, viewProj, true);
     // Over the pass: colour plus what the particles left uncovered of it.
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(vp.x, vp.y, vp.width, vp.height);
@@ -654,7 +680,8 @@ class GlDevice : public RenderDevice {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui.indices().size() * sizeof(std::uint32_t)), ui.indices().data(),
                  GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
-    for (const UiBatch& b : ui.batches()) {
+    for (std::size_t k = 0; k < ui.batches().size() && k < uiTextures_.size(); ++k) {
+      const UiBatch& b = ui.batches()[k];
       if (b.clip) {
         int x0 = int(std::floor(b.clip->xMin() * sx)), y0 = int(std::floor(b.clip->yMin() * sy));
         int x1 = int(std::ceil(b.clip->xMax() * sx)), y1 = int(std::ceil(b.clip->yMax() * sy));
@@ -663,7 +690,7 @@ class GlDevice : public RenderDevice {
       } else {
         glDisable(GL_SCISSOR_TEST);
       }
-      glBindTexture(GL_TEXTURE_2D, resources_.Texture(b.texture, 0));
+      glBindTexture(GL_TEXTURE_2D, uiTextures_[k]);
       glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(std::size_t(b.firstIndex) * sizeof(std::uint32_t)));
       ++stats_.drawCalls;
@@ -684,7 +711,12 @@ class GlDevice : public RenderDevice {
   std::shared_ptr<Texture2D> transparent_tex_;
   int anisotropy_ = 1;
   float particleScale_ = 1;
-  std::vector<Resolved> resolved_;
+  std::vector<PassPlan> plans_;  ///< the gathered frame's passes, in order
+  std::vector<GLuint> uiTextures_;  ///< the gathered frame's interface batches' textures
+  bool compose_ = false;
+  int drawW_ = 1, drawH_ = 1, sceneW_ = 1, sceneH_ = 1;
+  float sx_ = 1, sy_ = 1;
+  GLuint sceneFbo_ = 0;
   std::vector<float> instances_;
   std::vector<GLsizei> runCounts_;
   std::vector<const void*> runOffsets_;
@@ -697,22 +729,23 @@ class GlDevice : public RenderDevice {
   RenderStats stats_;
 };
 
-bool DisplayPresent() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wl = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (wl && *wl);
+GlDevice::GlDevice(std::unique_ptr<GlContext> context) : impl_(std::make_unique<GlDeviceImpl>(std::move(context))) {}
+GlDevice::~GlDevice() = default;
+void GlDevice::Gather(const FrameDrawList& frame, bool compose, int width, int height) {
+  impl_->Gather(frame, compose, width, height);
 }
-
-}  // namespace
-}  // namespace gl
-
-std::unique_ptr<RenderDevice> CreateRenderDevice(const RenderDeviceSettings& settings) {
-  RenderDeviceKind kind = settings.kind;
-  if (kind == RenderDeviceKind::Auto) kind = gl::DisplayPresent() ? RenderDeviceKind::Window : RenderDeviceKind::Headless;
-  std::unique_ptr<gl::GlContext> context;
-  if (kind == RenderDeviceKind::Window) context = gl::CreateSdlWindowContext(settings);
-  else context = gl::CreateEglContext(std::max(1, settings.width), std::max(1, settings.height));
-  return std::make_unique<gl::GlDevice>(std::move(context));
+void GlDevice::Submit(const FrameDrawList& frame) { impl_->Submit(frame); }
+void GlDevice::Present(int width, int height) { impl_->Present(width, height); }
+bool GlDevice::ReadScreen(Texture2D& out) { return impl_->ReadScreen(out); }
+bool GlDevice::ReadRenderTexture(const RenderTexture& texture, Texture2D& out) {
+  return impl_->ReadRenderTexture(texture, out);
 }
+void GlDevice::WaitIdle() { impl_->WaitIdle(); }
+void GlDevice::Prepare(const std::shared_ptr<const Mesh>& mesh, const Material& material) {
+  impl_->Prepare(mesh, material);
+}
+const RenderStats& GlDevice::lastStats() const { return impl_->lastStats(); }
+const std::string& GlDevice::description() const { return impl_->description(); }
+GlContext& GlDevice::context() { return impl_->context(); }
 
-}  // namespace eng
+}  // namespace eng::gl

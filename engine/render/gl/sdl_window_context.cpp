@@ -46,6 +46,7 @@ class SdlWindowContext : public GlContext {
   }
 
   void MakeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
+  void ReleaseCurrent() override { SDL_GL_MakeCurrent(window_, nullptr); }
   void Swap() override { SDL_GL_SwapWindow(window_); }
   void DrawableSize(int& w, int& h) const override { SDL_GL_GetDrawableSize(window_, &w, &h); }
   void SetSize(int, int) override {}
