@@ -67,6 +67,7 @@ class EglContext : public GlContext {
 
   void MakeCurrent() override { eglMakeCurrent(display_, surface_, surface_, context_); }
   void ReleaseCurrent() override { eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+  void EndThread() override { eglReleaseThread(); }
   void Swap() override {}
   void DrawableSize(int& w, int& h) const override {
     w = width_;

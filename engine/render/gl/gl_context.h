@@ -17,6 +17,9 @@ class GlContext {
   virtual void MakeCurrent() = 0;
   /// Leaves the calling thread with no context current.
   virtual void ReleaseCurrent() = 0;
+  /// Frees what the windowing library keeps for the calling thread (after ReleaseCurrent, on a
+  /// thread that is about to end).
+  virtual void EndThread() = 0;
   virtual void Swap() = 0;
   /// Pixels of the drawable (a window's may differ from its size in screen coordinates).
   virtual void DrawableSize(int& w, int& h) const = 0;

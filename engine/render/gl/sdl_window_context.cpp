@@ -47,6 +47,9 @@ class SdlWindowContext : public GlContext {
 
   void MakeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
   void ReleaseCurrent() override { SDL_GL_MakeCurrent(window_, nullptr); }
+  // SDL keeps the current window and context per thread, and frees it at the end of threads it
+  // made only.
+  void EndThread() override { SDL_TLSCleanup(); }
   void Swap() override { SDL_GL_SwapWindow(window_); }
   void DrawableSize(int& w, int& h) const override { SDL_GL_GetDrawableSize(window_, &w, &h); }
   void SetSize(int, int) override {}

@@ -34,11 +34,15 @@ class ThreadedDevice final : public RenderDevice {
 
   ~ThreadedDevice() override {
     // What is queued still runs; an error it leaves is only logged now.
+    auto leave = [this] {
+      gl_->context().ReleaseCurrent();
+      gl_->context().EndThread();
+    };
     try {
-      thread_->Run([this] { gl_->context().ReleaseCurrent(); });
+      thread_->Run(leave);
     } catch (const std::exception& e) {
       Log::Error(std::string("Render thread: ") + e.what());
-      thread_->Run([this] { gl_->context().ReleaseCurrent(); });
+      thread_->Run(leave);
     }
     thread_->Stop();
     frames_.clear();
